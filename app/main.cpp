@@ -1,0 +1,11 @@
+#include "app/shell/main_form.h"
+#include "platform/vcl/forms.h"
+
+int main(int argc, char** argv) {
+    vcl::TApplication& app = vcl::Application();
+    app.Initialize(argc, argv);
+    app.SetTitle(L"kovrin+");
+    TMainForm mainForm;
+    mainForm.Show();
+    return app.Run();
+}
