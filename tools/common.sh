@@ -12,8 +12,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 kv_build() {
   "$KV_ROOT/tools/deps.sh"
-  local jobs
-  jobs="$(nproc)"
+  local jobs="${KV_JOBS:-$(nproc)}"
   cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" -G Ninja "$@" >/dev/null
   cmake --build "$KV_BUILD_DIR" -j "$jobs"
 }
