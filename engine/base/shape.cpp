@@ -52,6 +52,13 @@ const Vec* Distinct(const Points& points, int i, int from, int step, int ring) {
     return nullptr;
 }
 
+// Puts point m's vertices of a band outline: side A (+o) at m, side B (−o)
+// mirrored from the end, so the list runs out along A and back along B.
+void PutSides(Points& out, int m, const Vec* prev, const Vec& p, const Vec* next, double o) {
+    out[m] = MitreVertex(prev, p, next, o, kPi / 2);
+    out[out.size() - 1 - m] = MitreVertex(prev, p, next, -o, kPi / 2);
+}
+
 void AddArc(Points& list, double ox, double oy, double r, int u, double (*fx)(double),
             double (*fy)(double), double sx, double sy) {
     for (int j = 1; j < u; ++j) {
@@ -199,8 +206,7 @@ void CShape::NLine(const Points& points, double width) {
     for (int m = 0; m < n; ++m) {
         const Vec* prev = Distinct(points, m, m - 1, -1, 0);
         const Vec* next = Distinct(points, m, m + 1, 1, 0);
-        vertex[m] = MitreVertex(prev, points[m], next, o, kPi / 2);
-        vertex[2 * n - 1 - m] = MitreVertex(prev, points[m], next, -o, kPi / 2);
+        PutSides(vertex, m, prev, points[m], next, o);
     }
 }
 
@@ -215,8 +221,7 @@ void CShape::NFrame(const Points& points, double width) {
     for (int j = 0; j < n; ++j) {
         const Vec* prev = Distinct(points, j, j == 0 ? n - 2 : j - 1, -1, ring);
         const Vec* next = Distinct(points, j, j == n - 1 ? 1 : j + 1, 1, ring);
-        vertex[j] = MitreVertex(prev, points[j], next, o, kPi / 2);
-        vertex[2 * n - 1 - j] = MitreVertex(prev, points[j], next, -o, kPi / 2);
+        PutSides(vertex, j, prev, points[j], next, o);
     }
 }
 
