@@ -1,0 +1,271 @@
+#include "engine/base/file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/text.h"
+
+namespace neet {
+
+namespace {
+
+// The file system takes UTF-8 names.
+std::string FsPath(const std::wstring& path) { return unicode_to_utf8(path); }
+
+bool StatPath(const std::wstring& path, struct stat& st) {
+    if (path.empty()) return false;
+    return ::stat(FsPath(path).c_str(), &st) == 0;
+}
+
+size_t LastSlash(const std::wstring& path) { return path.rfind(L'/'); }
+
+}  // namespace
+
+// --- file system ---------------------------------------------------------------------
+
+uint64_t GetFileSize(const std::wstring& path) {
+    struct stat st;
+    if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool IsFileExists(const std::wstring& path) {
+    struct stat st;
+    return StatPath(path, st);
+}
+
+bool IsFolderExists(const std::wstring& path) {
+    struct stat st;
+    return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool NRemoveFile(const std::wstring& path) { return !path.empty() && ::unlink(FsPath(path).c_str()) == 0; }
+
+bool NRemoveDir(const std::wstring& path) { return !path.empty() && ::rmdir(FsPath(path).c_str()) == 0; }
+
+bool NCreateDir(const std::wstring& path) { return !path.empty() && ::mkdir(FsPath(path).c_str(), 0777) == 0; }
+
+bool NCopyFile(const std::wstring& from, const std::wstring& to) {
+    if (from.empty() || to.empty()) return false;
+    std::error_code ec;
+    const bool copied = std::filesystem::copy_file(std::filesystem::path(FsPath(from)), std::filesystem::path(FsPath(to)),
+                                                   std::filesystem::copy_options::overwrite_existing, ec);
+    return copied && !ec;
+}
+
+std::wstring NTempPath() {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+    if (ec || p.empty()) return {};
+    std::wstring out = utf8_to_unicode(p.string());
+    if (out.back() != L'/') out += L'/';
+    return out;
+}
+
+FILE* NFOpen(const std::wstring& path, const std::wstring& mode) {
+    if (path.empty() || mode.empty()) return nullptr;
+    return std::fopen(FsPath(path).c_str(), unicode_to_utf8(mode).c_str());
+}
+
+// --- paths -----------------------------------------------------------------------------
+
+std::wstring GetFileName(const std::wstring& path) {
+    const size_t p = LastSlash(path);
+    return p == std::wstring::npos ? path : path.substr(p + 1);
+}
+
+std::wstring GetFileFolder(const std::wstring& path) {
+    const size_t p = LastSlash(path);
+    return p == std::wstring::npos ? std::wstring() : path.substr(0, p + 1);
+}
+
+std::wstring GetFileExt(const std::wstring& path) {
+    const std::wstring name = GetFileName(path);
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext) {
+    const std::wstring name = GetFileName(path);
+    if (name.empty()) return path;
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos) return path;
+    const size_t nameStart = path.size() - name.size();
+    return path.substr(0, nameStart + dot) + ext;
+}
+
+bool IsGoodFilename(const std::wstring& name) {
+    if (name.empty()) return false;
+    return name.find_first_of(std::wstring(L"\\/:*?<>|\0", 9)) == std::wstring::npos;
+}
+
+std::wstring NoDuplicatePath(const std::wstring& path) {
+    const std::wstring folder = GetFileFolder(path);
+    const std::wstring name = GetFileName(path);
+    const std::wstring ext = GetFileExt(name);
+    const std::wstring base = ChangeFileExt(name, L"");
+    std::wstring candidate = path;
+    for (int n = 2; IsFileExists(candidate); ++n) candidate = folder + base + L"_" + IntToStringN(n) + ext;
+    return candidate;
+}
+
+// --- CFileSeek ---------------------------------------------------------------------------
+
+CFileSeek::~CFileSeek() { Close(); }
+
+bool CFileSeek::Open(const std::wstring& path, const char* mode) {
+    Close();
+    if (path.empty()) return false;
+    fp_ = std::fopen(FsPath(path).c_str(), mode);
+    return fp_ != nullptr;
+}
+
+bool CFileSeek::OpenRead(const std::wstring& path) {
+    // "e": the descriptor is not inherited by programs the application starts.
+    if (!Open(path, "rbe")) return false;
+    readError_ = 0;
+    return true;
+}
+
+bool CFileSeek::OpenWrite(const std::wstring& path) {
+    if (!Open(path, "wbe")) return false;
+    writeError_ = 0;
+    return true;
+}
+
+bool CFileSeek::OpenWriteAdd(const std::wstring& path) {
+    if (!IsFileExists(path)) return OpenWrite(path);
+    if (!Open(path, "abe")) return false;
+    writeError_ = 0;
+    return true;
+}
+
+void CFileSeek::Close() {
+    if (fp_) std::fclose(fp_);
+    fp_ = nullptr;
+    pos_ = 0;
+}
+
+bool CFileSeek::Read(void* buffer, int n) {
+    if (n <= 0 || !buffer) return false;
+    pos_ += static_cast<uint64_t>(n);
+    if (!fp_ || std::fread(buffer, 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n)) {
+        readError_ = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CFileSeek::Write(const void* data, int n) {
+    if (n <= 0 || !data) return false;
+    pos_ += static_cast<uint64_t>(n);
+    if (!fp_ || std::fwrite(data, 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n)) {
+        writeError_ = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CFileSeek::WriteNum(int value, int size) {
+    if (size < 1 || size > 4) return false;
+    const auto v = static_cast<uint32_t>(value);
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
+    return Write(b, size);
+}
+
+bool CFileSeek::WriteDWORD(uint32_t value) { return WriteNum(static_cast<int>(value), 4); }
+
+bool CFileSeek::WriteAlignDWORD(int length, bool fill) {
+    const int rem = length & 3;  // two's complement: also right for negative counts
+    if (rem == 0) return true;
+    const uint8_t pad = fill ? 0xFF : 0x00;
+    const uint8_t b[3] = {pad, pad, pad};
+    return Write(b, 4 - rem);
+}
+
+bool CFileSeek::Seek(int offset) {
+    pos_ += static_cast<uint64_t>(static_cast<int64_t>(offset));
+    return fp_ && ::fseeko(fp_, offset, SEEK_CUR) == 0;
+}
+
+bool CFileSeek::SeekSet() {
+    pos_ = 0;
+    return fp_ && ::fseeko(fp_, 0, SEEK_SET) == 0;
+}
+
+bool CFileSeek::AlignSeek(int n) {
+    if (n <= 0) return false;
+    const uint64_t rem = pos_ % static_cast<uint64_t>(n);
+    if (rem == 0) return true;
+    return Seek(static_cast<int>(static_cast<uint64_t>(n) - rem));
+}
+
+bool CFileSeek::AlignWrite(int n) {
+    if (n <= 0) return false;
+    const uint64_t rem = pos_ % static_cast<uint64_t>(n);
+    if (rem == 0) return true;
+    bool ok = true;
+    const uint8_t zero = 0;
+    for (uint64_t i = rem; i < static_cast<uint64_t>(n); ++i) ok = Write(&zero, 1) && ok;
+    return ok;
+}
+
+bool CFileSeek::ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, int n) {
+    if (!buffer || bufferSize <= 0) return false;
+    while (n > 0) {
+        const int chunk = n > bufferSize ? bufferSize : n;
+        // A failed read leaves the buffer undefined: stop rather than copy garbage.
+        if (!from.Read(buffer, chunk) || !to.Write(buffer, chunk)) return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+// --- CFileRead ---------------------------------------------------------------------------
+
+CFileRead::~CFileRead() { std::free(data_); }
+
+void CFileRead::Replace(uint8_t* data, uint64_t size) {
+    std::free(data_);
+    data_ = data;
+    size_ = size;
+}
+
+bool CFileRead::Open(const std::wstring& path) {
+    CFileSeek f;
+    if (!f.OpenRead(path)) return false;
+    struct stat st;
+    if (::fstat(::fileno(f.Handle()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    auto* block = static_cast<uint8_t*>(std::malloc(size));
+    if (!block) return false;
+    // A file that delivers less than its size (cut short while we read, or an
+    // I/O error) must not pass off uninitialised memory as its contents.
+    if (std::fread(block, 1, size, f.Handle()) != size) {
+        std::free(block);
+        return false;
+    }
+    Replace(block, size);
+    return true;
+}
+
+bool CFileRead::OpenMem(const void* data, uint64_t size) {
+    if (size == 0) {
+        Replace(nullptr, 0);
+        return true;
+    }
+    if (!data) return false;
+    auto* block = static_cast<uint8_t*>(std::malloc(size));
+    if (!block) return false;
+    std::memcpy(block, data, size);
+    Replace(block, size);
+    return true;
+}
+
+}  // namespace neet

@@ -1,0 +1,126 @@
+// File access of the engine: queries and operations on wide-string paths, path
+// splitting at '/', the sequential byte file CFileSeek and the whole-file
+// reader CFileRead. Paths are wide strings; the file system gets them as UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace neet {
+
+// --- file system ---
+// Size of a regular file in bytes; 0 when it is missing, not a file or unreadable.
+uint64_t GetFileSize(const std::wstring& path);
+// True for any entry, file or folder.
+bool IsFileExists(const std::wstring& path);
+bool IsFolderExists(const std::wstring& path);
+bool NRemoveFile(const std::wstring& path);
+// The folder must be empty.
+bool NRemoveDir(const std::wstring& path);
+// One level only; false when the parent is missing or the entry exists.
+bool NCreateDir(const std::wstring& path);
+// Replaces an existing target.
+bool NCopyFile(const std::wstring& from, const std::wstring& to);
+// The system temporary folder ending in '/'; empty when there is none.
+std::wstring NTempPath();
+// fopen with a wide path and mode; null on failure.
+FILE* NFOpen(const std::wstring& path, const std::wstring& mode);
+
+// --- paths ('/' is the only separator) ---
+std::wstring GetFileName(const std::wstring& path);
+// Up to and including the last '/'; empty when there is none.
+std::wstring GetFileFolder(const std::wstring& path);
+// From the last '.' of the file name, dot included; empty when it has none.
+std::wstring GetFileExt(const std::wstring& path);
+// Replaces the extension (ext carries its dot; empty removes it). A file name
+// without a dot is returned unchanged: no extension is appended.
+std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext);
+// A name typed by the user: not empty, none of \ / : * ? < > | and no NUL, so
+// the file can also be carried to systems with stricter rules.
+bool IsGoodFilename(const std::wstring& name);
+// The path itself when nothing exists there, else the first free one of
+// base_2.ext, base_3.ext, ... in the same folder.
+std::wstring NoDuplicatePath(const std::wstring& path);
+
+// A file of raw bytes read or written in sequence, with a running position and
+// little-endian writers. The position counts what was asked (read, written or
+// skipped) since the last open, rewind or close, also when a transfer failed.
+// The error flags are set on construction and after a failed transfer, and
+// cleared by opening for reading (read flag) or writing (write flag).
+class CFileSeek {
+public:
+    CFileSeek() = default;
+    ~CFileSeek();
+    CFileSeek(const CFileSeek&) = delete;
+    CFileSeek& operator=(const CFileSeek&) = delete;
+
+    bool OpenRead(const std::wstring& path);
+    // Creates or truncates.
+    bool OpenWrite(const std::wstring& path);
+    // Appends to an existing file (creates it otherwise); the position counts
+    // only what this object writes.
+    bool OpenWriteAdd(const std::wstring& path);
+    void Close();
+
+    // n <= 0 transfers nothing and returns false.
+    bool Read(void* buffer, int n);
+    bool Write(const void* data, int n);
+    bool WriteBufferByte(const void* data, int n) { return Write(data, n); }
+    // The lowest `size` (1 to 4) bytes of value, least significant first.
+    bool WriteNum(int value, int size);
+    bool WriteDWORD(uint32_t value);
+    // Pads a block of `length` bytes (the caller's count) to a multiple of 4 with
+    // 0xFF when fill is set, else 0x00.
+    bool WriteAlignDWORD(int length, bool fill);
+    // Relative to the current place.
+    bool Seek(int offset);
+    bool SeekSet();
+    // Skips (or writes zeros) up to the next multiple of n of the position.
+    bool AlignSeek(int n);
+    bool AlignWrite(int n);
+
+    // Copies n bytes from `from` to `to` through the caller's buffer, in chunks of
+    // at most bufferSize; true when every chunk was read and written.
+    static bool ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, int n);
+
+    // The open stream (null while closed), for code that hands it to a library.
+    FILE* Handle() const { return fp_; }
+    uint64_t Position() const { return pos_; }
+    bool ReadError() const { return readError_ != 0; }
+    bool WriteError() const { return writeError_ != 0; }
+
+private:
+    bool Open(const std::wstring& path, const char* mode);
+
+    FILE* fp_ = nullptr;
+    uint64_t pos_ = 0;
+    uint8_t readError_ = 1;
+    uint8_t writeError_ = 1;
+};
+
+// A whole file in memory. A failed Open leaves the earlier contents as they were.
+class CFileRead {
+public:
+    CFileRead() = default;
+    ~CFileRead();
+    CFileRead(const CFileRead&) = delete;
+    CFileRead& operator=(const CFileRead&) = delete;
+
+    // False when the file is missing, empty or unreadable, or delivers fewer
+    // bytes than its size.
+    bool Open(const std::wstring& path);
+    bool OpenMem(const void* data, uint64_t size);
+
+    const uint8_t* Data() const { return data_; }
+    uint8_t* Data() { return data_; }
+    uint64_t Size() const { return size_; }
+
+private:
+    void Replace(uint8_t* data, uint64_t size);
+
+    uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+};
+
+}  // namespace neet
