@@ -1,0 +1,23 @@
+// The colour profiles the system names for the display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win {
+
+using HDC = std::uint32_t;
+
+// Called once per profile with its full path; answering 0 stops the enumeration.
+using ICMENUMPROCW = int (*)(const wchar_t* path, std::intptr_t data);
+
+// Calls proc for each display profile (dc is unused: there is one display
+// list). Returns the last answer of proc, or -1 when there was no profile.
+int EnumICMProfilesW(HDC dc, ICMENUMPROCW proc, std::intptr_t data);
+
+// The display profiles, first the one to use. The desktop names none here, so
+// the list is empty unless the program (or a test) names some.
+void SetDisplayProfiles(std::vector<std::wstring> paths);
+
+}  // namespace win

@@ -1,0 +1,191 @@
+#include "platform/win/keyboard.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <atomic>
+
+namespace win {
+
+namespace {
+
+constexpr uint8_t kDown = 0x80;
+constexpr uint8_t kToggled = 0x01;
+
+std::array<std::atomic<uint8_t>, 256> gKeys{};
+
+void SetDown(int vk, bool down) {
+    if (vk <= 0 || vk > 255) return;
+    if (down)
+        gKeys[vk].fetch_or(kDown);
+    else
+        gKeys[vk].fetch_and(static_cast<uint8_t>(~kDown));
+}
+
+bool IsToggleKey(int vk) { return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL; }
+
+// The event's own modifier word is the truest word on Shift, Control and Alt,
+// and mends a state whose release went to another program.
+void SyncModifiers(Qt::KeyboardModifiers m) {
+    SetDown(VK_SHIFT, m.testFlag(Qt::ShiftModifier));
+    SetDown(VK_CONTROL, m.testFlag(Qt::ControlModifier));
+    SetDown(VK_MENU, m.testFlag(Qt::AltModifier));
+}
+
+class KeyTracker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                auto* k = static_cast<QKeyEvent*>(e);
+                const bool press = e->type() == QEvent::KeyPress;
+                SyncModifiers(k->modifiers());
+                const int vk = VirtualKeyFromQtKey(k->key(), k->modifiers().testFlag(Qt::KeypadModifier));
+                if (vk != 0) {
+                    if (press && !k->isAutoRepeat() && IsToggleKey(vk) && !(gKeys[vk].load() & kDown))
+                        gKeys[vk].fetch_xor(kToggled);
+                    SetDown(vk, press);
+                }
+                break;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove:
+                SyncModifiers(static_cast<QInputEvent*>(e)->modifiers());
+                break;
+            case QEvent::ApplicationDeactivate:
+                // Releases that happen while another program has the keyboard
+                // never reach us: forget what is held.
+                for (auto& k : gKeys) k.fetch_and(static_cast<uint8_t>(~kDown));
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+QPointer<KeyTracker>& Tracker() {
+    static QPointer<KeyTracker> tracker;
+    return tracker;
+}
+
+void StartupInstall() { InstallKeyTracker(); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartupInstall)
+
+void InstallKeyTracker() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !Tracker().isNull()) return;
+    Tracker() = new KeyTracker(app);
+    app->installEventFilter(Tracker());
+}
+
+std::int16_t GetKeyState(int vk) {
+    if (vk <= 0 || vk > 255) return 0;
+    InstallKeyTracker();
+    uint8_t s = gKeys[vk].load();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+        const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+        bool down = false;
+        switch (vk) {
+            case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: down = m.testFlag(Qt::ShiftModifier); break;
+            case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: down = m.testFlag(Qt::ControlModifier); break;
+            case VK_MENU: case VK_LMENU: case VK_RMENU: down = m.testFlag(Qt::AltModifier); break;
+            case VK_LBUTTON: down = b.testFlag(Qt::LeftButton); break;
+            case VK_RBUTTON: down = b.testFlag(Qt::RightButton); break;
+            case VK_MBUTTON: down = b.testFlag(Qt::MiddleButton); break;
+            case VK_XBUTTON1: down = b.testFlag(Qt::BackButton); break;
+            case VK_XBUTTON2: down = b.testFlag(Qt::ForwardButton); break;
+            default: break;
+        }
+        if (down) s |= kDown;
+    }
+    // Left and right variants follow the generic modifier we track.
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) s |= gKeys[VK_SHIFT].load() & kDown;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) s |= gKeys[VK_CONTROL].load() & kDown;
+    if (vk == VK_LMENU || vk == VK_RMENU) s |= gKeys[VK_MENU].load() & kDown;
+    return static_cast<std::int16_t>(((s & kDown) ? 0x8000 : 0) | (s & kToggled));
+}
+
+int VirtualKeyFromQtKey(int qtKey, bool keypad) {
+    if (keypad) {
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return VK_NUMPAD0 + (qtKey - Qt::Key_0);
+        switch (qtKey) {
+            case Qt::Key_Asterisk: return VK_MULTIPLY;
+            case Qt::Key_Plus: return VK_ADD;
+            case Qt::Key_Minus: return VK_SUBTRACT;
+            case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+            case Qt::Key_Slash: return VK_DIVIDE;
+            case Qt::Key_Enter: return VK_RETURN;
+            default: break;  // keypad arrows and the like are ordinary keys
+        }
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // same codes
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: case Qt::Key_AltGr: return VK_MENU;
+        case Qt::Key_Pause: return VK_PAUSE;
+        case Qt::Key_CapsLock: return VK_CAPITAL;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Print: return VK_SNAPSHOT;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Meta: case Qt::Key_Super_L: case Qt::Key_Super_R: return VK_LWIN;
+        case Qt::Key_Menu: return VK_APPS;
+        case Qt::Key_NumLock: return VK_NUMLOCK;
+        case Qt::Key_ScrollLock: return VK_SCROLL;
+        case Qt::Key_Semicolon: case Qt::Key_Colon: return VK_OEM_1;
+        case Qt::Key_Equal: case Qt::Key_Plus: return VK_OEM_PLUS;
+        case Qt::Key_Comma: case Qt::Key_Less: return VK_OEM_COMMA;
+        case Qt::Key_Minus: case Qt::Key_Underscore: return VK_OEM_MINUS;
+        case Qt::Key_Period: case Qt::Key_Greater: return VK_OEM_PERIOD;
+        case Qt::Key_Slash: case Qt::Key_Question: return VK_OEM_2;
+        case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
+        case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
+        case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
+        case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
+        case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return VK_OEM_7;
+        // Shifted digits of a US layout.
+        case Qt::Key_Exclam: return '1';
+        case Qt::Key_At: return '2';
+        case Qt::Key_NumberSign: return '3';
+        case Qt::Key_Dollar: return '4';
+        case Qt::Key_Percent: return '5';
+        case Qt::Key_AsciiCircum: return '6';
+        case Qt::Key_Ampersand: return '7';
+        case Qt::Key_Asterisk: return '8';
+        case Qt::Key_ParenLeft: return '9';
+        case Qt::Key_ParenRight: return '0';
+        default: return 0;
+    }
+}
+
+}  // namespace win

@@ -1,0 +1,243 @@
+#include "engine/base/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/base/system.h"
+
+namespace {
+
+using namespace neet;
+using namespace std::chrono_literals;
+
+// One work item: what the worker saw.
+struct Item {
+    int slot = -1;
+    int threads = -1;
+    int id = -1;
+    int runs = 0;
+    std::chrono::milliseconds sleep{0};
+};
+
+void Worker(void* record) {
+    int slot, threads, id;
+    auto* item = static_cast<Item*>(GetParallelFuncParam(record, slot, threads, id));
+    item->slot = slot;
+    item->threads = threads;
+    item->id = id;
+    ++item->runs;
+    if (item->sleep.count() > 0) std::this_thread::sleep_for(item->sleep);
+}
+
+std::vector<void*> ListOf(std::vector<Item>& items) {
+    std::vector<void*> list;
+    for (Item& i : items) list.push_back(&i);
+    return list;
+}
+
+// Restores the switch, the phase and the thread starter after each test.
+class NRunTest : public testing::Test {
+protected:
+    void TearDown() override {
+        NSetMultiThread(true);
+        CCallbackInfo::InitPhase();
+        detail::gStartThread = &detail::StartStdThread;
+    }
+    // Makes sure the next report is not held back by an earlier one.
+    static void WaitOutThrottle() { std::this_thread::sleep_for(110ms); }
+};
+
+std::mutex gReportMutex;
+std::vector<CCallbackInfo> gReports;
+bool gAnswer = true;
+
+bool Record(CCallbackInfo info) {
+    std::lock_guard lock(gReportMutex);
+    gReports.push_back(info);
+    return gAnswer;
+}
+
+void ResetReports(bool answer) {
+    std::lock_guard lock(gReportMutex);
+    gReports.clear();
+    gAnswer = answer;
+}
+
+// 13 items: a batch of 12 and a batch of 1 in parallel; one by one serially.
+TEST_F(NRunTest, SlotsAndJobIdsPerPath) {
+    struct Case {
+        bool multi;
+        int idBase;
+        int nextBatch;
+    } const cases[] = {{true, 1000000, 2}, {false, 2000000, 0}};
+    for (const Case& c : cases) {
+        NSetMultiThread(c.multi);
+        std::vector<Item> items(13);
+        std::vector<void*> list = ListOf(items);
+        NRunInfo info(&Worker);
+        NRun(&info, list);
+        EXPECT_EQ(info.status, NRunInfo::kFinished);
+        EXPECT_EQ(info.nextBatch, c.nextBatch);
+        for (int i = 0; i < 13; ++i) {
+            SCOPED_TRACE(testing::Message() << "multi " << c.multi << " item " << i);
+            EXPECT_EQ(items[i].runs, 1);
+            EXPECT_EQ(items[i].threads, 12);
+            EXPECT_EQ(items[i].id, c.idBase + i);
+            EXPECT_EQ(items[i].slot, c.multi ? i % 12 : 0);
+        }
+    }
+}
+
+TEST_F(NRunTest, ReportsAfterEachBatch) {
+    std::vector<Item> items(13);
+    for (Item& i : items) i.sleep = 110ms;  // each batch outlasts the throttle
+    std::vector<void*> list = ListOf(items);
+    ResetReports(true);
+    WaitOutThrottle();
+    NRunInfo info(&Worker, &Record);
+    NRun(&info, list);
+    EXPECT_EQ(info.status, NRunInfo::kFinished);
+    ASSERT_EQ(gReports.size(), 2u);
+    EXPECT_EQ(gReports[0].kind, CCallbackInfo::kPercent);
+    EXPECT_DOUBLE_EQ(gReports[0].percent, 0.0);
+    EXPECT_DOUBLE_EQ(gReports[1].percent, 50.0);
+}
+
+TEST_F(NRunTest, CancelAfterABatch) {
+    struct Case {
+        bool multi;
+        int ran;
+    } const cases[] = {{true, 12}, {false, 1}};
+    for (const Case& c : cases) {
+        NSetMultiThread(c.multi);
+        std::vector<Item> items(30);
+        std::vector<void*> list = ListOf(items);
+        ResetReports(false);
+        WaitOutThrottle();
+        NRunInfo info(&Worker, &Record);
+        NRun(&info, list);
+        EXPECT_EQ(info.status, NRunInfo::kCancelled);
+        EXPECT_EQ(info.nextBatch, 0);  // not advanced past the cancelled batch
+        int ran = 0;
+        for (const Item& i : items) ran += i.runs;
+        EXPECT_EQ(ran, c.ran) << "multi " << c.multi;
+        EXPECT_EQ(gReports.size(), 1u);
+    }
+}
+
+TEST_F(NRunTest, TimeLimitEndsBetweenBatchesAndResumes) {
+    std::vector<Item> items(30);
+    for (Item& i : items) i.sleep = 5ms;
+    std::vector<void*> list = ListOf(items);
+    NRunInfo info(&Worker);
+    info.timeLimit = 1;
+    const int expected[] = {1, 2, 3};
+    for (int call = 0; call < 3; ++call) {
+        NRun(&info, list);
+        EXPECT_EQ(info.nextBatch, expected[call]);
+        EXPECT_EQ(info.status, call < 2 ? NRunInfo::kUnfinished : NRunInfo::kFinished);
+    }
+    for (const Item& i : items) EXPECT_EQ(i.runs, 1);
+    EXPECT_EQ(items[29].id, 1000029);
+    EXPECT_EQ(items[29].slot, 5);
+}
+
+// When a thread cannot be made, its item still runs before the batch ends.
+TEST_F(NRunTest, ItemRunsWhenThreadCannotStart) {
+    detail::gStartThread = [](void (*func)(void*), void* record, void* slot) {
+        int s, t, id;
+        GetParallelFuncParam(record, s, t, id);
+        if (s % 3 == 1) return false;  // every third start fails
+        return detail::StartStdThread(func, record, slot);
+    };
+    std::vector<Item> items(25);
+    std::vector<void*> list = ListOf(items);
+    NRunInfo info(&Worker);
+    NRun(&info, list);
+    EXPECT_EQ(info.status, NRunInfo::kFinished);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(items[i].runs, 1) << i;
+        EXPECT_EQ(items[i].slot, i % 12) << i;
+    }
+}
+
+TEST_F(NRunTest, EmptyListFinishes) {
+    for (bool multi : {true, false}) {
+        NSetMultiThread(multi);
+        std::vector<void*> list;
+        NRunInfo info(&Worker);
+        NRun(&info, list);
+        EXPECT_EQ(info.status, NRunInfo::kFinished);
+    }
+}
+
+TEST_F(NRunTest, ThrottleHoldsBackReportsWithin100ms) {
+    ResetReports(false);
+    WaitOutThrottle();
+    EXPECT_FALSE(CallbackPercent(&Record, 1, 4));  // forwarded, cancels
+    EXPECT_TRUE(CallbackPercent(&Record, 2, 4));   // held back: never cancels
+    EXPECT_TRUE(CallbackStep(&Record, 3, 4));
+    EXPECT_EQ(gReports.size(), 1u);
+    EXPECT_TRUE(CallbackPercent(nullptr, 1, 2));
+    WaitOutThrottle();
+    EXPECT_FALSE(CallbackStep(&Record, 3, 4));
+    ASSERT_EQ(gReports.size(), 2u);
+    EXPECT_EQ(gReports[1].kind, CCallbackInfo::kStep);
+    EXPECT_EQ(gReports[1].step, 3);
+    EXPECT_EQ(gReports[1].steps, 4);
+}
+
+// Reporters on many threads share the one time stamp: within any 100 ms only
+// one report gets through.
+TEST_F(NRunTest, ThrottleIsSharedAcrossThreads) {
+    ResetReports(true);
+    WaitOutThrottle();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i) CallbackPercent(&Record, i, 2000);
+        });
+    for (auto& t : threads) t.join();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(gReports.size(), 1u);
+    EXPECT_LE(gReports.size(), static_cast<size_t>(ms.count() / 100 + 1));
+}
+
+TEST_F(NRunTest, PhaseMapsPercent) {
+    struct Case {
+        int phase, count;
+        double in, want;
+    } const cases[] = {{1, 3, 50, 50.0 / 3 + 33}, {0, 0, 50, 50}, {3, 4, 100, 25 + 75}, {0, 2, 0, 0}};
+    for (const Case& c : cases) {
+        ResetReports(true);
+        WaitOutThrottle();
+        CCallbackInfo::SetPhase(c.phase, c.count);
+        CallbackPercent(&Record, static_cast<int>(c.in), 100);
+        ASSERT_EQ(gReports.size(), 1u);
+        EXPECT_NEAR(gReports[0].percent, c.want, 1e-9);
+    }
+    CCallbackInfo::InitPhase();
+    ResetReports(true);
+    WaitOutThrottle();
+    CallbackPercent(&Record, 25.0);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_DOUBLE_EQ(gReports[0].percent, 25.0);
+}
+
+TEST(ThreadNumTest, ProperThreadNumClamps) {
+    struct Case {
+        int processors, want;
+    } const cases[] = {{1, 4}, {2, 4}, {6, 6}, {12, 12}, {16, 12}};
+    for (const Case& c : cases) EXPECT_EQ(NProperThreadNum(c.processors), c.want) << c.processors;
+    EXPECT_GE(NProcessorNum(), 1);
+    EXPECT_EQ(NProperThreadNum(), NProperThreadNum(NProcessorNum()));
+}
+
+}  // namespace
