@@ -1,0 +1,311 @@
+// Inline bodies of the per-pixel blends, for the row kernels and fills that
+// call them once per pixel (and for blend_pixel.cpp, which exports them). Kept
+// out of blend_pixel.h so that most callers do not compile them.
+//
+// Division idioms, reproduced exactly because stored pixels depend on them:
+//   Div255(x)  = (x + ((x + 1) >> 8) + 1) >> 8: floor(x / 255) for 0 <= x <= 65789
+//   Div255Q(x) = (x + (x >> 8) + 1) >> 8: one less than floor(x / 255) at some
+//                values above 65534, which overlay, hard light, exclusion and
+//                soft light rely on (white on white in exclusion gives 1)
+//   Div65535(x): floor(x / 65535) for 0 <= x <= 65535 * 65535
+//
+// Many blends here are written without early exits: where the early exit of a
+// blend (zero weight, white multiply source) would leave the pixel as it is,
+// the formula gives that pixel anyway, and the branch-free form lets the row
+// loops vectorise.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/base/pixel.h"
+#include "engine/image/blend_pixel.h"
+
+namespace neet::blend {
+
+constexpr uint32_t Div255(uint32_t x) { return (x + ((x + 1) >> 8) + 1) >> 8; }
+constexpr uint32_t Div255Q(uint32_t x) { return (x + (x >> 8) + 1) >> 8; }
+constexpr uint32_t Div65535(uint64_t x) {
+    return static_cast<uint32_t>((x + ((x + 1) >> 16) + 1) >> 16);
+}
+// scale(v) of an 8-bit value by an 8-bit opacity: v at op 255, else floor(v * op / 255).
+constexpr uint32_t Scale(uint32_t v, uint32_t op) { return Div255(v * op); }
+
+constexpr uint32_t Pack32(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+constexpr uint64_t Pack64(uint64_t a, uint64_t r, uint64_t g, uint64_t b) {
+    return a << 48 | r << 32 | g << 16 | b;
+}
+
+// ---- per-channel mode functions F(s, d) -------------------------------------
+
+struct FMul {
+    static uint32_t F(uint32_t s, uint32_t d) { return Div255(s * d); }
+};
+struct FDiv {
+    static uint32_t F(uint32_t s, uint32_t d) { return std::min<uint32_t>(255, d * 256 / (s + 1)); }
+};
+struct FOverlay {
+    // 511 rather than 510 in the bright half is what stored images were made with.
+    static uint32_t F(uint32_t s, uint32_t d) {
+        return d >= 128 ? 255 - Div255((511 - 2 * d) * (255 - s)) : Div255Q(2 * s * d);
+    }
+};
+struct FScreen {
+    static uint32_t F(uint32_t s, uint32_t d) { return 255 - Div255((255 - s) * (255 - d)); }
+};
+struct FLight {
+    static uint32_t F(uint32_t s, uint32_t d) { return s > d ? s : d; }
+};
+struct FDark {
+    static uint32_t F(uint32_t s, uint32_t d) { return s < d ? s : d; }
+};
+struct FDiff {
+    static uint32_t F(uint32_t s, uint32_t d) { return s > d ? s - d : d - s; }
+};
+struct FExclusion {
+    static uint32_t F(uint32_t s, uint32_t d) { return d + s - Div255Q(2 * d * s); }
+};
+struct FDodge {
+    static uint32_t F(uint32_t s, uint32_t d) { return std::min<uint32_t>(255, d * 256 / (256 - s)); }
+};
+struct FBurn {
+    static uint32_t F(uint32_t s, uint32_t d) {
+        const uint32_t t = (255 - d) * 256 / (s + 1);
+        return t >= 256 ? 0 : 255 - t;
+    }
+};
+struct FSoftLight {
+    static uint32_t F(uint32_t s, uint32_t d) {
+        if (s >= 128) return Div255Q(2 * (255 - s) * d) + Div255((2 * s - 255) * g_blendTbl.table[d]);
+        return Div255Q(2 * s * d) + Div255(Div255((255 - 2 * s) * d * d));
+    }
+};
+struct FHardLight {
+    static uint32_t F(uint32_t s, uint32_t d) {
+        return s >= 128 ? 255 - Div255Q((510 - 2 * d) * (255 - s)) : Div255Q(2 * d * s);
+    }
+};
+
+// ---- 32-bit, keeping the destination alpha ---------------------------------
+
+// d = D(s * w + d * (255 - w)) with w = D(sA * op). Equal to the early exits of
+// the plain blend: w = 0 leaves d, w = 255 stores s. The alpha stays.
+inline uint32_t Normal(uint32_t d, uint32_t s, uint32_t op) {
+    const uint32_t w = Div255((s >> 24) * op);
+    const uint32_t iw = 255 - w;
+    const uint32_t r = Div255(((s >> 16) & 255) * w + ((d >> 16) & 255) * iw);
+    const uint32_t g = Div255(((s >> 8) & 255) * w + ((d >> 8) & 255) * iw);
+    const uint32_t b = Div255((s & 255) * w + (d & 255) * iw);
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+// Modes with a per-channel F: d = D(w * F + d * (255 - w)), w = D(sA * op).
+template <class M> inline uint32_t Mode(uint32_t d, uint32_t s, uint32_t op) {
+    const uint32_t w = Div255((s >> 24) * op);
+    const uint32_t iw = 255 - w;
+    const uint32_t dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+    const uint32_t r = Div255(w * M::F((s >> 16) & 255, dr) + dr * iw);
+    const uint32_t g = Div255(w * M::F((s >> 8) & 255, dg) + dg * iw);
+    const uint32_t b = Div255(w * M::F(s & 255, db) + db * iw);
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+inline uint32_t Add(uint32_t d, uint32_t s, uint32_t op) {
+    const uint32_t w = Div255((s >> 24) * op);
+    const uint32_t r = std::min<uint32_t>(255, Div255(w * ((s >> 16) & 255)) + ((d >> 16) & 255));
+    const uint32_t g = std::min<uint32_t>(255, Div255(w * ((s >> 8) & 255)) + ((d >> 8) & 255));
+    const uint32_t b = std::min<uint32_t>(255, Div255(w * (s & 255)) + (d & 255));
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+inline uint32_t SubSat(uint32_t d, uint32_t x) { return d > x ? d - x : 0; }
+inline uint32_t Sub(uint32_t d, uint32_t s, uint32_t op) {
+    const uint32_t w = Div255((s >> 24) * op);
+    const uint32_t r = SubSat((d >> 16) & 255, Div255(w * ((s >> 16) & 255)));
+    const uint32_t g = SubSat((d >> 8) & 255, Div255(w * ((s >> 8) & 255)));
+    const uint32_t b = SubSat(d & 255, Div255(w * (s & 255)));
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+// The Inverse kernel of 32 <- 32: the amount m = ((255 - s) * h) >> 8 with
+// h = (((sA + 1) * op) >> 8) + 1, which is 255 - s at full alpha and opacity and
+// 0 at alpha 0; d moves toward 255 - d by m / 255, truncated toward zero.
+inline uint32_t InvertBy(uint32_t d, int m) {
+    const int di = static_cast<int>(d);
+    return static_cast<uint32_t>(di + m * (255 - 2 * di) / 255);
+}
+inline uint32_t Inverse(uint32_t d, uint32_t s, uint32_t op) {
+    const uint32_t h = ((((s >> 24) + 1) * op) >> 8) + 1;
+    const int mr = static_cast<int>(((255 - ((s >> 16) & 255)) * h) >> 8);
+    const int mg = static_cast<int>(((255 - ((s >> 8) & 255)) * h) >> 8);
+    const int mb = static_cast<int>(((255 - (s & 255)) * h) >> 8);
+    return (d & 0xFF000000u) | InvertBy((d >> 16) & 255, mr) << 16 |
+           InvertBy((d >> 8) & 255, mg) << 8 | InvertBy(d & 255, mb);
+}
+
+// ---- 32-bit onto a destination with alpha ----------------------------------
+
+// Straight-alpha "over". b = 0 (nothing on either side) leaves the pixel.
+inline void OverDA(TBpp32* d, const TBpp32* s, uint32_t op) {
+    const uint32_t dv = d->value, sv = s->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t a = (sv >> 24) * op;
+    const uint32_t cs = Div255(a);
+    const uint32_t b = a + 255 * dA - cs * dA;
+    if (b == 0) return;
+    const uint32_t k = dA * (255 - cs);
+    const uint32_t r = (((dv >> 16) & 255) * k + a * ((sv >> 16) & 255)) / b;
+    const uint32_t g = (((dv >> 8) & 255) * k + a * ((sv >> 8) & 255)) / b;
+    const uint32_t bl = ((dv & 255) * k + a * (sv & 255)) / b;
+    d->value = Pack32(Div255(b), r, g, bl);
+}
+
+// Mixes the mode colour f with the plain "over" colour: e is 255 on an opaque
+// destination (the mode colour alone) and 0 on a transparent one (the source).
+inline uint32_t MergeChannel(uint32_t s, uint32_t d, uint32_t f, uint32_t a, uint32_t cs,
+                             uint32_t b, uint32_t dA, uint32_t e) {
+    if (e > 254) return f;
+    const uint32_t over = (a * s + d * (255 - cs) * dA) / b;
+    return Div255(over * (255 - e) + e * f);
+}
+inline uint32_t MergeWeight(uint32_t b, uint32_t dA) {
+    uint32_t e = (b + 510) >> 8;
+    if (dA != 255) e = Div255(e * dA);
+    return e;
+}
+
+// The DA modes: fr, fg, fb are the mode colour before the cs mix (add and
+// subtract pass theirs already weighed and set premixed).
+inline void MergeDA(TBpp32* d, uint32_t sv, uint32_t a, uint32_t cs, uint32_t b, uint32_t fr,
+                    uint32_t fg, uint32_t fb) {
+    const uint32_t dv = d->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t e = MergeWeight(b, dA);
+    const uint32_t r = MergeChannel((sv >> 16) & 255, (dv >> 16) & 255, fr, a, cs, b, dA, e);
+    const uint32_t g = MergeChannel((sv >> 8) & 255, (dv >> 8) & 255, fg, a, cs, b, dA, e);
+    const uint32_t bl = MergeChannel(sv & 255, dv & 255, fb, a, cs, b, dA, e);
+    d->value = Pack32(Div255(b), r, g, bl);
+}
+
+template <class M> inline void ModeDA(TBpp32* d, const TBpp32* s, uint32_t op) {
+    const uint32_t dv = d->value, sv = s->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t a = (sv >> 24) * op;
+    const uint32_t cs = Div255(a);
+    const uint32_t b = a + 255 * dA - cs * dA;
+    if (b == 0) return;
+    const uint32_t ics = 255 - cs;
+    const uint32_t dr = (dv >> 16) & 255, dg = (dv >> 8) & 255, db = dv & 255;
+    const uint32_t fr = Div255(cs * M::F((sv >> 16) & 255, dr) + dr * ics);
+    const uint32_t fg = Div255(cs * M::F((sv >> 8) & 255, dg) + dg * ics);
+    const uint32_t fb = Div255(cs * M::F(sv & 255, db) + db * ics);
+    MergeDA(d, sv, a, cs, b, fr, fg, fb);
+}
+
+inline void AddDA(TBpp32* d, const TBpp32* s, uint32_t op) {
+    const uint32_t dv = d->value, sv = s->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t a = (sv >> 24) * op;
+    const uint32_t cs = Div255(a);
+    const uint32_t b = a + 255 * dA - cs * dA;
+    if (b == 0) return;
+    MergeDA(d, sv, a, cs, b,
+            std::min<uint32_t>(255, Div255(cs * ((sv >> 16) & 255)) + ((dv >> 16) & 255)),
+            std::min<uint32_t>(255, Div255(cs * ((sv >> 8) & 255)) + ((dv >> 8) & 255)),
+            std::min<uint32_t>(255, Div255(cs * (sv & 255)) + (dv & 255)));
+}
+
+inline void SubDA(TBpp32* d, const TBpp32* s, uint32_t op) {
+    const uint32_t dv = d->value, sv = s->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t a = (sv >> 24) * op;
+    const uint32_t cs = Div255(a);
+    const uint32_t b = a + 255 * dA - cs * dA;
+    if (b == 0) return;
+    MergeDA(d, sv, a, cs, b, SubSat((dv >> 16) & 255, Div255(cs * ((sv >> 16) & 255))),
+            SubSat((dv >> 8) & 255, Div255(cs * ((sv >> 8) & 255))),
+            SubSat(dv & 255, Div255(cs * (sv & 255))));
+}
+
+inline void InvDA(TBpp32* d, const TBpp32* s, uint32_t op) {
+    const uint32_t dv = d->value, sv = s->value;
+    const uint32_t dA = dv >> 24;
+    const uint32_t a = (sv >> 24) * op;
+    const uint32_t b = a + 255 * dA - a / 255 * dA;
+    if (b == 0) return;
+    const uint32_t k = dA * ((65025 - a) / 255);  // rounds unlike the k of OverDA
+    const uint32_t cs = Div255(a);
+    const uint32_t A = b / 255;
+    const uint32_t e = dA * A / 255;
+    auto channel = [&](uint32_t sc, uint32_t dc) {
+        const uint32_t over = (a * sc + dc * k) / b;
+        const int i = static_cast<int>(Div255((255 - sc) * cs));
+        const int di = static_cast<int>(dc);
+        const int f = di + (255 - 2 * di) * i / 255;
+        return static_cast<uint32_t>((static_cast<int>(over) * static_cast<int>(255 - e) +
+                                      f * static_cast<int>(e)) / 255);
+    };
+    const uint32_t r = channel((sv >> 16) & 255, (dv >> 16) & 255);
+    const uint32_t g = channel((sv >> 8) & 255, (dv >> 8) & 255);
+    const uint32_t bl = channel(sv & 255, dv & 255);
+    d->value = Pack32(A, r, g, bl);
+}
+
+// ---- 64-bit -----------------------------------------------------------------
+
+inline void Normal64(TBpp64* d, const TBpp64* s, uint32_t op) {
+    const uint64_t sv = s->value, dv = d->value;
+    const uint32_t sA = static_cast<uint32_t>(sv >> 48);
+    if (op == 0 || sA == 0) return;
+    if (sA == 65535 && op == 65535) {
+        d->value = (dv & 0xFFFF000000000000ull) | (sv & 0x0000FFFFFFFFFFFFull);
+        return;
+    }
+    const uint64_t w = sA == 65535 ? op : op == 65535 ? sA : uint64_t{sA} * op / 65535;
+    const uint64_t iw = 65535 - w;
+    auto ch = [&](int shift) {
+        return (((dv >> shift) & 0xFFFF) * iw + ((sv >> shift) & 0xFFFF) * w) / 65535;
+    };
+    d->value = (dv & 0xFFFF000000000000ull) | ch(32) << 32 | ch(16) << 16 | ch(0);
+}
+
+inline void OverDA64(TBpp64* d, const TBpp64* s, uint32_t op) {
+    const uint64_t sv = s->value, dv = d->value;
+    const uint64_t dA = dv >> 48;
+    const uint64_t a = (sv >> 48) * op;
+    const uint64_t cs = a / 65535;
+    const uint64_t A = (a + 65535 * dA - cs * dA) / 65535;
+    if (A == 0) return;  // tested on the rounded result alpha
+    const uint64_t k = (65535 - cs) * dA / 65535;
+    auto ch = [&](int shift) {
+        const uint64_t sc = (sv >> shift) & 0xFFFF, dc = (dv >> shift) & 0xFFFF;
+        return sc == dc ? dc : (dc * k + sc * cs) / A;
+    };
+    d->value = A << 48 | ch(32) << 32 | ch(16) << 16 | ch(0);
+}
+
+// A 64-bit colour onto a 32-bit pixel through its high bytes.
+inline uint32_t Normal64To32(uint32_t d, uint64_t s, uint32_t op) {
+    const uint32_t w = Div255(static_cast<uint32_t>(((s >> 48) * op) >> 8));
+    const uint32_t iw = 255 - w;
+    const uint32_t r = Div255(static_cast<uint32_t>((s >> 40) & 255) * w + ((d >> 16) & 255) * iw);
+    const uint32_t g = Div255(static_cast<uint32_t>((s >> 24) & 255) * w + ((d >> 8) & 255) * iw);
+    const uint32_t b = Div255(static_cast<uint32_t>((s >> 8) & 255) * w + (d & 255) * iw);
+    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+// ---- 16- and 8-bit ----------------------------------------------------------
+
+inline uint32_t Normal16(uint32_t d, uint32_t s, uint32_t op) {
+    if (op == 0) return d;
+    if (op == 65535) return s;
+    return (s * op + d * (65535 - op)) >> 16;
+}
+// Equal to the early exits: op 0 leaves d, op 255 stores s.
+inline uint32_t Normal8(uint32_t d, uint32_t s, uint32_t op) { return Div255(s * op + d * (255 - op)); }
+inline uint32_t Add8(uint32_t d, uint32_t s, uint32_t op) { return std::min<uint32_t>(255, d + Div255(s * op)); }
+inline uint32_t Sub8(uint32_t d, uint32_t s, uint32_t op) { return SubSat(d, Div255(s * op)); }
+
+}  // namespace neet::blend

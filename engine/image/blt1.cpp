@@ -1,0 +1,277 @@
+// Row kernels whose source is a packed 1-bit row: a set bit paints the
+// record's colour (or black) onto the destination.
+#include "engine/base/bits.h"
+#include "engine/image/blt.h"
+#include "engine/image/blt_kernel_util.h"
+
+namespace neet {
+
+using namespace blend;
+using namespace kernel;
+
+namespace {
+
+using I32 = CBltInfo<TBpp32>;
+
+// Runs f(destination pixel) on every pixel whose source bit is set.
+template <class F>
+inline void ForSetBits(TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count, F f) {
+    for (int i = 0; i < count; ++i) {
+        if (GetBit(srcRow, srcBit + i)) f(dstRow[dstIndex + i]);
+    }
+}
+
+template <WordBlend F>
+void BitsWord(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const uint32_t c = info->color.value, op = info->opacity;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) { d.value = F(d.value, c, op); });
+}
+
+template <PixelBlend F>
+void BitsPixel(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const TBpp32 c = info->color;
+    const uint8_t op = info->opacity;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) { F(&d, &c, op); });
+}
+
+// The HSL DA modes paint the colour with alpha = opacity onto transparent
+// pixels, ignoring the colour's own alpha.
+template <PixelBlend F>
+void BitsHslDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const TBpp32 c = info->color;
+    const uint8_t op = info->opacity;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        if (d.a == 0) {
+            d.value = WithAlpha(c.value, op);
+        } else {
+            F(&d, &c, op);
+        }
+    });
+}
+
+void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
+void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
+void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
+template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
+
+}  // namespace
+
+// ---- onto 32-bit ------------------------------------------------------------
+
+void CBlt1::Copy(const I32*, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    for (int i = 0; i < count; ++i) {
+        dstRow[dstIndex + i].value = GetBit(srcRow, srcBit + i) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+}
+
+void CBlt1::Or(const I32*, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [](TBpp32& d) { d.value = 0xFF000000u; });
+}
+
+// Inverts the whole destination word, alpha included.
+void CBlt1::Xor(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const uint32_t op = info->opacity;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        const uint32_t v = ~d.value;
+        d.value = op == 255 ? v : blend::Normal(d.value, v, op);
+    });
+}
+
+// Transparent destination pixels are left alone; the alpha never changes.
+void CBlt1::Normal(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const uint32_t c = info->color.value, cA = c >> 24, op = info->opacity;
+    const bool store = cA == 255 && op == 255;
+    const uint32_t e = ((op + 1) * cA) >> 8;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        if (d.a == 0) return;
+        d.value = store ? KeepAlpha(d.value, c) : Mix256(d.value, c, e);
+    });
+}
+
+void CBlt1::NormalDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const TBpp32 color = info->color;
+    const uint32_t c = color.value, cA = c >> 24, op = info->opacity;
+    const uint32_t e = (cA * (op + 1)) >> 8;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        const uint32_t dA = d.a;
+        if (dA == 0) {
+            d.value = op == 255 ? c : WithAlpha(c, e);
+        } else if (cA == 255 && op == 255) {
+            d.value = c;
+        } else if (dA == 255) {
+            d.value = Mix256(d.value, c, e);
+        } else {
+            OverDA(&d, &color, op);
+        }
+    });
+}
+
+void CBlt1::Add(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<blend::Add>(i, d, s, sb, di, n); }
+void CBlt1::Sub(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<blend::Sub>(i, d, s, sb, di, n); }
+void CBlt1::Mul(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FMul>>(i, d, s, sb, di, n); }
+void CBlt1::Div(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDiv>>(i, d, s, sb, di, n); }
+void CBlt1::Overlay(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FOverlay>>(i, d, s, sb, di, n); }
+void CBlt1::Screen(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FScreen>>(i, d, s, sb, di, n); }
+void CBlt1::Light(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FLight>>(i, d, s, sb, di, n); }
+void CBlt1::Dark(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDark>>(i, d, s, sb, di, n); }
+void CBlt1::Diff(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDiff>>(i, d, s, sb, di, n); }
+void CBlt1::Exclusion(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FExclusion>>(i, d, s, sb, di, n); }
+void CBlt1::Dodge(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDodge>>(i, d, s, sb, di, n); }
+void CBlt1::Burn(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FBurn>>(i, d, s, sb, di, n); }
+void CBlt1::Softlight(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FSoftLight>>(i, d, s, sb, di, n); }
+void CBlt1::Hardlight(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FHardLight>>(i, d, s, sb, di, n); }
+void CBlt1::HslHue(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslHue>(i, d, s, sb, di, n); }
+void CBlt1::HslSaturation(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslSaturation>(i, d, s, sb, di, n); }
+void CBlt1::HslColor(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslColor>(i, d, s, sb, di, n); }
+void CBlt1::HslLuminosity(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslLuminosity>(i, d, s, sb, di, n); }
+
+// Each channel moves toward its inverse by the colour's darkness times the
+// opacity; the alpha stays.
+void CBlt1::Inverse(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    const int mr = static_cast<int>(Div255((255u - c.r) * op));
+    const int mg = static_cast<int>(Div255((255u - c.g) * op));
+    const int mb = static_cast<int>(Div255((255u - c.b) * op));
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        d.r = static_cast<uint8_t>(InvertBy(d.r, mr));
+        d.g = static_cast<uint8_t>(InvertBy(d.g, mg));
+        d.b = static_cast<uint8_t>(InvertBy(d.b, mb));
+    });
+}
+
+void CBlt1::AddDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<AddDAp>(i, d, s, sb, di, n); }
+void CBlt1::SubDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<SubDAp>(i, d, s, sb, di, n); }
+void CBlt1::MulDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FMul>>(i, d, s, sb, di, n); }
+void CBlt1::DivDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDiv>>(i, d, s, sb, di, n); }
+void CBlt1::OverlayDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FOverlay>>(i, d, s, sb, di, n); }
+void CBlt1::ScreenDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FScreen>>(i, d, s, sb, di, n); }
+void CBlt1::LightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FLight>>(i, d, s, sb, di, n); }
+void CBlt1::DarkDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDark>>(i, d, s, sb, di, n); }
+void CBlt1::DiffDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDiff>>(i, d, s, sb, di, n); }
+void CBlt1::ExclusionDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FExclusion>>(i, d, s, sb, di, n); }
+void CBlt1::DodgeDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDodge>>(i, d, s, sb, di, n); }
+void CBlt1::BurnDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FBurn>>(i, d, s, sb, di, n); }
+void CBlt1::SoftlightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FSoftLight>>(i, d, s, sb, di, n); }
+void CBlt1::HardlightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FHardLight>>(i, d, s, sb, di, n); }
+void CBlt1::HslHueDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslHueDA>(i, d, s, sb, di, n); }
+void CBlt1::HslSaturationDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslSaturationDA>(i, d, s, sb, di, n); }
+void CBlt1::HslColorDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslColorDA>(i, d, s, sb, di, n); }
+void CBlt1::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslLuminosityDA>(i, d, s, sb, di, n); }
+void CBlt1::InverseDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<InvDAp>(i, d, s, sb, di, n); }
+
+void CBlt1::Subalpha(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const uint32_t op = info->opacity;
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count,
+               [&](TBpp32& d) { d.a = static_cast<uint8_t>(SubSat(d.a, op)); });
+}
+
+void CBlt1::Subalpha_I(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        if (GetBit(srcRow, srcBit + i)) continue;
+        TBpp32& d = dstRow[dstIndex + i];
+        d.a = static_cast<uint8_t>(SubSat(d.a, op));
+    }
+}
+
+// ---- onto 8-bit -------------------------------------------------------------
+
+void CBlt1::Copy(const I8*, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    for (int i = 0; i < count; ++i) dstRow[dstIndex + i].value = GetBit(srcRow, srcBit + i) ? 255 : 0;
+}
+
+void CBlt1::Or(const I8*, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (GetBit(srcRow, srcBit + i)) dstRow[dstIndex + i].value = 255;
+    }
+}
+
+// ---- onto 1-bit: runs of bits combined by a raster operation -------------------
+
+namespace {
+inline void Bits(TRop rop, TBpp1* dstRow, const TBpp1* srcRow, int srcBit, int dstBit, int count) {
+    BitCopy(reinterpret_cast<const uint8_t*>(srcRow), srcBit, count, reinterpret_cast<uint8_t*>(dstRow),
+            dstBit, rop);
+}
+}  // namespace
+
+void CBlt1::Copy(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_COPY, d, s, sb, db, n); }
+void CBlt1::And(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_AND, d, s, sb, db, n); }
+void CBlt1::Or(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_OR, d, s, sb, db, n); }
+void CBlt1::Xor(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_XOR, d, s, sb, db, n); }
+void CBlt1::Sub(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_ANDNOT, d, s, sb, db, n); }
+void CBlt1::Above(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_OR, d, s, sb, db, n); }
+void CBlt1::Below(const I1*, TBpp1* d, const TBpp1* s, int sb, int db, int n) { Bits(ROP_AND, d, s, sb, db, n); }
+
+// ---- dispatch -----------------------------------------------------------------
+
+TBltFunc<TBpp32, TBpp1> CBlt1::GetFunc32(const I32* info) {
+    using T = TBltType;
+    switch (info->type) {
+    case T::Or: return Or;
+    case T::Xor: return Xor;
+    case T::Normal: return Normal;
+    case T::Add: return Add;
+    case T::Sub: return Sub;
+    case T::Mul: return Mul;
+    case T::Div: return Div;
+    case T::Overlay: return Overlay;
+    case T::Screen: return Screen;
+    case T::Light: return Light;
+    case T::Dark: return Dark;
+    case T::Diff: return Diff;
+    case T::Exclusion: return Exclusion;
+    case T::Dodge: return Dodge;
+    case T::Burn: return Burn;
+    case T::Softlight: return Softlight;
+    case T::Hardlight: return Hardlight;
+    case T::HslHue: return HslHue;
+    case T::HslSaturation: return HslSaturation;
+    case T::HslColor: return HslColor;
+    case T::HslLuminosity: return HslLuminosity;
+    case T::Inverse: return Inverse;
+    case T::NormalDA: return NormalDA;
+    case T::AddDA: return AddDA;
+    case T::SubDA: return SubDA;
+    case T::MulDA: return MulDA;
+    case T::DivDA: return DivDA;
+    case T::OverlayDA: return OverlayDA;
+    case T::ScreenDA: return ScreenDA;
+    case T::LightDA: return LightDA;
+    case T::DarkDA: return DarkDA;
+    case T::DiffDA: return DiffDA;
+    case T::ExclusionDA: return ExclusionDA;
+    case T::DodgeDA: return DodgeDA;
+    case T::BurnDA: return BurnDA;
+    case T::SoftlightDA: return SoftlightDA;
+    case T::HardlightDA: return HardlightDA;
+    case T::HslHueDA: return HslHueDA;
+    case T::HslSaturationDA: return HslSaturationDA;
+    case T::HslColorDA: return HslColorDA;
+    case T::HslLuminosityDA: return HslLuminosityDA;
+    case T::InverseDA: return InverseDA;
+    case T::SubAlpha: return Subalpha;
+    case T::SubAlpha_I: return Subalpha_I;
+    default: return Copy;
+    }
+}
+
+TBltFunc<TBpp8, TBpp1> CBlt1::GetFunc8(const I8* info) {
+    if (info->type == TBltType::Or) return Or;
+    return Copy;
+}
+
+TBltFunc<TBpp1, TBpp1> CBlt1::GetFunc1(const I1* info) {
+    switch (info->type) {
+    case TBltType::And: return And;
+    case TBltType::Or: return Or;
+    case TBltType::Xor: return Xor;
+    case TBltType::Sub: return Sub;
+    case TBltType::Above: return Above;
+    case TBltType::Below: return Below;
+    default: return Copy;
+    }
+}
+
+}  // namespace neet

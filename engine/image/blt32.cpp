@@ -1,0 +1,375 @@
+// Row kernels whose source is a 32-bit image.
+#include <cstring>
+
+#include "engine/image/blt.h"
+#include "engine/image/blt_kernel_util.h"
+
+namespace neet {
+
+using namespace blend;
+using namespace kernel;
+
+namespace {
+
+using I32 = CBltInfo<TBpp32>;
+
+// Every pixel through a word blend, without a skip test: each blend here gives
+// the destination back where its source weight is 0, and the straight loop
+// vectorises.
+template <WordBlend F> void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) dst[i].value = F(dst[i].value, src[i].value, op);
+}
+
+// The same for blends with divisions or floating point, where skipping the
+// transparent source pixels saves work.
+template <WordBlend F> void RowWordSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        if (src[i].a != 0) dst[i].value = F(dst[i].value, src[i].value, op);
+    }
+}
+
+template <PixelBlend F> void RowPixelSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint8_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        if (src[i].a != 0) F(&dst[i], &src[i], op);
+    }
+}
+
+// The DA modes: onto a transparent pixel the source itself, its alpha weighed
+// by the opacity; elsewhere the mode's DA function.
+template <PixelBlend F> void RowDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint8_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const TBpp32 s = src[i];
+        if (s.a == 0) continue;
+        if (dst[i].a != 0) {
+            F(&dst[i], &s, op);
+        } else {
+            dst[i] = s;
+            if (op != 255) dst[i].a = static_cast<uint8_t>(Div255(s.a * uint32_t{op}));
+        }
+    }
+}
+
+}  // namespace
+
+// ---- onto 32-bit ------------------------------------------------------------
+
+void CBlt32::Copy(const I32*, TBpp32* dst, const TBpp32* src, int count) {
+    if (count > 0) std::memmove(dst, src, sizeof(TBpp32) * static_cast<size_t>(count));
+}
+
+void CBlt32::And(const I32*, TBpp32* dst, const TBpp32* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value &= src[i].value;
+}
+
+void CBlt32::Or(const I32*, TBpp32* dst, const TBpp32* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value |= src[i].value;
+}
+
+// The destination alpha never changes, not even when it is 0.
+void CBlt32::Normal(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    RowWord<blend::Normal>(info, dst, src, count);
+}
+
+void CBlt32::Add(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Add>(i, d, s, n); }
+void CBlt32::Sub(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Sub>(i, d, s, n); }
+void CBlt32::Mul(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FMul>>(i, d, s, n); }
+void CBlt32::Div(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FDiv>>(i, d, s, n); }
+void CBlt32::Overlay(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FOverlay>>(i, d, s, n); }
+void CBlt32::Screen(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FScreen>>(i, d, s, n); }
+void CBlt32::Light(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FLight>>(i, d, s, n); }
+void CBlt32::Dark(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FDark>>(i, d, s, n); }
+void CBlt32::Diff(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FDiff>>(i, d, s, n); }
+void CBlt32::Exclusion(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FExclusion>>(i, d, s, n); }
+void CBlt32::Dodge(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FDodge>>(i, d, s, n); }
+void CBlt32::Burn(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FBurn>>(i, d, s, n); }
+void CBlt32::Softlight(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FSoftLight>>(i, d, s, n); }
+void CBlt32::Hardlight(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FHardLight>>(i, d, s, n); }
+void CBlt32::HslHue(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslHue>(i, d, s, n); }
+void CBlt32::HslSaturation(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslSaturation>(i, d, s, n); }
+void CBlt32::HslColor(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslColor>(i, d, s, n); }
+void CBlt32::HslLuminosity(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslLuminosity>(i, d, s, n); }
+void CBlt32::Inverse(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Inverse>(i, d, s, n); }
+
+void CBlt32::NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sv = src[i].value;
+        const uint32_t sA = sv >> 24;
+        if (sA == 0) continue;
+        const uint32_t dv = dst[i].value;
+        const uint32_t dA = dv >> 24;
+        if (dA == 0) {
+            dst[i].value = op == 255 ? sv : WithAlpha(sv, Div255(sA * op));
+        } else if (sA == 255 && op == 255) {
+            dst[i].value = sv;
+        } else if (dA == 255) {
+            dst[i].value = blend::Normal(dv, sv, op);
+        } else {
+            const uint32_t A = sA * op;
+            const uint32_t w = Div255(A);
+            const uint32_t D = dA * (255 - w);
+            const uint32_t T = A + D;
+            auto ch = [&](int shift) {
+                const uint32_t s = (sv >> shift) & 255, d = (dv >> shift) & 255;
+                return s == d ? d : (s * A + d * D) / T;
+            };
+            dst[i].value = Pack32(Div255(T), ch(16), ch(8), ch(0));
+        }
+    }
+}
+
+namespace {
+void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
+void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
+void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
+template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
+}  // namespace
+
+void CBlt32::AddDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<AddDAp>(i, d, s, n); }
+void CBlt32::SubDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<SubDAp>(i, d, s, n); }
+void CBlt32::MulDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FMul>>(i, d, s, n); }
+void CBlt32::DivDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDiv>>(i, d, s, n); }
+void CBlt32::OverlayDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FOverlay>>(i, d, s, n); }
+void CBlt32::ScreenDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FScreen>>(i, d, s, n); }
+void CBlt32::LightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FLight>>(i, d, s, n); }
+void CBlt32::DarkDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDark>>(i, d, s, n); }
+void CBlt32::DiffDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDiff>>(i, d, s, n); }
+void CBlt32::ExclusionDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FExclusion>>(i, d, s, n); }
+void CBlt32::DodgeDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDodge>>(i, d, s, n); }
+void CBlt32::BurnDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FBurn>>(i, d, s, n); }
+void CBlt32::SoftlightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FSoftLight>>(i, d, s, n); }
+void CBlt32::HardlightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FHardLight>>(i, d, s, n); }
+void CBlt32::HslHueDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslHueDA>(i, d, s, n); }
+void CBlt32::HslSaturationDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslSaturationDA>(i, d, s, n); }
+void CBlt32::HslColorDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslColorDA>(i, d, s, n); }
+void CBlt32::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslLuminosityDA>(i, d, s, n); }
+void CBlt32::InverseDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<InvDAp>(i, d, s, n); }
+
+// Erase by the source alpha; the colour channels stay, also at alpha 0.
+void CBlt32::Subalpha(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = Div255(src[i].a * op);
+        const uint32_t dv = dst[i].value;
+        dst[i].value = WithAlpha(dv, SubSat(dv >> 24, w));
+    }
+}
+
+void CBlt32::Subalpha_I(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = Div255((255u - src[i].a) * op);
+        const uint32_t dv = dst[i].value;
+        dst[i].value = WithAlpha(dv, SubSat(dv >> 24, w));
+    }
+}
+
+// Leaves out every source pixel equal to keyColor, transparent ones included.
+void CBlt32::Key(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    const uint32_t key = info->keyColor.value;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sv = src[i].value, dv = dst[i].value;
+        dst[i].value = sv != key ? blend::Normal(dv, sv, op) : dv;
+    }
+}
+
+// The source alpha is the opacity; the record's opacity is not used.
+void CBlt32::A_Color(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    const TBpp32 color = info->color;
+    for (int i = 0; i < count; ++i) {
+        if (src[i].a != 0) OverDA(&dst[i], &color, src[i].a);
+    }
+}
+
+// ---- onto 64-bit ------------------------------------------------------------
+
+namespace {
+// Widening by 256 (255 becomes 65280), unlike Bpp64(): 64-bit layers made from
+// 32-bit sources have always been stored that way.
+constexpr uint64_t Widen256(uint32_t v) {
+    return uint64_t{v >> 24} << 56 | uint64_t{(v >> 16) & 255} << 40 | uint64_t{(v >> 8) & 255} << 24 |
+           uint64_t{v & 255} << 8;
+}
+}  // namespace
+
+void CBlt32::Copy(const I64*, TBpp64* dst, const TBpp32* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value = Widen256(src[i].value);
+}
+
+void CBlt32::NormalDA(const I64* info, TBpp64* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sv = src[i].value;
+        const uint32_t sA = sv >> 24;
+        if (sA == 0) continue;
+        if (dst[i].a == 0) {
+            dst[i].value = uint64_t{(sA * op) >> 8} << 48 | (Widen256(sv) & 0x0000FFFFFFFFFFFFull);
+        } else {
+            const TBpp64 s(Widen256(sv));
+            OverDA64(&dst[i], &s, op);
+        }
+    }
+}
+
+// ---- onto 8-bit -------------------------------------------------------------
+
+// The darkness of the pixel weighted by its alpha; opacity is not used.
+void CBlt32::Copy(const I8*, TBpp8* dst, const TBpp32* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i].value = static_cast<uint8_t>(Div255(src[i].a * (255u - ARGB2Y(src[i]))));
+    }
+}
+
+void CBlt32::Normal(const I8* info, TBpp8* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = 255u - ARGB2Y(src[i]);
+        dst[i].value = static_cast<uint8_t>(Normal8(dst[i].value, v, Div255(src[i].a * op)));
+    }
+}
+
+void CBlt32::Sub(const I8* info, TBpp8* dst, const TBpp32* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = 255u - ARGB2Y(src[i]);
+        dst[i].value = static_cast<uint8_t>(Sub8(dst[i].value, v, Div255(src[i].a * op)));
+    }
+}
+
+// 0 where the pixel counts as the reference colour, 255 elsewhere. With a
+// tolerance both colours are compared as they look over opaque white.
+void CBlt32::Bucket(const I8* info, TBpp8* dst, const TBpp32* src, int count) {
+    const uint32_t ref = info->refColor.value;
+    const int t = info->tolerance;
+    if (t <= 1) {
+        for (int i = 0; i < count; ++i) dst[i].value = src[i].value == ref ? 0 : 255;
+        return;
+    }
+    const uint32_t refA = ref >> 24;
+    const uint32_t refW = blend::Normal(0xFFFFFFFFu, ref, 255);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sv = src[i].value;
+        uint8_t v;
+        if (sv == ref) {
+            v = 0;
+        } else if (static_cast<int>(sv >> 24) - static_cast<int>(refA) > t ||
+                   static_cast<int>(refA) - static_cast<int>(sv >> 24) > t) {
+            v = 255;
+        } else {
+            const uint32_t w = blend::Normal(0xFFFFFFFFu, sv, 255);
+            auto diff = [&](int shift) {
+                const int a = static_cast<int>((w >> shift) & 255), b = static_cast<int>((refW >> shift) & 255);
+                return a > b ? a - b : b - a;
+            };
+            v = diff(16) + diff(8) + diff(0) <= 3 * t ? 0 : 255;
+        }
+        dst[i].value = v;
+    }
+}
+
+// ---- onto 1-bit -------------------------------------------------------------
+
+// Pixels with alpha below 128 leave their bit; opacity is not used.
+void CBlt32::Normal(const I1*, TBpp1* dstRow, const TBpp32* src, int dstBit, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (src[i].a < 128) continue;
+        if (uint32_t{src[i].r} + src[i].g + src[i].b > 383) {
+            ClearBit(dstRow, dstBit + i);
+        } else {
+            SetBit(dstRow, dstBit + i);
+        }
+    }
+}
+
+void CBlt32::Sub(const I1*, TBpp1* dstRow, const TBpp32* src, int dstBit, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (src[i].a >= 128 && uint32_t{src[i].r} + src[i].g + src[i].b <= 383) ClearBit(dstRow, dstBit + i);
+    }
+}
+
+// ---- dispatch -----------------------------------------------------------------
+
+TBltFunc<TBpp32, TBpp32> CBlt32::GetFunc32(const I32* info) {
+    using T = TBltType;
+    switch (info->type) {
+    case T::And: return And;
+    case T::Or: return Or;
+    case T::Normal: return Normal;
+    case T::Add: return Add;
+    case T::Sub: return Sub;
+    case T::Mul: return Mul;
+    case T::Div: return Div;
+    case T::Overlay: return Overlay;
+    case T::Screen: return Screen;
+    case T::Light: return Light;
+    case T::Dark: return Dark;
+    case T::Diff: return Diff;
+    case T::Exclusion: return Exclusion;
+    case T::Dodge: return Dodge;
+    case T::Burn: return Burn;
+    case T::Softlight: return Softlight;
+    case T::Hardlight: return Hardlight;
+    case T::HslHue: return HslHue;
+    case T::HslSaturation: return HslSaturation;
+    case T::HslColor: return HslColor;
+    case T::HslLuminosity: return HslLuminosity;
+    case T::Inverse: return Inverse;
+    case T::NormalDA: return NormalDA;
+    case T::AddDA: return AddDA;
+    case T::SubDA: return SubDA;
+    case T::MulDA: return MulDA;
+    case T::DivDA: return DivDA;
+    case T::OverlayDA: return OverlayDA;
+    case T::ScreenDA: return ScreenDA;
+    case T::LightDA: return LightDA;
+    case T::DarkDA: return DarkDA;
+    case T::DiffDA: return DiffDA;
+    case T::ExclusionDA: return ExclusionDA;
+    case T::DodgeDA: return DodgeDA;
+    case T::BurnDA: return BurnDA;
+    case T::SoftlightDA: return SoftlightDA;
+    case T::HardlightDA: return HardlightDA;
+    case T::HslHueDA: return HslHueDA;
+    case T::HslSaturationDA: return HslSaturationDA;
+    case T::HslColorDA: return HslColorDA;
+    case T::HslLuminosityDA: return HslLuminosityDA;
+    case T::InverseDA: return InverseDA;
+    case T::SubAlpha: return Subalpha;
+    case T::SubAlpha_I: return Subalpha_I;
+    case T::Key: return Key;
+    case T::A_Color: return A_Color;
+    default: return Copy;
+    }
+}
+
+TBltFunc<TBpp64, TBpp32> CBlt32::GetFunc64(const I64* info) {
+    if (info->type == TBltType::NormalDA) return NormalDA;
+    return Copy;
+}
+
+TBltFunc<TBpp8, TBpp32> CBlt32::GetFunc8(const I8* info) {
+    switch (info->type) {
+    case TBltType::Normal:
+    case TBltType::NormalDA: return Normal;
+    case TBltType::Sub: return Sub;
+    case TBltType::Bucket: return Bucket;
+    default: return Copy;
+    }
+}
+
+TBltFunc<TBpp1, TBpp32> CBlt32::GetFunc1(const I1* info) {
+    if (info->type == TBltType::Sub) return Sub;
+    return Normal;
+}
+
+void BucketPushSeedLeak(std::vector<NPOS>& seeds, int x, int y, std::vector<bool>& flags, bool flag) {
+    seeds.emplace_back(x, y);
+    flags.push_back(flag);
+}
+
+}  // namespace neet

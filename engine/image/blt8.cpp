@@ -1,0 +1,506 @@
+// Row kernels whose source is 8-bit coverage (brush dabs, masks, 8-bit
+// layers), and the masked row entry BltMask.
+#include <cstring>
+
+#include "engine/image/blt.h"
+#include "engine/image/blt_kernel_util.h"
+
+namespace neet {
+
+using namespace blend;
+using namespace kernel;
+
+namespace {
+
+using I32 = CBltInfo<TBpp32>;
+
+// The colour at weight scale(c) through a word blend, skipping c = 0.
+template <WordBlend F> void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t c = info->color.value, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v != 0) dst[i].value = F(dst[i].value, c, Scale(v, op));
+    }
+}
+
+template <PixelBlend F> void CoverPixel(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v != 0) F(&dst[i], &c, static_cast<uint8_t>(Scale(v, op)));
+    }
+}
+
+// The DA modes: a transparent pixel takes the colour with the coverage as its
+// alpha; elsewhere the DA function at weight (c * (op + 1)) >> 8.
+template <PixelBlend F> void CoverDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        const uint32_t e = (v * (op + 1)) >> 8;
+        if (dst[i].a == 0) {
+            dst[i].value = WithAlpha(c.value, e);
+        } else {
+            F(&dst[i], &c, static_cast<uint8_t>(e));
+        }
+    }
+}
+
+void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
+void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
+void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
+template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
+
+// (x + 1 + ((x + 1) >> 8)) >> 8 on products of an 8-bit and a 16-bit value,
+// where it is not an exact division by 255 but what 64-bit layers hold.
+constexpr uint32_t Weight16(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
+
+}  // namespace
+
+// ---- onto 32-bit ------------------------------------------------------------
+
+// Full coverage at full opacity stores the colour's channels whatever its
+// alpha; the destination alpha never changes.
+void CBlt8::Normal(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t c = info->color.value, cA = c >> 24, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = Scale(src[i].value, op);
+        const uint32_t d = dst[i].value;
+        // Inlined Normal() with the colour's alpha folded into the weight.
+        const uint32_t ww = w == 255 ? 255 : Div255(cA * w);
+        const uint32_t iw = 255 - ww;
+        const uint32_t r = Div255(((c >> 16) & 255) * ww + ((d >> 16) & 255) * iw);
+        const uint32_t g = Div255(((c >> 8) & 255) * ww + ((d >> 8) & 255) * iw);
+        const uint32_t b = Div255((c & 255) * ww + (d & 255) * iw);
+        dst[i].value = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
+// The brush path onto colour layers.
+void CBlt8::NormalDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const TBpp32 color = info->color;
+    const uint32_t c = color.value, cA = c >> 24, op = info->opacity;
+    const bool solid = cA == 255 && op == 255;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        const uint32_t e = (v * (op + 1)) >> 8;
+        const uint32_t dA = dst[i].a;
+        if (dA == 0) {
+            dst[i].value = WithAlpha(c, e);
+        } else if (solid && v == 255) {
+            dst[i].value = c;
+        } else if (dA == 255) {
+            dst[i].value = Mix256(dst[i].value, c, e);  // the colour's alpha is not used here
+        } else {
+            OverDA(&dst[i], &color, e);
+        }
+    }
+}
+
+void CBlt8::Add(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Add>(i, d, s, n); }
+void CBlt8::Sub(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Sub>(i, d, s, n); }
+void CBlt8::Mul(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FMul>>(i, d, s, n); }
+void CBlt8::Div(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDiv>>(i, d, s, n); }
+void CBlt8::Overlay(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FOverlay>>(i, d, s, n); }
+void CBlt8::Screen(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FScreen>>(i, d, s, n); }
+void CBlt8::Light(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FLight>>(i, d, s, n); }
+void CBlt8::Dark(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDark>>(i, d, s, n); }
+void CBlt8::Diff(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDiff>>(i, d, s, n); }
+void CBlt8::Exclusion(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FExclusion>>(i, d, s, n); }
+void CBlt8::Dodge(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDodge>>(i, d, s, n); }
+void CBlt8::Burn(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FBurn>>(i, d, s, n); }
+void CBlt8::Softlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FSoftLight>>(i, d, s, n); }
+void CBlt8::Hardlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FHardLight>>(i, d, s, n); }
+void CBlt8::HslHue(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslHue>(i, d, s, n); }
+void CBlt8::HslSaturation(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslSaturation>(i, d, s, n); }
+void CBlt8::HslColor(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslColor>(i, d, s, n); }
+void CBlt8::HslLuminosity(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslLuminosity>(i, d, s, n); }
+
+// The opacity counts twice below full coverage: once in the amount m_k and
+// once in the weight h.
+void CBlt8::Inverse(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    const uint32_t mr = Div255((255u - c.r) * op), mg = Div255((255u - c.g) * op), mb = Div255((255u - c.b) * op);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        // At full coverage and opacity h = 256 and the amount is m_k itself.
+        const uint32_t h = Scale(v, op) + 1;
+        TBpp32& d = dst[i];
+        d.r = static_cast<uint8_t>(InvertBy(d.r, static_cast<int>((mr * h) >> 8)));
+        d.g = static_cast<uint8_t>(InvertBy(d.g, static_cast<int>((mg * h) >> 8)));
+        d.b = static_cast<uint8_t>(InvertBy(d.b, static_cast<int>((mb * h) >> 8)));
+    }
+}
+
+void CBlt8::AddDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<AddDAp>(i, d, s, n); }
+void CBlt8::SubDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<SubDAp>(i, d, s, n); }
+void CBlt8::MulDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FMul>>(i, d, s, n); }
+void CBlt8::DivDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDiv>>(i, d, s, n); }
+void CBlt8::OverlayDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FOverlay>>(i, d, s, n); }
+void CBlt8::ScreenDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FScreen>>(i, d, s, n); }
+void CBlt8::LightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FLight>>(i, d, s, n); }
+void CBlt8::DarkDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDark>>(i, d, s, n); }
+void CBlt8::DiffDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDiff>>(i, d, s, n); }
+void CBlt8::ExclusionDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FExclusion>>(i, d, s, n); }
+void CBlt8::DodgeDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDodge>>(i, d, s, n); }
+void CBlt8::BurnDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FBurn>>(i, d, s, n); }
+void CBlt8::SoftlightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FSoftLight>>(i, d, s, n); }
+void CBlt8::HardlightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FHardLight>>(i, d, s, n); }
+void CBlt8::HslHueDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslHueDA>(i, d, s, n); }
+void CBlt8::HslSaturationDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslSaturationDA>(i, d, s, n); }
+void CBlt8::HslColorDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslColorDA>(i, d, s, n); }
+void CBlt8::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslLuminosityDA>(i, d, s, n); }
+void CBlt8::InverseDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<InvDAp>(i, d, s, n); }
+
+// Paints the colour where the coverage is absent (s = 0 included).
+void CBlt8::Color_I(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t c = info->color.value, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i].value;
+        if (s == 255) continue;
+        const uint32_t v = (255 - s) * op;
+        dst[i].value = v == 65025 ? c : blend::Normal(dst[i].value, c, v / 255);
+    }
+}
+
+// A pixel erased to alpha 0 is cleared whole, so erased areas compare equal.
+void CBlt8::Subalpha(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        if (src[i].value == 0) continue;  // would clear transparent pixels otherwise
+        const uint32_t w = Scale(src[i].value, op);
+        const uint32_t a = SubSat(dst[i].a, w);
+        dst[i].value = a == 0 ? 0 : WithAlpha(dst[i].value, a);
+    }
+}
+
+void CBlt8::Subalpha_I(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i].value;
+        if (s == 255) continue;
+        const uint32_t a = SubSat(dst[i].a, Scale(255 - s, op));
+        dst[i].value = a == 0 ? 0 : WithAlpha(dst[i].value, a);
+    }
+}
+
+// Moves every channel, alpha included, by up to 127: channels below 128 up,
+// the others down.
+void CBlt8::ArgbMove(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t e = Div255(Scale(src[i].value, op) * 127);
+        const uint32_t d = dst[i].value;
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t v = (d >> shift) & 255;
+            out |= (v >= 128 ? v - e : v + e) << shift;
+        }
+        dst[i].value = out;
+    }
+}
+
+// ---- onto 64-bit (16-bit opacity) -----------------------------------------------
+
+void CBlt8::NormalDA(const I64* info, TBpp64* dst, const TBpp8* src, int count) {
+    const TBpp64 color = info->color;
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        const uint32_t u = Weight16(v * op);
+        const uint32_t dA = dst[i].a;
+        if (dA == 0) {
+            dst[i].value = (color.value & 0x0000FFFFFFFFFFFFull) | uint64_t{v == 255 ? op : u} << 48;
+        } else if (v == 255 && op == 65535) {
+            dst[i] = color;
+        } else if (dA == 65535) {
+            Normal64(&dst[i], &color, u);
+        } else {
+            OverDA64(&dst[i], &color, u);
+        }
+    }
+}
+
+// The opacity is not used by the three alpha kernels below.
+void CBlt8::Subalpha(const I64*, TBpp64* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        dst[i].a = v == 255 ? 0 : static_cast<uint16_t>(SubSat(dst[i].a, v * 256));
+    }
+}
+
+void CBlt8::Subalpha_I(const I64*, TBpp64* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 255) continue;
+        dst[i].a = v == 0 ? 0 : static_cast<uint16_t>(SubSat(dst[i].a, (255 - v) * 256));
+    }
+}
+
+void CBlt8::MaxAlpha(const I64*, TBpp64* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 255) continue;
+        dst[i].a = v == 0 ? 0 : static_cast<uint16_t>(std::min<uint32_t>(dst[i].a, v * 256));
+    }
+}
+
+// ---- onto 16-bit ------------------------------------------------------------
+
+// v * 256, not v * 257: stored density buffers depend on it.
+void CBlt8::Copy(const I16*, TBpp16* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint16_t>(src[i].value << 8);
+}
+
+// ---- onto 8-bit -------------------------------------------------------------
+
+void CBlt8::Copy(const I8*, TBpp8* dst, const TBpp8* src, int count) {
+    if (count > 0) std::memmove(dst, src, static_cast<size_t>(count));
+}
+void CBlt8::And(const I8*, TBpp8* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value &= src[i].value;
+}
+void CBlt8::Or(const I8*, TBpp8* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value |= src[i].value;
+}
+void CBlt8::Normal(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint8_t>(Normal8(dst[i].value, src[i].value, op));
+}
+void CBlt8::Add(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint8_t>(Add8(dst[i].value, src[i].value, op));
+}
+void CBlt8::Sub(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint8_t>(Sub8(dst[i].value, src[i].value, op));
+}
+// Opacity is not used.
+void CBlt8::Mul(const I8*, TBpp8* dst, const TBpp8* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint8_t>(Div255(uint32_t{src[i].value} * dst[i].value));
+}
+void CBlt8::Sub_I(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) dst[i].value = static_cast<uint8_t>(Sub8(dst[i].value, 255u - src[i].value, op));
+}
+// The record's colour through the coverage; at zero coverage the blend gives
+// the pixel back and at full coverage and opacity the colour itself.
+void CBlt8::Color(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t col = info->color.value, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        dst[i].value = static_cast<uint8_t>(Normal8(dst[i].value, col, Scale(src[i].value, op)));
+    }
+}
+void CBlt8::Above(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t d = dst[i].value;
+        dst[i].value = static_cast<uint8_t>(std::max(d, Normal8(d, src[i].value, op)));
+    }
+}
+void CBlt8::Below(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t d = dst[i].value;
+        dst[i].value = static_cast<uint8_t>(std::min(d, Normal8(d, src[i].value, op)));
+    }
+}
+void CBlt8::Key(const I8* info, TBpp8* dst, const TBpp8* src, int count) {
+    const uint32_t op = info->opacity, key = info->keyColor.value;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i].value, d = dst[i].value;
+        dst[i].value = static_cast<uint8_t>(s != key ? Normal8(d, s, op) : d);
+    }
+}
+
+// ---- onto 1-bit: coverage thresholded at 128; opacity not used ------------------
+
+void CBlt8::Or(const I1*, TBpp1* dstRow, const TBpp8* src, int dstBit, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (src[i].value >= 128) SetBit(dstRow, dstBit + i);
+    }
+}
+void CBlt8::Sub(const I1*, TBpp1* dstRow, const TBpp8* src, int dstBit, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (src[i].value >= 128) ClearBit(dstRow, dstBit + i);
+    }
+}
+void CBlt8::Sub_I(const I1*, TBpp1* dstRow, const TBpp8* src, int dstBit, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (src[i].value < 128) ClearBit(dstRow, dstBit + i);
+    }
+}
+
+// ---- dispatch -----------------------------------------------------------------
+
+TBltFunc<TBpp64, TBpp8> CBlt8::GetFunc64(const I64* info) {
+    switch (info->type) {
+    case TBltType::SubAlpha: return Subalpha;
+    case TBltType::SubAlpha_I: return Subalpha_I;
+    case TBltType::MaxAlpha: return MaxAlpha;
+    default: return NormalDA;
+    }
+}
+
+TBltFunc<TBpp32, TBpp8> CBlt8::GetFunc32(const I32* info) {
+    using T = TBltType;
+    switch (info->type) {
+    case T::Add: return Add;
+    case T::Sub: return Sub;
+    case T::Mul: return Mul;
+    case T::Div: return Div;
+    case T::Overlay: return Overlay;
+    case T::Screen: return Screen;
+    case T::Light: return Light;
+    case T::Dark: return Dark;
+    case T::Diff: return Diff;
+    case T::Exclusion: return Exclusion;
+    case T::Dodge: return Dodge;
+    case T::Burn: return Burn;
+    case T::Softlight: return Softlight;
+    case T::Hardlight: return Hardlight;
+    case T::HslHue: return HslHue;
+    case T::HslSaturation: return HslSaturation;
+    case T::HslColor: return HslColor;
+    case T::HslLuminosity: return HslLuminosity;
+    case T::Inverse: return Inverse;
+    case T::NormalDA: return NormalDA;
+    case T::AddDA: return AddDA;
+    case T::SubDA: return SubDA;
+    case T::MulDA: return MulDA;
+    case T::DivDA: return DivDA;
+    case T::OverlayDA: return OverlayDA;
+    case T::ScreenDA: return ScreenDA;
+    case T::LightDA: return LightDA;
+    case T::DarkDA: return DarkDA;
+    case T::DiffDA: return DiffDA;
+    case T::ExclusionDA: return ExclusionDA;
+    case T::DodgeDA: return DodgeDA;
+    case T::BurnDA: return BurnDA;
+    case T::SoftlightDA: return SoftlightDA;
+    case T::HardlightDA: return HardlightDA;
+    case T::HslHueDA: return HslHueDA;
+    case T::HslSaturationDA: return HslSaturationDA;
+    case T::HslColorDA: return HslColorDA;
+    case T::HslLuminosityDA: return HslLuminosityDA;
+    case T::InverseDA: return InverseDA;
+    case T::Color_I: return Color_I;
+    case T::SubAlpha: return Subalpha;
+    case T::SubAlpha_I: return Subalpha_I;
+    case T::ArgbMove: return ArgbMove;
+    default: return Normal;
+    }
+}
+
+TBltFunc<TBpp16, TBpp8> CBlt8::GetFunc16(const I16*) { return Copy; }
+
+TBltFunc<TBpp8, TBpp8> CBlt8::GetFunc8(const I8* info) {
+    switch (info->type) {
+    case TBltType::And: return And;
+    case TBltType::Or: return Or;
+    case TBltType::Normal: return Normal;
+    case TBltType::Add: return Add;
+    case TBltType::Sub: return Sub;
+    case TBltType::Mul: return Mul;
+    case TBltType::Sub_I: return Sub_I;
+    case TBltType::Color: return Color;
+    case TBltType::Above: return Above;
+    case TBltType::Below: return Below;
+    case TBltType::Key: return Key;
+    default: return Copy;
+    }
+}
+
+TBltFunc<TBpp1, TBpp8> CBlt8::GetFunc1(const I1* info) {
+    switch (info->type) {
+    case TBltType::Sub: return Sub;
+    case TBltType::Sub_I: return Sub_I;
+    default: return Or;
+    }
+}
+
+// ---- masked rows ----------------------------------------------------------------
+
+void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* dst, int dstX, int count,
+             const TBpp8* mask) {
+    if (src == nullptr || dst == nullptr || mask == nullptr || info->type != TBltType::NormalDA) return;
+    const TBpp64 color = info->color;
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[srcX + i].value, m = mask[srcX + i].value;
+        if (c == 0 || m == 0) continue;
+        uint32_t e = c == 255 ? op : Weight16(c * op);
+        if (m != 255) e = Weight16(m * e);
+        OverDA64(&dst[dstX + i], &color, e);
+    }
+}
+
+void BltMask(const CBltInfo<TBpp32>* info, const TBpp8* src, int srcX, TBpp32* dst, int dstX, int count,
+             const TBpp8* mask) {
+    if (src == nullptr || dst == nullptr || mask == nullptr) return;
+    const TBltType type = info->type;
+    if (type != TBltType::Normal && type != TBltType::NormalDA && type != TBltType::SubAlpha) return;
+    const TBpp32 color = info->color;
+    const uint32_t cv = color.value, cA = cv >> 24, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[srcX + i].value, m = mask[srcX + i].value;
+        if (c == 0 || m == 0) continue;
+        uint32_t v = Scale(c, op);
+        if (m != 255) v = Div255(m * v);
+        TBpp32& d = dst[dstX + i];
+        if (type == TBltType::Normal) {
+            d.value = v == 255 ? KeepAlpha(d.value, cv) : blend::Normal(d.value, cv, v);
+        } else if (type == TBltType::NormalDA) {
+            if (cA == 255 && v == 255) {
+                d.value = cv;
+            } else if (d.a == 0) {
+                d.value = v == 255 ? cv : WithAlpha(cv, Div255(cA * v));
+            } else if (d.a == 255) {
+                d.value = blend::Normal(d.value, cv, v);
+            } else {
+                OverDA(&d, &color, v);
+            }
+        } else {
+            d.a = static_cast<uint8_t>(SubSat(d.a, v));
+        }
+    }
+}
+
+void BltMask(const CBltInfo<TBpp8>* info, const TBpp8* src, int srcX, TBpp8* dst, int dstX, int count,
+             const TBpp8* mask) {
+    if (src == nullptr || dst == nullptr || mask == nullptr) return;
+    if (info->type != TBltType::Normal && info->type != TBltType::Color) return;
+    const uint32_t col = info->color.value, op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[srcX + i].value, m = mask[srcX + i].value;
+        if (c == 0 || m == 0) continue;
+        uint32_t f = Scale(c, op);
+        if (m != 255) f = Div255(m * f);
+        dst[dstX + i].value = static_cast<uint8_t>(Normal8(dst[dstX + i].value, col, f));
+    }
+}
+
+void BltMask(const CBltInfo<TBpp1>* info, const TBpp8* src, int srcX, TBpp1* dst, int dstX, int count,
+             const TBpp8* mask) {
+    if (src == nullptr || dst == nullptr || mask == nullptr) return;
+    const bool set = info->type == TBltType::Or;
+    if (!set && info->type != TBltType::Sub) return;
+    for (int i = 0; i < count; ++i) {
+        if (src[srcX + i].value < 128 || mask[srcX + i].value < 128) continue;
+        if (set) {
+            SetBit(dst, dstX + i);
+        } else {
+            ClearBit(dst, dstX + i);
+        }
+    }
+}
+
+}  // namespace neet
