@@ -21,8 +21,8 @@ bool ClipBltInfo(const TClipSize& src, const TClipSize& dst, TClipBltInfo* info)
     int64_t dx = info->dx, dy = info->dy;
     const int64_t sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
 
-    if (dx + w <= 0 || dy + h <= 0 || dx >= dw || dy >= dh || sx >= sw || sy >= sh ||
-        sx + w < 0 || sy + h < 0)
+    if (dx + w <= 0 || dy + h <= 0 || dx >= dw || dy >= dh || sx >= sw || sy >= sh || sx + w < 0 ||
+        sy + h < 0)
         return false;
 
     if (sx + w >= sw) w = sw - sx;
@@ -63,8 +63,7 @@ bool ClipBltInfo(const TClipSize& src, const TClipSize& dst, TClipBltInfo* info)
 
 bool ClipFillInfo(const TClipSize& size, TClipFillInfo* info) {
     int64_t x = info->x, y = info->y, w = info->w, h = info->h;
-    if (w <= 0 || h <= 0 || x >= size.width || y >= size.height || x + w <= 0 || y + h <= 0)
-        return false;
+    if (w <= 0 || h <= 0 || x >= size.width || y >= size.height || x + w <= 0 || y + h <= 0) return false;
     if (x < 0) {
         w += x;
         x = 0;
@@ -86,9 +85,8 @@ bool ClipBltStrInfo(const TClipSize& src, const TClipSize& dst, TClipBltStrInfo*
     // A NaN or infinite value would pass every comparison below and end in an
     // undefined float-to-int conversion in the caller; an empty source would
     // divide by a zero step. Both leave nothing to draw.
-    if (!std::isfinite(r->sx) || !std::isfinite(r->sy) || !std::isfinite(r->sw) ||
-        !std::isfinite(r->sh) || !std::isfinite(r->dx) || !std::isfinite(r->dy) ||
-        !std::isfinite(r->dw) || !std::isfinite(r->dh))
+    if (!std::isfinite(r->sx) || !std::isfinite(r->sy) || !std::isfinite(r->sw) || !std::isfinite(r->sh) ||
+        !std::isfinite(r->dx) || !std::isfinite(r->dy) || !std::isfinite(r->dw) || !std::isfinite(r->dh))
         return false;
     if (r->dw <= 0 || r->dh <= 0 || r->sw <= 0 || r->sh <= 0) return false;
 
@@ -129,8 +127,8 @@ bool ClipBltStrInfo(const TClipSize& src, const TClipSize& dst, TClipBltStrInfo*
     r->dw = std::ceil(r->dw);
     r->dh = std::ceil(r->dh);
 
-    if (r->dx + r->dw <= 0 || r->dy + r->dh <= 0 || r->dx >= dstW || r->dy >= dstH ||
-        r->dw <= 0 || r->dh <= 0 || r->sw <= 0 || r->sh <= 0)
+    if (r->dx + r->dw <= 0 || r->dy + r->dh <= 0 || r->dx >= dstW || r->dy >= dstH || r->dw <= 0 ||
+        r->dh <= 0 || r->sw <= 0 || r->sh <= 0)
         return false;
 
     r->xStep = kx;

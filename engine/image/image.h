@@ -119,9 +119,7 @@ protected:
     // has freed the old one. On failure the image becomes 1 x 1 on the inline
     // pixel and the result is false.
     bool AllocatePixels(int w, int h);
-    bool SameSizeWithPixels(int w, int h) const {
-        return w == width_ && h == height_ && pixel_ != nullptr;
-    }
+    bool SameSizeWithPixels(int w, int h) const { return w == width_ && h == height_ && pixel_ != nullptr; }
 
     // The address of the first pixel of row y, without a bounds test.
     T* RowNC(int y) const {
@@ -410,8 +408,8 @@ public:
 
     // The source rectangle stretched into the destination rectangle, nearest
     // sampling; Copy, Normal or NormalDA by the info's blend operation.
-    bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx,
-                int sy, int sw, int sh);
+    bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx, int sy,
+                int sw, int sh);
     bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src);
     bool BltStr(int x, int y, int w, int h, const CImage32* src);
     bool BltStr(const CImage32* src);

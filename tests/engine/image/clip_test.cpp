@@ -23,25 +23,38 @@ struct BltCase {
 TEST(ClipBltInfo, Table) {
     const BltCase cases[] = {
         {"inside", {100, 100}, {100, 100}, {10, 20, 30, 40, 5, 6}, true, {10, 20, 30, 40, 5, 6}},
-        {"negative sx shifts the destination", {100, 100}, {100, 100}, {-5, 0, 20, 10, 10, 0},
-         true, {0, 0, 15, 10, 15, 0}},
-        {"negative dx shifts the source", {100, 100}, {100, 100}, {10, 0, 20, 10, -5, 0}, true,
+        {"negative sx shifts the destination",
+         {100, 100},
+         {100, 100},
+         {-5, 0, 20, 10, 10, 0},
+         true,
+         {0, 0, 15, 10, 15, 0}},
+        {"negative dx shifts the source",
+         {100, 100},
+         {100, 100},
+         {10, 0, 20, 10, -5, 0},
+         true,
          {15, 0, 15, 10, 0, 0}},
-        {"negative sy and dy", {100, 100}, {100, 100}, {0, -3, 10, 10, 0, -4}, true,
-         {0, 1, 10, 6, 0, 0}},
-        {"source right edge", {50, 50}, {100, 100}, {40, 0, 30, 10, 0, 0}, true,
-         {40, 0, 10, 10, 0, 0}},
-        {"destination right and bottom edge", {100, 100}, {20, 10}, {0, 0, 30, 30, 15, 5}, true,
+        {"negative sy and dy", {100, 100}, {100, 100}, {0, -3, 10, 10, 0, -4}, true, {0, 1, 10, 6, 0, 0}},
+        {"source right edge", {50, 50}, {100, 100}, {40, 0, 30, 10, 0, 0}, true, {40, 0, 10, 10, 0, 0}},
+        {"destination right and bottom edge",
+         {100, 100},
+         {20, 10},
+         {0, 0, 30, 30, 15, 5},
+         true,
          {0, 0, 5, 5, 15, 5}},
-        {"sx + w exactly 0 passes the first test, fails the last", {100, 100}, {100, 100},
-         {-10, 0, 10, 10, 50, 0}, false, {}},
+        {"sx + w exactly 0 passes the first test, fails the last",
+         {100, 100},
+         {100, 100},
+         {-10, 0, 10, 10, 50, 0},
+         false,
+         {}},
         {"source entirely left", {100, 100}, {100, 100}, {-30, 0, 10, 10, 0, 0}, false, {}},
         {"destination entirely right", {100, 100}, {100, 100}, {0, 0, 10, 10, 100, 0}, false, {}},
         {"destination entirely above", {100, 100}, {100, 100}, {0, 0, 10, 10, 0, -10}, false, {}},
         {"negative width", {100, 100}, {100, 100}, {10, 10, -5, 10, 50, 50}, false, {}},
         // Callers pass INT_MAX for "to the edge"; the sums must not wrap.
-        {"huge width", {100, 100}, {100, 100}, {10, 0, INT_MAX, 5, 20, 0}, true,
-         {10, 0, 80, 5, 20, 0}},
+        {"huge width", {100, 100}, {100, 100}, {10, 0, INT_MAX, 5, 20, 0}, true, {10, 0, 80, 5, 20, 0}},
         {"huge negative start", {100, 100}, {100, 100}, {INT_MIN, 0, INT_MAX, 5, 0, 0}, false, {}},
     };
     for (const BltCase& c : cases) {
@@ -144,8 +157,7 @@ TEST(ClipBltStrInfo, Rejections) {
         {0, 0, 10, 10, 100, 0, 10, 10, 0, 0},  // right of the destination
         {0, 0, 10, 10, -20, 0, 10, 10, 0, 0},  // left of the destination
         {200, 0, 10, 10, 0, 0, 10, 10, 0, 0},  // right of the source
-        {nan, 0, 10, 10, 0, 0, 10, 10, 0, 0},
-        {0, 0, 10, 10, 0, 0, inf, 10, 0, 0},
+        {nan, 0, 10, 10, 0, 0, 10, 10, 0, 0}, {0, 0, 10, 10, 0, 0, inf, 10, 0, 0},
     };
     for (TClipBltStrInfo r : cases) {
         SCOPED_TRACE(testing::Message() << r.sx << " " << r.sw << " " << r.dx << " " << r.dw << " " << r.dh);
