@@ -38,53 +38,79 @@ constexpr uint64_t Pack64(uint64_t a, uint64_t r, uint64_t g, uint64_t b) {
     return a << 48 | r << 32 | g << 16 | b;
 }
 
+// ---- 16-bit forms for the vectorised row loops --------------------------------
+//
+// The blends of two 8-bit values never leave 16 bits (s * w + d * (255 - w) is
+// at most 65025), so they are written on uint16_t: the compiler then packs
+// eight channels per SSE register and multiplies with 16-bit lanes, where the
+// int forms would need emulated 32-bit multiplies. Each u16() cast only drops
+// bits that are zero.
+
+using u16 = uint16_t;
+
+// The row loops only vectorise when the blend is inlined into them; at -O2 the
+// compiler's size heuristics would leave some of the larger modes as calls.
+#define NEET_BLEND_INLINE [[gnu::always_inline]] inline
+constexpr u16 U16(uint32_t x) { return static_cast<u16>(x); }
+// Div255 for x <= 65279.
+constexpr u16 D16(u16 x) { return U16(U16(x + U16(U16(x + 1) >> 8) + 1) >> 8); }
+// Div255Q(2 * y) for y <= 65025 without the 17-bit intermediate:
+// with t = (y >> 7) + 1, (2y + (2y >> 8) + 1) >> 8 = (y + (t >> 1)) >> 7.
+constexpr u16 Q2(u16 y) { return U16(U16(y + U16(U16(U16(y >> 7) + 1) >> 1)) >> 7); }
+constexpr u16 Ch(uint32_t v, int shift) { return U16((v >> shift) & 255); }
+
 // ---- per-channel mode functions F(s, d) -------------------------------------
 
 struct FMul {
-    static uint32_t F(uint32_t s, uint32_t d) { return Div255(s * d); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return D16(U16(s * d)); }
 };
 struct FDiv {
-    static uint32_t F(uint32_t s, uint32_t d) { return std::min<uint32_t>(255, d * 256 / (s + 1)); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min<uint32_t>(255, uint32_t{d} * 256 / (s + 1u))); }
 };
 struct FOverlay {
     // 511 rather than 510 in the bright half is what stored images were made with.
-    static uint32_t F(uint32_t s, uint32_t d) {
-        return d >= 128 ? 255 - Div255((511 - 2 * d) * (255 - s)) : Div255Q(2 * s * d);
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) {
+        const u16 bright = U16(255 - D16(U16((511 - 2 * d) * (255 - s))));
+        const u16 dark = Q2(U16(s * d));
+        return d >= 128 ? bright : dark;
     }
 };
 struct FScreen {
-    static uint32_t F(uint32_t s, uint32_t d) { return 255 - Div255((255 - s) * (255 - d)); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(255 - D16(U16((255 - s) * (255 - d)))); }
 };
 struct FLight {
-    static uint32_t F(uint32_t s, uint32_t d) { return s > d ? s : d; }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return s > d ? s : d; }
 };
 struct FDark {
-    static uint32_t F(uint32_t s, uint32_t d) { return s < d ? s : d; }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return s < d ? s : d; }
 };
 struct FDiff {
-    static uint32_t F(uint32_t s, uint32_t d) { return s > d ? s - d : d - s; }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return s > d ? U16(s - d) : U16(d - s); }
 };
 struct FExclusion {
-    static uint32_t F(uint32_t s, uint32_t d) { return d + s - Div255Q(2 * d * s); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(d + s - Q2(U16(d * s))); }
 };
 struct FDodge {
-    static uint32_t F(uint32_t s, uint32_t d) { return std::min<uint32_t>(255, d * 256 / (256 - s)); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min<uint32_t>(255, uint32_t{d} * 256 / (256u - s))); }
 };
 struct FBurn {
-    static uint32_t F(uint32_t s, uint32_t d) {
-        const uint32_t t = (255 - d) * 256 / (s + 1);
-        return t >= 256 ? 0 : 255 - t;
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) {
+        const uint32_t t = (255u - d) * 256 / (s + 1u);
+        return t >= 256 ? 0 : U16(255 - t);
     }
 };
 struct FSoftLight {
-    static uint32_t F(uint32_t s, uint32_t d) {
-        if (s >= 128) return Div255Q(2 * (255 - s) * d) + Div255((2 * s - 255) * g_blendTbl.table[d]);
-        return Div255Q(2 * s * d) + Div255(Div255((255 - 2 * s) * d * d));
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) {
+        if (s >= 128) return U16(Q2(U16((255 - s) * d)) + D16(U16((2 * s - 255) * g_blendTbl.table[d])));
+        // The square term exceeds 16 bits; Div255 applied to it as it stands is the rule.
+        return U16(Q2(U16(s * d)) + Div255(Div255((255u - 2 * s) * d * d)));
     }
 };
 struct FHardLight {
-    static uint32_t F(uint32_t s, uint32_t d) {
-        return s >= 128 ? 255 - Div255Q((510 - 2 * d) * (255 - s)) : Div255Q(2 * d * s);
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) {
+        const u16 bright = U16(255 - Q2(U16((255 - d) * (255 - s))));
+        const u16 dark = Q2(U16(d * s));
+        return s >= 128 ? bright : dark;
     }
 };
 
@@ -92,41 +118,44 @@ struct FHardLight {
 
 // d = D(s * w + d * (255 - w)) with w = D(sA * op). Equal to the early exits of
 // the plain blend: w = 0 leaves d, w = 255 stores s. The alpha stays.
-inline uint32_t Normal(uint32_t d, uint32_t s, uint32_t op) {
-    const uint32_t w = Div255((s >> 24) * op);
-    const uint32_t iw = 255 - w;
-    const uint32_t r = Div255(((s >> 16) & 255) * w + ((d >> 16) & 255) * iw);
-    const uint32_t g = Div255(((s >> 8) & 255) * w + ((d >> 8) & 255) * iw);
-    const uint32_t b = Div255((s & 255) * w + (d & 255) * iw);
-    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+NEET_BLEND_INLINE uint32_t Normal(uint32_t d, uint32_t s, uint32_t op) {
+    const u16 w = D16(U16(Ch(s, 24) * op));
+    const u16 iw = U16(255 - w);
+    const u16 r = D16(U16(Ch(s, 16) * w + Ch(d, 16) * iw));
+    const u16 g = D16(U16(Ch(s, 8) * w + Ch(d, 8) * iw));
+    const u16 b = D16(U16(Ch(s, 0) * w + Ch(d, 0) * iw));
+    return (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 // Modes with a per-channel F: d = D(w * F + d * (255 - w)), w = D(sA * op).
-template <class M> inline uint32_t Mode(uint32_t d, uint32_t s, uint32_t op) {
-    const uint32_t w = Div255((s >> 24) * op);
-    const uint32_t iw = 255 - w;
-    const uint32_t dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
-    const uint32_t r = Div255(w * M::F((s >> 16) & 255, dr) + dr * iw);
-    const uint32_t g = Div255(w * M::F((s >> 8) & 255, dg) + dg * iw);
-    const uint32_t b = Div255(w * M::F(s & 255, db) + db * iw);
-    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+template <class M> NEET_BLEND_INLINE uint32_t Mode(uint32_t d, uint32_t s, uint32_t op) {
+    const u16 w = D16(U16(Ch(s, 24) * op));
+    const u16 iw = U16(255 - w);
+    const u16 dr = Ch(d, 16), dg = Ch(d, 8), db = Ch(d, 0);
+    const u16 r = D16(U16(w * M::F(Ch(s, 16), dr) + dr * iw));
+    const u16 g = D16(U16(w * M::F(Ch(s, 8), dg) + dg * iw));
+    const u16 b = D16(U16(w * M::F(Ch(s, 0), db) + db * iw));
+    return (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
-inline uint32_t Add(uint32_t d, uint32_t s, uint32_t op) {
-    const uint32_t w = Div255((s >> 24) * op);
-    const uint32_t r = std::min<uint32_t>(255, Div255(w * ((s >> 16) & 255)) + ((d >> 16) & 255));
-    const uint32_t g = std::min<uint32_t>(255, Div255(w * ((s >> 8) & 255)) + ((d >> 8) & 255));
-    const uint32_t b = std::min<uint32_t>(255, Div255(w * (s & 255)) + (d & 255));
-    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
-}
-
+NEET_BLEND_INLINE u16 AddSat(u16 d, u16 x) { return U16(std::min<int>(255, d + x)); }
+NEET_BLEND_INLINE u16 SubSat16(u16 d, u16 x) { return d > x ? U16(d - x) : u16{0}; }
 inline uint32_t SubSat(uint32_t d, uint32_t x) { return d > x ? d - x : 0; }
-inline uint32_t Sub(uint32_t d, uint32_t s, uint32_t op) {
-    const uint32_t w = Div255((s >> 24) * op);
-    const uint32_t r = SubSat((d >> 16) & 255, Div255(w * ((s >> 16) & 255)));
-    const uint32_t g = SubSat((d >> 8) & 255, Div255(w * ((s >> 8) & 255)));
-    const uint32_t b = SubSat(d & 255, Div255(w * (s & 255)));
-    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+
+NEET_BLEND_INLINE uint32_t Add(uint32_t d, uint32_t s, uint32_t op) {
+    const u16 w = D16(U16(Ch(s, 24) * op));
+    const u16 r = AddSat(Ch(d, 16), D16(U16(w * Ch(s, 16))));
+    const u16 g = AddSat(Ch(d, 8), D16(U16(w * Ch(s, 8))));
+    const u16 b = AddSat(Ch(d, 0), D16(U16(w * Ch(s, 0))));
+    return (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+NEET_BLEND_INLINE uint32_t Sub(uint32_t d, uint32_t s, uint32_t op) {
+    const u16 w = D16(U16(Ch(s, 24) * op));
+    const u16 r = SubSat16(Ch(d, 16), D16(U16(w * Ch(s, 16))));
+    const u16 g = SubSat16(Ch(d, 8), D16(U16(w * Ch(s, 8))));
+    const u16 b = SubSat16(Ch(d, 0), D16(U16(w * Ch(s, 0))));
+    return (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 // The Inverse kernel of 32 <- 32: the amount m = ((255 - s) * h) >> 8 with
@@ -287,13 +316,13 @@ inline void OverDA64(TBpp64* d, const TBpp64* s, uint32_t op) {
 }
 
 // A 64-bit colour onto a 32-bit pixel through its high bytes.
-inline uint32_t Normal64To32(uint32_t d, uint64_t s, uint32_t op) {
-    const uint32_t w = Div255(static_cast<uint32_t>(((s >> 48) * op) >> 8));
-    const uint32_t iw = 255 - w;
-    const uint32_t r = Div255(static_cast<uint32_t>((s >> 40) & 255) * w + ((d >> 16) & 255) * iw);
-    const uint32_t g = Div255(static_cast<uint32_t>((s >> 24) & 255) * w + ((d >> 8) & 255) * iw);
-    const uint32_t b = Div255(static_cast<uint32_t>((s >> 8) & 255) * w + (d & 255) * iw);
-    return (d & 0xFF000000u) | r << 16 | g << 8 | b;
+NEET_BLEND_INLINE uint32_t Normal64To32(uint32_t d, uint64_t s, uint32_t op) {
+    const u16 w = D16(U16((static_cast<uint32_t>(s >> 48) * op) >> 8));
+    const u16 iw = U16(255 - w);
+    const u16 r = D16(U16(U16((s >> 40) & 255) * w + Ch(d, 16) * iw));
+    const u16 g = D16(U16(U16((s >> 24) & 255) * w + Ch(d, 8) * iw));
+    const u16 b = D16(U16(U16((s >> 8) & 255) * w + Ch(d, 0) * iw));
+    return (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 // ---- 16- and 8-bit ----------------------------------------------------------

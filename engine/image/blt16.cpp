@@ -52,11 +52,11 @@ void CBlt16::Copy(const I32* info, TBpp32* dst, const TBpp16* src, int count) {
 
 void CBlt16::Normal(const I32* info, TBpp32* dst, const TBpp16* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
+    uint32_t* d = Words(dst);
     for (int i = 0; i < count; ++i) {
-        const uint32_t g = src[i].value;
-        if (g == 0) continue;
-        const uint32_t w = Scale(g >> 8, op);
-        dst[i].value = w == 255 ? KeepAlpha(dst[i].value, c) : blend::Normal(dst[i].value, c, w);
+        // Density 0 gives weight 0 and the pixel back.
+        const u16 w = D16(U16((src[i].value >> 8) * op));
+        d[i] = w == 255 ? KeepAlpha(d[i], c) : blend::Normal(d[i], c, w);
     }
 }
 
@@ -65,30 +65,47 @@ void CBlt16::Normal(const I32* info, TBpp32* dst, const TBpp16* src, int count) 
 void CBlt16::NormalDA(const I32* info, TBpp32* dst, const TBpp16* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
     const uint32_t cr = (c >> 16) & 255, cg = (c >> 8) & 255, cb = c & 255;
-    for (int i = 0; i < count; ++i) {
+    uint32_t* d = Words(dst);
+    // Onto opaque and empty pixels only. On an opaque pixel full density at full
+    // opacity gives w = 255 and so the colour itself, as the general path does.
+    auto fast = [&](int i) {
+        const u16 g = src[i].value;
+        const uint32_t dv = d[i];
+        const u16 a0 = op == 255 ? U16(g >> 8) : U16((uint32_t{g} * op) >> 16);
+        const u16 w = D16(U16((g >> 8) * op)), iw = U16(255 - w);
+        const u16 r = D16(U16(Ch(dv, 16) * iw + cr * w));
+        const u16 gg = D16(U16(Ch(dv, 8) * iw + cg * w));
+        const u16 b = D16(U16(Ch(dv, 0) * iw + cb * w));
+        const uint32_t painted = Ch(dv, 24) == 0 ? WithAlpha(c, a0) : Pack32(255, r, gg, b);
+        d[i] = g == 0 ? dv : painted;
+    };
+    auto general = [&](int i) {
         const uint32_t g = src[i].value;
-        if (g == 0) continue;
-        const uint32_t dv = dst[i].value;
+        if (g == 0) return;
+        const uint32_t dv = d[i];
         const uint32_t dA = dv >> 24;
         if (dA == 0) {
-            dst[i].value = WithAlpha(c, op == 255 ? g >> 8 : (g * op) >> 16);
+            d[i] = WithAlpha(c, op == 255 ? g >> 8 : (g * op) >> 16);
         } else if (g == 65535 && op == 255) {
-            dst[i].value = WithAlpha(c, 255);
+            d[i] = WithAlpha(c, 255);
         } else if (dA == 255) {
             const uint32_t w = Div255((g >> 8) * op), iw = 255 - w;
-            const uint32_t r = Div255(((dv >> 16) & 255) * iw + cr * w);
-            const uint32_t gg = Div255(((dv >> 8) & 255) * iw + cg * w);
-            const uint32_t b = Div255((dv & 255) * iw + cb * w);
-            dst[i].value = Pack32(255, r, gg, b);
+            d[i] = Pack32(255, Div255(((dv >> 16) & 255) * iw + cr * w), Div255(((dv >> 8) & 255) * iw + cg * w),
+                          Div255((dv & 255) * iw + cb * w));
         } else {
             const uint32_t A = (g >> 8) * op;
             const uint32_t w = Div255(A);
             const uint32_t D = dA * (255 - w);
             const uint32_t T = A + D;
-            auto ch = [&](uint32_t d, uint32_t s) { return d == s ? d : (d * D + s * A) / T; };
-            dst[i].value = Pack32(Div255(T), ch((dv >> 16) & 255, cr), ch((dv >> 8) & 255, cg), ch(dv & 255, cb));
+            auto ch = [&](uint32_t dc, uint32_t sc) { return dc == sc ? dc : (dc * D + sc * A) / T; };
+            d[i] = Pack32(Div255(T), ch((dv >> 16) & 255, cr), ch((dv >> 8) & 255, cg), ch(dv & 255, cb));
         }
-    }
+    };
+    auto partial = [&](int i) {
+        const u16 dA = Ch(d[i], 24);
+        return src[i].value != 0 && dA != 0 && dA != 255;
+    };
+    RunBlocks(count, partial, fast, general);
 }
 
 // A pixel erased to alpha 0 is cleared whole.

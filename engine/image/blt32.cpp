@@ -18,7 +18,9 @@ using I32 = CBltInfo<TBpp32>;
 // vectorises.
 template <WordBlend F> void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
-    for (int i = 0; i < count; ++i) dst[i].value = F(dst[i].value, src[i].value, op);
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
+    for (int i = 0; i < count; ++i) d[i] = F(d[i], s[i], op);
 }
 
 // The same for blends with divisions or floating point, where skipping the
@@ -62,11 +64,15 @@ void CBlt32::Copy(const I32*, TBpp32* dst, const TBpp32* src, int count) {
 }
 
 void CBlt32::And(const I32*, TBpp32* dst, const TBpp32* src, int count) {
-    for (int i = 0; i < count; ++i) dst[i].value &= src[i].value;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
+    for (int i = 0; i < count; ++i) d[i] &= s[i];
 }
 
 void CBlt32::Or(const I32*, TBpp32* dst, const TBpp32* src, int count) {
-    for (int i = 0; i < count; ++i) dst[i].value |= src[i].value;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
+    for (int i = 0; i < count; ++i) d[i] |= s[i];
 }
 
 // The destination alpha never changes, not even when it is 0.
@@ -96,30 +102,45 @@ void CBlt32::Inverse(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<
 
 void CBlt32::NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t sv = src[i].value;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
+    // Onto opaque and empty pixels only: an opaque destination blends as
+    // Normal (alpha stays 255), an empty one takes the source.
+    auto fast = [&](int i) {
+        const uint32_t sv = s[i], dv = d[i];
+        const u16 sA = Ch(sv, 24);
+        const uint32_t onClear = sA == 0 ? dv : WithAlpha(sv, D16(U16(sA * op)));
+        d[i] = Ch(dv, 24) == 0 ? onClear : blend::Normal(dv, sv, op);
+    };
+    auto general = [&](int i) {
+        const uint32_t sv = s[i];
         const uint32_t sA = sv >> 24;
-        if (sA == 0) continue;
-        const uint32_t dv = dst[i].value;
+        if (sA == 0) return;
+        const uint32_t dv = d[i];
         const uint32_t dA = dv >> 24;
         if (dA == 0) {
-            dst[i].value = op == 255 ? sv : WithAlpha(sv, Div255(sA * op));
+            d[i] = op == 255 ? sv : WithAlpha(sv, Div255(sA * op));
         } else if (sA == 255 && op == 255) {
-            dst[i].value = sv;
+            d[i] = sv;
         } else if (dA == 255) {
-            dst[i].value = blend::Normal(dv, sv, op);
+            d[i] = blend::Normal(dv, sv, op);
         } else {
             const uint32_t A = sA * op;
             const uint32_t w = Div255(A);
             const uint32_t D = dA * (255 - w);
             const uint32_t T = A + D;
             auto ch = [&](int shift) {
-                const uint32_t s = (sv >> shift) & 255, d = (dv >> shift) & 255;
-                return s == d ? d : (s * A + d * D) / T;
+                const uint32_t sc = (sv >> shift) & 255, dc = (dv >> shift) & 255;
+                return sc == dc ? dc : (sc * A + dc * D) / T;
             };
-            dst[i].value = Pack32(Div255(T), ch(16), ch(8), ch(0));
+            d[i] = Pack32(Div255(T), ch(16), ch(8), ch(0));
         }
-    }
+    };
+    auto partial = [&](int i) {
+        const u16 dA = Ch(d[i], 24);
+        return Ch(s[i], 24) != 0 && dA != 0 && dA != 255;
+    };
+    RunBlocks(count, partial, fast, general);
 }
 
 namespace {
@@ -152,19 +173,21 @@ void CBlt32::InverseDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<
 // Erase by the source alpha; the colour channels stay, also at alpha 0.
 void CBlt32::Subalpha(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
     for (int i = 0; i < count; ++i) {
-        const uint32_t w = Div255(src[i].a * op);
-        const uint32_t dv = dst[i].value;
-        dst[i].value = WithAlpha(dv, SubSat(dv >> 24, w));
+        const u16 w = D16(U16(Ch(s[i], 24) * op));
+        d[i] = WithAlpha(d[i], SubSat16(Ch(d[i], 24), w));
     }
 }
 
 void CBlt32::Subalpha_I(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
     for (int i = 0; i < count; ++i) {
-        const uint32_t w = Div255((255u - src[i].a) * op);
-        const uint32_t dv = dst[i].value;
-        dst[i].value = WithAlpha(dv, SubSat(dv >> 24, w));
+        const u16 w = D16(U16((255 - Ch(s[i], 24)) * op));
+        d[i] = WithAlpha(d[i], SubSat16(Ch(d[i], 24), w));
     }
 }
 
@@ -172,9 +195,11 @@ void CBlt32::Subalpha_I(const I32* info, TBpp32* dst, const TBpp32* src, int cou
 void CBlt32::Key(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     const uint32_t key = info->keyColor.value;
+    uint32_t* d = Words(dst);
+    const uint32_t* s = Words(src);
     for (int i = 0; i < count; ++i) {
-        const uint32_t sv = src[i].value, dv = dst[i].value;
-        dst[i].value = sv != key ? blend::Normal(dv, sv, op) : dv;
+        const uint32_t sv = s[i], dv = d[i];
+        d[i] = sv != key ? blend::Normal(dv, sv, op) : dv;
     }
 }
 

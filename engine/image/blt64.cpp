@@ -65,7 +65,9 @@ void CBlt64::Copy(const I32*, TBpp32* dst, const TBpp64* src, int count) {
 // what the blend gives there too, so one expression serves every pixel.
 void CBlt64::Normal(const I32* info, TBpp32* dst, const TBpp64* src, int count) {
     const uint32_t op = info->opacity;
-    for (int i = 0; i < count; ++i) dst[i].value = Normal64To32(dst[i].value, src[i].value, op);
+    uint32_t* d = Words(dst);
+    const uint64_t* s = Words(src);
+    for (int i = 0; i < count; ++i) d[i] = Normal64To32(d[i], s[i], op);
 }
 
 void CBlt64::NormalDA(const I32* info, TBpp32* dst, const TBpp64* src, int count) {

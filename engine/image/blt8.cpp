@@ -14,8 +14,16 @@ namespace {
 
 using I32 = CBltInfo<TBpp32>;
 
-// The colour at weight scale(c) through a word blend, skipping c = 0.
+// The colour at weight scale(c) through a word blend. Coverage 0 gives weight 0
+// and so the pixel back, so the loop needs no skip test and vectorises.
 template <WordBlend F> void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const uint32_t c = info->color.value, op = info->opacity;
+    uint32_t* d = Words(dst);
+    for (int i = 0; i < count; ++i) d[i] = F(d[i], c, D16(U16(src[i].value * op)));
+}
+
+// The same skipping c = 0, for blends with divisions or a table.
+template <WordBlend F> void CoverWordSkip(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
     for (int i = 0; i < count; ++i) {
         const uint32_t v = src[i].value;
@@ -66,16 +74,19 @@ constexpr uint32_t Weight16(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; 
 // alpha; the destination alpha never changes.
 void CBlt8::Normal(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, cA = c >> 24, op = info->opacity;
+    const u16 cr = Ch(c, 16), cg = Ch(c, 8), cb = Ch(c, 0);
+    uint32_t* dw = Words(dst);
     for (int i = 0; i < count; ++i) {
-        const uint32_t w = Scale(src[i].value, op);
-        const uint32_t d = dst[i].value;
-        // Inlined Normal() with the colour's alpha folded into the weight.
-        const uint32_t ww = w == 255 ? 255 : Div255(cA * w);
-        const uint32_t iw = 255 - ww;
-        const uint32_t r = Div255(((c >> 16) & 255) * ww + ((d >> 16) & 255) * iw);
-        const uint32_t g = Div255(((c >> 8) & 255) * ww + ((d >> 8) & 255) * iw);
-        const uint32_t b = Div255((c & 255) * ww + (d & 255) * iw);
-        dst[i].value = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+        const u16 w = D16(U16(src[i].value * op));
+        const uint32_t d = dw[i];
+        // Normal() with the colour's alpha folded into the weight; coverage 0
+        // gives weight 0 and the pixel back.
+        const u16 ww = w == 255 ? u16{255} : D16(U16(cA * w));
+        const u16 iw = U16(255 - ww);
+        const u16 r = D16(U16(cr * ww + Ch(d, 16) * iw));
+        const u16 g = D16(U16(cg * ww + Ch(d, 8) * iw));
+        const u16 b = D16(U16(cb * ww + Ch(d, 0) * iw));
+        dw[i] = (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
     }
 }
 
@@ -84,36 +95,50 @@ void CBlt8::NormalDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) 
     const TBpp32 color = info->color;
     const uint32_t c = color.value, cA = c >> 24, op = info->opacity;
     const bool solid = cA == 255 && op == 255;
-    for (int i = 0; i < count; ++i) {
+    uint32_t* d = Words(dst);
+    auto fast = [&](int i) {
+        const u16 v = src[i].value;
+        const uint32_t dv = d[i];
+        const uint32_t e = U16(v * (op + 1)) >> 8;
+        const uint32_t onOpaque = solid && v == 255 ? c : Mix256(dv, c, e);  // the colour's alpha is not used here
+        const uint32_t painted = Ch(dv, 24) == 0 ? WithAlpha(c, e) : onOpaque;
+        d[i] = v == 0 ? dv : painted;
+    };
+    auto general = [&](int i) {
         const uint32_t v = src[i].value;
-        if (v == 0) continue;
+        if (v == 0) return;
         const uint32_t e = (v * (op + 1)) >> 8;
-        const uint32_t dA = dst[i].a;
+        const uint32_t dA = d[i] >> 24;
         if (dA == 0) {
-            dst[i].value = WithAlpha(c, e);
+            d[i] = WithAlpha(c, e);
         } else if (solid && v == 255) {
-            dst[i].value = c;
+            d[i] = c;
         } else if (dA == 255) {
-            dst[i].value = Mix256(dst[i].value, c, e);  // the colour's alpha is not used here
+            d[i] = Mix256(d[i], c, e);
         } else {
             OverDA(&dst[i], &color, e);
         }
-    }
+    };
+    auto partial = [&](int i) {
+        const u16 dA = Ch(d[i], 24);
+        return src[i].value != 0 && dA != 0 && dA != 255;
+    };
+    RunBlocks(count, partial, fast, general);
 }
 
 void CBlt8::Add(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Add>(i, d, s, n); }
 void CBlt8::Sub(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Sub>(i, d, s, n); }
 void CBlt8::Mul(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FMul>>(i, d, s, n); }
-void CBlt8::Div(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDiv>>(i, d, s, n); }
+void CBlt8::Div(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FDiv>>(i, d, s, n); }
 void CBlt8::Overlay(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FOverlay>>(i, d, s, n); }
 void CBlt8::Screen(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FScreen>>(i, d, s, n); }
 void CBlt8::Light(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FLight>>(i, d, s, n); }
 void CBlt8::Dark(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDark>>(i, d, s, n); }
 void CBlt8::Diff(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDiff>>(i, d, s, n); }
 void CBlt8::Exclusion(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FExclusion>>(i, d, s, n); }
-void CBlt8::Dodge(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDodge>>(i, d, s, n); }
-void CBlt8::Burn(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FBurn>>(i, d, s, n); }
-void CBlt8::Softlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FSoftLight>>(i, d, s, n); }
+void CBlt8::Dodge(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FDodge>>(i, d, s, n); }
+void CBlt8::Burn(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FBurn>>(i, d, s, n); }
+void CBlt8::Softlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FSoftLight>>(i, d, s, n); }
 void CBlt8::Hardlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FHardLight>>(i, d, s, n); }
 void CBlt8::HslHue(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslHue>(i, d, s, n); }
 void CBlt8::HslSaturation(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslSaturation>(i, d, s, n); }
@@ -161,32 +186,34 @@ void CBlt8::InverseDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<
 // Paints the colour where the coverage is absent (s = 0 included).
 void CBlt8::Color_I(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
+    uint32_t* d = Words(dst);
     for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i].value;
-        if (s == 255) continue;
-        const uint32_t v = (255 - s) * op;
-        dst[i].value = v == 65025 ? c : blend::Normal(dst[i].value, c, v / 255);
+        // Full coverage gives v = 0 and so weight 0: the pixel stays.
+        const u16 v = U16((255 - src[i].value) * op);
+        d[i] = v == 65025 ? c : blend::Normal(d[i], c, D16(v));
     }
 }
 
 // A pixel erased to alpha 0 is cleared whole, so erased areas compare equal.
 void CBlt8::Subalpha(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t op = info->opacity;
+    uint32_t* d = Words(dst);
     for (int i = 0; i < count; ++i) {
-        if (src[i].value == 0) continue;  // would clear transparent pixels otherwise
-        const uint32_t w = Scale(src[i].value, op);
-        const uint32_t a = SubSat(dst[i].a, w);
-        dst[i].value = a == 0 ? 0 : WithAlpha(dst[i].value, a);
+        const u16 v = src[i].value;
+        const u16 a = SubSat16(Ch(d[i], 24), D16(U16(v * op)));
+        const uint32_t erased = a == 0 ? 0u : WithAlpha(d[i], a);
+        d[i] = v == 0 ? d[i] : erased;  // no coverage must not clear transparent pixels
     }
 }
 
 void CBlt8::Subalpha_I(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t op = info->opacity;
+    uint32_t* d = Words(dst);
     for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i].value;
-        if (s == 255) continue;
-        const uint32_t a = SubSat(dst[i].a, Scale(255 - s, op));
-        dst[i].value = a == 0 ? 0 : WithAlpha(dst[i].value, a);
+        const u16 v = src[i].value;
+        const u16 a = SubSat16(Ch(d[i], 24), D16(U16((255 - v) * op)));
+        const uint32_t erased = a == 0 ? 0u : WithAlpha(d[i], a);
+        d[i] = v == 255 ? d[i] : erased;
     }
 }
 
@@ -194,15 +221,12 @@ void CBlt8::Subalpha_I(const I32* info, TBpp32* dst, const TBpp8* src, int count
 // the others down.
 void CBlt8::ArgbMove(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t op = info->opacity;
+    uint32_t* dw = Words(dst);
     for (int i = 0; i < count; ++i) {
-        const uint32_t e = Div255(Scale(src[i].value, op) * 127);
-        const uint32_t d = dst[i].value;
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t v = (d >> shift) & 255;
-            out |= (v >= 128 ? v - e : v + e) << shift;
-        }
-        dst[i].value = out;
+        const u16 e = D16(U16(D16(U16(src[i].value * op)) * 127));
+        const uint32_t d = dw[i];
+        auto move = [e](u16 v) { return uint32_t{v >= 128 ? U16(v - e) : U16(v + e)}; };
+        dw[i] = move(Ch(d, 24)) << 24 | move(Ch(d, 16)) << 16 | move(Ch(d, 8)) << 8 | move(Ch(d, 0));
     }
 }
 

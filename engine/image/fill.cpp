@@ -55,8 +55,25 @@ void Fill(const CFillInfo<TBpp32>* info, TBpp32* row, int x, int count) {
     const uint32_t op = info->opacity;
     switch (info->type) {
     case 0: StoreRun(row, c, count); break;
-    case 1: for (int i = 0; i < count; ++i) row[i].value = blend::Normal(row[i].value, c.value, op); break;
-    case 2: for (int i = 0; i < count; ++i) PaintDA(row[i], c, op); break;
+    case 1: {
+        uint32_t* d = Words(row);
+        for (int i = 0; i < count; ++i) d[i] = blend::Normal(d[i], c.value, op);
+        break;
+    }
+    case 2: {
+        if (c.a == 255 && op == 255) {
+            StoreRun(row, c, count);
+            break;
+        }
+        // Spans mostly cross opaque or empty pixels; those blocks vectorise.
+        uint32_t* d = Words(row);
+        const uint32_t onClear = op == 255 ? c.value : WithAlpha(c.value, Div255(c.a * op));
+        RunBlocks(
+            count, [&](int i) { return Ch(d[i], 24) != 0 && Ch(d[i], 24) != 255; },
+            [&](int i) { d[i] = Ch(d[i], 24) == 0 ? onClear : blend::Normal(d[i], c.value, op); },
+            [&](int i) { PaintDA(row[i], c, op); });
+        break;
+    }
     default: break;
     }
 }

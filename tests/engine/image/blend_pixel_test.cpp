@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "engine/image/blend_pixel_inline.h"
 #include "engine/image/color_model.h"
 
 namespace neet {
@@ -217,6 +218,20 @@ TEST(BlendPixel, TwoByTwoAverages) {
     const TBpp64 tiny[4] = {TBpp64(0x0001FFFF00000000ull), TBpp64(0x0001000000000000ull), TBpp64(0ull),
                             TBpp64(0ull)};
     EXPECT_EQ(PixelGetAverage2x2(tiny, 2).value, 0u);  // quartered weights vanish
+}
+
+// The division idioms and the 16-bit forms the vectorised loops use, over
+// every argument they are applied to.
+TEST(BlendPixel, DivisionIdioms) {
+    using namespace blend;
+    for (uint32_t x = 0; x <= 65789; ++x) ASSERT_EQ(Div255(x), x / 255) << x;
+    for (uint32_t x = 0; x <= 65279; ++x) ASSERT_EQ(D16(static_cast<u16>(x)), Div255(x)) << x;
+    for (uint32_t y = 0; y <= 65025; ++y) ASSERT_EQ(Q2(static_cast<u16>(y)), Div255Q(2 * y)) << y;
+    for (uint32_t x = 0; x <= 65534; ++x) ASSERT_EQ(Div255Q(x), x / 255) << x;
+    EXPECT_EQ(Div255Q(2 * 255 * 255), 509u);  // one less than 130050 / 255 = 510
+    for (uint64_t x : {0ull, 1ull, 65534ull, 65535ull, 65535ull * 65535ull, 123456789ull}) {
+        EXPECT_EQ(Div65535(x), x / 65535) << x;
+    }
 }
 
 TEST(BlendPixel, SoftLightTable) {

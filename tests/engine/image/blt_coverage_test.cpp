@@ -421,3 +421,67 @@ TEST(BltMask, WeighsCoverageByTheMask) {
 
 }  // namespace
 }  // namespace neet
+
+#include <random>
+#include <vector>
+
+namespace neet {
+namespace {
+
+using PixelFn = void (*)(TBpp32*, const TBpp32*, uint8_t);
+
+// Coverage kernels onto 32-bit rows, several written without skip tests so
+// that they vectorise: over rows of random coverage and pixels they must give
+// what the per-pixel blend gives at weight scale(c), and leave c = 0 alone.
+TEST(Blt8Kernels, ModeRowsEqualTheirPerPixelFunctions) {
+    const struct {
+        T code;
+        PixelFn fn;
+    } modes[] = {
+        {T::Normal, PixelSet},         {T::Add, PixelSetAdd},         {T::Sub, PixelSetSub},
+        {T::Mul, PixelSetMul},         {T::Div, PixelSetDiv},         {T::Overlay, PixelSetOverlay},
+        {T::Screen, PixelSetScreen},   {T::Light, PixelSetLight},     {T::Dark, PixelSetDark},
+        {T::Diff, PixelSetDiff},       {T::Exclusion, PixelSetExclusion}, {T::Dodge, PixelSetDodge},
+        {T::Burn, PixelSetBurn},       {T::Softlight, PixelSetSoftLight}, {T::Hardlight, PixelSetHardLight},
+        {T::HslColor, PixelSetHslColor},
+    };
+    std::mt19937 rng(5);
+    const int n = 333;
+    for (const auto& m : modes) {
+        for (uint8_t op : {uint8_t{255}, uint8_t{77}}) {
+            for (uint32_t color : {0xFF3060C0u, 0x80FFFFFFu, 0x00102030u}) {
+                std::vector<TBpp8> cov(n);
+                std::vector<TBpp32> dst(n);
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t k = rng() % 4;
+                    cov[i] = TBpp8(static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : rng() % 256));
+                    dst[i] = TBpp32(static_cast<uint32_t>(rng()));
+                }
+                std::vector<TBpp32> want = dst;
+                const TBpp32 c(color);
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t w = static_cast<uint8_t>(cov[i].value * op / 255);
+                    if (cov[i].value == 0) continue;
+                    if (m.code == T::Normal && w == 255) {
+                        want[i].value = (want[i].value & 0xFF000000u) | (color & 0xFFFFFFu);
+                    } else {
+                        m.fn(&want[i], &c, w);
+                    }
+                }
+                CBltInfo<TBpp32> info;
+                info.type = m.code;
+                info.opacity = op;
+                info.color = c;
+                Blt(&info, cov.data(), 0, dst.data(), 0, n);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_EQ(dst[i].value, want[i].value) << "code " << static_cast<int>(m.code) << " op " << int(op)
+                                                           << std::hex << " colour 0x" << color << " pixel " << std::dec
+                                                           << i << " cov " << int(cov[i].value);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace neet

@@ -535,3 +535,57 @@ TEST(BucketSeeds, PushKeepsBothListsTheSameLength) {
 
 }  // namespace
 }  // namespace neet
+
+namespace neet {
+namespace {
+
+// The "over" kernels take a vectorised path through blocks of opaque and empty
+// destination pixels and the general one through blocks holding a partly
+// transparent pixel. Run as a whole row (most blocks mixed) and pixel by pixel
+// (each pixel alone, so opaque and empty pixels take the fast path), every
+// pixel must come out the same.
+template <class S, class Make>
+void ExpectRowEqualsPixelByPixel(const char* what, T type, Make makeSource) {
+    std::mt19937 rng(99);
+    const int n = 300;
+    for (uint8_t op : {uint8_t{255}, uint8_t{200}, uint8_t{0}}) {
+        std::vector<S> src(n);
+        std::vector<TBpp32> dst(n);
+        for (int i = 0; i < n; ++i) {
+            src[i] = makeSource(rng);
+            const uint32_t a = rng() % 16 == 0 ? rng() % 256 : (rng() % 2) * 255;  // a few partial alphas
+            dst[i] = TBpp32(a << 24 | (rng() & 0xFFFFFF));
+        }
+        CBltInfo<TBpp32> info;
+        info.type = type;
+        info.opacity = op;
+        info.color = TBpp32(rng() % 2 ? 0xFF3060C0u : 0x803060C0u);
+        std::vector<TBpp32> row = dst, single = dst;
+        Blt(&info, src.data(), 0, row.data(), 0, n);
+        for (int i = 0; i < n; ++i) Blt(&info, src.data(), i, single.data(), i, 1);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(row[i].value, single[i].value) << what << " op " << int(op) << " pixel " << i << std::hex
+                                                     << " dst 0x" << dst[i].value;
+        }
+    }
+}
+
+TEST(BltOverKernels, FastBlocksAgreeWithTheGeneralPath) {
+    auto edgeAlpha = [](std::mt19937& rng) {
+        const uint32_t k = rng() % 4;
+        return k == 0 ? 0u : k == 1 ? 255u : rng() % 256;
+    };
+    ExpectRowEqualsPixelByPixel<TBpp32>("32<-32", T::NormalDA, [&](std::mt19937& rng) {
+        return TBpp32(edgeAlpha(rng) << 24 | (rng() & 0xFFFFFF));
+    });
+    ExpectRowEqualsPixelByPixel<TBpp8>("32<-8", T::NormalDA, [&](std::mt19937& rng) {
+        return TBpp8(static_cast<uint8_t>(edgeAlpha(rng)));
+    });
+    ExpectRowEqualsPixelByPixel<TBpp16>("32<-16", T::NormalDA, [&](std::mt19937& rng) {
+        const uint32_t k = rng() % 4;
+        return TBpp16(static_cast<uint16_t>(k == 0 ? 0 : k == 1 ? 65535 : rng() % 65536));
+    });
+}
+
+}  // namespace
+}  // namespace neet
