@@ -146,12 +146,20 @@ bool CImageLinear<D, T>::Copy(const D* src) {
 template <class D, class T>
 bool CImageLinear<D, T>::Blt(const CBltInfo<T>* info, int dx, int dy, const D* src, int sx, int sy, int w,
                              int h) {
-    if (!src) return false;
+    if (!info || !src) return false;
     TClipBltInfo c;
     SetClipBltInfo(&c, sx, sy, w, h, dx, dy);
     if (!ClipBltInfo(src->ClipSize(), ClipSize(), &c)) return false;
-    const auto kernel = GetBltFunc(info, static_cast<const T*>(nullptr));
     D& self = Self();
+    if (src == &self) {
+        // Within one image the rows written may be rows still to be read, so
+        // the source rectangle is read from a copy.
+        D part(c.w, c.h);
+        if (part.Width() != c.w || part.Height() != c.h) return false;
+        part.Blt(0, 0, src, c.sx, c.sy, c.w, c.h);
+        return Blt(info, c.dx, c.dy, &part, 0, 0, c.w, c.h);
+    }
+    const auto kernel = GetBltFunc(info, static_cast<const T*>(nullptr));
     for (int i = 0; i < c.h; ++i) {
         const T* srow = src->PixelAddress(0, c.sy + i);
         T* drow = self.PixelAddress(0, c.dy + i);

@@ -85,6 +85,25 @@ TYPED_TEST(LinearImageOps, BltCopiesOnlyTheOverlap) {
     EXPECT_EQ(d2.PixelGet(0, 0), src.PixelGet(1, 1));
 }
 
+// A blit within one image reads every source pixel before it is overwritten,
+// whichever way the rectangles overlap.
+TYPED_TEST(LinearImageOps, BltWithinOneImage) {
+    TypeParam img(9, 6), original(9, 6);
+    Pattern(original);
+    const struct { int dx, dy; } shifts[] = {{1, 1}, {-2, -1}, {3, 0}, {0, -2}};
+    for (const auto& s : shifts) {
+        SCOPED_TRACE(testing::Message() << s.dx << "," << s.dy);
+        img.Copy(original);
+        EXPECT_TRUE(img.Blt(s.dx, s.dy, &img));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool moved = x - s.dx >= 0 && x - s.dx < 9 && y - s.dy >= 0 && y - s.dy < 6;
+                ASSERT_EQ(img.PixelGet(x, y), original.PixelGet(moved ? x - s.dx : x, moved ? y - s.dy : y))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST(CImage32, BltWithABlendOperation) {
     CImage32 src(2, 1), dst(2, 1);
     src.Fill(Bpp32(0xFF102030u));
