@@ -430,54 +430,129 @@ namespace {
 
 using PixelFn = void (*)(TBpp32*, const TBpp32*, uint8_t);
 
+struct ModeFn {
+    T code;
+    PixelFn fn;
+};
+
+// The blend modes and their DA forms with the per-pixel function each runs.
+const ModeFn kModes[] = {
+    {T::Add, PixelSetAdd},           {T::Sub, PixelSetSub},           {T::Mul, PixelSetMul},
+    {T::Div, PixelSetDiv},           {T::Overlay, PixelSetOverlay},   {T::Screen, PixelSetScreen},
+    {T::Light, PixelSetLight},       {T::Dark, PixelSetDark},         {T::Diff, PixelSetDiff},
+    {T::Exclusion, PixelSetExclusion}, {T::Dodge, PixelSetDodge},     {T::Burn, PixelSetBurn},
+    {T::Softlight, PixelSetSoftLight}, {T::Hardlight, PixelSetHardLight}, {T::HslHue, PixelSetHslHue},
+    {T::HslSaturation, PixelSetHslSaturation}, {T::HslColor, PixelSetHslColor},
+    {T::HslLuminosity, PixelSetHslLuminosity}, {T::AddDA, PixelSetAddDA}, {T::SubDA, PixelSetSubDA},
+    {T::MulDA, PixelSetMulDA},       {T::DivDA, PixelSetDivDA},       {T::OverlayDA, PixelSetOverlayDA},
+    {T::ScreenDA, PixelSetScreenDA}, {T::LightDA, PixelSetLightDA},   {T::DarkDA, PixelSetDarkDA},
+    {T::DiffDA, PixelSetDiffDA},     {T::ExclusionDA, PixelSetExclusionDA}, {T::DodgeDA, PixelSetDodgeDA},
+    {T::BurnDA, PixelSetBurnDA},     {T::SoftlightDA, PixelSetSoftLightDA},
+    {T::HardlightDA, PixelSetHardLightDA}, {T::HslHueDA, PixelSetHslHueDA},
+    {T::HslSaturationDA, PixelSetHslSaturationDA}, {T::HslColorDA, PixelSetHslColorDA},
+    {T::HslLuminosityDA, PixelSetHslLuminosityDA}, {T::InverseDA, PixelSetInvDA},
+};
+
+bool IsDA(T code) { return static_cast<int>(code) >= static_cast<int>(T::NormalDA); }
+bool IsHslDA(T code) { return code >= T::HslHueDA && code <= T::HslLuminosityDA; }
+
+std::vector<TBpp32> RandomPixels(std::mt19937& rng, int n) {
+    std::vector<TBpp32> row(n);
+    for (TBpp32& p : row) {
+        const uint32_t k = rng() % 4;
+        const uint32_t a = k == 0 ? 0 : k == 1 ? 255 : rng() % 256;
+        p = TBpp32(a << 24 | (rng() & 0xFFFFFF));
+    }
+    return row;
+}
+
+const uint32_t kColors[] = {0xFF3060C0u, 0x80FFFFFFu, 0x00102030u};
+
+// Runs the kernel of code over the whole row and compares every pixel.
+template <class S>
+void ExpectKernelGives(T code, uint8_t op, TBpp32 color, const S* src, int srcX, std::vector<TBpp32> dst,
+                       const std::vector<TBpp32>& want) {
+    CBltInfo<TBpp32> info;
+    info.type = code;
+    info.opacity = op;
+    info.color = color;
+    Blt(&info, src, srcX, dst.data(), 0, static_cast<int>(dst.size()));
+    for (size_t i = 0; i < dst.size(); ++i) {
+        ASSERT_EQ(dst[i].value, want[i].value) << "code " << static_cast<int>(code) << " op " << int(op) << std::hex
+                                               << " colour 0x" << color.value << std::dec << " pixel " << i;
+    }
+}
+
 // Coverage kernels onto 32-bit rows, several written without skip tests so
-// that they vectorise: over rows of random coverage and pixels they must give
-// what the per-pixel blend gives at weight scale(c), and leave c = 0 alone.
+// that they vectorise: over rows of random coverage and pixels each gives what
+// its per-pixel blend gives at weight scale(c) (the DA forms at
+// (c * (op + 1)) >> 8, painting the colour onto transparent pixels), and
+// leaves c = 0 alone.
 TEST(Blt8Kernels, ModeRowsEqualTheirPerPixelFunctions) {
-    const struct {
-        T code;
-        PixelFn fn;
-    } modes[] = {
-        {T::Normal, PixelSet},         {T::Add, PixelSetAdd},         {T::Sub, PixelSetSub},
-        {T::Mul, PixelSetMul},         {T::Div, PixelSetDiv},         {T::Overlay, PixelSetOverlay},
-        {T::Screen, PixelSetScreen},   {T::Light, PixelSetLight},     {T::Dark, PixelSetDark},
-        {T::Diff, PixelSetDiff},       {T::Exclusion, PixelSetExclusion}, {T::Dodge, PixelSetDodge},
-        {T::Burn, PixelSetBurn},       {T::Softlight, PixelSetSoftLight}, {T::Hardlight, PixelSetHardLight},
-        {T::HslColor, PixelSetHslColor},
-    };
+    std::vector<ModeFn> modes(std::begin(kModes), std::end(kModes));
+    modes.push_back({T::Normal, PixelSet});
     std::mt19937 rng(5);
     const int n = 333;
-    for (const auto& m : modes) {
+    for (const ModeFn& m : modes) {
         for (uint8_t op : {uint8_t{255}, uint8_t{77}}) {
-            for (uint32_t color : {0xFF3060C0u, 0x80FFFFFFu, 0x00102030u}) {
+            for (uint32_t color : kColors) {
                 std::vector<TBpp8> cov(n);
-                std::vector<TBpp32> dst(n);
-                for (int i = 0; i < n; ++i) {
+                for (TBpp8& v : cov) {
                     const uint32_t k = rng() % 4;
-                    cov[i] = TBpp8(static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : rng() % 256));
-                    dst[i] = TBpp32(static_cast<uint32_t>(rng()));
+                    v = TBpp8(static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : rng() % 256));
                 }
+                std::vector<TBpp32> dst = RandomPixels(rng, n);
                 std::vector<TBpp32> want = dst;
                 const TBpp32 c(color);
                 for (int i = 0; i < n; ++i) {
-                    const uint8_t w = static_cast<uint8_t>(cov[i].value * op / 255);
-                    if (cov[i].value == 0) continue;
+                    const uint32_t v = cov[i].value;
+                    if (v == 0) continue;
+                    if (IsDA(m.code)) {
+                        const uint8_t e = static_cast<uint8_t>((v * (op + 1u)) >> 8);
+                        if (want[i].a == 0) {
+                            want[i].value = (color & 0xFFFFFFu) | uint32_t{e} << 24;
+                        } else {
+                            m.fn(&want[i], &c, e);
+                        }
+                        continue;
+                    }
+                    const uint8_t w = static_cast<uint8_t>(v * op / 255);
                     if (m.code == T::Normal && w == 255) {
                         want[i].value = (want[i].value & 0xFF000000u) | (color & 0xFFFFFFu);
                     } else {
                         m.fn(&want[i], &c, w);
                     }
                 }
-                CBltInfo<TBpp32> info;
-                info.type = m.code;
-                info.opacity = op;
-                info.color = c;
-                Blt(&info, cov.data(), 0, dst.data(), 0, n);
+                ExpectKernelGives(m.code, op, c, cov.data(), 0, dst, want);
+            }
+        }
+    }
+}
+
+// The 1-bit source runs the same blends at the record's opacity where a bit is
+// set; the HSL DA forms paint the colour with alpha = opacity onto transparent
+// pixels, the other DA forms blend whatever the destination alpha.
+TEST(Blt1Kernels, ModeRowsEqualTheirPerPixelFunctions) {
+    std::mt19937 rng(8);
+    const int n = 77, srcBit = 5;
+    for (const ModeFn& m : kModes) {
+        for (uint8_t op : {uint8_t{255}, uint8_t{90}}) {
+            for (uint32_t color : kColors) {
+                std::vector<TBpp1> bits((srcBit + n + 7) / 8);
+                for (TBpp1& b : bits) b = TBpp1(static_cast<uint8_t>(rng()));
+                std::vector<TBpp32> dst = RandomPixels(rng, n);
+                std::vector<TBpp32> want = dst;
+                const TBpp32 c(color);
                 for (int i = 0; i < n; ++i) {
-                    ASSERT_EQ(dst[i].value, want[i].value) << "code " << static_cast<int>(m.code) << " op " << int(op)
-                                                           << std::hex << " colour 0x" << color << " pixel " << std::dec
-                                                           << i << " cov " << int(cov[i].value);
+                    const int x = srcBit + i;
+                    if (((bits[x >> 3].value >> (x & 7)) & 1) == 0) continue;
+                    if (IsHslDA(m.code) && want[i].a == 0) {
+                        want[i].value = (color & 0xFFFFFFu) | uint32_t{op} << 24;
+                    } else {
+                        m.fn(&want[i], &c, op);
+                    }
                 }
+                ExpectKernelGives(m.code, op, c, bits.data(), srcBit, dst, want);
             }
         }
     }
