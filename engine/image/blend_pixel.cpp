@@ -93,16 +93,13 @@ void HslBlend(Hsl mode, TBpp32* d, const TBpp32* s, uint32_t op) {
 }
 
 void HslBlendDA(Hsl mode, TBpp32* d, const TBpp32* s, uint32_t op) {
-    const uint32_t dA = d->a;
-    const uint32_t a = s->a * op;
-    const uint32_t cs = Div255(a);
-    const uint32_t bb = a + 255 * dA - cs * dA;
-    if (bb == 0) return;
+    DAWeights w;
+    if (!GetDAWeights(d->a, s->a, op, w)) return;
     uint32_t r, g, b;
     HslColor(mode, ToHcl(*s), ToHcl(*d), r, g, b);
-    const uint32_t ics = 255 - cs;
-    MergeDA(d, s->value, a, cs, bb, Div255(cs * r + d->r * ics), Div255(cs * g + d->g * ics),
-            Div255(cs * b + d->b * ics));
+    const uint32_t ics = 255 - w.cs;
+    MergeDA(d, s->value, w, Div255(w.cs * r + d->r * ics), Div255(w.cs * g + d->g * ics),
+            Div255(w.cs * b + d->b * ics));
 }
 
 }  // namespace
@@ -168,6 +165,25 @@ void PixelSetSub(TBpp8* d, const TBpp8* s, uint8_t op) {
 
 // ---- 2 x 2 averages ---------------------------------------------------------
 
+namespace {
+// The plain mean of the four colours with the alpha set to full.
+template <class P> P OpaqueMean(const P* p, int stride, uint32_t full) {
+    const P* q[4] = {p, p + 1, p + stride, p + stride + 1};
+    uint32_t r = 0, g = 0, b = 0;
+    for (const P* x : q) {
+        r += x->r;
+        g += x->g;
+        b += x->b;
+    }
+    P out(0);
+    out.a = static_cast<decltype(out.a)>(full);
+    out.r = static_cast<decltype(out.r)>(r >> 2);
+    out.g = static_cast<decltype(out.g)>(g >> 2);
+    out.b = static_cast<decltype(out.b)>(b >> 2);
+    return out;
+}
+}  // namespace
+
 TBpp8 PixelGetAverage2x2(const TBpp8* p, int stride) {
     return TBpp8(static_cast<uint8_t>((p[0].value + p[1].value + p[stride].value + p[stride + 1].value) >> 2));
 }
@@ -182,15 +198,8 @@ TBpp32 PixelGetAverage2x2(const TBpp32* p, int stride) {
     uint32_t S = 0;
     for (const TBpp32* x : q) S += x->a;
     if (S == 0) return TBpp32(0u);
+    if (S == 1020) return OpaqueMean(p, stride, 255);
     uint32_t r = 0, g = 0, b = 0;
-    if (S == 1020) {
-        for (const TBpp32* x : q) {
-            r += x->r;
-            g += x->g;
-            b += x->b;
-        }
-        return TBpp32(Pack32(255, r >> 2, g >> 2, b >> 2));
-    }
     for (const TBpp32* x : q) {
         r += x->r * uint32_t{x->a};
         g += x->g * uint32_t{x->a};
@@ -204,15 +213,8 @@ TBpp64 PixelGetAverage2x2(const TBpp64* p, int stride) {
     uint64_t S = 0;
     for (const TBpp64* x : q) S += x->a;
     if (S == 0) return TBpp64(0ull);
+    if (S == 4 * 65535) return OpaqueMean(p, stride, 65535);
     uint64_t r = 0, g = 0, b = 0;
-    if (S == 4 * 65535) {
-        for (const TBpp64* x : q) {
-            r += x->r;
-            g += x->g;
-            b += x->b;
-        }
-        return TBpp64(Pack64(65535, r >> 2, g >> 2, b >> 2));
-    }
     // Weights are quartered here, unlike the 32-bit form.
     const uint64_t W = S >> 2;
     if (W == 0) return TBpp64(0ull);
@@ -225,26 +227,7 @@ TBpp64 PixelGetAverage2x2(const TBpp64* p, int stride) {
     return TBpp64(Pack64(W, r / W, g / W, b / W));
 }
 
-TBpp32 PixelGetAverage2x2Fast(const TBpp32* p, int stride) {
-    const TBpp32* q[4] = {p, p + 1, p + stride, p + stride + 1};
-    uint32_t r = 0, g = 0, b = 0;
-    for (const TBpp32* x : q) {
-        r += x->r;
-        g += x->g;
-        b += x->b;
-    }
-    return TBpp32(Pack32(255, r >> 2, g >> 2, b >> 2));
-}
-
-TBpp64 PixelGetAverage2x2Fast(const TBpp64* p, int stride) {
-    const TBpp64* q[4] = {p, p + 1, p + stride, p + stride + 1};
-    uint64_t r = 0, g = 0, b = 0;
-    for (const TBpp64* x : q) {
-        r += x->r;
-        g += x->g;
-        b += x->b;
-    }
-    return TBpp64(Pack64(65535, r >> 2, g >> 2, b >> 2));
-}
+TBpp32 PixelGetAverage2x2Fast(const TBpp32* p, int stride) { return OpaqueMean(p, stride, 255); }
+TBpp64 PixelGetAverage2x2Fast(const TBpp64* p, int stride) { return OpaqueMean(p, stride, 65535); }
 
 }  // namespace neet

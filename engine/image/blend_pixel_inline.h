@@ -176,19 +176,28 @@ inline uint32_t Inverse(uint32_t d, uint32_t s, uint32_t op) {
 
 // ---- 32-bit onto a destination with alpha ----------------------------------
 
-// Straight-alpha "over". b = 0 (nothing on either side) leaves the pixel.
+// The weights of a source pixel over a destination with alpha: a = sA * op
+// (0..65025), cs = D(a), the effective source alpha, and b, the result alpha on
+// the 0..65025 scale. False when b = 0 (nothing on either side): the pixel stays.
+struct DAWeights {
+    uint32_t a, cs, b;
+};
+inline bool GetDAWeights(uint32_t dA, uint32_t sA, uint32_t op, DAWeights& w) {
+    w.a = sA * op;
+    w.cs = Div255(w.a);
+    w.b = w.a + 255 * dA - w.cs * dA;
+    return w.b != 0;
+}
+
+// Straight-alpha "over".
 inline void OverDA(TBpp32* d, const TBpp32* s, uint32_t op) {
     const uint32_t dv = d->value, sv = s->value;
     const uint32_t dA = dv >> 24;
-    const uint32_t a = (sv >> 24) * op;
-    const uint32_t cs = Div255(a);
-    const uint32_t b = a + 255 * dA - cs * dA;
-    if (b == 0) return;
-    const uint32_t k = dA * (255 - cs);
-    const uint32_t r = (((dv >> 16) & 255) * k + a * ((sv >> 16) & 255)) / b;
-    const uint32_t g = (((dv >> 8) & 255) * k + a * ((sv >> 8) & 255)) / b;
-    const uint32_t bl = ((dv & 255) * k + a * (sv & 255)) / b;
-    d->value = Pack32(Div255(b), r, g, bl);
+    DAWeights w;
+    if (!GetDAWeights(dA, sv >> 24, op, w)) return;
+    const uint32_t k = dA * (255 - w.cs);
+    auto ch = [&](int shift) { return (((dv >> shift) & 255) * k + w.a * ((sv >> shift) & 255)) / w.b; };
+    d->value = Pack32(Div255(w.b), ch(16), ch(8), ch(0));
 }
 
 // Mixes the mode colour f with the plain "over" colour: e is 255 on an opaque
@@ -205,57 +214,42 @@ inline uint32_t MergeWeight(uint32_t b, uint32_t dA) {
     return e;
 }
 
-// The DA modes: fr, fg, fb are the mode colour before the cs mix (add and
-// subtract pass theirs already weighed and set premixed).
-inline void MergeDA(TBpp32* d, uint32_t sv, uint32_t a, uint32_t cs, uint32_t b, uint32_t fr,
-                    uint32_t fg, uint32_t fb) {
+// The last step of the DA modes: fr, fg, fb are the mode colour, already
+// mixed with the destination by cs.
+inline void MergeDA(TBpp32* d, uint32_t sv, const DAWeights& w, uint32_t fr, uint32_t fg, uint32_t fb) {
     const uint32_t dv = d->value;
     const uint32_t dA = dv >> 24;
-    const uint32_t e = MergeWeight(b, dA);
-    const uint32_t r = MergeChannel((sv >> 16) & 255, (dv >> 16) & 255, fr, a, cs, b, dA, e);
-    const uint32_t g = MergeChannel((sv >> 8) & 255, (dv >> 8) & 255, fg, a, cs, b, dA, e);
-    const uint32_t bl = MergeChannel(sv & 255, dv & 255, fb, a, cs, b, dA, e);
-    d->value = Pack32(Div255(b), r, g, bl);
+    const uint32_t e = MergeWeight(w.b, dA);
+    const uint32_t r = MergeChannel((sv >> 16) & 255, (dv >> 16) & 255, fr, w.a, w.cs, w.b, dA, e);
+    const uint32_t g = MergeChannel((sv >> 8) & 255, (dv >> 8) & 255, fg, w.a, w.cs, w.b, dA, e);
+    const uint32_t bl = MergeChannel(sv & 255, dv & 255, fb, w.a, w.cs, w.b, dA, e);
+    d->value = Pack32(Div255(w.b), r, g, bl);
+}
+
+// A DA mode whose colour is per channel: modeColour(s, d, cs) gives the mode
+// colour of one channel, mixed by cs.
+template <class ModeColour> inline void BlendDA(TBpp32* d, const TBpp32* s, uint32_t op, ModeColour modeColour) {
+    const uint32_t dv = d->value, sv = s->value;
+    DAWeights w;
+    if (!GetDAWeights(dv >> 24, sv >> 24, op, w)) return;
+    MergeDA(d, sv, w, modeColour(Ch(sv, 16), Ch(dv, 16), w.cs), modeColour(Ch(sv, 8), Ch(dv, 8), w.cs),
+            modeColour(Ch(sv, 0), Ch(dv, 0), w.cs));
 }
 
 template <class M> inline void ModeDA(TBpp32* d, const TBpp32* s, uint32_t op) {
-    const uint32_t dv = d->value, sv = s->value;
-    const uint32_t dA = dv >> 24;
-    const uint32_t a = (sv >> 24) * op;
-    const uint32_t cs = Div255(a);
-    const uint32_t b = a + 255 * dA - cs * dA;
-    if (b == 0) return;
-    const uint32_t ics = 255 - cs;
-    const uint32_t dr = (dv >> 16) & 255, dg = (dv >> 8) & 255, db = dv & 255;
-    const uint32_t fr = Div255(cs * M::F((sv >> 16) & 255, dr) + dr * ics);
-    const uint32_t fg = Div255(cs * M::F((sv >> 8) & 255, dg) + dg * ics);
-    const uint32_t fb = Div255(cs * M::F(sv & 255, db) + db * ics);
-    MergeDA(d, sv, a, cs, b, fr, fg, fb);
+    BlendDA(d, s, op, [](uint32_t sc, uint32_t dc, uint32_t cs) {
+        return Div255(cs * M::F(U16(sc), U16(dc)) + dc * (255 - cs));
+    });
 }
 
+// Add and subtract weigh the source by cs instead of mixing.
 inline void AddDA(TBpp32* d, const TBpp32* s, uint32_t op) {
-    const uint32_t dv = d->value, sv = s->value;
-    const uint32_t dA = dv >> 24;
-    const uint32_t a = (sv >> 24) * op;
-    const uint32_t cs = Div255(a);
-    const uint32_t b = a + 255 * dA - cs * dA;
-    if (b == 0) return;
-    MergeDA(d, sv, a, cs, b,
-            std::min<uint32_t>(255, Div255(cs * ((sv >> 16) & 255)) + ((dv >> 16) & 255)),
-            std::min<uint32_t>(255, Div255(cs * ((sv >> 8) & 255)) + ((dv >> 8) & 255)),
-            std::min<uint32_t>(255, Div255(cs * (sv & 255)) + (dv & 255)));
+    BlendDA(d, s, op,
+            [](uint32_t sc, uint32_t dc, uint32_t cs) { return std::min<uint32_t>(255, Div255(cs * sc) + dc); });
 }
 
 inline void SubDA(TBpp32* d, const TBpp32* s, uint32_t op) {
-    const uint32_t dv = d->value, sv = s->value;
-    const uint32_t dA = dv >> 24;
-    const uint32_t a = (sv >> 24) * op;
-    const uint32_t cs = Div255(a);
-    const uint32_t b = a + 255 * dA - cs * dA;
-    if (b == 0) return;
-    MergeDA(d, sv, a, cs, b, SubSat((dv >> 16) & 255, Div255(cs * ((sv >> 16) & 255))),
-            SubSat((dv >> 8) & 255, Div255(cs * ((sv >> 8) & 255))),
-            SubSat(dv & 255, Div255(cs * (sv & 255))));
+    BlendDA(d, s, op, [](uint32_t sc, uint32_t dc, uint32_t cs) { return SubSat(dc, Div255(cs * sc)); });
 }
 
 inline void InvDA(TBpp32* d, const TBpp32* s, uint32_t op) {

@@ -376,46 +376,9 @@ TBltFunc<TBpp64, TBpp8> CBlt8::GetFunc64(const I64* info) {
 
 TBltFunc<TBpp32, TBpp8> CBlt8::GetFunc32(const I32* info) {
     using T = TBltType;
+    if (const auto f = BlendModeKernel<CBlt8, TBltFunc<TBpp32, TBpp8>>(info->type)) return f;
     switch (info->type) {
-    case T::Add: return Add;
-    case T::Sub: return Sub;
-    case T::Mul: return Mul;
-    case T::Div: return Div;
-    case T::Overlay: return Overlay;
-    case T::Screen: return Screen;
-    case T::Light: return Light;
-    case T::Dark: return Dark;
-    case T::Diff: return Diff;
-    case T::Exclusion: return Exclusion;
-    case T::Dodge: return Dodge;
-    case T::Burn: return Burn;
-    case T::Softlight: return Softlight;
-    case T::Hardlight: return Hardlight;
-    case T::HslHue: return HslHue;
-    case T::HslSaturation: return HslSaturation;
-    case T::HslColor: return HslColor;
-    case T::HslLuminosity: return HslLuminosity;
-    case T::Inverse: return Inverse;
     case T::NormalDA: return NormalDA;
-    case T::AddDA: return AddDA;
-    case T::SubDA: return SubDA;
-    case T::MulDA: return MulDA;
-    case T::DivDA: return DivDA;
-    case T::OverlayDA: return OverlayDA;
-    case T::ScreenDA: return ScreenDA;
-    case T::LightDA: return LightDA;
-    case T::DarkDA: return DarkDA;
-    case T::DiffDA: return DiffDA;
-    case T::ExclusionDA: return ExclusionDA;
-    case T::DodgeDA: return DodgeDA;
-    case T::BurnDA: return BurnDA;
-    case T::SoftlightDA: return SoftlightDA;
-    case T::HardlightDA: return HardlightDA;
-    case T::HslHueDA: return HslHueDA;
-    case T::HslSaturationDA: return HslSaturationDA;
-    case T::HslColorDA: return HslColorDA;
-    case T::HslLuminosityDA: return HslLuminosityDA;
-    case T::InverseDA: return InverseDA;
     case T::Color_I: return Color_I;
     case T::SubAlpha: return Subalpha;
     case T::SubAlpha_I: return Subalpha_I;

@@ -62,6 +62,19 @@ inline void RunBlocks(int count, NeedsGeneral slow, Fast fast, General general) 
     }
 }
 
+// The kernel of a blend mode (codes 5 to 23 and their DA forms 26 to 44) from a
+// kernel class that has them all, for the dispatchers onto 32-bit pixels; null
+// for every other code.
+template <class K, class Fn> Fn BlendModeKernel(TBltType type) {
+    switch (type) {
+#define NEET_CASE(name) \
+    case TBltType::name: return K::name;
+        NEET_BLT_MODE_NAMES(NEET_CASE)
+#undef NEET_CASE
+    default: return nullptr;
+    }
+}
+
 // A per-pixel blend of 32-bit words: (destination, source, opacity) -> result.
 using WordBlend = uint32_t (*)(uint32_t, uint32_t, uint32_t);
 // An in-place per-pixel blend of 32-bit pixels.
