@@ -1,0 +1,421 @@
+#include "platform/win/dib.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::uint32_t* bits = nullptr;  // malloc'd, top-down rows of width pixels
+    ~Bitmap() { std::free(bits); }
+};
+
+struct Window {
+    QPointer<QWidget> widget;
+    QImage backing;  // Format_RGB32, what the window shows
+    bool owned = false;
+};
+
+struct Context {
+    HWND wnd = 0;       // a window's context when non-zero
+    HBITMAP bitmap = 0;  // the bitmap selected into a memory context
+};
+
+// A pixel rectangle to copy: source position, destination position, size.
+struct CopyRect {
+    int sx, sy, dx, dy, w, h;
+};
+
+// Trims r to the source size and the destination size; false when nothing is left.
+bool ClipCopy(CopyRect& r, int sw, int sh, int dw, int dh) {
+    if (r.sx < 0) {
+        r.dx -= r.sx;
+        r.w += r.sx;
+        r.sx = 0;
+    }
+    if (r.sy < 0) {
+        r.dy -= r.sy;
+        r.h += r.sy;
+        r.sy = 0;
+    }
+    if (r.dx < 0) {
+        r.sx -= r.dx;
+        r.w += r.dx;
+        r.dx = 0;
+    }
+    if (r.dy < 0) {
+        r.sy -= r.dy;
+        r.h += r.dy;
+        r.dy = 0;
+    }
+    r.w = std::min({r.w, sw - r.sx, dw - r.dx});
+    r.h = std::min({r.h, sh - r.sy, dh - r.dy});
+    return r.w > 0 && r.h > 0;
+}
+
+class PaintFilter;
+
+// Every handle of the run. Leaked on purpose: it must outlive the widgets that
+// static destruction would otherwise meet after the application object is gone.
+struct Table {
+    std::mutex mutex;
+    std::uint32_t next = 1;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Window>> windows;
+    std::unordered_map<const QWidget*, HWND> byWidget;
+    std::unordered_map<std::uint32_t, Context> contexts;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Bitmap>> bitmaps;
+    PaintFilter* filter = nullptr;
+
+    std::uint32_t NewId() { return next++; }
+    Window* FindWindow(HWND wnd) {
+        auto it = windows.find(wnd);
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    Bitmap* FindBitmap(HBITMAP bmp) {
+        auto it = bitmaps.find(bmp);
+        return it == bitmaps.end() ? nullptr : it->second.get();
+    }
+    Context* FindContext(HDC dc) {
+        auto it = contexts.find(dc);
+        return it == contexts.end() ? nullptr : &it->second;
+    }
+};
+
+Table& Handles() {
+    static Table* table = new Table;
+    return *table;
+}
+
+bool OnGuiThread() {
+    return QCoreApplication::instance() != nullptr &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QImage NewBacking(const QWidget* widget, const QSize& size, const QImage* old) {
+    QImage img(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
+    if (img.isNull()) return img;
+    img.fill(widget->palette().color(QPalette::Window));
+    if (old != nullptr && !old->isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, *old);
+    }
+    return img;
+}
+
+// Paints registered widgets from their backing images and keeps the images as
+// large as the widgets.
+class PaintFilter : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::Paint && ev->type() != QEvent::Resize) return false;
+        auto* widget = static_cast<QWidget*>(obj);
+        Table& t = Handles();
+        std::lock_guard lock(t.mutex);
+        auto it = t.byWidget.find(widget);
+        if (it == t.byWidget.end()) return false;
+        Window* w = t.FindWindow(it->second);
+        if (w == nullptr) return false;
+        if (ev->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent*>(ev)->size();
+            if (size.width() > w->backing.width() || size.height() > w->backing.height()) {
+                const QSize grown(std::max(size.width(), w->backing.width()),
+                                  std::max(size.height(), w->backing.height()));
+                QImage img = NewBacking(widget, grown, &w->backing);
+                if (!img.isNull()) w->backing = std::move(img);
+            }
+            return false;
+        }
+        QPainter p(widget);
+        for (const QRect& r : static_cast<QPaintEvent*>(ev)->region()) p.drawImage(r.topLeft(), w->backing, r);
+        return true;
+    }
+};
+
+void ForgetWidget(Table& t, HWND wnd) {
+    auto it = t.windows.find(wnd);
+    if (it == t.windows.end()) return;
+    t.byWidget.erase(it->second->widget.data());
+    t.windows.erase(it);
+}
+
+// The shown pixels of a window rectangle, read on the user-interface thread.
+QImage GrabWidget(QWidget* widget, const QRect& r) {
+    QImage img = widget->grab(r).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!img.isNull() && img.size() != r.size()) img = img.scaled(r.size());
+    return img;
+}
+
+}  // namespace
+
+HWND RegisterWindow(void* widgetPtr) {
+    auto* widget = static_cast<QWidget*>(widgetPtr);
+    if (widget == nullptr || !OnGuiThread()) return 0;
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.byWidget.find(widget); it != t.byWidget.end()) return it->second;
+    auto w = std::make_unique<Window>();
+    w->widget = widget;
+    w->backing = NewBacking(widget, widget->size(), nullptr);
+    if (w->backing.isNull()) return 0;
+    if (t.filter == nullptr) t.filter = new PaintFilter;
+    const HWND id = t.NewId();
+    t.byWidget[widget] = id;
+    t.windows[id] = std::move(w);
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    widget->installEventFilter(t.filter);
+    QObject::connect(widget, &QObject::destroyed, [id] {
+        Table& tt = Handles();
+        std::lock_guard l(tt.mutex);
+        ForgetWidget(tt, id);
+    });
+    return id;
+}
+
+HWND CreatePaintWindow(int width, int height) {
+    if (!OnGuiThread() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+    auto* widget = new QWidget;
+    widget->resize(std::max(width, 1), std::max(height, 1));
+    const HWND id = RegisterWindow(widget);
+    if (id == 0) {
+        delete widget;
+        return 0;
+    }
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    t.FindWindow(id)->owned = true;
+    return id;
+}
+
+bool DestroyWindow(HWND wnd) {
+    Table& t = Handles();
+    QWidget* toDelete = nullptr;
+    {
+        std::lock_guard lock(t.mutex);
+        Window* w = t.FindWindow(wnd);
+        if (w == nullptr) return false;
+        QWidget* widget = w->widget.data();
+        if (widget != nullptr) {
+            widget->removeEventFilter(t.filter);
+            if (w->owned) toDelete = widget;
+        }
+        ForgetWidget(t, wnd);
+    }
+    delete toDelete;  // outside the lock: its destroyed signal takes the lock
+    return true;
+}
+
+bool IsWindow(HWND wnd) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Window* w = t.FindWindow(wnd);
+    return w != nullptr && !w->widget.isNull();
+}
+
+bool ShowWindow(HWND wnd, int cmd) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr || !OnGuiThread()) return false;
+    const bool wasVisible = widget->isVisible();
+    widget->setVisible(cmd != SW_HIDE);
+    return wasVisible;
+}
+
+void* WindowWidget(HWND wnd) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Window* w = t.FindWindow(wnd);
+    return w == nullptr ? nullptr : w->widget.data();
+}
+
+bool GetClientSize(HWND wnd, int* width, int* height) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr) return false;
+    if (width != nullptr) *width = widget->width();
+    if (height != nullptr) *height = widget->height();
+    return true;
+}
+
+HDC GetDC(HWND wnd) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    if (t.FindWindow(wnd) == nullptr) return 0;
+    const HDC id = t.NewId();
+    t.contexts[id] = Context{wnd, 0};
+    return id;
+}
+
+int ReleaseDC(HWND wnd, HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    if (c == nullptr || c->wnd == 0 || c->wnd != wnd) return 0;
+    t.contexts.erase(dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    const HDC id = t.NewId();
+    t.contexts[id] = Context{0, 0};
+    return id;
+}
+
+bool DeleteDC(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    if (c == nullptr || c->wnd != 0) return false;
+    t.contexts.erase(dc);
+    return true;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    if (c == nullptr || c->wnd != 0) return 0;
+    if (obj != 0 && t.FindBitmap(obj) == nullptr) return 0;
+    const HGDIOBJ previous = c->bitmap;
+    c->bitmap = obj;
+    return previous;
+}
+
+bool DeleteObject(HGDIOBJ obj) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    return t.bitmaps.erase(obj) != 0;
+}
+
+HBITMAP CreateDIBSection(HDC, int width, int height, void** bits) {
+    if (bits != nullptr) *bits = nullptr;
+    if (width <= 0 || height <= 0) return 0;
+    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4u;
+    // QImage addresses its rows with int byte counts; keep every bitmap wrappable.
+    if (bytes > std::uint64_t(0x7FFFFFFF)) return 0;
+    auto bmp = std::make_unique<Bitmap>();
+    bmp->bits = static_cast<std::uint32_t*>(std::malloc(bytes));
+    if (bmp->bits == nullptr) return 0;
+    bmp->width = width;
+    bmp->height = height;
+    if (bits != nullptr) *bits = bmp->bits;
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    const HBITMAP id = t.NewId();
+    t.bitmaps[id] = std::move(bmp);
+    return id;
+}
+
+int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::uint32_t rop) {
+    if (rop != SRCCOPY) return 0;
+    Table& t = Handles();
+    std::unique_lock lock(t.mutex);
+    Context* sc = t.FindContext(src);
+    Context* dc = t.FindContext(dst);
+    if (sc == nullptr || dc == nullptr) return 0;
+    const HWND srcWnd = sc->wnd;
+    const HWND dstWnd = dc->wnd;
+    const HBITMAP srcBmp = sc->bitmap;
+    const HBITMAP dstBmp = dc->bitmap;
+    if (w <= 0 || h <= 0) return 1;
+
+    // The source as one image, wrapped without a copy when it is a bitmap.
+    QImage source;
+    CopyRect r{sx, sy, dx, dy, w, h};
+    if (srcWnd != 0) {
+        Window* sw = t.FindWindow(srcWnd);
+        QWidget* widget = sw == nullptr ? nullptr : sw->widget.data();
+        if (widget == nullptr) return 0;
+        if (!OnGuiThread()) return 0;
+        const int ww = widget->width();
+        const int wh = widget->height();
+        lock.unlock();  // grabbing paints the widget, and painting takes the lock
+        const QRect inside = QRect(sx, sy, w, h).intersected(QRect(0, 0, ww, wh));
+        QImage grabbed;
+        if (!inside.isEmpty()) grabbed = GrabWidget(widget, inside);
+        lock.lock();
+        // The part of the rectangle outside the window reads as 0.
+        source = QImage(w, h, QImage::Format_ARGB32);
+        if (source.isNull()) return 0;
+        source.fill(0);
+        if (!grabbed.isNull()) {
+            QPainter p(&source);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(inside.x() - sx, inside.y() - sy, grabbed);
+        }
+        r.sx = 0;
+        r.sy = 0;
+        sc = t.FindContext(src);
+        dc = t.FindContext(dst);
+        if (sc == nullptr || dc == nullptr) return 0;
+    } else {
+        Bitmap* sb = t.FindBitmap(srcBmp);
+        if (sb == nullptr) return 1;  // an empty memory context copies nothing
+        source = QImage(reinterpret_cast<const uchar*>(sb->bits), sb->width, sb->height, sb->width * 4,
+                        QImage::Format_ARGB32);
+    }
+
+    if (dstWnd != 0) {
+        Window* dw = t.FindWindow(dstWnd);
+        if (dw == nullptr || dw->widget.isNull()) return 0;
+        QImage& back = dw->backing;
+        if (!ClipCopy(r, source.width(), source.height(), back.width(), back.height())) return 1;
+        // A window shows colour only, so its pixels are made opaque.
+        for (int j = 0; j < r.h; ++j) {
+            const auto* s = reinterpret_cast<const std::uint32_t*>(source.constScanLine(r.sy + j)) + r.sx;
+            auto* d = reinterpret_cast<std::uint32_t*>(back.scanLine(r.dy + j)) + r.dx;
+            for (int i = 0; i < r.w; ++i) d[i] = s[i] | 0xFF000000u;
+        }
+        QWidget* widget = dw->widget.data();
+        const QRect area(r.dx, r.dy, r.w, r.h);
+        if (OnGuiThread()) {
+            widget->update(area);
+        } else {
+            QMetaObject::invokeMethod(widget, [widget, area] { widget->update(area); }, Qt::QueuedConnection);
+        }
+        return 1;
+    }
+
+    Bitmap* db = t.FindBitmap(dstBmp);
+    if (db == nullptr) return 1;
+    if (!ClipCopy(r, source.width(), source.height(), db->width, db->height)) return 1;
+    if (srcWnd == 0 && srcBmp == dstBmp) {
+        // Copy within one bitmap: take the rows out first so overlaps read the old pixels.
+        std::vector<std::uint32_t> rows(std::size_t(r.w) * std::size_t(r.h));
+        for (int j = 0; j < r.h; ++j)
+            std::memcpy(&rows[std::size_t(j) * r.w], db->bits + std::size_t(r.sy + j) * db->width + r.sx,
+                        std::size_t(r.w) * 4);
+        for (int j = 0; j < r.h; ++j)
+            std::memcpy(db->bits + std::size_t(r.dy + j) * db->width + r.dx, &rows[std::size_t(j) * r.w],
+                        std::size_t(r.w) * 4);
+        return 1;
+    }
+    for (int j = 0; j < r.h; ++j) {
+        std::memcpy(db->bits + std::size_t(r.dy + j) * db->width + r.dx,
+                    reinterpret_cast<const std::uint32_t*>(source.constScanLine(r.sy + j)) + r.sx,
+                    std::size_t(r.w) * 4);
+    }
+    return 1;
+}
+
+}  // namespace win

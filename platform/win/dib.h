@@ -1,0 +1,69 @@
+// Window handles, device contexts and 32-bit device-independent bitmaps.
+//
+// Handles are small ids from one counter, never reused during a run; 0 is "none".
+// A window keeps a persistent backing image: copying pixels to a window's device
+// context writes into that image and asks for a repaint, and the window's paint
+// event only copies the backing image to the screen. A bitmap's pixels are plain
+// memory that the engine draws into directly: top-down rows of width × 4 bytes,
+// each pixel B, G, R, A. Reading a window's device context grabs the window's
+// pixels as they are shown.
+//
+// Windows, device contexts and grabbing belong to the user-interface thread;
+// BitBlt from a bitmap into a window may come from another thread as well.
+#pragma once
+
+#include <cstdint>
+
+namespace win {
+
+using HWND = std::uint32_t;
+using HDC = std::uint32_t;
+using HGDIOBJ = std::uint32_t;
+using HBITMAP = std::uint32_t;
+
+// The only raster operation: copy the source.
+constexpr std::uint32_t SRCCOPY = 0x00CC0020u;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+
+// A new top-level window of the given client size, hidden, that shows its backing
+// image. Returns 0 when no window can be made (no application object).
+HWND CreatePaintWindow(int width, int height);
+// Gives an existing platform widget (a QWidget*) a handle and a backing image of
+// its size; the widget then paints from that image. The same widget gets its
+// existing handle back.
+HWND RegisterWindow(void* widget);
+// Forgets the handle; a window made by CreatePaintWindow is destroyed too.
+bool DestroyWindow(HWND wnd);
+bool IsWindow(HWND wnd);
+bool ShowWindow(HWND wnd, int cmd);
+// The platform widget behind a handle, for other platform code; null when none.
+void* WindowWidget(HWND wnd);
+// Client size of the window; false (sizes untouched) for an unknown handle.
+bool GetClientSize(HWND wnd, int* width, int* height);
+
+// The device context of a window's client area; 0 for an unknown window.
+HDC GetDC(HWND wnd);
+int ReleaseDC(HWND wnd, HDC dc);
+// A memory device context; it shows the bitmap selected into it. dc is unused.
+HDC CreateCompatibleDC(HDC dc);
+bool DeleteDC(HDC dc);
+// Selects a bitmap (or 0 for none) into a memory context; returns the one it
+// held before, 0 when it held none or the call failed.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
+// Releases a bitmap and its pixels; contexts that held it then show nothing.
+bool DeleteObject(HGDIOBJ obj);
+
+// A top-down 32-bit bitmap of width × height pixels. *bits receives the address
+// of its pixels (uninitialised), null on failure, when 0 is returned. dc is unused.
+HBITMAP CreateDIBSection(HDC dc, int width, int height, void** bits);
+
+// Copies the w × h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped to
+// both. A window shows colour channels only (its pixels are opaque); a bitmap
+// keeps all four bytes. Read from a window, the pixels are those the window
+// shows, and parts outside its client area read as 0. Returns non-zero when
+// both contexts exist and rop is SRCCOPY, even when clipping leaves nothing.
+int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::uint32_t rop);
+
+}  // namespace win

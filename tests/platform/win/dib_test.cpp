@@ -1,0 +1,90 @@
+#include "platform/win/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A memory context holding a fresh bitmap; released at scope end.
+struct MemoryBitmap {
+    win::HDC dc = 0;
+    win::HBITMAP bmp = 0;
+    std::uint32_t* bits = nullptr;
+    int width = 0;
+
+    MemoryBitmap(int w, int h, std::uint32_t fill) : width(w) {
+        void* p = nullptr;
+        bmp = win::CreateDIBSection(0, w, h, &p);
+        bits = static_cast<std::uint32_t*>(p);
+        dc = win::CreateCompatibleDC(0);
+        win::SelectObject(dc, bmp);
+        if (bits != nullptr) std::fill(bits, bits + std::size_t(w) * h, fill);
+    }
+    ~MemoryBitmap() {
+        win::SelectObject(dc, 0);
+        win::DeleteDC(dc);
+        win::DeleteObject(bmp);
+    }
+    std::uint32_t At(int x, int y) const { return bits[std::size_t(y) * width + x]; }
+};
+
+}  // namespace
+
+TEST(Dib, WindowShowsBitmapOpaqueAndGrabsBack) {
+    const win::HWND wnd = win::CreatePaintWindow(40, 30);
+    ASSERT_NE(wnd, 0u);
+    win::ShowWindow(wnd, win::SW_SHOW);
+
+    MemoryBitmap black(40, 30, 0xFF000000u);
+    win::HDC wdc = win::GetDC(wnd);
+    ASSERT_NE(wdc, 0u);
+    EXPECT_NE(win::BitBlt(wdc, 0, 0, 40, 30, black.dc, 0, 0, win::SRCCOPY), 0);
+
+    // Transparent pixels with colour still show their colour: a window has no alpha.
+    MemoryBitmap patch(10, 10, 0x00336699u);
+    patch.bits[0] = 0xFF0000FFu;  // opaque blue, bytes B G R A = FF 00 00 FF
+    EXPECT_NE(win::BitBlt(wdc, 5, 6, 10, 10, patch.dc, 0, 0, win::SRCCOPY), 0);
+    win::ReleaseDC(wnd, wdc);
+
+    MemoryBitmap grab(50, 30, 0x12345678u);
+    wdc = win::GetDC(wnd);
+    EXPECT_NE(win::BitBlt(grab.dc, 0, 0, 50, 30, wdc, 0, 0, win::SRCCOPY), 0);
+    win::ReleaseDC(wnd, wdc);
+
+    EXPECT_EQ(grab.At(5, 6), 0xFF0000FFu);
+    EXPECT_EQ(grab.At(6, 6), 0xFF336699u);
+    EXPECT_EQ(grab.At(14, 15), 0xFF336699u);
+    EXPECT_EQ(grab.At(4, 6), 0xFF000000u);
+    EXPECT_EQ(grab.At(15, 15), 0xFF000000u);
+    EXPECT_EQ(grab.At(45, 10), 0u) << "outside the client area reads as 0";
+
+    EXPECT_TRUE(win::DestroyWindow(wnd));
+    EXPECT_FALSE(win::IsWindow(wnd));
+    EXPECT_EQ(win::GetDC(wnd), 0u);
+}
+
+TEST(Dib, BitBltClipsAndCopiesWithinOneBitmap) {
+    MemoryBitmap b(4, 1, 0);
+    for (int i = 0; i < 4; ++i) b.bits[i] = 10 + i;
+    // Overlapping copy to the right reads the old pixels.
+    EXPECT_NE(win::BitBlt(b.dc, 1, 0, 3, 1, b.dc, 0, 0, win::SRCCOPY), 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(b.bits, b.bits + 4), (std::vector<std::uint32_t>{10, 10, 11, 12}));
+    // Negative destination moves the source start; the part beyond the edge is dropped.
+    MemoryBitmap c(4, 1, 0);
+    EXPECT_NE(win::BitBlt(c.dc, -2, 0, 10, 1, b.dc, 0, 0, win::SRCCOPY), 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(c.bits, c.bits + 4), (std::vector<std::uint32_t>{11, 12, 0, 0}));
+}
+
+TEST(Dib, BadHandlesAndArgumentsFail) {
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(win::CreateDIBSection(0, 0, 5, &bits), 0u);
+    EXPECT_EQ(bits, nullptr);
+    EXPECT_EQ(win::CreateDIBSection(0, 1 << 16, 1 << 16, &bits), 0u) << "larger than a row-addressable image";
+    MemoryBitmap b(2, 2, 0);
+    EXPECT_EQ(win::BitBlt(b.dc, 0, 0, 2, 2, 999999, 0, 0, win::SRCCOPY), 0);
+    EXPECT_EQ(win::BitBlt(b.dc, 0, 0, 2, 2, b.dc, 0, 0, 0x00EE0086u), 0) << "only SRCCOPY";
+    EXPECT_EQ(win::SelectObject(b.dc, 424242), 0u);
+    EXPECT_FALSE(win::DestroyWindow(424242));
+}
