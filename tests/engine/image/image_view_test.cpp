@@ -99,7 +99,7 @@ TEST(CImageViewWin32, TiledLayerShowsInAWindow) {
     view.Fill(Bpp32(0xFF000000u));
     const NRECT r(10, 20, 30, 5);
     ASSERT_TRUE(view.Display(w.wnd, &r));
-    shown = Shown(w.wnd, W, H);
+    shown.Copy(Shown(w.wnd, W, H));
     EXPECT_EQ(shown.PixelGet(10, 20).value, 0xFF000000u);
     EXPECT_EQ(shown.PixelGet(39, 24).value, 0xFF000000u);
     EXPECT_EQ(shown.PixelGet(40, 24).value, picture.PixelGet(40, 24).value);
