@@ -268,14 +268,14 @@ bool CImageTile<T, TILE>::Fill(CFillInfo<PixelType>* info, int x, int y, int w, 
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::DrawXLine(int x0, int x1, int y, PixelType color, Opacity opacity) {
+bool CImageTile<T, TILE>::DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, int fillType) {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) return false;
     int lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (hi < 0 || lo >= width_) return false;
     lo = std::max(lo, 0);
     hi = std::min(hi, width_ - 1);
     CFillInfo<PixelType> info;
-    info.type = 2;
+    info.type = fillType;
     info.color = color;
     info.opacity = opacity;
     Fill(&info, lo, y, hi - lo + 1, 1);
@@ -283,20 +283,15 @@ bool CImageTile<T, TILE>::DrawXLine(int x0, int x1, int y, PixelType color, Opac
 }
 
 template <class T, int TILE>
+bool CImageTile<T, TILE>::DrawXLine(int x0, int x1, int y, PixelType color, Opacity opacity) {
+    return DrawXSpan(x0, x1, y, color, opacity, 2);
+}
+
+template <class T, int TILE>
 bool CImageTile<T, TILE>::DrawXLineAbove(int x0, int x1, int y, PixelType value, Opacity opacity)
     requires std::is_same_v<T, CImage8>
 {
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) return false;
-    int lo = std::min(x0, x1), hi = std::max(x0, x1);
-    if (hi < 0 || lo >= width_) return false;
-    lo = std::max(lo, 0);
-    hi = std::min(hi, width_ - 1);
-    CFillInfo<PixelType> info;
-    info.type = 6;
-    info.color = value;
-    info.opacity = opacity;
-    Fill(&info, lo, y, hi - lo + 1, 1);
-    return true;
+    return DrawXSpan(x0, x1, y, value, opacity, 6);
 }
 
 template <class T, int TILE>

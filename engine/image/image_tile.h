@@ -185,6 +185,8 @@ private:
                static_cast<unsigned>(row) < static_cast<unsigned>(rows_) && tiles_ != nullptr;
     }
     T* NewTile(int col, int row);
+    // Pixels x0..x1 of row y with one fill type of the span fills.
+    bool DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, int fillType);
     void DeleteTile(int index);
     // Tile columns of a span, as the row operations take them.
     void PopColumns(int x, int w, int* first, int* last) const;

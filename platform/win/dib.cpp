@@ -47,28 +47,22 @@ struct CopyRect {
     int sx, sy, dx, dy, w, h;
 };
 
+// Moves a negative start on one axis (of the source or the destination) to 0,
+// moving the other start along and shortening the run.
+void ClipStart(int& start, int& other, int& len) {
+    if (start < 0) {
+        other -= start;
+        len += start;
+        start = 0;
+    }
+}
+
 // Trims r to the source size and the destination size; false when nothing is left.
 bool ClipCopy(CopyRect& r, int sw, int sh, int dw, int dh) {
-    if (r.sx < 0) {
-        r.dx -= r.sx;
-        r.w += r.sx;
-        r.sx = 0;
-    }
-    if (r.sy < 0) {
-        r.dy -= r.sy;
-        r.h += r.sy;
-        r.sy = 0;
-    }
-    if (r.dx < 0) {
-        r.sx -= r.dx;
-        r.w += r.dx;
-        r.dx = 0;
-    }
-    if (r.dy < 0) {
-        r.sy -= r.dy;
-        r.h += r.dy;
-        r.dy = 0;
-    }
+    ClipStart(r.sx, r.dx, r.w);
+    ClipStart(r.sy, r.dy, r.h);
+    ClipStart(r.dx, r.sx, r.w);
+    ClipStart(r.dy, r.sy, r.h);
     r.w = std::min({r.w, sw - r.sx, dw - r.dx});
     r.h = std::min({r.h, sh - r.sy, dh - r.dy});
     return r.w > 0 && r.h > 0;
