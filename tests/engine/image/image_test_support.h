@@ -43,6 +43,15 @@ void Pattern(Img& img) {
 using LinearImages =
     ::testing::Types<neet::CImage1, neet::CImage8, neet::CImage16, neet::CImage32, neet::CImage64>;
 
+// How many tiles of a tiled image hold pixels (the rest are flat).
+template <class Img>
+int AllocatedTiles(const Img& img) {
+    int n = 0;
+    for (int r = 0; r < img.Rows(); ++r)
+        for (int c = 0; c < img.Cols(); ++c) n += img.Tile(c, r) != nullptr;
+    return n;
+}
+
 // Restores "no limit" when a test that forces allocation failures ends.
 struct MallocLimit {
     explicit MallocLimit(unsigned long long bytes) { neet::NImageMallocSetLimit(bytes); }
