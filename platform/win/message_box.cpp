@@ -55,10 +55,12 @@ int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& captio
     if (Hook()) return Hook()(MessageBoxRequest{owner, text, caption, flags});
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
 
-    // The owner's widget would come from the window table; the active window
-    // keeps the box in front of whatever the user is working in.
+    // Without a known owner, the active window keeps the box in front of
+    // whatever the user is working in.
+    QWidget* parent = static_cast<QWidget*>(WindowWidget(owner));
+    parent = parent != nullptr ? parent->window() : QApplication::activeWindow();
     QMessageBox box(IconOf(flags), QString::fromStdWString(caption), QString::fromStdWString(text),
-                    ButtonsOf(flags), QApplication::activeWindow());
+                    ButtonsOf(flags), parent);
     if (flags & MB_TOPMOST) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());

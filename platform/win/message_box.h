@@ -5,10 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace win {
+#include "platform/win/dib.h"  // HWND
 
-// A window handle from the window table; 0 is "none".
-using HWND = std::uint32_t;
+namespace win {
 
 // Button sets (the low four bits of the flags).
 constexpr unsigned MB_OK = 0x0;
@@ -48,7 +47,8 @@ struct MessageBoxRequest {
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// Shows a modal box over the owner (or the active window) and returns the
+// Shows a modal box over the owner's window (the active window when the
+// owner is 0 or unknown) and returns the
 // answer (IDOK …); 0 when no box can be shown or no button was chosen.
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned flags);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -83,6 +84,24 @@ TEST(MessageBoxTest, RealBoxOffersTheSetAndMapsTheAnswer) {
         EXPECT_EQ(title, QString("kovrin+"));
         EXPECT_TRUE(topmost);
     }
+}
+
+TEST(MessageBoxTest, BoxIsModalToItsOwner) {
+    QWidget owner;
+    const win::HWND wnd = win::RegisterWindow(&owner);
+    ASSERT_NE(wnd, 0u);
+    QMessageBox* seen = nullptr;
+    QWidget* parent = nullptr;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) parent = box->parentWidget();
+    });
+    probe.start(1);
+    PressWhenShown(QMessageBox::Ok, &seen);
+    EXPECT_EQ(win::MessageBoxW(wnd, L"text", L"cap", win::MB_OK), win::IDOK);
+    probe.stop();
+    EXPECT_EQ(parent, &owner);
+    win::DestroyWindow(wnd);
 }
 
 TEST(MessageBoxTest, HookAnswersWithoutShowing) {
