@@ -244,7 +244,9 @@ bool CImageTile<T, TILE>::IsLineColored(int x, int y, int w) const {
     int first = 0, last = cols_ - 1;
     if (x != 0 || w != width_) {
         first = static_cast<int>(std::min<int64_t>(TileOf(x), INT32_MAX));
-        last = static_cast<int>(std::min<int64_t>(TileOf(int64_t(x) + w), cols_ - 1));
+        // Truncated, not floored: a span ending more than a tile left of 0
+        // touches no column and so holds nothing.
+        last = static_cast<int>(std::min<int64_t>((int64_t(x) + w) / TILE, cols_ - 1));
     }
     const int base = (y / TILE) * cols_;
     for (int c = first; c <= last; ++c) {
@@ -255,6 +257,7 @@ bool CImageTile<T, TILE>::IsLineColored(int x, int y, int w) const {
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::Fill(CFillInfo<PixelType>* info, int x, int y, int w, int h) {
+    if (info == nullptr) return false;
     TClipFillInfo c{x, y, w, h};
     if (!ClipFillInfo(ClipSize(), &c)) return false;
     PixelType* cache = CacheMT(0, 0);

@@ -134,7 +134,8 @@ public:
         return t != nullptr ? t->PixelGet(x % TILE, y % TILE) : colors_[i];
     }
 
-    // Fills the rectangle row by row with the span fill of info.
+    // Fills the rectangle row by row with the span fill of info; false when
+    // info is null or the rectangle misses the image.
     bool Fill(CFillInfo<PixelType>* info, int x, int y, int w, int h);
     // Pixels x0..x1 of row y, either order, both ends included, painted onto
     // the destination alpha (fill type 2).

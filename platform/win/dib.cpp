@@ -43,13 +43,14 @@ struct Context {
 };
 
 // A pixel rectangle to copy: source position, destination position, size.
+// 64 bits, so that moving one start along with the other cannot wrap round.
 struct CopyRect {
-    int sx, sy, dx, dy, w, h;
+    std::int64_t sx, sy, dx, dy, w, h;
 };
 
 // Moves a negative start on one axis (of the source or the destination) to 0,
 // moving the other start along and shortening the run.
-void ClipStart(int& start, int& other, int& len) {
+void ClipStart(std::int64_t& start, std::int64_t& other, std::int64_t& len) {
     if (start < 0) {
         other -= start;
         len += start;
@@ -58,7 +59,7 @@ void ClipStart(int& start, int& other, int& len) {
 }
 
 // Trims r to the source size and the destination size; false when nothing is left.
-bool ClipCopy(CopyRect& r, int sw, int sh, int dw, int dh) {
+bool ClipCopy(CopyRect& r, std::int64_t sw, std::int64_t sh, std::int64_t dw, std::int64_t dh) {
     ClipStart(r.sx, r.dx, r.w);
     ClipStart(r.sy, r.dy, r.h);
     ClipStart(r.dx, r.sx, r.w);
@@ -344,7 +345,10 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
         const int ww = widget->width();
         const int wh = widget->height();
         lock.unlock();  // grabbing paints the widget, and painting takes the lock
-        const QRect inside = QRect(sx, sy, w, h).intersected(QRect(0, 0, ww, wh));
+        const std::int64_t ix = std::max<std::int64_t>(sx, 0), iy = std::max<std::int64_t>(sy, 0);
+        const std::int64_t iw = std::min<std::int64_t>(std::int64_t(sx) + w, ww) - ix;
+        const std::int64_t ih = std::min<std::int64_t>(std::int64_t(sy) + h, wh) - iy;
+        const QRect inside = iw > 0 && ih > 0 ? QRect(int(ix), int(iy), int(iw), int(ih)) : QRect();
         QImage grabbed;
         if (!inside.isEmpty()) grabbed = GrabWidget(widget, inside);
         lock.lock();
@@ -355,7 +359,7 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
         if (!grabbed.isNull()) {
             QPainter p(&source);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(inside.x() - sx, inside.y() - sy, grabbed);
+            p.drawImage(int(ix - sx), int(iy - sy), grabbed);
         }
         r.sx = 0;
         r.sy = 0;
@@ -376,12 +380,12 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
         if (!ClipCopy(r, source.width(), source.height(), back.width(), back.height())) return 1;
         // A window shows colour only, so its pixels are made opaque.
         for (int j = 0; j < r.h; ++j) {
-            const auto* s = reinterpret_cast<const std::uint32_t*>(source.constScanLine(r.sy + j)) + r.sx;
-            auto* d = reinterpret_cast<std::uint32_t*>(back.scanLine(r.dy + j)) + r.dx;
+            const auto* s = reinterpret_cast<const std::uint32_t*>(source.constScanLine(int(r.sy + j))) + r.sx;
+            auto* d = reinterpret_cast<std::uint32_t*>(back.scanLine(int(r.dy + j))) + r.dx;
             for (int i = 0; i < r.w; ++i) d[i] = s[i] | 0xFF000000u;
         }
         QWidget* widget = dw->widget.data();
-        const QRect area(r.dx, r.dy, r.w, r.h);
+        const QRect area(int(r.dx), int(r.dy), int(r.w), int(r.h));
         if (OnGuiThread()) {
             widget->update(area);
         } else {
@@ -406,7 +410,7 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
     }
     for (int j = 0; j < r.h; ++j) {
         std::memcpy(db->bits + std::size_t(r.dy + j) * db->width + r.dx,
-                    reinterpret_cast<const std::uint32_t*>(source.constScanLine(r.sy + j)) + r.sx,
+                    reinterpret_cast<const std::uint32_t*>(source.constScanLine(int(r.sy + j))) + r.sx,
                     std::size_t(r.w) * 4);
     }
     return 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -104,6 +105,55 @@ TEST(CImageTile, DrawXLineTakesEitherOrderAndRejectsSpansOffTheRow) {
     EXPECT_FALSE(img.DrawXLine(0, 5, 4, Bpp8(200), 255));
     EXPECT_TRUE(img.DrawXLineAbove(0, 63, 2, Bpp8(200), 128));
     EXPECT_EQ(img.PixelGet(0, 2).value, 100);
+}
+
+TEST(CImageTile, IsLineColoredReadsTheTileColumnsOfTheSpan) {
+    // 300 × 200: tile row 0 is flat 5, flat 0, allocated; tile row 1 has only (1, 1) allocated.
+    Tile8 img;
+    ASSERT_TRUE(img.Resize(300, 200));
+    CFillInfo<TBpp8> five;
+    five.color = Bpp8(5);
+    img.Fill(&five, 0, 0, 128, 128);
+    const NRECT first(0, 0, 1, 1);
+    img.Optimize(&first);
+    ASSERT_EQ(img.Tile(0, 0), nullptr);
+    ASSERT_EQ(img.TileColor(0, 0).value, 5);
+    ASSERT_NE(img.TileAlloc(2, 0), nullptr);
+    ASSERT_NE(img.TileAlloc(1, 1), nullptr);
+    struct Case {
+        int x, y, w;
+        bool colored;
+    };
+    const Case cases[] = {
+        {0, 0, 300, true},       // the whole row
+        {128, 0, 127, false},    // column 1 only
+        {128, 0, 128, true},     // ends on an edge: column 2 counts too
+        {-10, 0, 5, true},       // ends left of 0 but within a tile of it: column 0
+        {-300, 0, 10, false},    // wholly left of the image by more than a tile
+        {400, 0, 10, false},     // right of the grid
+        {0, 130, 300, true},     // the whole row, (1, 1) allocated
+        {0, 130, 127, false},
+        {256, 130, 44, false},
+        {0, -1, 300, false},
+        {0, 200, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.w));
+        EXPECT_EQ(img.IsLineColored(c.x, c.y, c.w), c.colored);
+    }
+}
+
+TEST(CImageTile, BadArgumentsFailWithoutHarm) {
+    Tile8 img;
+    EXPECT_FALSE(img.Resize(INT32_MAX, INT32_MAX)) << "too many tiles for the tables";
+    EXPECT_EQ(img.Width(), 0);
+    EXPECT_EQ(img.Height(), 0);
+    EXPECT_FALSE(img.DrawXLine(0, 10, 0, Bpp8(1), 255));
+    EXPECT_EQ(img.TileAlloc(0, 0), nullptr);
+
+    ASSERT_TRUE(img.Resize(10, 10));
+    EXPECT_FALSE(img.Fill(nullptr, 0, 0, 10, 10));
+    EXPECT_EQ(AllocatedTiles(img), 0);
 }
 
 TEST(CImageTile, OptimizeFreesTilesOfOneColour) {

@@ -77,6 +77,32 @@ TEST(Dib, BitBltClipsAndCopiesWithinOneBitmap) {
     EXPECT_EQ(std::vector<std::uint32_t>(c.bits, c.bits + 4), (std::vector<std::uint32_t>{11, 12, 0, 0}));
 }
 
+TEST(Dib, BitBltFarOffCoordinatesCopyNothing) {
+    struct Case {
+        const char* name;
+        int dx, dy, w, h, sx, sy;
+    };
+    // Moving one start along with the other must not wrap round into the bitmap.
+    const Case cases[] = {
+        {"source far right, destination left", -100, 0, 1000, 1, INT32_MAX - 10, 0},
+        {"source far down, destination above", 0, -100, 1, 1000, 0, INT32_MAX - 10},
+        {"destination far right, source left", INT32_MAX - 10, 0, 1000, 1, -100, 0},
+        {"both starts at the limit", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryBitmap src(4, 4, 0xFFFFFFFFu);
+        MemoryBitmap dst(4, 4, 7u);
+        EXPECT_NE(win::BitBlt(dst.dc, c.dx, c.dy, c.w, c.h, src.dc, c.sx, c.sy, win::SRCCOPY), 0);
+        EXPECT_NE(win::BitBlt(src.dc, c.dx, c.dy, c.w, c.h, src.dc, c.sx, c.sy, win::SRCCOPY), 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ(dst.At(x, y), 7u) << x << "," << y;
+                EXPECT_EQ(src.At(x, y), 0xFFFFFFFFu) << x << "," << y;
+            }
+    }
+}
+
 TEST(Dib, BadHandlesAndArgumentsFail) {
     void* bits = reinterpret_cast<void*>(1);
     EXPECT_EQ(win::CreateDIBSection(0, 0, 5, &bits), 0u);
