@@ -1,0 +1,34 @@
+// One-pixel-wide straight lines: the segment clipper, the hard line and the
+// anti-aliased line with an opacity ramp.
+//
+// The line templates are declared here and instantiated in draw_line.cpp for
+// the images the engine draws lines into; code that needs another image type
+// includes draw_line_impl.h, which holds the bodies.
+#pragma once
+
+#include "engine/base/rect.h"
+
+namespace neet {
+
+// Cuts the segment down to rect along its major axis (the axis of the larger
+// extent; y when the extents are equal) and orders the ends along it. Only the
+// major coordinate is clipped: the minor one of a clipped end may still lie
+// outside. Returns false, coordinates unchanged, when the segment lies wholly
+// beyond one edge or a coordinate is not a finite number. *swapped and *xMajor
+// are written on every call.
+bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect, bool* swapped, bool* xMajor);
+
+// Hard line: one pixel per step along the major axis, blended onto
+// destination alpha. False when nothing of the line lies in the image.
+template <class T>
+bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::PixelType colour,
+              unsigned char opacity);
+
+// Anti-aliased line: two pixels per step across the line, sharing the step's
+// opacity by the position's fraction; the opacity runs from opacity0 at
+// (x0, y0) to opacity1 at (x1, y1). False when nothing lies in the image.
+template <class T>
+bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
+                unsigned char opacity1, typename T::PixelType colour);
+
+}  // namespace neet

@@ -1,0 +1,248 @@
+#include "engine/image/resample.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+
+namespace neet {
+namespace {
+
+const TBpp32 kWhite{0xFFFFFFFFu};
+const TBpp32 kBlack{0xFF000000u};
+
+// Vertical stripes one pixel wide: even columns white, odd ones black.
+CImage32 Stripes(int w, int h) {
+    CImage32 img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.PixelSet(x, y, x % 2 ? kBlack : kWhite);
+    return img;
+}
+
+bool IsStripeColour(TBpp32 p) { return p == kWhite || p == kBlack; }
+
+TEST(Stretch32, MethodFallsBackToNearestForLargeEnlargements) {
+    // The area average is kept up to (not including) twice the source size in
+    // both directions; from there on every pixel is a copy of a source pixel.
+    struct Case {
+        int w, h;
+        bool blended;
+    } cases[] = {{150, 150, true}, {300, 300, false}, {200, 150, false}};
+    const CImage32 src = Stripes(100, 100);
+    for (const Case& c : cases) {
+        CImage32 dst(c.w, c.h);
+        ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, c.w, c.h, StretchAreaAverage, nullptr));
+        bool anyBlended = false;
+        for (int x = 0; x < c.w; ++x) anyBlended |= !IsStripeColour(dst.PixelGet(x, 7));
+        EXPECT_EQ(anyBlended, c.blended) << c.w << "x" << c.h;
+    }
+    // Nearest at a third: destination pixel X shows source pixel X × step,
+    // the step being a third truncated to 16.16 and no half-pixel offset.
+    CImage32 big(300, 300);
+    ASSERT_TRUE(Stretch32(&big, &src, 0, 0, 300, 300, StretchAreaAverage, nullptr));
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(big.PixelGet(x, 100), src.PixelGet((x * 21845) >> 16, 33)) << x;
+}
+
+TEST(Stretch32, AreaAverageWeighsFootprintByCoverageAndAlpha) {
+    // 100 -> 150: destination pixel 1 covers the last third of white column 0
+    // and the first third of black column 1 equally.
+    const CImage32 src = Stripes(100, 100);
+    CImage32 dst(150, 150);
+    ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, 150, 150, StretchAreaAverage, nullptr));
+    EXPECT_EQ(dst.PixelGet(0, 0), kWhite);
+    const TBpp32 mid = dst.PixelGet(1, 0);
+    EXPECT_EQ(mid.a, 255);
+    EXPECT_NEAR(mid.r, 127, 1);
+
+    // 2:1 with exact steps: each pixel is the alpha-weighted mean of 2 x 2.
+    CImage32 quad(4, 2);
+    quad.Fill(TBpp32(0));
+    quad.PixelSet(0, 0, TBpp32(0xFFFF0000u));  // opaque red
+    quad.PixelSet(1, 1, TBpp32(0x550000FFu));  // faint blue
+    quad.PixelSet(2, 0, TBpp32(0x00FFFFFFu));  // transparent white counts as nothing
+    CImage32 half(2, 1);
+    ASSERT_TRUE(Stretch32(&half, &quad, 0, 0, 2, 1, StretchAreaAverage, nullptr));
+    const TBpp32 p = half.PixelGet(0, 0);
+    EXPECT_EQ(p.a, (255 + 0x55) / 4);
+    EXPECT_EQ(p.r, 255 * 255 / (255 + 0x55));
+    EXPECT_EQ(p.b, 255 * 0x55 / (255 + 0x55));
+    EXPECT_EQ(half.PixelGet(1, 0).value, 0u);
+}
+
+TEST(CoveredPixel32, FootprintBeyondTheSourceLowersAlphaOnly) {
+    // Destination pixel 1 at two source pixels per step covers columns 2 and
+    // 3 of a 3-pixel row: the missing column counts as transparent.
+    CImage32 src(3, 1);
+    src.Fill(TBpp32(0xFF204080u));
+    const TBpp32 p = CoveredPixel32(&src, 2 << 16, 1 << 16, 1, 0);
+    EXPECT_EQ(p.value & 0xFFFFFF, 0x204080u);
+    EXPECT_EQ(p.a, 127);
+    EXPECT_EQ(CoveredPixel32(&src, 2 << 16, 1 << 16, 0, 0).value, 0xFF204080u);
+}
+
+TEST(Stretch32, NothingIsDrawnOutsideOrForUnknownMethods) {
+    const CImage32 src = Stripes(10, 10);
+    struct Case {
+        int x, y, w, h;
+        int type;
+    } cases[] = {{20, 0, 5, 5, 1}, {-9, 0, 5, 5, 1}, {0, 0, 8, 8, 4}, {0, 0, 0, 8, 1}};
+    for (const Case& c : cases) {
+        CImage32 dst(8, 8);
+        dst.Fill(TBpp32(0x12345678u));
+        EXPECT_TRUE(Stretch32(&dst, &src, c.x, c.y, c.w, c.h, static_cast<TStretchType>(c.type), nullptr));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(dst.PixelGet(x, y).value, 0x12345678u) << c.x << "," << c.type;
+    }
+}
+
+TEST(Stretch32, PartialRectangleComputesOnlyItsPixels) {
+    const CImage32 src = Stripes(100, 100);
+    CImage32 whole(150, 150), part(150, 150);
+    part.Fill(TBpp32(0));
+    ASSERT_TRUE(Stretch32(&whole, &src, 0, 0, 150, 150, StretchBilinear, nullptr));
+    ASSERT_TRUE(Stretch32(&part, &src, 40, 50, 20, 10, StretchBilinear, nullptr));
+    EXPECT_EQ(part.PixelGet(45, 55), whole.PixelGet(45, 55));
+    EXPECT_EQ(part.PixelGet(39, 55).value, 0u);
+    EXPECT_EQ(part.PixelGet(45, 60).value, 0u);
+}
+
+TEST(PixelGetAA, FadesOutOverTheLastHalfPixel) {
+    CImage32 row(4, 1);
+    row.Fill(TBpp32(0xFF336699u));
+    TBpp32 out;
+    ASSERT_TRUE(PixelGetAA(&row, -32768, 0, out));  // ix = -1, f = 128
+    EXPECT_EQ(out.value & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(out.a, 128);
+    EXPECT_FALSE(PixelGetAA(&row, 4 << 16, 0, out));
+    EXPECT_EQ(out.value, 0u);
+    ASSERT_TRUE(PixelGetAA(&row, 1 << 16, 0, out));  // on a pixel of an opaque row
+    EXPECT_EQ(out.value & 0xFFFFFF, 0x336699u);
+}
+
+TEST(CBicubicFloat, NeverOvershootsItsFourSamples) {
+    const std::vector<std::vector<int>> sampleSets = {
+        {0, 0, 255, 255}, {255, 0, 255, 0}, {0, 255, 255, 0}, {10, 200, 30, 250}, {255, 255, 0, 0}};
+    for (const auto& s : sampleSets) {
+        const int lo = *std::min_element(s.begin(), s.end());
+        const int hi = *std::max_element(s.begin(), s.end());
+        for (int f = 0; f <= 255; f += 5) {
+            const float t = f / 255.0f;
+            const TBpp8 v = CBicubicFloat::Get4(TBpp8(s[0]), TBpp8(s[1]), TBpp8(s[2]), TBpp8(s[3]), t);
+            EXPECT_GE(v.value, lo);
+            EXPECT_LE(v.value, hi);
+            // Colour: the same values in red, half-transparent in alpha.
+            TBpp32 p[4];
+            for (int i = 0; i < 4; ++i) p[i] = Bpp32(static_cast<uint8_t>(s[i] / 2 + 100), s[i], 0, 0);
+            const TBpp32 c = CBicubicFloat::Get4(p[0], p[1], p[2], p[3], t);
+            EXPECT_GE(c.r, lo);
+            EXPECT_LE(c.r, hi);
+            EXPECT_GE(c.a, lo / 2 + 100);
+            EXPECT_LE(c.a, hi / 2 + 100);
+            TBpp64 q[4];
+            for (int i = 0; i < 4; ++i) q[i] = Bpp64(65535, static_cast<uint16_t>(s[i] * 257), 0, 0);
+            const TBpp64 d = CBicubicFloat::Get4(q[0], q[1], q[2], q[3], t);
+            EXPECT_GE(d.r, lo * 257);
+            EXPECT_LE(d.r, hi * 257);
+            EXPECT_EQ(d.a, 65535);
+        }
+    }
+    const TBpp32 same(0x80112233u);
+    EXPECT_EQ(CBicubicFloat::Get4(same, same, same, same, 0.3f), same);
+}
+
+TEST(PixelGetBC, KeepsOpaqueImagesOpaqueAndWeighsColourByAlpha) {
+    CImage32 opaque = Stripes(8, 8);
+    TBpp32 out;
+    ASSERT_TRUE(PixelGetBC(&opaque, (3 << 16) + 0x8000, 3 << 16, out, false));
+    EXPECT_EQ(out.a, 255);
+    EXPECT_NEAR(out.r, 127, 2);
+
+    // A transparent red pixel beside opaque blue ones: its colour must not
+    // show, however close the sample.
+    CImage32 mixed(8, 8);
+    mixed.Fill(TBpp32(0xFF0000FFu));
+    mixed.PixelSet(4, 4, TBpp32(0x00FF0000u));
+    ASSERT_TRUE(PixelGetBC(&mixed, (4 << 16) + 0x4000, (4 << 16) + 0x4000, out, false));
+    EXPECT_EQ(out.r, 0);
+    EXPECT_EQ(out.b, 255);
+    EXPECT_LT(out.a, 255);
+}
+
+TEST(PixelGetBL, WholePositionReadsThePixelUpAndLeft) {
+    CImage8 img(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) img.PixelSet(x, y, TBpp8(static_cast<uint8_t>(10 * x + 50 * y)));
+    TBpp8 out;
+    ASSERT_TRUE(PixelGetBL(&img, 2 << 16, 3 << 16, out, nullptr, false));
+    EXPECT_EQ(out.value, img.PixelGet(1, 2).value);
+    // With wrap-around, position 0 reads the far corner.
+    ASSERT_TRUE(PixelGetBL(&img, 0, 0, out, nullptr, true));
+    EXPECT_EQ(out.value, img.PixelGet(3, 3).value);
+}
+
+TEST(Stretch1to8, SetBitsBecomeCoverage) {
+    CImageTile<CImage1, 128> bits;
+    ASSERT_TRUE(bits.Resize(4, 4));
+    bits.TileAlloc(0, 0)->PixelSet(0, 0, TBpp1(1));
+    bits.TileAlloc(0, 0)->PixelSet(1, 1, TBpp1(1));
+    CImage8 half(2, 2);
+    ASSERT_TRUE(Stretch1to8(&half, &bits, 0, 0, 2, 2, StretchAreaAverage, nullptr));
+    EXPECT_EQ(half.PixelGet(0, 0).value, 127);  // 255 × 510 / 1020
+    EXPECT_EQ(half.PixelGet(1, 0).value, 0);
+    CImage8 same(4, 4);
+    ASSERT_TRUE(Stretch1to8(&same, &bits, 0, 0, 4, 4, StretchNearest, nullptr));
+    EXPECT_EQ(same.PixelGet(1, 1).value, 255);
+    EXPECT_EQ(same.PixelGet(2, 1).value, 0);
+}
+
+TEST(Stretch8, SourcesWiderThan32768PixelsStepWithoutOverflow) {
+    // Destination column X samples source position X × step; with a step of
+    // 4 pixels that product passes 2^31 beyond column 8191.
+    CImageTile<CImage8, 128> src;
+    ASSERT_TRUE(src.Resize(40000, 1));
+    for (int c = 0; c < src.Cols(); ++c) src.TileAlloc(c, 0)->Fill(TBpp8(static_cast<uint8_t>(c)));
+    CImage8 dst(10000, 1);
+    ASSERT_TRUE(Stretch8(&dst, &src, 0, 0, 10000, 1, StretchAreaAverage, nullptr));
+    for (int X : {0, 8191, 8192, 9000, 9999}) {
+        EXPECT_EQ(dst.PixelGet(X, 0).value, ((4 * X) / 128) & 255) << X;
+    }
+}
+
+TEST(Stretch32Tile, ThreadedAreaAverageMatchesTheSerialStretch) {
+    CImageTile<CImage32, 128> src;
+    ASSERT_TRUE(src.Resize(700, 500));
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 700; ++x)
+            if ((x / 7 + y / 5) % 3)
+                src.TileAlloc(x / 128, y / 128)
+                    ->PixelSet(x % 128, y % 128, TBpp32(0xFF000000u | (x * 977 + y * 13)));
+    CImageTile<CImage32, 128> tiled;
+    ASSERT_TRUE(tiled.Resize(300, 260));
+    ASSERT_TRUE(Stretch32Tile(&tiled, &src, 0, 0, 300, 260, StretchAreaAverage, nullptr));
+    CImage32 serial(300, 260);
+    ASSERT_TRUE(Stretch32(&serial, &src, 0, 0, 300, 260, StretchAreaAverage, nullptr));
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) ASSERT_EQ(tiled.PixelGet(x, y), serial.PixelGet(x, y)) << x << "," << y;
+    // Every tile under the rectangle is allocated, flat or not.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NE(tiled.Tile(c, r), nullptr);
+}
+
+TEST(Stretch32, TiledDestinationKeepsFlatTilesOfTheSameColour) {
+    CImageTile<CImage32, 128> src, dst;
+    ASSERT_TRUE(src.Resize(300, 300));
+    ASSERT_TRUE(dst.Resize(200, 200));
+    ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, 200, 200, StretchBicubic, nullptr));
+    EXPECT_EQ(dst.Tile(0, 0), nullptr);  // all 0 onto flat 0: nothing allocated
+    src.TileAlloc(0, 0)->Fill(kWhite);
+    ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, 200, 200, StretchNearest, nullptr));
+    EXPECT_NE(dst.Tile(0, 0), nullptr);
+    EXPECT_EQ(dst.Tile(1, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace neet
