@@ -32,37 +32,54 @@ inline int64_t TruncSat(double v) {
     return static_cast<int64_t>(v);
 }
 
+// A segment clipped to an image and turned so that u runs along its major
+// axis and v along the minor one.
+struct MajorSegment {
+    double u0, v0, u1, v1;
+    bool xMajor;
+    bool swapped;  // the ends were exchanged to order them along u
+    bool visible;  // false when both minor ends lie well beyond one edge
+};
+
+// False when nothing of the segment lies in the w × h image.
+inline bool ClipToImage(int w, int h, double x0, double y0, double x1, double y1, MajorSegment* s) {
+    const NRECT rect(0, 0, w, h);
+    if (!ClipLine(x0, y0, x1, y1, &rect, &s->swapped, &s->xMajor)) return false;
+    if (s->xMajor) {
+        *s = {x0, y0, x1, y1, true, s->swapped, true};
+    } else {
+        *s = {y0, x0, y1, x1, false, s->swapped, true};
+    }
+    s->visible = !MinorOutside(s->v0, s->v1, s->xMajor ? h : w);
+    return true;
+}
+
+template <class T>
+inline void PutDA(T* image, bool xMajor, int64_t u, int64_t v, typename T::PixelType colour,
+                  unsigned char opacity) {
+    if (xMajor) {
+        PointSetDA(image, u, v, colour, opacity);
+    } else {
+        PointSetDA(image, v, u, colour, opacity);
+    }
+}
+
 }  // namespace line_detail
 
 template <class T>
 bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::PixelType colour,
               unsigned char opacity) {
-    const int w = ImageWidth(image);
-    const int h = ImageHeight(image);
-    const NRECT rect(0, 0, w, h);
-    bool swapped = false;
-    bool xMajor = true;
-    if (!ClipLine(x0, y0, x1, y1, &rect, &swapped, &xMajor)) return false;
-
-    // Walk along "u" (the major axis) and carry "v" (the minor one).
-    double u0 = x0, v0 = y0, u1 = x1, v1 = y1;
-    if (!xMajor) {
-        std::swap(u0, v0);
-        std::swap(u1, v1);
-    }
-    if (line_detail::MinorOutside(v0, v1, xMajor ? h : w)) return true;
-    const double slope = (u1 == u0) ? 0.0 : (v1 - v0) / (u1 - u0);
-    const int n = static_cast<int>(u1) - static_cast<int>(u0) + 1;
-    if (n <= 0) return true;
-    int64_t u = static_cast<int64_t>(u0 + 0.5);
-    double v = v0;
+    line_detail::MajorSegment s;
+    if (!line_detail::ClipToImage(ImageWidth(image), ImageHeight(image), x0, y0, x1, y1, &s)) return false;
+    if (!s.visible) return true;
+    const double slope = (s.u1 == s.u0) ? 0.0 : (s.v1 - s.v0) / (s.u1 - s.u0);
+    // The count comes from the truncated ends, the first pixel from the
+    // rounded start.
+    const int n = static_cast<int>(s.u1) - static_cast<int>(s.u0) + 1;
+    int64_t u = static_cast<int64_t>(s.u0 + 0.5);
+    double v = s.v0;
     for (int i = 0; i < n; ++i, ++u, v += slope) {
-        const int64_t iv = line_detail::TruncSat(v + 0.5);
-        if (xMajor) {
-            PointSetDA(image, u, iv, colour, opacity);
-        } else {
-            PointSetDA(image, iv, u, colour, opacity);
-        }
+        line_detail::PutDA(image, s.xMajor, u, line_detail::TruncSat(v + 0.5), colour, opacity);
     }
     return true;
 }
@@ -70,28 +87,19 @@ bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::
 template <class T>
 bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
                 unsigned char opacity1, typename T::PixelType colour) {
-    const int w = ImageWidth(image);
-    const int h = ImageHeight(image);
-    const NRECT rect(0, 0, w, h);
-    bool swapped = false;
-    bool xMajor = true;
-    if (!ClipLine(x0, y0, x1, y1, &rect, &swapped, &xMajor)) return false;
+    line_detail::MajorSegment s;
+    if (!line_detail::ClipToImage(ImageWidth(image), ImageHeight(image), x0, y0, x1, y1, &s)) return false;
+    if (!s.visible) return true;
 
     // The ramp belongs to the ends the caller named, whichever order clipping
-    // put them in.
-    const int a0 = swapped ? opacity1 : opacity0;
-    const int a1 = swapped ? opacity0 : opacity1;
-
-    double u0 = x0, v0 = y0, u1 = x1, v1 = y1;
-    if (!xMajor) {
-        std::swap(u0, v0);
-        std::swap(u1, v1);
-    }
-    if (line_detail::MinorOutside(v0, v1, xMajor ? h : w)) return true;
-    const int64_t U0 = static_cast<int64_t>(u0);
-    const int64_t U1 = static_cast<int64_t>(u1);
-    const int64_t V0 = line_detail::TruncSat(v0);
-    const int64_t V1 = line_detail::TruncSat(v1);
+    // put them in; clipping does not change it.
+    const int a0 = s.swapped ? opacity1 : opacity0;
+    const int a1 = s.swapped ? opacity0 : opacity1;
+    // The ends are cut to whole pixels; their fractions take no further part.
+    const int64_t U0 = static_cast<int64_t>(s.u0);
+    const int64_t U1 = static_cast<int64_t>(s.u1);
+    const int64_t V0 = line_detail::TruncSat(s.v0);
+    const int64_t V1 = line_detail::TruncSat(s.v1);
 
     // 16.16 fixed point in 64 bits: the minor coordinate shifted by 16 passes
     // 2^31 on large images.
@@ -106,18 +114,13 @@ bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x
     int64_t u = U0;
     const int64_t steps = (U1 > U0 ? U1 - U0 : U0 - U1) + 1;
     for (int64_t i = 0; i < steps; ++i, a += da, v += dv, ++u) {
+        // Both pixels are written at every step, also at weight 0.
         const int o = static_cast<int>(a >> 16);
         const int f = static_cast<int>((v >> 8) & 255);
-        const int64_t minor = v >> 16;
-        const auto near = static_cast<unsigned char>(((255 - f) * o) / 255);
-        const auto far = static_cast<unsigned char>((f * o) / 255);
-        if (xMajor) {
-            PointSetDA(image, u, minor, colour, near);
-            PointSetDA(image, u, minor + 1, colour, far);
-        } else {
-            PointSetDA(image, minor, u, colour, near);
-            PointSetDA(image, minor + 1, u, colour, far);
-        }
+        line_detail::PutDA(image, s.xMajor, u, v >> 16, colour,
+                           static_cast<unsigned char>(((255 - f) * o) / 255));
+        line_detail::PutDA(image, s.xMajor, u, (v >> 16) + 1, colour,
+                           static_cast<unsigned char>((f * o) / 255));
     }
     return true;
 }

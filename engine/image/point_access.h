@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/image/image_tile.h"
+#include "engine/base/pixel.h"
 
 namespace neet {
 
