@@ -277,7 +277,8 @@ int32_t CBitBuffer::ReadBitS(int count) {
 
 bool CBitBuffer::SeekByte(int n) {
     if (n < 0) {
-        if (pos_ + n <= 0) {
+        // Landing exactly on byte 0 keeps the bit like any other whole-byte move.
+        if (pos_ + n < 0) {
             pos_ = bit_ = 0;
         } else {
             pos_ += n;

@@ -126,7 +126,9 @@ void FitRect(int32_t boxW, int32_t boxH, int32_t srcW, int32_t srcH, NRECT* out)
     const double box = boxH != 0 ? static_cast<double>(boxW) / boxH : 1.0;
     out->x = 0;
     out->y = 0;
-    if (box > src) {
+    // A source without width only has a height to fit; the other branch would
+    // divide 0 by 0 for a box without width.
+    if (box > src || src == 0) {
         out->h = boxH;
         out->w = static_cast<int32_t>(src * boxH);
     } else {

@@ -264,4 +264,21 @@ TEST(BitBufferTest, Seeks) {
     EXPECT_GE(buf.Capacity(), 104);
 }
 
+// Whole-byte moves keep the bit inside the byte; only a move that would pass
+// the start is stopped there, at bit 0.
+TEST(BitBufferTest, SeekByteBackwardsKeepsTheBitUnlessStopped) {
+    struct Case {
+        int n, pos, bit;
+    } const cases[] = {{-1, 2, 4}, {-3, 0, 4}, {-4, 0, 0}, {-10, 0, 0}};
+    for (const Case& c : cases) {
+        CBitBuffer buf(16);
+        buf.WriteDWORD(0);
+        buf.SeekSet();
+        buf.SeekBit(3 * 8 + 4);
+        EXPECT_TRUE(buf.SeekByte(c.n));
+        EXPECT_EQ(buf.BytePos(), c.pos) << c.n;
+        EXPECT_EQ(buf.BitPos(), c.bit) << c.n;
+    }
+}
+
 }  // namespace

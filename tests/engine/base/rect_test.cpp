@@ -138,6 +138,9 @@ TEST(RectFreeTest, FitRect) {
         {100, 200, 100, 50, {0, 0, 100, 50}},
         {100, 50, 30, 0, {0, 0, 50, 50}},  // height 0 counts as square
         {0, 0, 10, 10, {0, 0, 0, 0}},
+        // A source without width in a box without width: its height still fits,
+        // rather than 0 / 0 turning into a garbage height.
+        {0, 100, 0, 50, {0, 0, 0, 100}},
     };
     for (const Case& c : cases) {
         NRECT out(9, 9, 9, 9);
