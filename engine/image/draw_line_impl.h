@@ -70,6 +70,7 @@ template <class T>
 bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::PixelType colour,
               unsigned char opacity) {
     line_detail::MajorSegment s;
+    if (image == nullptr) return false;
     if (!line_detail::ClipToImage(ImageWidth(image), ImageHeight(image), x0, y0, x1, y1, &s)) return false;
     if (!s.visible) return true;
     const double slope = (s.u1 == s.u0) ? 0.0 : (s.v1 - s.v0) / (s.u1 - s.u0);
@@ -88,6 +89,7 @@ template <class T>
 bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
                 unsigned char opacity1, typename T::PixelType colour) {
     line_detail::MajorSegment s;
+    if (image == nullptr) return false;
     if (!line_detail::ClipToImage(ImageWidth(image), ImageHeight(image), x0, y0, x1, y1, &s)) return false;
     if (!s.visible) return true;
 

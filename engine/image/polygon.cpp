@@ -140,7 +140,10 @@ using polygon_detail::TruncSat;
 
 constexpr int kMiscSubRows = 4;
 
-bool RowInside(const CImage32* image, int row) { return row >= 0 && row < image->Height(); }
+// Whether the call has an image with that row and an options record.
+bool RowInside(const CPolygonInfo* info, const CImage32* image, int row) {
+    return info != nullptr && image != nullptr && row >= 0 && row < image->Height();
+}
 
 bool CoverageFits(const CImage8& coverage, const CImage32* image, int rows) {
     return coverage.Width() >= image->Width() && coverage.Height() >= rows;
@@ -187,7 +190,7 @@ void GatherFour(CPolygonInfo* info, CImage8& coverage, CImage32* image, int row,
 
 void CPolygonMisc::Fill(CPolygonInfo* info, const CPolySides& edges, CImage32* image, int row, TBpp32 colour,
                         unsigned char opacity) {
-    if (!RowInside(image, row)) return;
+    if (!RowInside(info, image, row)) return;
     std::vector<double> xs;
     polygon_detail::CollectCrossings(edges, row + 0.5, xs);
     if (xs.empty() || (xs.size() & 1)) return;
@@ -204,7 +207,7 @@ void CPolygonMisc::Fill(CPolygonInfo* info, const CPolySides& edges, CImage32* i
 
 void CPolygonMisc::FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
                           int row, TBpp32 colour, unsigned char opacity) {
-    if (!RowInside(image, row)) return;
+    if (!RowInside(info, image, row)) return;
     const bool direct = opacity == 255;
     if (!direct && !CoverageFits(coverage, image, 1)) return;
     std::vector<Crossing> cs;
@@ -252,7 +255,7 @@ bool CollectFour(const CPolySides& edges, int row, List (&lists)[kMiscSubRows]) 
 
 void CPolygonMisc::FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
                           int row, TBpp32 colour, unsigned char opacity) {
-    if (!RowInside(image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
+    if (!RowInside(info, image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
     std::vector<double> xs[kMiscSubRows];
     if (!CollectFour(edges, row, xs)) return;
     Extent ext;
@@ -271,7 +274,7 @@ void CPolygonMisc::FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32*
 
 void CPolygonMisc::FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
                             int row, TBpp32 colour, unsigned char opacity) {
-    if (!RowInside(image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
+    if (!RowInside(info, image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
     std::vector<Crossing> cs[kMiscSubRows];
     if (!CollectFour(edges, row, cs)) return;
     Extent ext;

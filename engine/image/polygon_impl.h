@@ -259,7 +259,7 @@ template <class T, bool NonZero>
 bool FillOutline(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,
                  typename T::PixelType colour, unsigned char opacity) {
     const size_t n = vertices.size();
-    if (n < 3) return false;
+    if (info == nullptr || image == nullptr || n < 3) return false;
     double minY = vertices[0].y;
     double maxY = vertices[0].y;
     for (const CVector2<double>& v : vertices) {
@@ -294,6 +294,7 @@ bool FillPolygon(CPolygonInfo* info, T* image, const std::vector<CVector2<double
 template <class T>
 bool FillPolygon(CPolygonInfo* info, T* image, const CPolySides& edges, typename T::PixelType colour,
                  unsigned char opacity, int firstRow, int lastRow) {
+    if (info == nullptr || image == nullptr) return false;
     polygon_detail::PolygonRows<T, false> rows(info, image, colour, opacity);
     return rows.Run(edges, firstRow, lastRow);
 }
@@ -307,6 +308,7 @@ bool FillPolygonNZ(CPolygonInfo* info, T* image, const std::vector<CVector2<doub
 template <class T>
 bool FillPolygonNZ(CPolygonInfo* info, T* image, const CPolySides& edges, typename T::PixelType colour,
                    unsigned char opacity, int firstRow, int lastRow) {
+    if (info == nullptr || image == nullptr) return false;
     polygon_detail::PolygonRows<T, true> rows(info, image, colour, opacity);
     return rows.Run(edges, firstRow, lastRow);
 }

@@ -281,7 +281,7 @@ inline int StepOf(double ratio) {
 }
 
 // Clips the destination rectangle and picks the method; false when nothing
-// is to be drawn.
+// is to be drawn (also when an image is missing).
 struct StretchPlan {
     int x0, y0, w, h;
     int stepX, stepY;
@@ -289,6 +289,7 @@ struct StretchPlan {
 
     template <class D, class S>
     bool Make(const D* dst, const S* src, int x, int y, int rw, int rh, int type) {
+        if (dst == nullptr || src == nullptr) return false;
         const int64_t dw = ImageWidth(dst);
         const int64_t dh = ImageHeight(dst);
         int64_t cx = std::max(x, 0), cy = std::max(y, 0);
