@@ -126,19 +126,47 @@ bool CConfigFile::RemoveFolder(const std::string& name) {
 
 namespace {
 
-// A place in the text after a whole tag, with the end tags that would close
-// every element still open there.
+// An element left open at some place in the text: its name (a range of the
+// text) and the element it lies in (−1 at the top).
+struct OpenElement {
+    size_t name;
+    size_t length;
+    int parent;
+};
+
+// A place in the text after a whole tag, and the innermost element still open
+// there (−1 when none). The open elements are shared between the places as a
+// tree, so a deeply nested damaged file costs memory in its length, not in its
+// length times its depth.
 struct Cut {
     size_t end;
-    std::string closers;
+    int open;
+};
+
+struct Cuts {
+    std::vector<OpenElement> elements;
+    std::vector<Cut> places;
+
+    // The end tags that close every element open at place k.
+    std::string Closers(const std::string& text, size_t k) const {
+        std::string out;
+        for (int e = places[k].open; e >= 0; e = elements[static_cast<size_t>(e)].parent) {
+            const OpenElement& o = elements[static_cast<size_t>(e)];
+            out += "</";
+            out.append(text, o.name, o.length);
+            out += '>';
+        }
+        return out;
+    }
 };
 
 // Splits the text at tag boundaries as far as the tags nest properly. Only
 // what is needed to find the boundaries is recognised: declarations,
 // comments, CDATA, start, empty and end tags with quoted attributes.
-std::vector<Cut> FindCuts(const std::string& text) {
-    std::vector<Cut> cuts{{0, {}}};
-    std::vector<std::string> open;
+Cuts FindCuts(const std::string& text) {
+    Cuts cuts;
+    cuts.places.push_back({0, -1});
+    int open = -1;
     size_t i = 0;
     auto closeAfter = [&](size_t from, const char* token) {
         const size_t p = text.find(token, from);
@@ -159,10 +187,12 @@ std::vector<Cut> FindCuts(const std::string& text) {
         } else if (text.compare(lt, 2, "</") == 0) {
             const size_t gt = text.find('>', lt + 2);
             if (gt == std::string::npos) break;
-            std::string name = text.substr(lt + 2, gt - lt - 2);
-            while (!name.empty() && std::strchr(" \t\r\n", name.back())) name.pop_back();
-            if (open.empty() || open.back() != name) break;
-            open.pop_back();
+            size_t length = gt - lt - 2;
+            while (length > 0 && std::strchr(" \t\r\n", text[lt + 2 + length - 1])) --length;
+            if (open < 0) break;
+            const OpenElement& top = cuts.elements[static_cast<size_t>(open)];
+            if (top.length != length || text.compare(top.name, length, text, lt + 2, length) != 0) break;
+            open = top.parent;
             next = gt + 1;
         } else {
             size_t j = lt + 1;
@@ -180,14 +210,15 @@ std::vector<Cut> FindCuts(const std::string& text) {
             if (j >= text.size()) break;
             const size_t nameEnd = text.find_first_of(" \t\r\n/>", lt + 1);
             if (nameEnd == lt + 1) break;
-            if (text[j - 1] != '/') open.push_back(text.substr(lt + 1, nameEnd - lt - 1));
+            if (text[j - 1] != '/') {
+                cuts.elements.push_back({lt + 1, nameEnd - lt - 1, open});
+                open = static_cast<int>(cuts.elements.size() - 1);
+            }
             next = j + 1;
         }
         if (next == std::string::npos) break;
         i = next;
-        std::string closers;
-        for (auto it = open.rbegin(); it != open.rend(); ++it) closers += "</" + *it + ">";
-        cuts.push_back({i, std::move(closers)});
+        cuts.places.push_back({i, open});
     }
     return cuts;
 }
@@ -197,12 +228,12 @@ std::vector<Cut> FindCuts(const std::string& text) {
 // Parsing a prefix succeeds up to the damage and fails after it, so a binary
 // search over the cuts finds it in a few parses.
 bool ParseSalvaged(XMLDocument& doc, const std::string& text) {
-    const std::vector<Cut> cuts = FindCuts(text);
+    const Cuts cuts = FindCuts(text);
     auto tryCut = [&](size_t k) {
-        const std::string prefix = text.substr(0, cuts[k].end) + cuts[k].closers;
+        const std::string prefix = text.substr(0, cuts.places[k].end) + cuts.Closers(text, k);
         return doc.Parse(prefix.data(), prefix.size()) == tinyxml2::XML_SUCCESS;
     };
-    size_t lo = 0, hi = cuts.size();  // the answer lies in [lo, hi)
+    size_t lo = 0, hi = cuts.places.size();  // the answer lies in [lo, hi)
     bool found = false;
     size_t best = 0;
     while (lo < hi) {

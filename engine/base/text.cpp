@@ -248,8 +248,9 @@ std::wstring IntToStringN(int value) { return Widen(IntToString(value)); }
 std::string DoubleToString(double value) { return ToChars(value, std::chars_format::general, 6); }
 
 std::string DoubleToString(double value, int digits) {
-    // Values whose integer part does not fit an int skip the integer shortcut.
-    if (std::isfinite(value) && std::fabs(value) < 2147483648.0) {
+    // Values whose integer part does not fit an int skip the integer shortcut;
+    // truncation toward zero keeps everything above -2^31 - 1 in range.
+    if (value > -2147483649.0 && value < 2147483648.0) {
         const int t = static_cast<int>(value);
         const double f = std::fabs(value - t);
         const double threshold = digits < 0 ? 1.0 : std::pow(0.1, digits + 1);

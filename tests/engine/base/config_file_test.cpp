@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 
 #include "engine/base/text.h"
 #include "tests/support/test_support.h"
@@ -205,6 +206,41 @@ TEST_F(ConfigFileTest, CutOffFileKeepsWhatCameBeforeTheCut) {
     CConfigFile none;
     none.Open(path_);
     EXPECT_TRUE(none.FolderNames().empty());
+}
+
+TEST_F(ConfigFileTest, DeeplyNestedDamageIsSalvagedInBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit below";
+#endif
+    // A damaged file can leave a great many elements open. Salvaging it must
+    // not keep a copy of every open element for every place the file could be
+    // cut (quadratic in the depth: about 20 GB here), so the read runs with
+    // 1 GiB of address space to spare.
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><Config><W><A type="num" value="1"/></W>)";
+    for (int i = 0; i < 100000; ++i) text += "<x>";
+    WriteFile(text);
+
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ASSERT_GT(pages, 0);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < limited.rlim_cur) limited.rlim_cur = old.rlim_cur;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    CConfigFile store;
+    bool outOfMemory = false;
+    try {
+        store.Open(path_);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    ASSERT_FALSE(outOfMemory);
+    int n = 0;
+    EXPECT_TRUE(ConfigGetNum(store, "W", "A", n));
+    EXPECT_EQ(n, 1);
 }
 
 TEST_F(ConfigFileTest, OpenMergesAndMissingFileChangesNothing) {

@@ -102,6 +102,9 @@ TEST(Numbers, Formatting) {
         {2.0, 3, "2"},          {2.00004, 3, "2"},        {-2.00004, 3, "-2"}, {1.5, 3, "1.5"},
         {0.25, 3, "0.25"},      {1.234, 2, "1.23"},       {2.9999, 2, "3.00"}, {0.7, -1, "0"},
         {5e9 + 0.5, 2, "5000000000.5"},  // beyond int: no integer shortcut
+        // The most negative int still takes the shortcut: its integer part fits.
+        {-2147483648.0, 3, "-2147483648"}, {-2147483648.00004, 3, "-2147483648"},
+        {2147483648.0, 3, "2147483648.0"},  // one past the largest int does not
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DoubleToString(c.x, c.digits), c.out) << c.x << " " << c.digits;
