@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/image/fill.h"
+#include "image_test_support.h"
 
 namespace neet {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 using Tile8 = CImageTile<CImage8, 128>;
 using Tile32 = CImageTile<CImage32, 128>;
 
-template <class Img>
-int AllocatedTiles(const Img& img) {
-    int n = 0;
-    for (int r = 0; r < img.Rows(); ++r)
-        for (int c = 0; c < img.Cols(); ++c) n += img.Tile(c, r) != nullptr;
-    return n;
-}
+using kvtest::AllocatedTiles;
 
 // Paints one pixel through the row interface, as every row operation does.
 void PaintPixel(Tile32& img, int x, int y, uint32_t v) {

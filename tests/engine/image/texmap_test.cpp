@@ -1,0 +1,225 @@
+// Texture mapping: the two scan converters' pixel coverage, sampling, masks,
+// texel writes per depth, wrap-around and far texture positions.
+#include "engine/image/texmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/texmap_impl.h"
+
+namespace neet {
+namespace {
+
+using Tile1 = CImageTile<CImage1, 128>;
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile32 = CImageTile<CImage32, 128>;
+
+constexpr uint32_t kBack = 0xFF123456u;
+
+void Pattern(CImage32& img) {
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            img.PixelSet(x, y, TBpp32(0xFF000000u | ((x * 73 + y * 151 + 7) * 0x010307u & 0xFFFFFFu)));
+}
+
+// A rectangle of destination (x0, y0)-(x1, y1) carrying texture (u0, v0)-(u1, v1).
+CTexmapVertex Quad(double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1) {
+    CTexmapVertex q;
+    q.Add(x0, y0, u0, v0);
+    q.Add(x1, y0, u1, v0);
+    q.Add(x1, y1, u1, v1);
+    q.Add(x0, y1, u0, v1);
+    return q;
+}
+
+using Converter = bool (*)(const CTexmapInfo*, CImage32*, CImage32*, TTexmapMask*, CTexmapVertex*);
+const Converter kNew = &Texmap<CImage32, CImage32>;
+const Converter kOld = &TexmapOld<CImage32, CImage32>;
+
+TEST(Texmap, IdentityQuadCopiesTheTextureWithEverySampler) {
+    CImage32 tex(9, 7);
+    Pattern(tex);
+    for (Converter conv : {kNew, kOld}) {
+        for (int sampling : {0, 1, 2}) {
+            CImage32 dst(12, 10);
+            dst.Fill(TBpp32(kBack));
+            CTexmapInfo info;
+            info.sampling = sampling;
+            CTexmapVertex q = Quad(2, 1, 11, 8, 0, 0, 9, 7);
+            ASSERT_TRUE(conv(&info, &dst, &tex, nullptr, &q));
+            const std::string name = std::string(conv == kNew ? "Texmap" : "TexmapOld") + " sampling " +
+                                     std::to_string(sampling);
+            for (int y = 0; y < 10; ++y) {
+                for (int x = 0; x < 12; ++x) {
+                    const bool inside = x >= 2 && x < 11 && y >= 1 && y < 8;
+                    const TBpp32 want = inside ? tex.PixelGet(x - 2, y - 1) : TBpp32(kBack);
+                    ASSERT_EQ(dst.PixelGet(x, y).value, want.value) << name << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(Texmap, PixelCentreRulesOfTheTwoConverters) {
+    CImage32 tex(16, 16);
+    tex.Fill(TBpp32(0xFFFF0000u));
+    struct Case {
+        const char* name;
+        double corners[4][2];  // destination x, y; texture u, v equal them
+        int count;
+        int row;
+        std::set<int> exact;  // pixels Texmap draws in the row
+        std::set<int> old;    // pixels TexmapOld draws
+    };
+    const Case cases[] = {
+        // Centres 3.5, 4.5 and 5.5 lie in [2.6, 5.5]; the old rule takes
+        // trunc(2.6) to trunc(5.5) - 1.
+        {"span 2.6 to 5.5", {{2.6, 0}, {5.5, 0}, {5.5, 1}, {2.6, 1}}, 4, 0, {3, 4, 5}, {2, 3, 4}},
+        // Corners at (10, 2.5) and (0, 2.5) lie on row 2's centre line: the
+        // exact converter passes over the repeated crossing and still finds
+        // both ends; the old one tests the line a hair lower.
+        {"corner on the line", {{5, 0}, {10, 2.5}, {5, 5}, {0, 2.5}}, 4, 2,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"wholly left", {{-10, 0}, {-2, 0}, {-2, 3}, {-10, 3}}, 4, 1, {}, {}},
+        {"wholly right", {{12, 0}, {20, 0}, {20, 3}, {12, 3}}, 4, 1, {}, {}},
+        {"cut at the right edge", {{8, 0}, {20, 0}, {20, 3}, {8, 3}}, 4, 1, {8, 9, 10, 11}, {8, 9, 10, 11}},
+        {"cut at the left edge", {{-3.2, 0}, {2.2, 0}, {2.2, 3}, {-3.2, 3}}, 4, 1, {0, 1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        for (Converter conv : {kNew, kOld}) {
+            CImage32 dst(12, 6);
+            dst.Fill(TBpp32(0));
+            CTexmapVertex q;
+            for (int i = 0; i < c.count; ++i) q.Add(c.corners[i][0], c.corners[i][1], c.corners[i][0], c.corners[i][1]);
+            CTexmapInfo info;
+            ASSERT_TRUE(conv(&info, &dst, &tex, nullptr, &q));
+            std::set<int> drawn;
+            for (int x = 0; x < 12; ++x)
+                if (dst.PixelGet(x, c.row).value != 0) drawn.insert(x);
+            EXPECT_EQ(drawn, conv == kNew ? c.exact : c.old) << c.name << (conv == kNew ? " Texmap" : " TexmapOld");
+        }
+    }
+}
+
+TEST(Texmap, CornerListLimitsAndEdgeCrossings) {
+    CTexmapVertex q;
+    EXPECT_TRUE(q.Add(0, 0, 0, 0));
+    EXPECT_TRUE(q.Add(4, 0, 4, 0));
+    CImage32 dst(4, 4), tex(4, 4);
+    CTexmapInfo info;
+    EXPECT_FALSE(Texmap<CImage32>(&info, &dst, &tex, nullptr, &q)) << "two corners";
+    EXPECT_FALSE(TexmapOld<CImage32>(&info, &dst, &tex, nullptr, &q)) << "two corners";
+    EXPECT_TRUE(q.Add(4, 4, 4, 4));
+    EXPECT_TRUE(q.Add(0, 4, 0, 4));
+    EXPECT_FALSE(q.Add(9, 9, 9, 9)) << "a fifth corner";
+    EXPECT_EQ(q.Num(), 4);
+
+    CTexmapSide sides;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(sides.Add(q.Vertex(i), q.Vertex((i + 1) % 4)));
+    EXPECT_FALSE(sides.Add(q.Vertex(0), q.Vertex(2))) << "a fifth edge";
+    double x = -1, u = -1, v = -1;
+    EXPECT_FALSE(sides.Intersection2(0, 0.0, &x, &u, &v)) << "horizontal edge";
+    EXPECT_TRUE(sides.Intersection2(1, 4.0, &x, &u, &v)) << "the end counts";
+    EXPECT_EQ(x, 4.0);
+    EXPECT_FALSE(sides.Intersection(1, 4.0, &x, &u, &v)) << "tested a hair below the end";
+    EXPECT_TRUE(sides.Intersection2(3, 1.0, &x, &u, &v));
+    EXPECT_EQ(v, 1.0);
+}
+
+TEST(Texmap, MaskWeightsAndPerDepthTexelWrites) {
+    // Mask 0 hides, 128 halves the opacity, 255 shows fully; beyond the
+    // mask's size nothing is drawn.
+    CImage32 tex(4, 1);
+    tex.Fill(TBpp32(0xFFFF0000u));
+    Tile8 mask;
+    ASSERT_TRUE(mask.Resize(3, 1));
+    CImage8* m = mask.TileAlloc(0, 0);
+    m->PixelSet(0, 0, TBpp8(0));
+    m->PixelSet(1, 0, TBpp8(128));
+    m->PixelSet(2, 0, TBpp8(255));
+    CImage32 dst(4, 1);
+    dst.Fill(TBpp32(0));
+    CTexmapInfo info;
+    CTexmapVertex q = Quad(0, 0, 4, 1, 0, 0, 4, 1);
+    ASSERT_TRUE(TexmapOld<CImage32>(&info, &dst, &tex, &mask, &q));
+    EXPECT_EQ(dst.PixelGet(0, 0).value, 0u);
+    EXPECT_EQ(dst.PixelGet(1, 0).value, 0x80FF0000u);
+    EXPECT_EQ(dst.PixelGet(2, 0).value, 0xFFFF0000u);
+    EXPECT_EQ(dst.PixelGet(3, 0).value, 0u);
+
+    // An 8-bit texture paints the info colour with the texel as alpha.
+    Tile8 grey;
+    ASSERT_TRUE(grey.Resize(4, 1));
+    grey.TileAlloc(0, 0)->Fill(TBpp8(100));
+    CImage32 painted(4, 1);
+    painted.Fill(TBpp32(0));
+    info.color = TBpp32(0xFF00FF00u);
+    ASSERT_TRUE(TexmapOld<CImage32>(&info, &painted, &grey, nullptr, &q));
+    EXPECT_EQ(painted.PixelGet(1, 0).value, 0x6400FF00u);
+
+    // 1-bit: clear texels change nothing, set ones only set bits.
+    Tile1 bits, target;
+    ASSERT_TRUE(bits.Resize(4, 1));
+    ASSERT_TRUE(target.Resize(4, 1));
+    target.TileAlloc(0, 0)->PixelSet(0, 0, TBpp1(1));
+    ASSERT_TRUE(TexmapOld<Tile1>(&info, &target, &bits, nullptr, &q));
+    EXPECT_EQ(target.PixelGet(0, 0).value, 1);
+    EXPECT_EQ(target.PixelGet(1, 0).value, 0);
+    bits.TileAlloc(0, 0)->PixelSet(2, 0, TBpp1(1));
+    ASSERT_TRUE(TexmapOld<Tile1>(&info, &target, &bits, nullptr, &q));
+    EXPECT_EQ(target.PixelGet(2, 0).value, 1);
+    EXPECT_EQ(target.PixelGet(0, 0).value, 1);
+
+    // An 8-bit tile that is flat at full ink cannot get more: it stays flat.
+    Tile8 ink;
+    ASSERT_TRUE(ink.Resize(4, 1));
+    ink.TileAlloc(0, 0)->Fill(TBpp8(255));
+    ink.OptimizeTile(0, 0, false);
+    ASSERT_EQ(ink.Tile(0, 0), nullptr);
+    ASSERT_TRUE(TexmapOld<Tile8>(&info, &ink, &grey, nullptr, &q));
+    EXPECT_EQ(ink.Tile(0, 0), nullptr);
+}
+
+TEST(Texmap, WrapRepeatsTheTexture) {
+    CImage32 tex(5, 3);
+    Pattern(tex);
+    for (int sampling : {0, 1}) {
+        CImage32 dst(10, 6);
+        dst.Fill(TBpp32(0));
+        CTexmapInfo info;
+        info.sampling = sampling;
+        info.wrap = true;
+        CTexmapVertex q = Quad(0, 0, 10, 6, 0, 0, 10, 6);
+        ASSERT_TRUE(Texmap<CImage32>(&info, &dst, &tex, nullptr, &q));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(dst.PixelGet(x, y).value, tex.PixelGet(x % 5, y % 3).value)
+                    << "sampling " << sampling << " at " << x << ", " << y;
+    }
+}
+
+TEST(Texmap, FarTexturePositionsDoNotWrapIntoTheTexture) {
+    // u runs 1000 texels per pixel: by pixel 8192 the 16.16 position has
+    // passed 2^37, and cut to 32 bits it would read texel 4 again.
+    CImage32 tex(8, 1);
+    Pattern(tex);
+    for (Converter conv : {kNew, kOld}) {
+        CImage32 dst(8200, 1);
+        dst.Fill(TBpp32(0));
+        CTexmapInfo info;
+        CTexmapVertex q = Quad(0, 0, 8200, 1, -496, 0, -496 + 8200000.0, 1);
+        ASSERT_TRUE(conv(&info, &dst, &tex, nullptr, &q));
+        EXPECT_EQ(dst.PixelGet(0, 0).value, tex.PixelGet(4, 0).value);
+        int drawn = 0;
+        for (int x = 0; x < dst.Width(); ++x) drawn += dst.PixelGet(x, 0).value != 0;
+        EXPECT_EQ(drawn, 1) << (conv == kNew ? "Texmap" : "TexmapOld");
+    }
+}
+
+}  // namespace
+}  // namespace neet
