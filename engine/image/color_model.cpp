@@ -21,7 +21,13 @@ double HueOf(double r, double g, double b, double max, double delta) {
     return h;
 }
 
-uint8_t ToByte(double x) { return static_cast<uint8_t>(static_cast<int>(x * 255.0)); }
+// Values outside 0..1 (and NaN) saturate: converting them to int unclamped
+// would be undefined and would wrap around the byte.
+uint8_t ToByte(double x) {
+    const double v = x * 255.0;
+    if (!(v > 0.0)) return 0;
+    return v >= 255.0 ? 255 : static_cast<uint8_t>(static_cast<int>(v));
+}
 
 void StoreRGB(TBpp32& c, uint8_t r, uint8_t g, uint8_t b) {
     c.r = r;

@@ -124,7 +124,8 @@ namespace {
 // calls paint(x, coverage, single) for each, single telling the one-pixel case.
 template <class Paint> void CoverSpan(int width, double x0, double x1, uint32_t op, Paint paint) {
     double lo = std::min(x0, x1), hi = std::max(x0, x1);
-    if (!(hi >= 0.0) || !(lo < width)) return;  // also rejects NaN
+    // An empty row has no pixel 0 to hold a span clipped to its left edge.
+    if (width <= 0 || !(hi >= 0.0) || !(lo < width)) return;  // also rejects NaN
     if (lo < 0.0) lo = 0.0;
     // Any right end at or beyond the row draws the same; the clamp keeps the
     // conversion to int defined for huge spans.

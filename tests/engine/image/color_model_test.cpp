@@ -30,6 +30,8 @@ TEST(ColorModel, FloatingHsvEdges) {
         {0, 1, 1, 0xFF0000},   {360, 1, 1, 0xFF0000}, {30, 1, 1, 0xFF7F00},  // 0.5 truncates to 127
         {120, 1, 1, 0x00FF00}, {400, 1, 1, 0x000000}, {-10, 1, 1, 0x000000},
         {77, 0, 0.5, 0x7F7F7F},
+        // Values beyond the model saturate instead of wrapping around the byte.
+        {0, 0, 1.5, 0xFFFFFF}, {0, 1, 1e30, 0xFF0000}, {0, 0, -0.5, 0x000000},
     };
     for (const Back& c : back) {
         TBpp32 p(kAlpha | 0x123456u);

@@ -111,6 +111,17 @@ TEST(Fill, NullRowsAndEmptyRunsDoNothing) {
     Fill(&info, static_cast<TBpp32*>(nullptr), 0, 4);
     FillAA(&info, static_cast<TBpp32*>(nullptr), 4, 0.0, 3.0);
     EXPECT_EQ(px.value, 5u);
+    // A row of width 0 has no pixel to touch, whatever the span covers: the
+    // rows below end where they start (a sanitizer build reports any access).
+    for (double x1 : {0.3, 2.0}) {
+        std::vector<TBpp32> row32(1, TBpp32(5u));
+        FillAA(&info, row32.data() + 1, 0, -0.5, x1);
+        std::vector<TBpp8> row8(1, TBpp8(7));
+        CFillInfo<TBpp8> i8;
+        FillAA(&i8, row8.data() + 1, 0, -0.5, x1);
+        EXPECT_EQ(row32[0].value, 5u) << x1;
+        EXPECT_EQ(row8[0].value, 7) << x1;
+    }
     CFillInfo<TBpp1> i1;
     TBpp1 bits(0);
     Fill(&i1, &bits, 0, 0);
