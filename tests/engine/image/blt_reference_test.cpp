@@ -718,6 +718,27 @@ std::string Hex(u64 v) {
     return s.str();
 }
 
+// Pixel i of the run [first, first + count) of a row must hold
+// want(i, its value before), every other pixel its value before. source(i)
+// names the input of pixel i in the message.
+template <class P, class Source, class Want>
+::testing::AssertionResult RowMatches(const std::vector<P>& before, const std::vector<P>& after, int size, int first,
+                                      int count, Source source, Want want) {
+    for (int x = 0; x < size; ++x) {
+        const u64 d0 = Io<P>::Get(before, x);
+        const int i = x - first;
+        const bool inRun = i >= 0 && i < count;
+        const u64 w = inRun ? want(i, d0) : d0;
+        const u64 got = Io<P>::Get(after, x);
+        if (got != w) {
+            return ::testing::AssertionFailure() << "pixel " << i << ": dst " << Hex(d0) << " src "
+                                                 << (inRun ? Hex(source(i)) : "-") << " gives " << Hex(got)
+                                                 << ", want " << Hex(w);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Runs every code of one pixel pair over random rows, with offsets on both
 // sides and a run that is no multiple of a vector width, and compares every
 // pixel of the destination with the model (pixels outside the run must stay).
@@ -727,7 +748,6 @@ template <class D, class S, class Model> void ExpectPairFollowsTheModel(const ch
     const int tolerances[] = {1, 0, 2, 10, 254, 255};
     int round = 0;
     for (int code = 0; code < kBltTypeCount; ++code) {
-        bool failed = false;
         for (u64 op : Opacities<D>()) {
             for (u64 colour : Colours<D>()) {
                 ++round;
@@ -750,20 +770,11 @@ template <class D, class S, class Model> void ExpectPairFollowsTheModel(const ch
 
                 std::vector<D> dst = before;
                 Blt(&info, src.data(), srcX, dst.data(), dstX, n);
-                for (int x = 0; x < dstX + n + 3 && !failed; ++x) {
-                    const u64 d0 = Io<D>::Get(before, x);
-                    const bool inRun = x >= dstX && x < dstX + n;
-                    const u64 s = inRun ? Io<S>::Get(src, srcX + x - dstX) : 0;
-                    const u64 want = inRun ? model(info, d0, s) : d0;
-                    const u64 got = Io<D>::Get(dst, x);
-                    if (got != want) {
-                        ADD_FAILURE() << pair << " code " << code << " op " << op << " colour " << Hex(colour)
-                                      << " tolerance " << info.tolerance << " pixel " << x - dstX << ": dst "
-                                      << Hex(d0) << " src " << Hex(s) << " gives " << Hex(got) << ", want "
-                                      << Hex(want);
-                        failed = true;
-                    }
-                }
+                auto source = [&](int i) { return Io<S>::Get(src, srcX + i); };
+                ASSERT_TRUE(RowMatches(before, dst, dstX + n + 3, dstX, n, source,
+                                       [&](int i, u64 d0) { return model(info, d0, source(i)); }))
+                    << pair << " code " << code << " op " << op << " colour " << Hex(colour) << " tolerance "
+                    << info.tolerance;
             }
         }
     }
@@ -1065,14 +1076,11 @@ template <class D, class Model> void ExpectMaskFollowsTheModel(const char* what,
                 info.color.value = static_cast<decltype(info.color.value)>(colour);
                 std::vector<D> dst = before;
                 BltMask(&info, src.data(), srcX, dst.data(), dstX, n, mask.data());
-                for (int x = 0; x < dstX + n + 1; ++x) {
-                    const u64 d0 = Io<D>::Get(before, x);
-                    const bool inRun = x >= dstX && x < dstX + n;
-                    const u64 want = inRun ? model(info, d0, src[srcX + x - dstX].value, mask[srcX + x - dstX].value)
-                                           : d0;
-                    ASSERT_EQ(Io<D>::Get(dst, x), want) << what << " code " << code << " op " << op << " colour "
-                                                        << Hex(colour) << " pixel " << x << " dst " << Hex(d0);
-                }
+                ASSERT_TRUE(RowMatches(
+                    before, dst, dstX + n + 1, dstX, n, [&](int i) { return u64(src[srcX + i].value); },
+                    [&](int i, u64 d0) { return model(info, d0, src[srcX + i].value, mask[srcX + i].value); }))
+                    << what << " code " << code << " op " << op << " colour " << Hex(colour) << " mask "
+                    << int(mask[srcX].value);
             }
         }
     }
@@ -1098,12 +1106,10 @@ template <class P, class Model> void ExpectFillFollowsTheModel(const char* what,
                 info.color.value = static_cast<decltype(info.color.value)>(colour);
                 std::vector<P> row = before;
                 Fill(&info, row.data(), x0, n);
-                for (int x = 0; x < x0 + n + 5; ++x) {
-                    const u64 d0 = Io<P>::Get(before, x);
-                    const u64 want = x >= x0 && x < x0 + n ? model(info, d0, x) : d0;
-                    ASSERT_EQ(Io<P>::Get(row, x), want) << what << " type " << type << " op " << op << " colour "
-                                                        << Hex(colour) << " pixel " << x << " dst " << Hex(d0);
-                }
+                ASSERT_TRUE(RowMatches(
+                    before, row, x0 + n + 5, x0, n, [](int) { return u64{0}; },
+                    [&](int i, u64 d0) { return model(info, d0, i); }))
+                    << what << " type " << type << " op " << op << " colour " << Hex(colour);
             }
         }
     }
@@ -1134,14 +1140,10 @@ template <class S, class Model> void ExpectStretchFollowsTheModel(const char* wh
                 info.color = TBpp32(u32(Colours<TBpp32>()[rng.Next() % Colours<TBpp32>().size()]));
                 std::vector<TBpp32> dst = before;
                 BltStr(&info, src.data(), dst.data(), dstX, n, pos, srcLen, step);
-                for (int x = 0; x < dstX + n + 1; ++x) {
-                    const u32 d0 = before[x].value;
-                    const bool inRun = x >= dstX && x < dstX + n;
-                    const int64_t p = int64_t{pos} + int64_t{step} * (x - dstX);
-                    const u64 want = inRun ? model(info, d0, Io<S>::Get(src, int(p >> 16))) : d0;
-                    ASSERT_EQ(dst[x].value, want) << what << " code " << code << " op " << op << " step " << step
-                                                  << " pixel " << x << " dst " << Hex(d0);
-                }
+                auto source = [&](int i) { return Io<S>::Get(src, int((int64_t{pos} + int64_t{step} * i) >> 16)); };
+                ASSERT_TRUE(RowMatches(before, dst, dstX + n + 1, dstX, n, source,
+                                       [&](int i, u64 d0) { return model(info, u32(d0), source(i)); }))
+                    << what << " code " << code << " op " << op << " step " << step << " pos " << pos;
             }
         }
     }
