@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -89,16 +91,135 @@ void* GetParallelFuncParam(void* record, int& slot, int& threads, int& id) {
 
 namespace detail {
 
+// How many items of the current batch still run on other threads; the runner
+// waits until none does. Lives in the runner's frame.
+class CBatchWait {
+public:
+    void Add() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++running_;
+    }
+    void Done() {
+        // Notified under the lock: once the runner sees 0 it may destroy this,
+        // and this thread no longer touches it after unlocking.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--running_ == 0) done_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int running_ = 0;
+};
+
+struct CRunSlot {
+    std::thread thread;  // StartStdThread's thread, joined by the runner
+    CBatchWait* batch = nullptr;
+};
+
+namespace {
+
+// Threads that wait for items between batches. Never destroyed: its threads
+// sleep until the process ends, and a run may start during static destruction.
+class CThreadPool {
+public:
+    static CThreadPool& Get() {
+        static CThreadPool* pool = new CThreadPool();
+        return *pool;
+    }
+
+    bool Run(void (*func)(void*), void* record, CBatchWait* batch) {
+        Worker* w = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!idle_.empty()) {
+                w = idle_.back();
+                idle_.pop_back();
+            } else if (threads_ >= kMaxThreads) {
+                return false;
+            } else {
+                ++threads_;
+            }
+        }
+        if (w == nullptr) {
+            w = new Worker();
+            try {
+                w->thread = std::thread(&CThreadPool::Loop, this, w);
+            } catch (const std::system_error&) {
+                delete w;
+                std::lock_guard<std::mutex> lock(mutex_);
+                --threads_;
+                return false;
+            }
+        }
+        batch->Add();
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
+            w->func = func;
+            w->record = record;
+            w->batch = batch;
+        }
+        w->wake.notify_one();
+        return true;
+    }
+
+private:
+    // Enough for nested runs and runs from several threads; past it items run
+    // on the runner's thread.
+    static constexpr int kMaxThreads = 256;
+
+    struct Worker {
+        std::mutex mutex;
+        std::condition_variable wake;
+        void (*func)(void*) = nullptr;
+        void* record = nullptr;
+        CBatchWait* batch = nullptr;
+        std::thread thread;
+    };
+
+    void Loop(Worker* w) {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(w->mutex);
+            w->wake.wait(lock, [w] { return w->func != nullptr; });
+            void (*func)(void*) = w->func;
+            void* record = w->record;
+            CBatchWait* batch = w->batch;
+            w->func = nullptr;
+            lock.unlock();
+            func(record);
+            {
+                std::lock_guard<std::mutex> poolLock(mutex_);
+                idle_.push_back(w);
+            }
+            batch->Done();
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Worker*> idle_;
+    int threads_ = 0;
+};
+
+}  // namespace
+
+bool StartPooledThread(void (*func)(void*), void* record, void* threadSlot) {
+    return CThreadPool::Get().Run(func, record, static_cast<CRunSlot*>(threadSlot)->batch);
+}
+
 bool StartStdThread(void (*func)(void*), void* record, void* threadSlot) {
     try {
-        *static_cast<std::thread*>(threadSlot) = std::thread(func, record);
+        static_cast<CRunSlot*>(threadSlot)->thread = std::thread(func, record);
         return true;
     } catch (const std::system_error&) {
         return false;
     }
 }
 
-TStartThread gStartThread = &StartStdThread;
+TStartThread gStartThread = &StartPooledThread;
 
 }  // namespace detail
 
@@ -112,18 +233,23 @@ void NParallelRun(NRunInfo* info, std::vector<void*>& list) {
     const uint64_t start = NTick();
     for (;;) {
         std::array<NParallelParam, kNRunThreads> params;
-        std::array<std::thread, kNRunThreads> threads;
-        for (int slot = 0; slot < kNRunThreads; ++slot) {
-            const int index = info->nextBatch * kNRunThreads + slot;
-            if (index >= n) break;
-            params[slot] = {slot, kNRunThreads, index + kParallelJobBase, list[index]};
-            // Without a thread the item runs here: a batch is only reported
-            // once every one of its items has run.
-            if (!detail::gStartThread(info->func, &params[slot], &threads[slot])) info->func(&params[slot]);
+        std::array<detail::CRunSlot, kNRunThreads> slots;
+        detail::CBatchWait wait;
+        const int first = info->nextBatch * kNRunThreads;
+        const int count = std::min(kNRunThreads, n - first);
+        for (int slot = 0; slot < count; ++slot)
+            params[slot] = {slot, kNRunThreads, first + slot + kParallelJobBase, list[first + slot]};
+        // The last item runs here while the others run on their threads, and
+        // so does an item whose thread cannot start: a batch is only reported
+        // once every one of its items has run.
+        for (int slot = 0; slot + 1 < count; ++slot) {
+            slots[slot].batch = &wait;
+            if (!detail::gStartThread(info->func, &params[slot], &slots[slot])) info->func(&params[slot]);
         }
-        for (std::thread& t : threads)
-            if (t.joinable()) t.join();
-
+        info->func(&params[count - 1]);
+        for (detail::CRunSlot& s : slots)
+            if (s.thread.joinable()) s.thread.join();
+        wait.Wait();
         if (!CallbackPercent(info->callback, info->nextBatch, batches)) {
             info->status = NRunInfo::kCancelled;
             return;

@@ -80,7 +80,8 @@ inline constexpr int kNRunThreads = 12;
 // Runs info->func over the list, in parallel when NMultiThread() is on, else
 // serially. The outcome is in info->status and info->nextBatch.
 void NRun(NRunInfo* info, std::vector<void*>& list);
-// Batches of up to 12 threads from info->nextBatch on; a callback answering
+// Batches of up to 12 items from info->nextBatch on, each item on its own
+// thread (the calling thread takes one of them); a callback answering
 // false after a batch cancels, and a time limit ends the call between batches
 // (a later call resumes). Each worker gets its slot 0..11 within the batch and
 // the job id index + 1000000.
@@ -104,11 +105,18 @@ bool NMultiThread();
 void NSetMultiThread(bool on);
 
 namespace detail {
-// Starts one worker thread for the runner; false when no thread could be made
-// (the runner then runs the item itself). threadSlot is the std::thread the
-// runner joins. Replaceable to exercise a failing start.
+// Hands one item of a batch to another thread; false when no thread could be
+// had (the runner then runs the item itself). threadSlot is the runner's
+// record of the item (a CRunSlot), which it waits on before the batch ends.
+// Replaceable to exercise a failing start.
 using TStartThread = bool (*)(void (*func)(void*), void* record, void* threadSlot);
 extern TStartThread gStartThread;
+// The default: an idle thread of the process-wide pool, which grows by one
+// thread whenever none is idle (so runs on several threads, or nested in an
+// item, never wait for each other). Threads are kept for the next batch,
+// because starting threads for every batch costs more than a brush dab.
+bool StartPooledThread(void (*func)(void*), void* record, void* threadSlot);
+// A new thread for this item alone, joined by the runner.
 bool StartStdThread(void (*func)(void*), void* record, void* threadSlot);
 }  // namespace detail
 
