@@ -1,0 +1,808 @@
+#include "engine/image/circle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "engine/base/distance_table.h"
+#include "engine/base/thread.h"
+#include "engine/image/blend_pixel_inline.h"
+#include "engine/image/clip.h"
+#include "engine/image/dither_table.h"
+#include "engine/image/fill.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/image_view.h"
+
+namespace neet {
+namespace {
+
+using blend::Div255;
+using blend::Div65535;
+
+constexpr double kMaxRadius = 2000.0;
+// A centre this far out cannot touch any image, and keeping it below this
+// keeps every fixed-point coordinate of the fills inside 64 bits.
+constexpr double kMaxCentre = 1e9;
+// Sub-sampling is scale² samples per edge pixel; a larger grid only costs time.
+constexpr int kMaxScale = 256;
+
+// Dabs of this radius or more are painted by worker threads.
+constexpr double kThreadedRadius = 100.0;
+constexpr int kMaxBands = 8;
+
+template <class T>
+constexpr bool kWide = std::is_same_v<T, TBpp16> || std::is_same_v<T, TBpp64>;
+
+template <class T>
+constexpr int kFull = kWide<T> ? 65535 : 255;
+
+// Strength × coverage (or mask) / 255, rounded as the fills always have.
+constexpr int MulCoverage(int s, int c) {
+    const int64_t t = (int64_t)s * c;
+    return (int)((t + ((t + 1) >> 8) + 1) >> 8);
+}
+
+// n / d for 0 <= n and 0 < d whose quotient times d stays far below 2^53, as
+// the fade indices do (at most 1.3e11): the double quotient is then exact
+// after truncation, and a double division costs a fraction of a 64-bit one.
+inline int64_t FadeDiv(int64_t n, int64_t d) { return (int64_t)((double)n / (double)d); }
+
+int ClampGrid(int v) { return v < 1 ? 1 : v > kMaxScale ? kMaxScale : v; }
+
+// The bounding square trunc(x - r), trunc(y - r), side trunc(2r + 2), clipped.
+bool BoundingSquare(const TClipSize& size, const CCirclePos& pos, TClipFillInfo* clip) {
+    if (!(pos.r > 0.0) || pos.r > kMaxRadius) return false;
+    if (!(std::fabs(pos.x) < kMaxCentre) || !(std::fabs(pos.y) < kMaxCentre)) return false;
+    clip->x = (int)(pos.x - pos.r);
+    clip->y = (int)(pos.y - pos.r);
+    clip->w = clip->h = (int)(2.0 * pos.r + 2.0);
+    return ClipFillInfo(size, clip);
+}
+
+// The edge-pixel coverage: sub-samples on a scale × scale grid per pixel (every
+// stepX-th column and stepY-th row, the first on the pixel's top-left corner)
+// that fall strictly inside the circle, as hits × 255 / samples.
+struct CSubSampler {
+    int64_t cx, cy, rSq;
+    int scale, stepX, stepY, samples;
+
+    void Init(int s, int sx, int sy, double x, double y, double r) {
+        scale = ClampGrid(s);
+        stepX = ClampGrid(sx);
+        stepY = ClampGrid(sy);
+        cx = (int64_t)(scale * x);
+        cy = (int64_t)(scale * y);
+        const int64_t rs = (int64_t)(scale * r);
+        rSq = rs * rs;
+        samples = ((scale + stepX - 1) / stepX) * ((scale + stepY - 1) / stepY);
+    }
+
+    int Coverage(int px, int py) const {
+        const int64_t bx = (int64_t)scale * px - cx;
+        const int64_t by = (int64_t)scale * py - cy;
+        int hits = 0;
+        for (int sy = 0; sy < scale; sy += stepY) {
+            const int64_t dy = by + sy;
+            const int64_t dy2 = dy * dy;
+            for (int sx = 0; sx < scale; sx += stepX) {
+                const int64_t dx = bx + sx;
+                hits += dx * dx + dy2 < rSq;
+            }
+        }
+        return hits * 255 / samples;
+    }
+};
+
+struct FreeDeleter {
+    void operator()(int* p) const { std::free(p); }
+};
+
+// ---- One circle, pixel by pixel ---------------------------------------------
+
+// The pixel writes of FillCircle per image kind.
+template <class IMAGE>
+struct CCirclePixel {
+    using P = typename IMAGE::PixelType;
+    static void Put(IMAGE* img, int x, int y, P c, uint8_t a, bool destAlpha) {
+        if (destAlpha)
+            img->PixelSetDA(x, y, c, a);
+        else
+            img->PixelSetPA(x, y, c, a);
+    }
+};
+
+template <>
+struct CCirclePixel<CImageTile<CImage32, 128>> {
+    static void Put(CImageTile<CImage32, 128>* img, int x, int y, TBpp32 c, uint8_t a, bool destAlpha) {
+        const int col = x >> 7, row = y >> 7;
+        CImage32* tile = img->Tile(col, row);
+        if (!tile) {
+            // Painting a flat tile with its own colour changes nothing.
+            if (img->TileColor(col, row) == c) return;
+            tile = img->TileAllocNC(col, row);
+            if (!tile) return;
+        }
+        CCirclePixel<CImage32>::Put(tile, x & 127, y & 127, c, a, destAlpha);
+    }
+};
+
+}  // namespace
+
+template <class IMAGE>
+bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos) {
+    if (!info || !image) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(TClipSize{image->Width(), image->Height()}, pos, &clip)) return false;
+    const double r = pos.r;
+
+    std::unique_ptr<int, FreeDeleter> fade;
+    int fadeCount = 0;
+    if (info->fade) {
+        fade.reset(CDistanceTable::CreateFadeTable(r, info->opacity, info->hardness));
+        if (!fade) return false;  // a soft circle cannot be painted without its table
+        fadeCount = (int)((r + 5.0) * 4.0);
+    }
+    std::optional<CDitherTableScope> ditherScope;
+    if (info->dither) ditherScope.emplace();
+
+    const int64_t cx32 = (int64_t)(32.0 * pos.x), cy32 = (int64_t)(32.0 * pos.y);
+    const int64_t r32 = (int64_t)(32.0 * r);
+    const int64_t R32 = r32 * r32;
+    const int64_t D = R32 >> 8;
+    const int64_t M = (int64_t)(4.0 * r);
+    CSubSampler sub;
+    sub.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, r);
+    const bool cornerTest = r > 3.0;
+
+    for (int py = clip.y; py < clip.y + clip.h; py++) {
+        const int64_t top = 32 * (int64_t)py - cy32, bottom = top + 32;
+        const int64_t top2 = top * top, bottom2 = bottom * bottom;
+        for (int px = clip.x; px < clip.x + clip.w; px++) {
+            const int64_t left = 32 * (int64_t)px - cx32, right = left + 32;
+            bool full = false;
+            if (cornerTest) {
+                const int64_t left2 = left * left, right2 = right * right;
+                const int inside = (left2 + top2 < R32) + (right2 + top2 < R32) + (left2 + bottom2 < R32) +
+                                   (right2 + bottom2 < R32);
+                if (inside == 0) continue;
+                full = inside == 4;
+            }
+            int s = info->opacity;
+            if (info->fade) {
+                // Sampled 1/8 pixel right of and below the corner, as the
+                // stored strokes were painted.
+                const int64_t dx = left + 4, dy = top + 4;
+                const int64_t d2 = dx * dx + dy * dy;
+                if (d2 >= R32 || D == 0) continue;
+                const int64_t index = FadeDiv((d2 >> 8) * M, D);
+                if (index < 0 || index >= fadeCount) continue;
+                s = fade.get()[index];
+                if (s == 0) continue;
+            }
+            if (info->dither) {
+                if (DitherTableGet(px, py) > s) continue;
+                s = 255;
+            }
+            int alpha = s;
+            if (!full) {
+                int coverage = sub.Coverage(px, py);
+                if (!info->antialias) {
+                    if (coverage < 128) continue;
+                    coverage = 255;
+                }
+                alpha = MulCoverage(s, coverage);
+            }
+            if (alpha == 0) continue;  // nothing to paint; leaves transparent pixels alone
+            CCirclePixel<IMAGE>::Put(image, px, py, info->color, (uint8_t)alpha, info->destAlpha);
+        }
+    }
+    return true;
+}
+
+template bool FillCircle<CImage32>(const CCircleInfo<TBpp32>*, CImage32*, CCirclePos);
+template bool FillCircle<CImage8>(const CCircleInfo<TBpp8>*, CImage8*, CCirclePos);
+template bool FillCircle<CImageViewWin32>(const CCircleInfo<TBpp32>*, CImageViewWin32*, CCirclePos);
+template bool FillCircle<CImageTile<CImage32, 128>>(const CCircleInfo<TBpp32>*, CImageTile<CImage32, 128>*,
+                                                    CCirclePos);
+
+template <class IMAGE>
+bool FillCircleFast(const CCircleInfo<TBpp1>* info, IMAGE* image, CCirclePos pos) {
+    if (!info || !image) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(image->ClipSize(), pos, &clip)) return false;
+    const int width = image->Width();
+    for (int py = clip.y; py < clip.y + clip.h; py++) {
+        const double dy = py - pos.y;
+        const double h = pos.r * pos.r - dy * dy;  // at the row's top edge
+        if (h <= 0) continue;
+        const double s = std::sqrt(h);
+        const int right = (int)(pos.x + s), left = (int)(pos.x - s);
+        if (right < 0 || left >= width) continue;
+        image->DrawXLine(std::max(left, 0), std::min(right, width), py, info->color, 255);
+    }
+    return true;
+}
+
+template bool FillCircleFast<CImageTile<CImage1, 128>>(const CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*,
+                                                       CCirclePos);
+
+bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity,
+                bool antialias) {
+    if (!image || !(r > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return false;
+    const int width = image->Width(), height = image->Height();
+    if (x + r < 0 || y + r < 0 || x - r > width || y - r > height) return false;
+    const int first = (int)std::max(y - r, -1.0), last = (int)std::min(y + r, (double)height);
+    CFillInfo<TBpp32> fill;
+    fill.type = 2;
+    fill.color = color;
+    fill.opacity = opacity;
+    for (int py = first; py <= last; py++) {
+        if (py < 0 || py >= height) continue;
+        const double dy = py - y;
+        const double h = r * r - dy * dy;
+        if (h <= 0) continue;
+        const double s = std::sqrt(h);
+        // Ends beyond the row change nothing; keeping them near it keeps the
+        // conversions below defined for any radius.
+        const double left = std::max(x - s, -1.0), right = std::min(x + s, width + 1.0);
+        if (antialias) {
+            FillAA(&fill, image->PixelAddress(0, py), width, left, right);
+        } else {
+            image->DrawXLine((int)left, (int)right, py, color, opacity);
+        }
+    }
+    return true;
+}
+
+// ---- Dabs on tiles, row by row ----------------------------------------------
+
+template <class T>
+bool CFillLineInfo<T>::Init(const CCircleInfo<T>* inf, const TClipFillInfo* clp, double cx, double cy,
+                            double radius) {
+    FreeFadeTable();
+    info = inf;
+    clip = clp;
+    x = cx;
+    y = cy;
+    r = radius;
+    cx8 = (int64_t)(8.0 * cx);
+    cy8 = (int64_t)(8.0 * cy);
+    const int64_t r8 = (int64_t)(8.0 * radius);
+    radius8Sq = r8 * r8;
+    const int64_t i8 = radius - 2.0 > 0 ? (int64_t)(8.0 * (radius - 2.0)) : 0;
+    inner8Sq = i8 * i8;
+    scale = ClampGrid(inf->scale);
+    stepX = ClampGrid(inf->stepX);
+    stepY = ClampGrid(inf->stepY);
+    radiusS = (int64_t)(scale * radius);
+    radiusSSq = radiusS * radiusS;
+    cxS = (int64_t)(cx * scale);
+    cyS = (int64_t)(cy * scale);
+    above = inf->above;
+    if constexpr (std::is_same_v<T, TBpp8> || std::is_same_v<T, TBpp16>)
+        aboveLevel = (int32_t)((int64_t)inf->opacity * inf->color.value / 255);
+    else
+        aboveLevel = 0;
+    small = radius <= 3.0;
+    color = inf->color;
+    fadeMul = (int32_t)(4.0 * radius);
+    if (inf->fade) {
+        fadeTable = CDistanceTable::CreateFadeTable(radius, inf->opacity, inf->hardness);
+        fadeShared = false;
+        if (!fadeTable) return false;
+    }
+    return true;
+}
+
+template <class T>
+void CFillLineInfo<T>::FreeFadeTable() {
+    if (!fadeShared) std::free(fadeTable);
+    fadeTable = nullptr;
+    fadeShared = false;
+}
+
+template struct CFillLineInfo<TBpp1>;
+template struct CFillLineInfo<TBpp8>;
+template struct CFillLineInfo<TBpp16>;
+template struct CFillLineInfo<TBpp32>;
+template struct CFillLineInfo<TBpp64>;
+
+namespace {
+
+// What the row fills share: walking the destination tiles and the mask along
+// the row, and the strength of a pixel before its write.
+template <class TI>
+class CRowWalk {
+public:
+    using P = typename TI::PixelType;
+
+    CRowWalk(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask, const CFillLineInfo<P>* line, int py)
+        : dst_(dst), mask_(mask), line_(line), py_(py) {}
+
+    // The destination tile row at px: refreshed at the first column and at
+    // each tile boundary (creating the tile). Null abandons the row.
+    P* TileRow(int px, bool first) {
+        if (first || (px & 127) == 0) {
+            TI* tile = dst_->TileAlloc(px >> 7, py_ >> 7);
+            row_ = tile ? tile->PixelAddress(0, py_ & 127) : nullptr;
+        }
+        return row_;
+    }
+
+    // The mask value under column i of the row; 255 without a mask.
+    int Mask(int i) {
+        if (!mask_) return 255;
+        const int mx = line_->maskX + i;
+        if (i == 0 || (mx & 127) == 0) {
+            TBpp8 flat;
+            maskPtr_ = mask_->PixelAddress(mx, line_->maskY, &flat);
+            maskFlat_ = flat.value;
+            return maskPtr_ ? maskPtr_->value : maskFlat_;
+        }
+        if (!maskPtr_) return maskFlat_;
+        return (++maskPtr_)->value;
+    }
+
+private:
+    CImageTile<TI, 128>* dst_;
+    CImageTile<CImage8, 128>* mask_;
+    const CFillLineInfo<P>* line_;
+    int py_;
+    P* row_ = nullptr;
+    const TBpp8* maskPtr_ = nullptr;
+    int maskFlat_ = 0;
+};
+
+// The strength of pixel (px, py) from the fade table, or -1 to skip it. The
+// table is sampled at the pixel's centre.
+template <class T>
+inline int FadeStrength(const CFillLineInfo<T>* line, int64_t ex, int64_t ey) {
+    const int64_t dx = ex + 4, dy = ey + 4;
+    const int64_t d2 = dx * dx + dy * dy;
+    if (d2 >= line->radius8Sq) return -1;
+    int64_t index = 0;
+    if (line->small) {
+        if (line->radius8Sq != 0) index = FadeDiv(d2 * line->fadeMul, line->radius8Sq);
+    } else {
+        const int64_t divisor = line->radius8Sq >> 8;
+        if (divisor != 0) index = FadeDiv((d2 >> 8) * line->fadeMul, divisor);
+    }
+    // index <= fadeMul, inside the table's trunc(4 (r + 5)) entries.
+    if (index < 0) return -1;
+    const int s = line->fadeTable[index];
+    return s == 0 ? -1 : s;
+}
+
+// Without fade: 1 the pixel is wholly inside, 0 it needs sub-sampling, -1 it
+// lies outside. ex, ey are its top-left corner from the centre in 1/8 pixel.
+template <class T>
+inline int CornerTest(const CFillLineInfo<T>* line, int64_t ex, int64_t ey) {
+    if (line->small) return 0;
+    const int64_t l2 = ex * ex, t2 = ey * ey;
+    if (l2 + t2 < line->inner8Sq) return 1;
+    const int64_t r2 = (ex + 8) * (ex + 8), b2 = (ey + 8) * (ey + 8);
+    const int64_t R = line->radius8Sq;
+    const int n = (l2 + t2 < R) + (r2 + t2 < R) + (l2 + b2 < R) + (r2 + b2 < R);
+    return n == 4 ? 1 : n == 0 ? -1 : 0;
+}
+
+template <class T>
+inline int Coverage(const CFillLineInfo<T>* line, int px, int py) {
+    const int64_t bx = (int64_t)line->scale * px - line->cxS;
+    const int64_t by = (int64_t)line->scale * py - line->cyS;
+    int hits = 0, samples = 0;
+    for (int sy = 0; sy < line->scale; sy += line->stepY) {
+        const int64_t dy = by + sy;
+        const int64_t dy2 = dy * dy;
+        for (int sx = 0; sx < line->scale; sx += line->stepX) {
+            const int64_t dx = bx + sx;
+            hits += dx * dx + dy2 < line->radiusSSq;
+            samples++;
+        }
+    }
+    return hits * 255 / samples;
+}
+
+// The density writes of 8- and 16-bit dabs at strength s; kShift is 8 or 16.
+template <class P, int kShift>
+inline void PutDensity(P* p, const CFillLineInfo<P>* line, uint64_t s) {
+    constexpr uint64_t kMax = (uint64_t{1} << kShift) - 1;
+    auto div = [](uint64_t t) { return (t + 1 + ((t + 1) >> kShift)) >> kShift; };  // t / kMax
+    using V = decltype(p->value);
+    const uint64_t d = p->value, c = line->color.value;
+    if (line->above) {
+        if (d < s) p->value = (V)s;
+    } else if (s == kMax) {
+        p->value = (V)c;
+    } else if (line->info->unionBlend) {
+        const uint64_t a = s * c;
+        const uint64_t e = a + kMax * d + 1 - div(a) * d;
+        p->value = (V)((e + (e >> kShift)) >> kShift);
+    } else {
+        p->value = (V)div(s * c + d * (kMax - s));
+    }
+}
+
+inline void Put(TBpp8* p, const CFillLineInfo<TBpp8>* line, uint32_t s) { PutDensity<TBpp8, 8>(p, line, s); }
+inline void Put(TBpp16* p, const CFillLineInfo<TBpp16>* line, uint32_t s) { PutDensity<TBpp16, 16>(p, line, s); }
+
+inline void Put(TBpp32* p, const CFillLineInfo<TBpp32>* line, uint32_t s) {
+    const TBpp32 c = line->color;
+    if (!line->info->destAlpha) {
+        p->value = blend::Normal(p->value, c.value, s);
+        return;
+    }
+    const uint32_t dA = p->a, cA = c.a;
+    if (dA == 0) {
+        *p = c;
+        if (s < 255) p->a = (uint8_t)Div255(s * cA);
+    } else if (cA == 255 && s == 255) {
+        *p = c;
+    } else if (dA == 255) {
+        const uint32_t w = Div255(s * cA), iw = 255 - w;
+        p->r = (uint8_t)Div255(w * c.r + iw * p->r);
+        p->g = (uint8_t)Div255(w * c.g + iw * p->g);
+        p->b = (uint8_t)Div255(w * c.b + iw * p->b);
+    } else {
+        blend::OverDA(p, &c, s);
+    }
+}
+
+// 64-bit colour onto a pixel with alpha. MIX blends the colour's alpha into
+// the destination's by the strength instead of compositing over it, so a
+// colour of lower alpha lowers it; the two differ only on pixels that are
+// neither transparent nor opaque.
+template <bool MIX>
+inline void Put64(TBpp64* p, const TBpp64 c, uint64_t s) {
+    const uint64_t dA = p->a, cA = c.a;
+    const uint64_t a = Div65535(s * cA);
+    if (dA == 0) {
+        *p = c;
+        if (s < 65535) p->a = (uint16_t)a;
+    } else if (cA == 65535 && s == 65535) {
+        *p = c;
+    } else if (dA == 65535) {
+        // By strength alone: the colour's alpha does not weigh here.
+        const uint64_t is = 65535 - s;
+        p->r = (uint16_t)Div65535(s * c.r + is * p->r);
+        p->g = (uint16_t)Div65535(s * c.g + is * p->g);
+        p->b = (uint16_t)Div65535(s * c.b + is * p->b);
+    } else if constexpr (!MIX) {
+        blend::OverDA64(p, &c, (uint32_t)s);
+    } else {
+        auto fold = [](uint64_t e) { return (e + (e >> 16)) >> 16; };
+        const uint64_t B = fold(s * cA + 1 + 65535 * dA - a * dA);
+        if (B == 0) return;
+        const uint64_t Dw = Div65535(dA * (65535 - a));
+        if (p->r != c.r) p->r = (uint16_t)((a * c.r + Dw * p->r) / B);
+        if (p->g != c.g) p->g = (uint16_t)((a * c.g + Dw * p->g) / B);
+        if (p->b != c.b) p->b = (uint16_t)((a * c.b + Dw * p->b) / B);
+        p->a = (uint16_t)fold(s * cA + 1 + dA * (65535 - s));
+    }
+}
+
+inline void Put(TBpp64* p, const CFillLineInfo<TBpp64>* line, uint32_t s) {
+    if (line->info->destAlpha)
+        Put64<false>(p, line->color, s);
+    else
+        blend::Normal64(p, &line->color, s);
+}
+
+template <class TI, bool MIX>
+void FillRow(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
+             const CFillLineInfo<typename TI::PixelType>* line, int py) {
+    using P = typename TI::PixelType;
+    constexpr int kMax = kFull<P>;
+    const CCircleInfo<P>* info = line->info;
+    const int left = line->clip->x, width = line->clip->w;
+    const bool fade = info->fade && line->fadeTable;
+    const bool above8 = std::is_same_v<P, TBpp8> && line->above && !MIX;
+    const bool dither = info->dither && !MIX;
+    const int64_t ey = line->rowDy8;
+    CRowWalk<TI> walk(dst, mask, line, py);
+    P* row = nullptr;
+    int64_t ex = line->rowDx8;
+    for (int i = 0; i < width; i++, ex += 8) {
+        const int px = left + i;
+        row = walk.TileRow(px, i == 0);
+        if (!row) return;
+        const int m = walk.Mask(i);
+        if (m == 0) continue;
+        P* p = row + (px & 127);
+        if constexpr (std::is_same_v<P, TBpp8>)
+            if (above8 && p->value >= line->aboveLevel) continue;
+
+        int s;
+        bool full;
+        if (fade) {
+            s = FadeStrength(line, ex, ey);
+            if (s < 0) continue;
+            full = !line->small;
+        } else {
+            s = above8 ? line->aboveLevel : info->opacity;
+            const int corner = CornerTest(line, ex, ey);
+            if (corner < 0) continue;
+            full = corner > 0;
+        }
+        if (m != 255) s = MulCoverage(s, m);
+        if (!full) {
+            int coverage = Coverage(line, px, py);
+            if (!info->antialias) {
+                if (coverage < 128) continue;
+                coverage = 255;
+            }
+            s = MulCoverage(s, coverage);
+        }
+        // Nothing to paint; without this a dithered pixel outside the circle
+        // could pass the dither test at a threshold of 0 and paint fully.
+        if (s == 0) continue;
+        if (dither) {
+            if (DitherTableGet(px, py) > (kWide<P> ? s >> 8 : s)) continue;
+            s = kMax;
+        }
+        if constexpr (MIX)
+            Put64<true>(p, line->color, (uint64_t)s);
+        else
+            Put(p, line, (uint32_t)s);
+    }
+}
+
+void FillRow1(CImageTile<CImage1, 128>* dst, CImageTile<CImage8, 128>* mask, const CFillLineInfo<TBpp1>* line,
+              int py) {
+    const CCircleInfo<TBpp1>* info = line->info;
+    const int left = line->clip->x, width = line->clip->w;
+    const bool fade = info->fade && line->fadeTable;
+    const bool set = line->color.value & 1;
+    const int64_t ey = line->rowDy8;
+    CRowWalk<CImage1> walk(dst, mask, line, py);
+    int64_t ex = line->rowDx8;
+    for (int i = 0; i < width; i++, ex += 8) {
+        const int px = left + i;
+        TBpp1* row = walk.TileRow(px, i == 0);
+        if (!row) return;
+        if (walk.Mask(i) < 128) continue;
+
+        int s;
+        bool full;
+        if (fade) {
+            s = FadeStrength(line, ex, ey);
+            if (s < 0) continue;
+            full = true;
+        } else {
+            const int corner = CornerTest(line, ex, ey);
+            if (corner < 0) continue;
+            full = corner > 0;
+            s = info->opacity;
+        }
+        if (info->dither && DitherTableGet(px, py) > s) continue;
+        if (!full && Coverage(line, px, py) < 128) continue;
+        TBpp1* p = row + ((px & 127) >> 3);
+        const uint8_t bit = (uint8_t)(1u << (px & 7));
+        p->value = (uint8_t)(set ? (p->value | bit) : (p->value & ~bit));
+    }
+}
+
+template <class T>
+void SetRow(CFillLineInfo<T>* line, int py, int maskX, int maskY) {
+    line->rowDx8 = 8 * (int64_t)line->clip->x - line->cx8;
+    line->rowDy8 = 8 * (int64_t)py - line->cy8;
+    line->maskX = line->clip->x + maskX;
+    line->maskY = py + maskY;
+}
+
+template <class TI, bool MIX>
+void FillRowAny(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
+                CFillLineInfo<typename TI::PixelType>* line, int py) {
+    if constexpr (std::is_same_v<TI, CImage1>)
+        FillRow1(dst, mask, line, py);
+    else
+        FillRow<TI, MIX>(dst, mask, line, py);
+}
+
+template <class TI, bool MIX>
+bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    if (!info || !dst) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(dst->ClipSize(), pos, &clip)) return false;
+    CFillLineInfo<typename TI::PixelType> line{};
+    const bool ok = line.Init(info, &clip, pos.x, pos.y, pos.r);
+    if (ok) {
+        std::optional<CDitherTableScope> ditherScope;
+        if (info->dither) ditherScope.emplace();
+        for (int py = clip.y; py < clip.y + clip.h; py++) {
+            SetRow(&line, py, maskX, maskY);
+            FillRowAny<TI, MIX>(dst, mask, &line, py);
+        }
+    }
+    line.FreeFadeTable();
+    return ok;
+}
+
+template <class TI, bool MIX>
+bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                  CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    using Worker = CFillCircleThread<TI, MIX>;
+    if (!info || !dst) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(dst->ClipSize(), pos, &clip)) return false;
+
+    // One line record per band, since the workers rewrite its row fields;
+    // the fade table is only read, so the bands share the first band's.
+    CFillLineInfo<typename TI::PixelType> lines[kMaxBands] = {};
+    if (!lines[0].Init(info, &clip, pos.x, pos.y, pos.r)) return false;
+
+    const int n = std::min(NProcessorNum(), kMaxBands);
+    const int bandHeight = (clip.h + n - 1) / n;
+    // Creating tiles is not synchronised, so the workers must only find them.
+    dst->TileAllocPosRect(clip.x, clip.y, clip.w, bandHeight * n);
+    typename Worker::Param params[kMaxBands];
+    std::vector<void*> list;
+    for (int i = 0; i < n; i++) {
+        if (i > 0) {
+            lines[i] = lines[0];
+            lines[i].fadeShared = true;
+        }
+        const int first = clip.y + i * bandHeight;
+        params[i] = {dst, mask, &lines[i], maskX, maskY, first, std::min(first + bandHeight, clip.y + clip.h)};
+        list.push_back(&params[i]);
+    }
+    NRunInfo run(&Worker::Func);
+    NRun(&run, list);
+    for (int i = 0; i < n; i++) lines[i].FreeFadeTable();
+    return true;
+}
+
+}  // namespace
+
+template <class TI, bool MIX>
+void CFillCircleThread<TI, MIX>::Func(void* arg) {
+    int slot, count, job;
+    Param* p = static_cast<Param*>(GetParallelFuncParam(arg, slot, count, job));
+    std::optional<CDitherTableScope> ditherScope;
+    if (p->line->info->dither) ditherScope.emplace();
+    for (int py = p->firstRow; py < p->endRow; py++) {
+        SetRow(p->line, py, p->maskX, p->maskY);
+        FillRowAny<TI, MIX>(p->dst, p->mask, p->line, py);
+    }
+}
+
+template struct CFillCircleThread<CImage1, false>;
+template struct CFillCircleThread<CImage8, false>;
+template struct CFillCircleThread<CImage16, false>;
+template struct CFillCircleThread<CImage32, false>;
+template struct CFillCircleThread<CImage64, false>;
+template struct CFillCircleThread<CImage64, true>;
+
+template <class TI>
+void FillLineTile(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
+                  CFillLineInfo<typename TI::PixelType>* line, int py) {
+    FillRowAny<TI, false>(dst, mask, line, py);
+}
+
+void FillLineTileMix(CImageTile<CImage64, 128>* dst, CImageTile<CImage8, 128>* mask, CFillLineInfo<TBpp64>* line,
+                     int py) {
+    FillRow<CImage64, true>(dst, mask, line, py);
+}
+
+template <class TI>
+bool FillCircleTile(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                    CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
+}
+
+bool FillCircleMix(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                   CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+}
+
+template <class TI>
+bool FillCircle_MT(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                   CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
+}
+
+bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+}
+
+template <class TI>
+bool FillCircle_Auto(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                     CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    if (pos.r >= kThreadedRadius) return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
+    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
+}
+
+bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                        CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+    if (pos.r >= kThreadedRadius) return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+}
+
+#define KV_DAB_INSTANCES(TI)                                                                              \
+    template void FillLineTile<TI>(CImageTile<TI, 128>*, CImageTile<CImage8, 128>*,                       \
+                                   CFillLineInfo<TI::PixelType>*, int);                                   \
+    template bool FillCircleTile<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*, CCirclePos, \
+                                     CImageTile<CImage8, 128>*, int, int);                                \
+    template bool FillCircle_MT<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*, CCirclePos,  \
+                                    CImageTile<CImage8, 128>*, int, int);                                 \
+    template bool FillCircle_Auto<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*,            \
+                                      CCirclePos, CImageTile<CImage8, 128>*, int, int);
+KV_DAB_INSTANCES(CImage1)
+KV_DAB_INSTANCES(CImage8)
+KV_DAB_INSTANCES(CImage16)
+KV_DAB_INSTANCES(CImage32)
+KV_DAB_INSTANCES(CImage64)
+#undef KV_DAB_INSTANCES
+
+// ---- Average under a disc ---------------------------------------------------
+
+namespace {
+
+// Calls f(pixel) for every pixel of the disc's spans inside the image and
+// returns how many span positions lay outside.
+template <class TI, class F>
+int ForDisc(CImageTile<TI, 128>* image, int cx, int cy, int r, F f) {
+    std::vector<NPOS> edge;
+    CCircleMisc::GetCircleEdge(edge, r);
+    int outside = 0;
+    for (size_t k = 0; k + 1 < edge.size(); k += 2) {
+        const int y = cy + edge[k].y;
+        for (int x = cx + edge[k].x; x <= cx + edge[k + 1].x; x++) {
+            if ((unsigned)x >= (unsigned)image->Width() || (unsigned)y >= (unsigned)image->Height()) {
+                outside++;
+                continue;
+            }
+            f(image->PixelGet(x, y));
+        }
+    }
+    return outside;
+}
+
+}  // namespace
+
+TBpp64 GetCircleAverage(CImageTile<CImage64, 128>* image, int cx, int cy, int r) {
+    if (!image || r <= 0) return TBpp64(0);
+    uint64_t n = 0, sa = 0, sr = 0, sg = 0, sb = 0;
+    ForDisc(image, cx, cy, r, [&](TBpp64 p) {
+        n++;
+        sa += p.a;
+        sr += (uint64_t)p.r * p.a;
+        sg += (uint64_t)p.g * p.a;
+        sb += (uint64_t)p.b * p.a;
+    });
+    if (n == 0 || sa == 0) return TBpp64(0);
+    return Bpp64((uint16_t)(sa / n), (uint16_t)(sr / sa), (uint16_t)(sg / sa), (uint16_t)(sb / sa));
+}
+
+TBpp32 GetCircleAverage(CImageTile<CImage32, 128>* image, int cx, int cy, int r) {
+    if (!image || r <= 0) return TBpp32(0);
+    uint64_t n = 0, sa = 0, sr = 0, sg = 0, sb = 0;
+    n += ForDisc(image, cx, cy, r, [&](TBpp32 p) {
+        n++;
+        sa += p.a;
+        sr += (uint64_t)p.r * p.a;
+        sg += (uint64_t)p.g * p.a;
+        sb += (uint64_t)p.b * p.a;
+    });
+    if (sa == 0) return TBpp32(0);
+    return Bpp32((uint8_t)(sa / n), (uint8_t)(sr / sa), (uint8_t)(sg / sa), (uint8_t)(sb / sa));
+}
+
+TBpp16 GetCircleAverage(CImageTile<CImage16, 128>* image, int cx, int cy, int r) {
+    if (!image || r < 1) return TBpp16(0);
+    uint64_t n = 0, sum = 0;
+    ForDisc(image, cx, cy, r, [&](TBpp16 p) {
+        n++;
+        sum += p.value;
+    });
+    return TBpp16(n ? (uint16_t)(sum / n) : 0);
+}
+
+}  // namespace neet

@@ -1,0 +1,164 @@
+// Filled, anti-aliased circles and brush dabs.
+//
+// A circle is described by how to paint it (CCircleInfo) and where
+// (CCirclePos). FillCircle paints one pixel by pixel into a linear image, the
+// view image or 32-bit tiles; the dab fills (FillCircleTile, FillCircle_MT,
+// FillCircle_Auto and the Mix forms) paint row by row into tiled work images,
+// where a dab of radius 100 or more is cut into bands painted on worker
+// threads. Every brush dab of a stroke goes through FillCircle_Auto.
+//
+// Radii outside (0, 2000] and circles that miss the image return false and
+// paint nothing; so does a soft (fade) circle whose fade table cannot be
+// allocated.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/pixel.h"
+#include "engine/image/blt.h"
+
+namespace neet {
+
+template <class T, int TILE>
+class CImageTile;
+class CImage1;
+class CImage8;
+class CImage16;
+class CImage32;
+class CImage64;
+class CImageViewWin32;
+struct TClipFillInfo;
+
+// How to paint. No defaults: every caller fills every field.
+template <class T>
+struct CCircleInfo {
+    T color;                 // a bit for TBpp1, a value for 8/16, straight ARGB for 32/64
+    TOpacity<T> opacity;     // 255 (65535 for TBpp16, TBpp64) is full strength
+    bool antialias;          // false: a pixel at least half covered paints fully, else not
+    int32_t scale;           // sub-samples per pixel side on edge pixels (usually 5)
+    int32_t stepX;           // distance between sub-samples, in sub-sample units
+    int32_t stepY;
+    bool destAlpha;          // 32/64: composite over the destination alpha
+    bool unionBlend;         // 8/16 dabs: a + d - a·d instead of a plain mix
+    bool fade;               // strength falls off with distance (fade table)
+    double hardness;         // exponent of the fall-off, clamped to 1..100
+    bool dither;             // each pixel paints fully or not at all
+    bool above;              // 8/16 dabs: only raise the destination
+};
+
+// Where: the centre and radius in pixels; (10.5, 10.5) is the middle of pixel (10, 10).
+struct CCirclePos {
+    double x;
+    double y;
+    double r;
+};
+
+// One circle, pixel by pixel. Instances: CImage32, CImage8, CImageViewWin32
+// and CImageTile<CImage32, 128>.
+template <class IMAGE>
+bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos);
+
+// A hard-edged circle on 1-bit tiles, one span per row, at the info's colour;
+// every other field of the info is ignored.
+template <class IMAGE>
+bool FillCircleFast(const CCircleInfo<TBpp1>* info, IMAGE* image, CCirclePos pos);
+
+// A span-based circle on a 32-bit linear image: rows whose top edge cuts the
+// circle, with fractional ends when antialias is set.
+bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity,
+                bool antialias);
+
+// The per-dab record of the row fills, set up by Init and read by
+// FillLineTile. rowDx8, rowDy8, maskX and maskY are rewritten before each row.
+template <class T>
+struct CFillLineInfo {
+    double x, y, r;
+    int64_t cx8, cy8;        // the centre in 1/8 pixel
+    int64_t rowDx8, rowDy8;  // left edge of the row's first pixel and top edge of the row, from the centre
+    int32_t maskX, maskY;    // mask pixel of the row's first pixel
+    int64_t radius8Sq;       // trunc(8r)²
+    int64_t inner8Sq;        // trunc(8(r - 2))², 0 for r <= 2: pixels wholly inside
+    int32_t scale, stepX, stepY;
+    int64_t radiusS, radiusSSq;
+    int64_t cxS, cyS;        // the centre on the sub-sample grid
+    bool above;
+    int32_t aboveLevel;      // opacity × colour / 255, the strength of the 8-bit above mode
+    bool small;              // r <= 3: every pixel is sub-sampled
+    T color;
+    int* fadeTable;          // owned unless fadeShared
+    bool fadeShared;
+    int32_t fadeMul;         // trunc(4r)
+    const CCircleInfo<T>* info;
+    const TClipFillInfo* clip;
+
+    // Fills the record for the clipped square; builds the fade table when the
+    // info asks for one (freeing one left from earlier). False when that table
+    // cannot be allocated. The record must start zeroed.
+    bool Init(const CCircleInfo<T>* info, const TClipFillInfo* clip, double x, double y, double r);
+    void FreeFadeTable();
+};
+
+// One row of a dab into tiles, creating every tile the row crosses. The mask
+// (the selection, 8-bit tiles) may be null.
+template <class TILEIMAGE>
+void FillLineTile(CImageTile<TILEIMAGE, 128>* dst, CImageTile<CImage8, 128>* mask,
+                  CFillLineInfo<typename TILEIMAGE::PixelType>* line, int py);
+// The mixing row fill of 64-bit tiles: the colour's alpha is blended into the
+// destination's alpha, so a colour of lower alpha lowers it.
+void FillLineTileMix(CImageTile<CImage64, 128>* dst, CImageTile<CImage8, 128>* mask,
+                     CFillLineInfo<TBpp64>* line, int py);
+
+// A dab on the calling thread. The mask pixel of (x, y) is (x + maskX, y + maskY).
+template <class TILEIMAGE>
+bool FillCircleTile(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
+                    CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
+                    int maskX, int maskY);
+bool FillCircleMix(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                   CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+
+// A dab cut into bands of rows painted by min(processors, 8) workers. Every
+// tile under the bands is created first, so the workers never create one.
+template <class TILEIMAGE>
+bool FillCircle_MT(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
+                   CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
+                   int maskX, int maskY);
+bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+
+// Radius 100 or more on workers, anything smaller on the calling thread.
+template <class TILEIMAGE>
+bool FillCircle_Auto(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
+                     CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
+                     int maskX, int maskY);
+bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst,
+                        CCirclePos pos, CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+
+// The workers of the threaded fills, one class per depth; Func is the entry
+// given to NRun.
+template <class TILEIMAGE, bool MIX>
+struct CFillCircleThread {
+    struct Param {
+        CImageTile<TILEIMAGE, 128>* dst;
+        CImageTile<CImage8, 128>* mask;
+        CFillLineInfo<typename TILEIMAGE::PixelType>* line;
+        int32_t maskX, maskY;
+        int32_t firstRow, endRow;  // end exclusive
+    };
+    static void Func(void* arg);
+};
+using CFillCircle1Thread = CFillCircleThread<CImage1, false>;
+using CFillCircle8Thread = CFillCircleThread<CImage8, false>;
+using CFillCircle16Thread = CFillCircleThread<CImage16, false>;
+using CFillCircle32Thread = CFillCircleThread<CImage32, false>;
+using CFillCircle64Thread = CFillCircleThread<CImage64, false>;
+using CFillCircleMix64Thread = CFillCircleThread<CImage64, true>;
+
+// The average colour of the disc of spans CCircleMisc::GetCircleEdge(r) at
+// (cx, cy); the mixing brush samples the colour under it with this. Pixels
+// outside the image are skipped (64 and 16 bits) or count as transparent
+// black (32 bits).
+TBpp64 GetCircleAverage(CImageTile<CImage64, 128>* image, int cx, int cy, int r);
+TBpp32 GetCircleAverage(CImageTile<CImage32, 128>* image, int cx, int cy, int r);
+TBpp16 GetCircleAverage(CImageTile<CImage16, 128>* image, int cx, int cy, int r);
+
+}  // namespace neet

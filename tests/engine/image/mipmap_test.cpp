@@ -1,0 +1,403 @@
+#include "engine/image/mipmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/image/blend_pixel.h"
+#include "engine/image/circle.h"
+#include "engine/image/fill.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+
+namespace neet {
+namespace {
+
+using Tile1 = CImageTile<CImage1, 128>;
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile16 = CImageTile<CImage16, 128>;
+using Tile32 = CImageTile<CImage32, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
+
+template <class IMG>
+void FillRect(IMG& img, int x, int y, int w, int h, typename IMG::PixelType v) {
+    CFillInfo<typename IMG::PixelType> f;
+    f.type = 0;
+    f.color = v;
+    img.Fill(&f, x, y, w, h);
+}
+
+template <class IMG>
+void Set(IMG& img, int x, int y, typename IMG::PixelType v) {
+    FillRect(img, x, y, 1, 1, v);
+}
+
+template <class IMG>
+int CountTiles(const IMG& img) {
+    int n = 0;
+    for (int r = 0; r < img.Rows(); r++)
+        for (int c = 0; c < img.Cols(); c++) n += img.Tile(c, r) != nullptr;
+    return n;
+}
+
+// Level-k pixels whose 2^k × 2^k block of base pixels lies wholly inside the
+// base: where two ways of building a level must agree.
+template <class IMG>
+std::vector<std::string> LevelDifferences(const IMG* a, const IMG* b, int k, int baseW, int baseH) {
+    std::vector<std::string> out;
+    const int w = baseW >> k, h = baseH >> k;
+    for (int y = 0; y < h && out.size() < 5; y++)
+        for (int x = 0; x < w && out.size() < 5; x++)
+            if (!(a->PixelGet(x, y) == b->PixelGet(x, y)))
+                out.push_back("level " + std::to_string(k) + " at " + std::to_string(x) + "," + std::to_string(y));
+    return out;
+}
+
+TEST(Mipmap, LevelSizesFollowEachTemplatesRounding) {
+    Tile8 base;
+    ASSERT_TRUE(base.Resize(1000, 100));
+    CMipmapTile<CImage8, CImage8> tiled;
+    tiled.SetBase(&base);
+    tiled.Resize();
+    CMipmapTileLoop<CImage8> loop;
+    loop.SetBase(&base);
+    loop.Resize();
+    CImage8 linearBase(1000, 100);
+    CMipmap<CImage8, TBpp8> linear;
+    linear.SetBase(&linearBase);
+    linear.Resize();
+    const int tiledW[] = {500, 250, 126, 62, 32, 16, 8, 4, 2, 1};
+    const int tiledH[] = {50, 26, 12, 6, 4, 2, 1, 1, 1, 1};
+    const int loopW[] = {500, 250, 124, 62, 30, 14, 6, 2, 1, 1};
+    const int loopH[] = {50, 24, 12, 6, 2, 1, 1, 1, 1, 1};
+    const int linearW[] = {500, 250, 125, 63, 32, 16, 8, 4, 2, 1};
+    const int linearH[] = {50, 25, 13, 7, 4, 2, 1, 1, 1, 1};
+    for (int k = 1; k <= 10; k++) {
+        EXPECT_EQ(tiled.Level(k)->Width(), tiledW[k - 1]) << k;
+        EXPECT_EQ(tiled.Level(k)->Height(), tiledH[k - 1]) << k;
+        EXPECT_EQ(loop.Level(k)->Width(), loopW[k - 1]) << k;
+        EXPECT_EQ(loop.Level(k)->Height(), loopH[k - 1]) << k;
+        EXPECT_EQ(linear.Level(k)->Width(), linearW[k - 1]) << k;
+        EXPECT_EQ(linear.Level(k)->Height(), linearH[k - 1]) << k;
+    }
+    EXPECT_EQ(tiled.Level(0), &base);
+    EXPECT_EQ(tiled.Level(11), nullptr);
+
+    struct Case {
+        int base, level10;
+    } sizes[] = {{1, 1}, {1024, 2}, {1023, 1}};
+    for (const auto& c : sizes) {
+        ASSERT_TRUE(base.Resize(c.base, c.base));
+        tiled.Resize();
+        EXPECT_EQ(tiled.Level(10)->Width(), c.level10) << c.base;
+        EXPECT_GE(tiled.Level(9)->Height(), 1);
+    }
+
+    CMipmapTile<CImage8, CImage1> oneBit;
+    EXPECT_EQ(oneBit.Level(0), nullptr);
+    EXPECT_FALSE(oneBit.Update());
+    EXPECT_FALSE(oneBit.Update(0, 0, 10, 10, 10));
+}
+
+TEST(Mipmap, PixelReductionsPerDepth) {
+    {
+        struct Case {
+            int p[4];
+            int want;
+        } cases[] = {{{1, 1, 1, 0}, 0}, {{255, 255, 255, 254}, 254}, {{10, 20, 30, 40}, 25}};
+        for (const auto& c : cases) {
+            Tile8 base;
+            ASSERT_TRUE(base.Resize(2, 2));
+            for (int i = 0; i < 4; i++) Set(base, i & 1, i >> 1, TBpp8((uint8_t)c.p[i]));
+            CMipmapTile<CImage8, CImage8> m;
+            m.SetBase(&base);
+            m.Resize();
+            ASSERT_TRUE(m.Update());
+            EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, c.want);
+        }
+    }
+    {
+        struct Case {
+            int set;
+            int want;
+        } cases[] = {{0, 0}, {1, 64}, {3, 192}, {4, 255}};
+        for (const auto& c : cases) {
+            Tile1 base;
+            ASSERT_TRUE(base.Resize(2, 2));
+            for (int i = 0; i < c.set; i++) Set(base, i & 1, i >> 1, TBpp1(1));
+            CMipmapTile<CImage8, CImage1> m;
+            m.SetBase(&base);
+            m.Resize();
+            ASSERT_TRUE(m.Update());
+            EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, c.want) << c.set;
+            UpdateMipmapFast(&m);
+            EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, c.want) << c.set;
+        }
+    }
+    {
+        struct Case {
+            uint32_t p[4];
+            uint32_t want;
+        } cases[] = {
+            {{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, 0x7FFFFFFFu},
+            {{0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00123456u}, 0},
+            {{0xFF102030u, 0, 0, 0}, 0x3F102030u},
+        };
+        for (const auto& c : cases) {
+            Tile32 base;
+            ASSERT_TRUE(base.Resize(2, 2));
+            for (int i = 0; i < 4; i++) Set(base, i & 1, i >> 1, TBpp32(c.p[i]));
+            CMipmapTile<CImage32, CImage32> m;
+            m.SetBase(&base);
+            m.Resize();
+            ASSERT_TRUE(m.Update());
+            EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, c.want);
+        }
+    }
+    for (int alphaSum = 1; alphaSum <= 3; alphaSum++) {
+        Tile64 base;
+        ASSERT_TRUE(base.Resize(2, 2));
+        for (int i = 0; i < alphaSum; i++) Set(base, i & 1, i >> 1, Bpp64(1, 60000, 60000, 60000));
+        CMipmapTile<CImage64, CImage64> m;
+        m.SetBase(&base);
+        m.Resize();
+        ASSERT_TRUE(m.Update());
+        EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, 0u) << alphaSum;
+    }
+}
+
+TEST(Mipmap, EmptyLayerAllocatesNothingAndFlatTilesBecomeFlatAgain) {
+    Tile8 base;
+    ASSERT_TRUE(base.Resize(1000, 700));
+    CMipmapTile<CImage8, CImage8> m;
+    m.SetBase(&base);
+    m.Resize();
+    ASSERT_TRUE(m.Update());
+    for (int k = 1; k <= 10; k++) EXPECT_EQ(CountTiles(*m.Level(k)), 0) << k;
+
+    // Base tiles (0, 0), (1, 0), (0, 1), (1, 1) flat 200 (never allocated):
+    // level-1 tile (0, 0) gets four quadrants of 200 and can be freed.
+    FillRect(base, 0, 0, 256, 256, TBpp8(200));
+    NRECT all(0, 0, 1000, 700);
+    base.Optimize(&all);
+    ASSERT_EQ(CountTiles(base), 0);
+    ASSERT_TRUE(m.Update());
+    EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, 200);
+    EXPECT_EQ(m.Level(1)->PixelGet(127, 127).value, 200);
+    EXPECT_EQ(m.Level(1)->PixelGet(128, 0).value, 0);
+    m.Optimize(0, 0, 1000, 700);
+    EXPECT_EQ(m.Level(1)->Tile(0, 0), nullptr);
+    EXPECT_EQ(m.Level(1)->TileColor(0, 0).value, 200);
+}
+
+TEST(Mipmap, RectangleUpdateRewritesOnlyTheBlocksUnderIt) {
+    Tile8 base;
+    ASSERT_TRUE(base.Resize(64, 64));
+    CMipmapTile<CImage8, CImage8> m;
+    m.SetBase(&base);
+    m.Resize();
+    for (int k = 1; k <= 10; k++) FillRect(*m.Level(k), 0, 0, 64, 64, TBpp8(77));  // a marker
+    ASSERT_TRUE(m.Update(5, 5, 3, 3, 10));
+    for (int k = 1; k <= 3; k++) {
+        const Tile8* l = m.Level(k);
+        for (int y = 0; y < l->Height(); y++)
+            for (int x = 0; x < l->Width(); x++) {
+                const bool rewritten = k == 1 ? (x >= 2 && x <= 3 && y >= 2 && y <= 3)
+                                     : k == 2 ? (x == 1 && y == 1)
+                                              : (x == 0 && y == 0);
+                // Level 3 averages level-2 pixel (1, 1), now 0, with three markers.
+                const int want = !rewritten ? 77 : k == 3 ? (77 * 3) / 4 : 0;
+                EXPECT_EQ(l->PixelGet(x, y).value, want) << k << ": " << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(m.Update(64, 0, 5, 5, 10));  // misses the base
+    EXPECT_TRUE(m.Update(0, 0, 5, 5, 0));
+}
+
+TEST(Mipmap, LargeRectanglesRebuildWholeSourceTiles) {
+    // A rectangle with w + h >= 256 takes every touched source tile whole.
+    struct Case {
+        int x, w, h;
+        bool leftQuadrantRewritten;
+    } cases[] = {{64, 126, 128, false}, {64, 128, 128, true}};
+    for (const auto& c : cases) {
+        Tile8 base;
+        ASSERT_TRUE(base.Resize(512, 256));
+        CMipmapTile<CImage8, CImage8> m;
+        m.SetBase(&base);
+        m.Resize();
+        FillRect(*m.Level(1), 0, 0, 256, 128, TBpp8(77));
+        m.CreateMipmapFirst(m.Level(1), &base, c.x, 0, c.w, c.h);
+        EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, c.leftQuadrantRewritten ? 0 : 77) << c.w;
+        EXPECT_EQ(m.Level(1)->PixelGet(40, 10).value, 0) << c.w;
+        EXPECT_EQ(m.Level(1)->PixelGet(200, 10).value, 77) << c.w;
+    }
+}
+
+TEST(Mipmap, LinearPyramidTakesTheLoneEdgePixel) {
+    CImage8 base(3, 3);
+    const int px[9] = {10, 20, 200, 30, 40, 0, 0, 0, 0};
+    for (int i = 0; i < 9; i++) base.PixelSet(i % 3, i / 3, TBpp8((uint8_t)px[i]));
+    CMipmap<CImage8, TBpp8> m;
+    m.SetBase(&base);
+    ASSERT_TRUE(m.Resize());
+    for (int k = 1; k <= 10; k++) m.CreateMipmap(m.Level(k), m.Level(k - 1));
+    ASSERT_EQ(m.Level(1)->Width(), 2);
+    EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, 25);
+    EXPECT_EQ(m.Level(1)->PixelGet(1, 0).value, 200);
+    EXPECT_EQ(m.Level(2)->PixelGet(0, 0).value, (25 + 200) / 4);
+}
+
+// Paints a few soft and hard dabs, as a stroke would.
+template <class IMG>
+NRECT PaintDabs(IMG& img, typename IMG::PixelType color, uint32_t seed) {
+    std::mt19937 gen(seed);
+    NRECT touched;
+    for (int i = 0; i < 4; i++) {
+        CCircleInfo<typename IMG::PixelType> info{};
+        info.color = color;
+        info.opacity = (TOpacity<typename IMG::PixelType>)ChannelMax(color);
+        info.antialias = true;
+        info.scale = 5;
+        info.stepX = info.stepY = 1;
+        info.destAlpha = true;
+        info.fade = i & 1;
+        info.hardness = 1.5;
+        const double x = gen() % img.Width(), y = gen() % img.Height(), r = 3 + gen() % 90;
+        FillCircleTile(&info, &img, CCirclePos{x, y, r}, nullptr, 0, 0);
+        NRECT box((int)(x - r) - 1, (int)(y - r) - 1, (int)(2 * r) + 4, (int)(2 * r) + 4);
+        touched.Add(&box);
+    }
+    return touched;
+}
+
+template <class TI>
+void ExpectFastRectMatchesFullUpdate(typename TI::PixelType color) {
+    using IMG = CImageTile<TI, 128>;
+    struct Case {
+        int w, h;
+        NRECT rect;
+    } cases[] = {
+        {1000, 700, NRECT(511, 0, 2, 1)},      // crosses level-1 tiles 1 | 2 and level-2 tiles 0 | 1
+        {1000, 700, NRECT(-50, -50, 300, 260)},  // partly left of and above the base
+        {1000, 700, NRECT(600, 400, 600, 600)},  // past the right and bottom edges
+        {300, 130, NRECT(0, 0, 300, 130)},
+    };
+    for (const auto& c : cases) {
+        IMG base;
+        ASSERT_TRUE(base.Resize(c.w, c.h));
+        PaintDabs(base, color, 1);
+        CMipmapTile<TI, TI> fast, full;
+        fast.SetBase(&base);
+        fast.Resize();
+        ASSERT_TRUE(fast.Update());
+        // Change the base inside the rectangle only, then bring each pyramid up to date.
+        IMG change;
+        ASSERT_TRUE(change.Resize(c.w, c.h));
+        PaintDabs(change, color, 7);
+        for (int y = std::max(c.rect.y, 0); y < std::min(c.rect.y + c.rect.h, c.h); y++)
+            for (int x = std::max(c.rect.x, 0); x < std::min(c.rect.x + c.rect.w, c.w); x++)
+                Set(base, x, y, change.PixelGet(x, y));
+        Set(base, std::max(c.rect.x, 0), std::max(c.rect.y, 0), color);
+        UpdateMipmapFast(&fast, c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+        full.SetBase(&base);
+        full.Resize();
+        ASSERT_TRUE(full.Update());
+        for (int k = 1; k <= 10; k++)
+            EXPECT_EQ(LevelDifferences(fast.Level(k), full.Level(k), k, c.w, c.h), std::vector<std::string>{})
+                << c.rect.x << "," << c.rect.y;
+    }
+}
+
+TEST(MipmapFast, RectangleUpdateEqualsAFullUpdate) {
+    ExpectFastRectMatchesFullUpdate<CImage8>(TBpp8(230));
+    ExpectFastRectMatchesFullUpdate<CImage32>(TBpp32(0xC0306090u));
+    ExpectFastRectMatchesFullUpdate<CImage64>(Bpp64(50000, 3000, 40000, 65535));
+}
+
+// The fast full rebuild against the level builds of Update() (for the loop
+// pyramid, CreateMipmap level by level).
+template <class M, class BASE>
+void ExpectFastFullMatchesLevelBuilds(BASE* base) {
+    M fast, slow;
+    fast.SetBase(base);
+    slow.SetBase(base);
+    UpdateMipmapFast(&fast);
+    slow.Resize();
+    if constexpr (requires { slow.Update(); }) {
+        ASSERT_TRUE(slow.Update());
+    } else {
+        for (int k = 1; k <= 10; k++) slow.CreateMipmap(slow.Level(k), slow.Level(k - 1));
+    }
+    for (int k = 1; k <= 10; k++)
+        EXPECT_EQ(LevelDifferences(fast.Level(k), slow.Level(k), k, base->Width(), base->Height()),
+                  std::vector<std::string>{})
+            << base->Width() << " x " << base->Height();
+}
+
+TEST(MipmapFast, FullRebuildEqualsAFullUpdate) {
+    struct Case {
+        int w, h;
+    } cases[] = {{1000, 700}, {100, 100}, {128, 300}, {1, 1}};
+    for (const auto& c : cases) {
+        Tile8 base8;
+        ASSERT_TRUE(base8.Resize(c.w, c.h));
+        PaintDabs(base8, TBpp8(255), 3);
+        FillRect(base8, 0, 0, std::min(c.w, 128), std::min(c.h, 128), TBpp8(200));
+        NRECT all(0, 0, c.w, c.h);
+        base8.Optimize(&all);
+        Tile1 base1;
+        ASSERT_TRUE(base1.Resize(c.w, c.h));
+        PaintDabs(base1, TBpp1(1), 5);
+
+        ExpectFastFullMatchesLevelBuilds<CMipmapTile<CImage8, CImage8>>(&base8);
+        ExpectFastFullMatchesLevelBuilds<CMipmapTile<CImage8, CImage1>>(&base1);
+        ExpectFastFullMatchesLevelBuilds<CMipmapTileLoop<CImage8>>(&base8);
+    }
+}
+
+TEST(MipmapFast, FlatTileBesideEmptyOnesFillsOneQuadrant) {
+    Tile8 base;
+    ASSERT_TRUE(base.Resize(512, 512));
+    FillRect(base, 0, 0, 128, 128, TBpp8(200));
+    NRECT all(0, 0, 512, 512);
+    base.Optimize(&all);
+    ASSERT_EQ(base.Tile(0, 0), nullptr);
+    CMipmapTile<CImage8, CImage8> m;
+    m.SetBase(&base);
+    UpdateMipmapFast(&m);
+    EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, 200);
+    EXPECT_EQ(m.Level(1)->PixelGet(63, 63).value, 200);
+    EXPECT_EQ(m.Level(1)->PixelGet(64, 0).value, 0);
+    EXPECT_EQ(m.Level(1)->PixelGet(0, 64).value, 0);
+    EXPECT_EQ(m.Level(1)->Tile(1, 1), nullptr);  // its four sources hold nothing
+}
+
+TEST(MipmapFast, TileReducersMatchThePixelRules) {
+    std::mt19937 gen(11);
+    std::vector<TBpp32> src32(128 * 128), dst32(128 * 128, TBpp32(0x12345678u));
+    std::vector<TBpp8> src8(128 * 128), dst8(128 * 128, TBpp8(9));
+    const uint32_t palette[] = {0, 0xFFFFFFFFu, 0xFF102030u, 0x80FF0000u, 0x00FFFFFFu, 0x01020304u};
+    for (int i = 0; i < 128 * 128; i++) {
+        // Runs of equal pixels exercise the short cuts, random ones the rest.
+        src32[i] = (i / 2) % 3 ? TBpp32(palette[gen() % 6]) : TBpp32((uint32_t)gen());
+        src8[i] = TBpp8((uint8_t)gen());
+    }
+    BltMipmap32(src32.data(), dst32.data() + 64, TBpp32(0));
+    BltMipmap8(src8.data(), dst8.data() + 64 * 128, TBpp8(0));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            ASSERT_EQ(dst32[y * 128 + 64 + x], PixelGetAverage2x2(&src32[2 * y * 128 + 2 * x], 128)) << x << "," << y;
+            ASSERT_EQ(dst8[(64 + y) * 128 + x], PixelGetAverage2x2(&src8[2 * y * 128 + 2 * x], 128)) << x << "," << y;
+        }
+    EXPECT_EQ(dst32[0].value, 0x12345678u);  // outside the quadrant
+    BltMipmap32(nullptr, dst32.data(), TBpp32(0xFF00FF00u));
+    EXPECT_EQ(dst32[63 * 128 + 63].value, 0xFF00FF00u);
+    EXPECT_EQ(dst32[64], PixelGetAverage2x2(&src32[0], 128));  // the other quadrant is kept
+}
+
+}  // namespace
+}  // namespace neet
