@@ -32,13 +32,23 @@ std::vector<neet::CVector2<double>> Outline(int n) {
     return v;
 }
 
+// A page-sized layer whose tiles all hold pixels, as on a painted page; the
+// fills below paint over it, so they measure the fill and not the creation
+// of tiles (whose first touch of fresh memory costs far more than the fill).
+Tile32& AllocatedLayer() {
+    static Tile32* layer = [] {
+        auto* l = new Tile32;
+        l->Resize(kPageW, kPageH);
+        l->TileAllocPosRect(0, 0, kPageW, kPageH);
+        return l;
+    }();
+    return *layer;
+}
+
 void BM_FillPolygonOversampled(benchmark::State& state) {
     const auto outline = Outline(5000);
-    Tile32 layer;
+    Tile32& layer = AllocatedLayer();
     for (auto _ : state) {
-        state.PauseTiming();
-        layer.Resize(kPageW, kPageH);  // empties the layer
-        state.ResumeTiming();
         neet::CPolygonInfo info;
         info.osaa = true;
         info.antiAlias = true;
@@ -51,16 +61,28 @@ BENCHMARK(BM_FillPolygonOversampled)->Arg(1)->Arg(4)->Unit(benchmark::kMilliseco
 
 void BM_FillPolygonPlain(benchmark::State& state) {
     const auto outline = Outline(5000);
-    Tile32 layer;
+    Tile32& layer = AllocatedLayer();
     for (auto _ : state) {
-        state.PauseTiming();
-        layer.Resize(kPageW, kPageH);
-        state.ResumeTiming();
         neet::CPolygonInfo info;
         benchmark::DoNotOptimize(neet::FillPolygonNZ(&info, &layer, outline, neet::TBpp32(0xFF203040u), 255));
     }
 }
 BENCHMARK(BM_FillPolygonPlain)->Unit(benchmark::kMillisecond);
+
+// The same plain fill into an empty layer: the tiles it touches are created
+// on the way.
+void BM_FillPolygonIntoEmptyLayer(benchmark::State& state) {
+    const auto outline = Outline(5000);
+    Tile32 layer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layer.Resize(kPageW, kPageH);  // empties the layer
+        state.ResumeTiming();
+        neet::CPolygonInfo info;
+        benchmark::DoNotOptimize(neet::FillPolygonNZ(&info, &layer, outline, neet::TBpp32(0xFF203040u), 255));
+    }
+}
+BENCHMARK(BM_FillPolygonIntoEmptyLayer)->Unit(benchmark::kMillisecond);
 
 // A page painted everywhere (every tile holds pixels): colour ramps with
 // transparent gaps.
