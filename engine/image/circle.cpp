@@ -495,10 +495,16 @@ inline void Put(TBpp64* p, const CFillLineInfo<TBpp64>* line, uint32_t s) {
 
 template <class TI, bool MIX>
 void FillRow(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
-             const CFillLineInfo<typename TI::PixelType>* line, int py) {
+             const CFillLineInfo<typename TI::PixelType>* sharedLine, int py) {
     using P = typename TI::PixelType;
     constexpr int kMax = kFull<P>;
-    const CCircleInfo<P>* info = line->info;
+    // Local copies: the pixel stores below cannot touch them, so the compiler
+    // keeps their fields in registers instead of reloading them per pixel.
+    const CCircleInfo<P> localInfo = *sharedLine->info;
+    CFillLineInfo<P> localLine = *sharedLine;
+    localLine.info = &localInfo;
+    const CFillLineInfo<P>* line = &localLine;
+    const CCircleInfo<P>* info = &localInfo;
     const int left = line->clip->x, width = line->clip->w;
     const bool fade = info->fade && line->fadeTable;
     const bool above8 = std::is_same_v<P, TBpp8> && line->above && !MIX;
