@@ -421,6 +421,11 @@ public:
     void RevertPremultipliedAlpha();
     void DoPremultipliedAlpha();
 
+    // Clears `all` (only that array), then counts every pixel, alpha not
+    // tested, into all and its own channel array, and stores the mean grey
+    // level ((R + G + B) / 3 over the pixels) in *mean. In histogram.cpp.
+    void GetHistogramAll(uint64_t* all, uint64_t* hR, uint64_t* hG, uint64_t* hB, double* mean) const;
+
     // size is the period (a power of two); the square at (offsetX, offsetY) is c1.
     bool FillChecker(int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX, int offsetY);
     bool FillChecker(TBpp32 c1, TBpp32 c2, int size, int offsetX, int offsetY) {

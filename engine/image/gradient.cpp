@@ -1,0 +1,258 @@
+#include "engine/image/gradient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+#include "engine/base/thread.h"
+#include "engine/image/blend_pixel.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/tile_jobs.h"
+
+namespace neet {
+
+// --- positions ---
+
+bool CGradRamp::Set(const CGradParam* param, int max, bool wholeStart) {
+    const double dx = param->endX - param->startX;
+    const double dy = param->endY - param->startY;
+    len2_ = dx * dx + dy * dy;
+    if (len2_ == 0.0) return false;
+    len_ = std::sqrt(len2_);
+    max_ = max;
+    type_ = param->type;
+    wrap_ = param->wrap;
+    whole_ = wholeStart;
+    sx_ = param->startX;
+    sy_ = param->startY;
+    isx_ = static_cast<int64_t>(param->startX);
+    isy_ = static_cast<int64_t>(param->startY);
+    ilen2_ = static_cast<int64_t>(len2_);
+    const double theta = std::atan2(dy, dx);
+    const double k = 1.0 / len_;
+    colStep = static_cast<int32_t>(std::cos(theta) * k * 65536);
+    rowStep = static_cast<int32_t>(std::sin(theta) * k * 65536);
+    offset = static_cast<int32_t>((param->startY * std::sin(-theta) - std::cos(theta) * param->startX) * k * 65536);
+    return true;
+}
+
+int CGradRamp::WrapLinear(int64_t p) const {
+    const int64_t m = max_;
+    switch (wrap_) {
+        case GRAD_WRAP_REPEAT:
+            return static_cast<int>(p & m);
+        case GRAD_WRAP_MIRROR: {
+            const int64_t q = p < 0 ? -p : p;
+            const int64_t r = q & m;
+            return static_cast<int>(((q / (m + 1)) & 1) ? m - r : r);
+        }
+        default:  // clamp, also for a wrap this program does not know
+            return static_cast<int>(std::clamp<int64_t>(p, 0, m));
+    }
+}
+
+int CGradRamp::Linear(int x, int y) const {
+    // Sums in 64 bits: a very short gradient has steps large enough to wrap
+    // 32 bits across a big image.
+    const int64_t v = int64_t{offset} + int64_t{x} * colStep + int64_t{y} * rowStep;
+    return WrapLinear(max_ == 255 ? (v >> 8) : v);
+}
+
+int CGradRamp::Circle(int x, int y) const {
+    const int64_t m = max_;
+    double d2;
+    if (whole_) {
+        const int64_t ix = x - isx_, iy = y - isy_;
+        const int64_t id2 = ix * ix + iy * iy;
+        if (wrap_ != GRAD_WRAP_REPEAT && wrap_ != GRAD_WRAP_MIRROR) {
+            // The clamp ramp follows the squared distance, in integers; a
+            // length below one pixel puts every pixel at the end.
+            if (id2 >= ilen2_) return static_cast<int>(m);
+            return static_cast<int>(id2 * m / ilen2_);
+        }
+        d2 = static_cast<double>(id2);
+    } else {
+        const double fx = x - sx_, fy = y - sy_;
+        d2 = fx * fx + fy * fy;
+        if (wrap_ != GRAD_WRAP_REPEAT && wrap_ != GRAD_WRAP_MIRROR) {
+            if (d2 >= len2_) return static_cast<int>(m);
+            return static_cast<int>(d2 * m / len2_);
+        }
+    }
+    const double raw = d2 == 0.0 ? 0.0 : std::sqrt(d2) * m / len_;
+    const int64_t q = static_cast<int64_t>(std::min(raw, 4.0e18));
+    const int64_t r = q & m;
+    if (wrap_ == GRAD_WRAP_REPEAT) return static_cast<int>(r);
+    return static_cast<int>(((q / (m + 1)) & 1) ? m - r : r);
+}
+
+namespace {
+
+// What one drawing call paints with, shared by every pixel and job.
+template <class T>
+struct CGradPaint {
+    using Op = std::conditional_t<sizeof(T) == 8, uint16_t, uint8_t>;
+    int max = 255;
+    TGradationColor mode = GRAD_COLOR_MIX;
+    bool protect = false;
+    T first{};
+    // Mode 0: the mixed colour of every position.
+    std::vector<T> mix;
+
+    void Init(int m, TGradationColor md, bool pa, T a, T b) {
+        max = m;
+        mode = md;
+        protect = pa;
+        first = a;
+        if (mode == GRAD_COLOR_MIX) {
+            mix.resize(static_cast<size_t>(max) + 1);
+            for (int p = 0; p <= max; ++p) {
+                T c = a;
+                PixelSet(&c, &b, static_cast<Op>(p));
+                mix[p] = c;
+            }
+        }
+    }
+
+    // Paints pixel (x, y) of img for position p under mask value m (1..255).
+    template <class TImg>
+    void Paint(TImg& img, int x, int y, int p, int m) const {
+        T c;
+        int o;
+        if (mode == GRAD_COLOR_MIX) {
+            c = mix[p];
+            o = max * m / 255;
+        } else {
+            const int u = mode == GRAD_COLOR_FADE_OUT ? p : max - p;
+            const int t = (max - u) * m;
+            if (t < 255) return;
+            c = first;
+            o = t / 255;
+        }
+        using O = typename TImg::Opacity;
+        if (protect)
+            img.PixelSet(x, y, c, static_cast<O>(o));
+        else
+            img.PixelSetDA(x, y, c, static_cast<O>(o));
+    }
+};
+
+bool KnownShapeAndMode(const CGradParam* param, TGradationColor mode) {
+    return (param->type == GRAD_LINEAR || param->type == GRAD_CIRCLE) &&
+           (mode == GRAD_COLOR_MIX || mode == GRAD_COLOR_FADE_OUT || mode == GRAD_COLOR_FADE_IN);
+}
+
+}  // namespace
+
+// --- the linear image form ---
+
+template <class TImage, class TMask>
+bool DrawGrad(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+              typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
+              bool (*callback)(CCallbackInfo)) {
+    using T = typename TImage::PixelType;
+    if (!param || !rect) return false;
+    const int max = ChannelMax(T{});
+    CGradRamp ramp;
+    if (!ramp.Set(param, max, false)) return false;
+    if (!KnownShapeAndMode(param, mode)) return true;
+    // Pixels outside the image take no paint, so the rows are clipped to it.
+    NRECT r;
+    const NRECT all(0, 0, image.Width(), image.Height());
+    r.GetAnd(rect, &all);
+    if (r.IsNull() || r.w <= 0 || r.h <= 0) return true;
+
+    CGradPaint<T> paint;
+    paint.Init(max, mode, param->protectAlpha, first, second);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            int m = 255;
+            if (mask) {
+                m = mask->PixelGet(x + maskX, y + maskY).value;
+                if (m == 0) continue;
+            }
+            paint.Paint(image, x, y, ramp.Position(x, y), m);
+        }
+        if (!CallbackPercent(callback, y - r.y, r.h)) return false;
+    }
+    return true;
+}
+
+template bool DrawGrad<CImage32, CImage8>(CImage32&, CImage8*, const NRECT*, int, int, const CGradParam*, TBpp32,
+                                          TBpp32, TGradationColor, bool (*)(CCallbackInfo));
+
+// --- the tiled form ---
+
+template <class TImage, class TMask>
+struct CDrawGradThread {
+    using T = typename TImage::PixelType;
+    using Tile = typename TImage::TileType;
+
+    struct Param {
+        CTileJob<Tile> at;
+        const CGradRamp* ramp;
+        const CGradPaint<T>* paint;
+        TMask* mask;
+        int maskX;
+        int maskY;
+    };
+
+    static void Linear(const Param& p) { Run(&p, true); }
+    static void Circle(const Param& p) { Run(&p, false); }
+
+private:
+    static void Run(const Param* p, bool linear) {
+        const CGradRamp& ramp = *p->ramp;
+        const int max = p->paint->max;
+        constexpr int kTile = TImage::kTile;
+        for (int ly = 0; ly < kTile; ++ly) {
+            const int y = p->at.y + ly;
+            // The linear ramp steps in integers along the row.
+            int64_t v = int64_t{ramp.offset} + int64_t{p->at.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
+            for (int lx = 0; lx < kTile; ++lx, v += ramp.colStep) {
+                const int x = p->at.x + lx;
+                int m = 255;
+                if (p->mask) {
+                    m = p->mask->PixelGet(x + p->maskX, y + p->maskY).value;
+                    if (m == 0) continue;
+                }
+                const int pos = linear ? ramp.WrapLinear(max == 255 ? (v >> 8) : v) : ramp.Circle(x, y);
+                p->paint->Paint(*p->at.tile, lx, ly, pos, m);
+            }
+        }
+    }
+};
+
+template <class TImage, class TMask>
+bool DrawGradTile(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+                  typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
+                  bool (*callback)(CCallbackInfo)) {
+    using T = typename TImage::PixelType;
+    using Thread = CDrawGradThread<TImage, TMask>;
+    if (!param || !rect) return false;
+    const int max = ChannelMax(T{});
+    CGradRamp ramp;
+    if (!ramp.Set(param, max, true)) return false;
+    if (!KnownShapeAndMode(param, mode)) return true;
+
+    CGradPaint<T> paint;
+    paint.Init(max, mode, param->protectAlpha, first, second);
+    std::vector<typename Thread::Param> params;
+    for (const auto& t : AllocTileJobs(image, rect, param->protectAlpha))
+        params.push_back({t, &ramp, &paint, mask, maskX, maskY});
+    return param->type == GRAD_LINEAR ? RunTileJobs<typename Thread::Param, &Thread::Linear>(params, callback)
+                                       : RunTileJobs<typename Thread::Param, &Thread::Circle>(params, callback);
+}
+
+#define KV_DRAW_GRAD_TILE(IMG)                                                                                     \
+    template bool DrawGradTile<CImageTile<IMG, 128>, CImageTile<CImage8, 128>>(                                   \
+        CImageTile<IMG, 128>&, CImageTile<CImage8, 128>*, const NRECT*, int, int, const CGradParam*,              \
+        CImageTile<IMG, 128>::PixelType, CImageTile<IMG, 128>::PixelType, TGradationColor, bool (*)(CCallbackInfo));
+KV_DRAW_GRAD_TILE(CImage8)
+KV_DRAW_GRAD_TILE(CImage32)
+KV_DRAW_GRAD_TILE(CImage64)
+#undef KV_DRAW_GRAD_TILE
+
+}  // namespace neet

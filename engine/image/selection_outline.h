@@ -1,0 +1,52 @@
+// The outline of a selection: the unit-length edges between selected and
+// unselected pixels of an 8-bit tiled mask (0 unselected, anything else
+// selected), from which the canvas view draws the marching ants.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace neet {
+
+class CImage8;
+template <class T, int TILE>
+class CImageTile;
+
+// One boundary edge.
+struct TAntsData {
+    int32_t x;
+    int32_t y;
+    // 1: the left side of pixel (x, y), from (x, y) to (x, y + 1);
+    // 0: its top side, from (x, y) to (x + 1, y). An edge at x = width or
+    // y = height is the right or bottom side of the last column or row.
+    uint8_t vertical;
+
+    bool operator==(const TAntsData&) const = default;
+};
+
+class CAnts {
+public:
+    using Mask = CImageTile<CImage8, 128>;
+
+    // Traces the mask. Only tiles that hold selected pixels, or border one
+    // that does, are read; flat tiles add only their left column and top row.
+    // Edges on the image border may appear twice.
+    void GetRegion(const Mask* mask);
+    // The outline of the rectangle (x, y, w, h) without reading the mask,
+    // which gives only the size.
+    void GetRegionRect(const Mask* mask, int x, int y, int w, int h);
+
+    const std::vector<TAntsData>& Edges() const { return edges_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    void Add(int x, int y, bool vertical) { edges_.push_back({x, y, static_cast<uint8_t>(vertical ? 1 : 0)}); }
+    void SetSize(const Mask* mask);
+
+    std::vector<TAntsData> edges_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace neet
