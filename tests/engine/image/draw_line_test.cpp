@@ -105,6 +105,8 @@ TEST(DrawLine, PixelSets) {
          true,
          {{2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 1}, {7, 2}, {8, 2}}},
         {"start at minor -1.7", 2, -1.7, 8, 1.3, true, {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 1}, {8, 1}}},
+        // trunc(-1.2 + 0.5) is 0: everything above -1.5 still rounds onto row 0.
+        {"start at minor -1.2", 2, -1.2, 6, 0.8, true, {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 1}}},
         {"clipped ends just above the image still round onto row 0", -10000, 0.5, 20, -1.3, true,
          Row(0, 0, 19)},
         {"wholly left", -5, 1, -1, 9, false, {}},

@@ -83,7 +83,8 @@ TEST(FillPolygon, FrontEndRejections) {
         CPolygonInfo info;
         EXPECT_EQ(FillPolygon(&info, &img, c.v, TBpp8(255), 255), c.result) << c.what;
         EXPECT_TRUE(PaintedExactly(img, 0, 0, -1, -1)) << c.what;
-    }    CPolygonInfo info;
+    }
+    CPolygonInfo info;
     EXPECT_FALSE(FillPolygon<CImage8>(&info, nullptr, Rect(1, 1, 5, 5), TBpp8(255), 255));
     EXPECT_FALSE(FillPolygonNZ<CImage8>(nullptr, nullptr, CPolySides(), TBpp8(255), 255, 0, 9));
 }

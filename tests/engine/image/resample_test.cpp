@@ -123,6 +123,65 @@ TEST(PixelGetAA, FadesOutOverTheLastHalfPixel) {
     EXPECT_EQ(out.value & 0xFFFFFF, 0x336699u);
 }
 
+TEST(Samplers, WeighExactlyAsSpecified) {
+    // Hand-computed from the weight formulas; rounding forms and weights that
+    // are off by one show here.
+    CImageTile<CImage8, 128> ring;  // one row: 200, 0, 0, 100
+    ASSERT_TRUE(ring.Resize(4, 1));
+    ring.TileAlloc(0, 0)->PixelSet(0, 0, TBpp8(200));
+    ring.TileAlloc(0, 0)->PixelSet(3, 0, TBpp8(100));
+    CImage32 blackRed(2, 1);
+    blackRed.PixelSet(0, 0, TBpp32(0xFF000000u));
+    blackRed.PixelSet(1, 0, TBpp32(0xFFFF0000u));
+    CImage32 blueClear(2, 1);
+    blueClear.PixelSet(0, 0, TBpp32(0xFF0000FFu));
+    blueClear.PixelSet(1, 0, TBpp32(0x00FF0000u));
+    CImageTile<CImage64, 128> deep;  // opaque red beside transparent black
+    ASSERT_TRUE(deep.Resize(2, 1));
+    deep.TileAlloc(0, 0)->PixelSet(0, 0, TBpp64(0xFFFFFFFF00000000ull));
+
+    const auto aa8 = [&](int fx) {
+        TBpp8 out;
+        PixelGetAA(&ring, fx, 0, out);
+        return uint64_t{out.value};
+    };
+    const auto loop8 = [&](int fx) {
+        TBpp8 out;
+        PixelGetAALoop(&ring, fx, 0, out);
+        return uint64_t{out.value};
+    };
+    const auto aa32 = [](const CImage32& img, int fx) {
+        TBpp32 out;
+        PixelGetAA(&img, fx, 0, out);
+        return uint64_t{out.value};
+    };
+    const TBpp32 opaqueDark(0xFFC80000u), clearRed(0x00FF0000u);
+    struct Case {
+        const char* what;
+        uint64_t got, expected;
+    } cases[] = {
+        // f = 128: weights 127 and 128; the pixel left of the image reads 0.
+        {"bilinear before the left edge", aa8(-32768), 128 * 200 / 255},
+        {"wrapping bilinear reads the last column", loop8(-32768), (127 * 100 + 128 * 200) / 255},
+        {"wrapping bilinear past the right edge", loop8((3 << 16) + 0x8000), (127 * 100 + 128 * 200) / 255},
+        // f = 64: (256 - 64) * 255 >> 8 = 191 and (64 + 1) * 255 >> 8 = 64.
+        {"bilinear weights sum to 255", aa32(blackRed, 0x4000), 0xFF400000u},
+        {"bilinear weighs colour by alpha", aa32(blueClear, 0x4000), 0xBF0000FFu},
+        // t = 0.5: weights -0.09375, 0.59375, 0.59375, -0.09375; 127.5 + 0.45
+        // is cut to 127.
+        {"cubic of a step", CBicubicFloat::Get4(TBpp8(0), TBpp8(0), TBpp8(255), TBpp8(255), 0.5f).value, 127},
+        // Alpha 127.95 -> 127; red 25500 / 127 = 200: the transparent red
+        // does not tint the result.
+        {"cubic weighs colour by alpha",
+         CBicubicFloat::Get4(opaqueDark, opaqueDark, clearRed, clearRed, 0.5f).value, 0x7FC80000u},
+        // 2:1 across; the row ending on a pixel edge weighs nothing. The 16-bit
+        // alpha through div255(65535 * 255) = 65534: 65534 * 255 / 510.
+        {"16-bit area average", CoveredPixel64(&deep, 2 << 16, 1 << 16, 0, 0).value,
+         (uint64_t{32767} << 48) | (uint64_t{65535} << 32)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST(CBicubicFloat, NeverOvershootsItsFourSamples) {
     const std::vector<std::vector<int>> sampleSets = {
         {0, 0, 255, 255}, {255, 0, 255, 0}, {0, 255, 255, 0}, {10, 200, 30, 250}, {255, 255, 0, 0}};
