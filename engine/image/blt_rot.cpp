@@ -9,6 +9,7 @@
 #include "engine/image/clip.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
+#include "engine/image/image_ops.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/image_view.h"
 #include "engine/image/point_access.h"
@@ -350,12 +351,16 @@ bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, do
 
     const int rowBegin = static_cast<int>(c.dy);
     const int rowEnd = static_cast<int>(c.dy + c.dh);
-    const int srcX = static_cast<int>(c.sx);
-    const int srcW = static_cast<int>(c.sw);
     const int dstX = static_cast<int>(c.dx);
-    const int dstW = static_cast<int>(c.dw);
-    const int posX = Sat32(ToFixed(c.sx));
-    const int stepX = Sat32(ToFixed(c.xStep));
+    const int64_t posX = ToFixed(c.sx);
+    const int64_t stepX = ToFixed(c.xStep);
+    const int count = StretchCount(c, dx + dw, posX, stepX, int64_t{src.Width()} << 16);
+    if (count <= 0) return true;
+    // The columns the row kernel reads, from the first sample to the last.
+    // They can reach a column past trunc(sx) + trunc(sw), which may lie in a
+    // tile column the cache would not hold, and only they need be coloured.
+    const int srcX = static_cast<int>(posX >> 16);
+    const int srcW = static_cast<int>(((posX + int64_t{count - 1} * stepX) >> 16) - srcX + 1);
     const int64_t stepY = ToFixed(c.yStep);
     const bool skip = SkipableOp(info->type);
     int64_t posY = ToFixed(c.sy);
@@ -365,7 +370,9 @@ bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, do
         auto* cache = src.CacheMT(info->cacheIndex, row);
         if (cache == nullptr) return true;
         const auto* line = src.CachePush(cache, srcX, row, srcW);
-        BltStr(info, line, dst->PixelAddress(0, Y), dstX, dstW, posX, srcW, stepX);
+        TBpp32* drow = dst->PixelAddress(0, Y);
+        if (line == nullptr || drow == nullptr) continue;
+        BltStrRow(info, line, drow, dstX, count, posX, stepX, srcW);
     }
     return true;
 }

@@ -181,46 +181,55 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, 
     if (!ClipBltStrInfo(src->ClipSize(), ClipSize(), &c)) return false;
 
     const int dx = static_cast<int>(c.dx);
-    const int count = static_cast<int>(c.dw);
     const int rowBegin = static_cast<int>(c.dy);
     const int rowEnd = static_cast<int>(c.dy + c.dh);
     // 16.16 positions in 64 bits: a source wider than 32767 pixels or a step of
-    // more than 32767 pixels does not fit the row kernel's 32-bit position, so
-    // each row is handed over in pieces whose positions do fit, each piece with
-    // its source row advanced to the piece's first whole pixel.
+    // more than 32767 pixels does not fit the row kernel's 32-bit position.
     const int64_t stepX = static_cast<int64_t>(c.xStep * 65536.0);
     const int64_t stepY = static_cast<int64_t>(c.yStep * 65536.0);
     const int64_t startX = static_cast<int64_t>(c.sx * 65536.0);
     int64_t posY = static_cast<int64_t>(c.sy * 65536.0);
-    // Never sample beyond the source row, whatever the rounding of the clip.
-    const int64_t srcEnd = int64_t{src->Width()} << 16;
-    int usable = count;
-    if (stepX > 0 && startX + (usable - 1) * stepX >= srcEnd)
-        usable = static_cast<int>(std::max<int64_t>(0, (srcEnd - 1 - startX) / stepX + 1));
-    if (startX >= srcEnd) usable = 0;
+    const int usable = StretchCount(c, double(x) + w, startX, stepX, int64_t{src->Width()} << 16);
 
     for (int row = rowBegin; row < rowEnd; ++row, posY += stepY) {
         const TBpp32* srow = src->PixelAddress(0, static_cast<int>(std::min<int64_t>(posY >> 16, INT_MAX)));
         TBpp32* drow = PixelAddress(0, row);
         if (!srow || !drow) continue;
-        int done = 0;
-        while (done < usable) {
-            const int64_t pos = startX + done * stepX;
-            const int64_t base = pos >> 16;
-            const int64_t frac = pos - (base << 16);
-            int64_t n = usable - done;
-            // The kernel may step its position once past the last pixel, so
-            // frac + n * step must still fit.
-            if (stepX > INT_MAX)
-                n = 1;
-            else if (stepX > 0)
-                n = std::min<int64_t>(n, std::max<int64_t>(1, (INT_MAX - frac) / stepX));
-            neet::BltStr(info, srow + base, drow, dx + done, static_cast<int>(n), static_cast<int>(frac),
-                         static_cast<int>(c.sw), n == 1 ? 0 : static_cast<int>(stepX));
-            done += static_cast<int>(n);
-        }
+        BltStrRow(info, srow, drow, dx, usable, startX, stepX, static_cast<int>(c.sw));
     }
     return true;
+}
+
+int StretchCount(const TClipBltStrInfo& clip, double dstEnd, int64_t start, int64_t step, int64_t srcEnd) {
+    int64_t n = static_cast<int64_t>(clip.dw);
+    // Pixels whose left edge lies before dstEnd, counted from trunc(dx).
+    const double before = std::ceil(dstEnd) - std::trunc(clip.dx);
+    if (!(before > 0)) return 0;
+    if (before < static_cast<double>(n)) n = static_cast<int64_t>(before);
+    if (n <= 0 || start >= srcEnd) return 0;
+    // Dividing rather than multiplying keeps the test inside 64 bits.
+    if (step > 0) n = std::min<int64_t>(n, (srcEnd - 1 - start) / step + 1);
+    return static_cast<int>(n);
+}
+
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp32* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width) {
+    int done = 0;
+    while (done < count) {
+        const int64_t pos = start + done * step;
+        const int64_t base = pos >> 16;
+        const int64_t frac = pos - (base << 16);
+        int64_t n = count - done;
+        // The kernel may step its position once past the last pixel, so
+        // frac + n * step must still fit.
+        if (step > INT_MAX)
+            n = 1;
+        else if (step > 0)
+            n = std::min<int64_t>(n, std::max<int64_t>(1, (INT_MAX - frac) / step));
+        neet::BltStr(info, srow + base, drow, dstX + done, static_cast<int>(n), static_cast<int>(frac), width,
+                     n == 1 ? 0 : static_cast<int>(step));
+        done += static_cast<int>(n);
+    }
 }
 
 bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src) {

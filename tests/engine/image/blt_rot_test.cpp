@@ -312,5 +312,66 @@ TEST(BltStrP, StretchesATiledImageIntoTheDisplayImage) {
     EXPECT_FALSE(BltStrP(&info, &view, 0, -30, 50, 20, src, 0, 0, 200, 10)) << "wholly above the view";
 }
 
+// The row kernel reads every column from the first sample to the last, and a
+// tiled source only has in its row cache the columns it pushed; anything else
+// there is another row or another job's pixels. Rounding the clipped width up
+// to whole pixels can also add a pixel that lies past the destination
+// rectangle and samples past the source rectangle or the image.
+TEST(BltStrP, SamplesOnlyColumnsItPushedInsideTheSource) {
+    struct Case {
+        const char* name;
+        int srcWidth;
+        int painted;  // source columns from here on hold pixels; the rest is flat 0
+        TBltType type;
+        double sx, sw, dx, dw;
+        int want[8];  // the source column destination pixel k shows; -1: untouched
+    };
+    const Case cases[] = {
+        // After clipping one pixel is left, its width a hair above 1: rounded
+        // up to 2, the second pixel would read column 2 of a 2-pixel row.
+        {"rounded up past a 2-pixel source", 2, 0, TBltType::Copy, -1, 3, -3, 4, {1, -1, -1, -1, -1, -1, -1, -1}},
+        // The same on a wide source: the extra pixel lies past the destination
+        // rectangle and shows the column after the source rectangle.
+        {"rounded up past the rectangles", 200, 0, TBltType::Copy, -1, 3, -3, 4, {1, -1, -1, -1, -1, -1, -1, -1}},
+        // The clip leaves one pixel of a source that starts at the image's end.
+        {"source right of the image", 200, 128, TBltType::Copy, 200, 1, 0, 9, {-1, -1, -1, -1, -1, -1, -1, -1}},
+        // Samples 126.75 to 128.25: column 128 lies in the next tile, past
+        // trunc(sx) + trunc(sw) = 127.
+        {"into the next tile", 256, 128, TBltType::Copy, 126.75, 1.75, 0, 7, {126, 127, 127, 127, 127, 128, 128, -1}},
+        // A blend code that may skip rows must look at that tile too.
+        {"into the next tile, skipping", 256, 128, TBltType::Normal, 126.75, 1.75, 0, 7,
+         {126, 127, 127, 127, 127, 128, 128, -1}},
+        // Positions past 2^31 in 16.16 go to the kernel in pieces that fit.
+        {"far right in a very wide source", 40000, 36000, TBltType::Copy, 36000, 4, 0, 8,
+         {36000, 36000, 36001, 36001, 36002, 36002, 36003, 36003}},
+    };
+    auto value = [](int x, int y) { return TBpp32(0xFF000000u | static_cast<uint32_t>(x) << 4 | (y + 1)); };
+    for (const Case& c : cases) {
+        CImageTile<CImage32, 128> src;
+        ASSERT_TRUE(src.Resize(c.srcWidth, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = c.painted; x < c.srcWidth; ++x) src.TileAlloc(x / 128, 0)->PixelSet(x % 128, y, value(x, y));
+        // Row 1 was the last row an earlier job pushed through this cache.
+        ASSERT_NE(src.CachePush(src.CacheMT(-1, 0), 0, 1, c.srcWidth), nullptr);
+
+        // Opaque, so that Normal, which keeps the destination's alpha, shows
+        // an opaque source pixel as it is.
+        const uint32_t back = 0xFF345678u;
+        CImageViewWin32 view(8, 1);
+        view.Fill(TBpp32(back));
+        CBltInfo<TBpp32> info;
+        info.type = c.type;
+        BltStrP(&info, &view, c.dx, 0, c.dw, 1, src, c.sx, 0, c.sw, 1);
+        for (int k = 0; k < 8; ++k) {
+            TBpp32 want(back);
+            if (c.want[k] >= 0) {
+                const TBpp32 s = src.PixelGet(c.want[k], 0);
+                if (c.type == TBltType::Copy || s.a != 0) want = s;
+            }
+            EXPECT_EQ(view.PixelGet(k, 0).value, want.value) << c.name << " at " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace neet

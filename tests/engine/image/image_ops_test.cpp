@@ -147,21 +147,22 @@ TEST(CImage32, StretchRepeatsOrSkipsSourcePixels) {
 // destination pixel is left, but its width comes out a hair above 1 and rounds
 // up to 2. The second pixel would sample column 2 of a 2-pixel row, which is
 // the next row's first pixel (or past the block on the last row); it lies
-// outside the destination rectangle and must stay as it was.
+// outside the destination rectangle and must stay as it was. On a wider source
+// column 2 exists, but it lies past the source rectangle just the same.
 TEST(CImage32, StretchNeverSamplesPastTheSourceRow) {
-    CImage32 src(2, 2);
-    src.PixelSet(0, 0, Bpp32(0xFF000001u));
-    src.PixelSet(1, 0, Bpp32(0xFF000002u));
-    src.PixelSet(0, 1, Bpp32(0xFF000003u));
-    src.PixelSet(1, 1, Bpp32(0xFF000004u));
-    const CBltInfo<TBpp32> copy;
-    for (int sy : {0, 1}) {
-        SCOPED_TRACE(sy);
-        CImage32 dst(4, 1);
-        dst.Fill(Bpp32(0x12345678u));
-        EXPECT_TRUE(dst.BltStr(&copy, -3, 0, 4, 1, &src, -1, sy, 3, 1));
-        EXPECT_EQ(dst.PixelGet(0, 0), src.PixelGet(1, sy));  // source x 1.25
-        for (int x = 1; x < 4; ++x) EXPECT_EQ(dst.PixelGet(x, 0).value, 0x12345678u) << x;
+    for (int width : {2, 5}) {
+        CImage32 src(width, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) src.PixelSet(x, y, Bpp32(0xFF000001u + x + width * y));
+        const CBltInfo<TBpp32> copy;
+        for (int sy : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " row " << sy);
+            CImage32 dst(4, 1);
+            dst.Fill(Bpp32(0x12345678u));
+            EXPECT_TRUE(dst.BltStr(&copy, -3, 0, 4, 1, &src, -1, sy, 3, 1));
+            EXPECT_EQ(dst.PixelGet(0, 0), src.PixelGet(1, sy));  // source x 1.25
+            for (int x = 1; x < 4; ++x) EXPECT_EQ(dst.PixelGet(x, 0).value, 0x12345678u) << x;
+        }
     }
 }
 
