@@ -14,7 +14,7 @@
 
 namespace {
 
-using Tile32 = neet::CImageTile<neet::CImage32, 128>;
+using neet::Tile32;
 
 constexpr int kPageW = 6000, kPageH = 8500;
 constexpr int kThumbW = 2000, kThumbH = kPageH * kThumbW / kPageW;

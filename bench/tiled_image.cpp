@@ -11,8 +11,8 @@ namespace {
 
 using neet::Bpp16;
 using neet::Bpp32;
-using Tile16 = neet::CImageTile<neet::CImage16, 128>;
-using Tile32 = neet::CImageTile<neet::CImage32, 128>;
+using neet::Tile16;
+using neet::Tile32;
 
 constexpr int kPageW = 6000, kPageH = 8500;
 constexpr int kCover = 2000;

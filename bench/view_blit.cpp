@@ -27,7 +27,7 @@
 
 namespace {
 
-using Tile32 = neet::CImageTile<neet::CImage32, 128>;
+using neet::Tile32;
 
 constexpr int kViewW = 2560, kViewH = 1440;
 constexpr double kZoom = 0.37, kLevelScale = 0.5, kAngle = 30.0 * 3.14159265358979323846 / 180.0;

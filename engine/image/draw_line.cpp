@@ -58,10 +58,6 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect,
 
 // The images lines are drawn into: windows and thumbnails (32-bit linear and
 // display images) and layers (tiled images of every painted depth).
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 #define KV_LINE_INSTANCES(T)                                                                      \
     template bool DrawLine<T>(T*, double, double, double, double, T::PixelType, unsigned char);   \
     template bool DrawLineAA<T>(T*, double, double, unsigned char, double, double, unsigned char, \

@@ -294,11 +294,6 @@ void CPolygonMisc::FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage3
 // Instances: windows and thumbnails (32-bit linear and display images) and
 // layers (tiled images of every painted depth; the non-zero rule also fills
 // 8- and 1-bit masks).
-
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 #define KV_POLYGON_INSTANCES(T, FN)                                                            \
     template bool FN<T>(CPolygonInfo*, T*, const std::vector<CVector2<double>>&, T::PixelType, \
                         unsigned char);                                                        \

@@ -44,12 +44,6 @@ bool BltRect(CBltInfo<typename D::PixelType>* info, D* dst, int dx, int dy, S* s
     template bool BltRect<D, S>(CBltInfo<D::PixelType> * info, D * dst, int dx, int dy, S * src, int sx, int sy, \
                                 int w, int h)
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-
 // Into windows (a display image is a CImage32, so the CImage32 forms serve
 // callers that hold it as one).
 KV_BLT_RECT(CImageViewWin32, Tile32);

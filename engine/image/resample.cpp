@@ -227,11 +227,6 @@ bool Stretch64Tile(CImageTile<CImage64, 128>* dst, const CImageTile<CImage64, 12
 // ---------------------------------------------------------------------------
 // Instances: the image types and pairs the engine resamples.
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-
 #define KV_COVERED(FN, R, S) template R FN<S>(const S*, int, int, int, int);
 KV_COVERED(CoveredPixel1, TBpp8, Tile1)
 KV_COVERED(CoveredPixel8, TBpp8, Tile8)

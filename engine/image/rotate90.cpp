@@ -291,13 +291,6 @@ void UpsideDown(I* image, const NRECT* r, TCallbackFunc progress) {
     }
 }
 
-namespace {
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-}  // namespace
-
 template void RotRight<CImage1>(CImage1&, CImage1&, TCallbackFunc);
 template void RotRight<CImage8>(CImage8&, CImage8&, TCallbackFunc);
 template void RotRight<CImage32>(CImage32&, CImage32&, TCallbackFunc);

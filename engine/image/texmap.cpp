@@ -76,13 +76,6 @@ bool CTexmapSide::Intersection(int i, double y, double* x, double* u, double* v)
 
 // ---------------------------------------------------------------------------
 
-namespace {
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-}  // namespace
-
 #define KV_TEXEL_SET(D, P)                                                                      \
     void TexelSet(const CTexmapInfo* info, D* dst, int x, int y, P texel) {                     \
         if (info != nullptr && dst != nullptr) texmap_detail::Write(info, dst, x, y, texel, -1); \

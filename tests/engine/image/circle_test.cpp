@@ -18,12 +18,6 @@
 namespace neet {
 namespace {
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-
 template <class T>
 CCircleInfo<T> Info(T color, TOpacity<T> opacity) {
     CCircleInfo<T> info{};

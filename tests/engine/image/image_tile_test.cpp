@@ -13,9 +13,6 @@
 namespace neet {
 namespace {
 
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 using kvtest::AllocatedTiles;
 
 // Paints one pixel through the row interface, as every row operation does.

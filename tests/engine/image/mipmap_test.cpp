@@ -16,12 +16,6 @@
 namespace neet {
 namespace {
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
-
 template <class IMG>
 void FillRect(IMG& img, int x, int y, int w, int h, typename IMG::PixelType v) {
     CFillInfo<typename IMG::PixelType> f;

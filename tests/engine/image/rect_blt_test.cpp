@@ -10,9 +10,6 @@
 namespace neet {
 namespace {
 
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 // A pattern with opaque, half-transparent and fully transparent pixels.
 uint32_t Pattern(int x, int y, int seed) {
     const uint32_t v = uint32_t(x * 73 + y * 151 + seed * 17) * 2654435761u;

@@ -15,10 +15,6 @@
 namespace neet {
 namespace {
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 uint32_t Value(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 1000 + y + 1); }
 
 template <class Img>

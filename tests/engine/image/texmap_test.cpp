@@ -15,10 +15,6 @@
 namespace neet {
 namespace {
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-
 constexpr uint32_t kBack = 0xFF123456u;
 
 void Pattern(CImage32& img) {
