@@ -235,18 +235,22 @@ void NParallelRun(NRunInfo* info, std::vector<void*>& list) {
         std::array<NParallelParam, kNRunThreads> params;
         std::array<detail::CRunSlot, kNRunThreads> slots;
         detail::CBatchWait wait;
-        const int first = info->nextBatch * kNRunThreads;
-        const int count = std::min(kNRunThreads, n - first);
-        for (int slot = 0; slot < count; ++slot)
-            params[slot] = {slot, kNRunThreads, first + slot + kParallelJobBase, list[first + slot]};
+        // Slots lo..hi-1 hold items of the list; a descriptor whose next batch
+        // lies past the list (a finished run called again) runs none.
+        const int64_t first = int64_t{info->nextBatch} * kNRunThreads;
+        const int lo = static_cast<int>(std::clamp<int64_t>(-first, 0, kNRunThreads));
+        const int hi = static_cast<int>(std::clamp<int64_t>(n - first, 0, kNRunThreads));
+        for (int slot = lo; slot < hi; ++slot)
+            params[slot] = {slot, kNRunThreads, static_cast<int>(first + slot) + kParallelJobBase,
+                            list[first + slot]};
         // The last item runs here while the others run on their threads, and
         // so does an item whose thread cannot start: a batch is only reported
         // once every one of its items has run.
-        for (int slot = 0; slot + 1 < count; ++slot) {
+        for (int slot = lo; slot + 1 < hi; ++slot) {
             slots[slot].batch = &wait;
             if (!detail::gStartThread(info->func, &params[slot], &slots[slot])) info->func(&params[slot]);
         }
-        info->func(&params[count - 1]);
+        if (lo < hi) info->func(&params[hi - 1]);
         for (detail::CRunSlot& s : slots)
             if (s.thread.joinable()) s.thread.join();
         wait.Wait();
@@ -255,7 +259,7 @@ void NParallelRun(NRunInfo* info, std::vector<void*>& list) {
             return;
         }
         ++info->nextBatch;
-        if (info->nextBatch * kNRunThreads >= n) {
+        if (int64_t{info->nextBatch} * kNRunThreads >= n) {
             info->status = NRunInfo::kFinished;
             return;
         }

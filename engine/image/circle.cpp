@@ -259,6 +259,10 @@ bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uin
     return true;
 }
 
+bool CImage32::FillCircle(double x, double y, double r, TBpp32 c, Opacity o, bool antialias) {
+    return neet::FillCircle(this, x, y, r, c, o, antialias);
+}
+
 // ---- Dabs on tiles, row by row ----------------------------------------------
 
 template <class T>

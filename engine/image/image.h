@@ -446,6 +446,11 @@ public:
     bool DrawYLine(int x, int y0, int y1, TBpp32 c, Opacity o);
     bool DrawXLineAA(double x0, double x1, int y, TBpp32 c, Opacity o);
     bool DrawYLineAA(int x, double y0, double y1, TBpp32 c, Opacity o);
+
+    // A circle of spans, one per row whose top edge cuts it, painted onto the
+    // destination alpha; antialias gives the span ends their fractions. False
+    // for r <= 0 or a circle wholly outside. Defined with the other circles.
+    bool FillCircle(double x, double y, double r, TBpp32 c, Opacity o, bool antialias);
 };
 
 class CImage64 : public CImageVirtual<CImage64, TBpp64> {

@@ -174,6 +174,13 @@ void RebuildLevel(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int x,
     if (!level || !upper) return;
     TClipFillInfo clip{x, y, w, h};
     if (!ClipFillInfo(upper->ClipSize(), &clip)) return;
+    // Whole 2 × 2 blocks, so that each level pixel under an odd rectangle is
+    // rebuilt from the block it stands for and no block reaches past a tile.
+    const int right = clip.x + clip.w, bottom = clip.y + clip.h;
+    clip.x &= ~1;
+    clip.y &= ~1;
+    clip.w = ((right + 1) & ~1) - clip.x;
+    clip.h = ((bottom + 1) & ~1) - clip.y;
     const int w2 = clip.w < 2 ? 2 : clip.w, h2 = clip.h < 2 ? 2 : clip.h;
     if (w2 + h2 < 256) {
         const int lw = level->Width(), lh = level->Height();

@@ -47,8 +47,9 @@ protected:
     void TearDown() override {
         NSetMultiThread(true);
         CCallbackInfo::InitPhase();
-        detail::gStartThread = &detail::StartStdThread;
+        detail::gStartThread = savedStart_;
     }
+    detail::TStartThread savedStart_ = detail::gStartThread;
     // Makes sure the next report is not held back by an earlier one.
     static void WaitOutThrottle() { std::this_thread::sleep_for(110ms); }
 };
@@ -146,6 +147,24 @@ TEST_F(NRunTest, TimeLimitEndsBetweenBatchesAndResumes) {
     for (const Item& i : items) EXPECT_EQ(i.runs, 1);
     EXPECT_EQ(items[29].id, 1000029);
     EXPECT_EQ(items[29].slot, 5);
+}
+
+// A descriptor whose next batch lies past the list (a run already finished,
+// or a shorter list) runs no item and ends finished, one batch further on.
+TEST_F(NRunTest, NextBatchPastTheListRunsNothing) {
+    struct Case {
+        int items, nextBatch;
+    } const cases[] = {{13, 2}, {13, 5}, {12, 1}, {1, 3}};
+    for (const Case& c : cases) {
+        std::vector<Item> items(c.items);
+        std::vector<void*> list = ListOf(items);
+        NRunInfo info(&Worker);
+        info.nextBatch = c.nextBatch;
+        NRun(&info, list);
+        EXPECT_EQ(info.status, NRunInfo::kFinished) << c.items << " " << c.nextBatch;
+        EXPECT_EQ(info.nextBatch, c.nextBatch + 1);
+        for (const Item& i : items) EXPECT_EQ(i.runs, 0);
+    }
 }
 
 // When a thread cannot be made, its item still runs before the batch ends.

@@ -223,6 +223,23 @@ TEST(FillCircle, SpanCircleOnLinear32BitImage) {
     EXPECT_LT(edge, 190u);
 }
 
+TEST(FillCircle, SpanCircleMemberOfTheLinear32BitImage) {
+    struct Case {
+        double x, y, r;
+        bool antialias, painted;
+    } cases[] = {{20, 20, 10, true, true}, {13.3, 27.8, 6.6, false, true}, {-20, 20, 5, true, false}};
+    for (const auto& c : cases) {
+        CImage32 member(40, 40), free(40, 40);
+        member.Fill(TBpp32(0x40102030u));
+        free.Fill(TBpp32(0x40102030u));
+        EXPECT_EQ(member.FillCircle(c.x, c.y, c.r, TBpp32(0xC0FF8000u), 200, c.antialias), c.painted);
+        FillCircle(&free, c.x, c.y, c.r, TBpp32(0xC0FF8000u), 200, c.antialias);
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 40; x++)
+                ASSERT_EQ(member.PixelGet(x, y).value, free.PixelGet(x, y).value) << x << "," << y;
+    }
+}
+
 TEST(FillCircle, SoftCircleWithoutItsTableIsRefused) {
     FailingFadeAllocation failing;
     CImage8 img(40, 40);

@@ -231,6 +231,32 @@ TEST(Mipmap, LargeRectanglesRebuildWholeSourceTiles) {
     }
 }
 
+// A rectangle of odd position rebuilds the level pixels it touches from the
+// blocks they stand for, also at the last row and column of a source tile.
+TEST(Mipmap, OddRectangleRebuildsTheBlocksOfItsLevelPixels) {
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {{5, 5, 1, 1}, {5, 4, 3, 2}, {127, 127, 1, 1}, {127, 3, 2, 5}};
+    for (const auto& c : cases) {
+        Tile8 base;
+        ASSERT_TRUE(base.Resize(256, 256));
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++)
+                if ((x / 2 + y / 2) % 3 == 0) Set(base, x, y, TBpp8((uint8_t)(40 + x % 2 * 100 + y % 2 * 60)));
+        CMipmapTile<CImage8, CImage8> built, rebuilt;
+        for (auto* m : {&built, &rebuilt}) {
+            m->SetBase(&base);
+            m->Resize();
+        }
+        ASSERT_TRUE(built.Update());
+        rebuilt.CreateMipmapFirst(rebuilt.Level(1), &base, c.x, c.y, c.w, c.h);
+        for (int y = c.y / 2; y <= (c.y + c.h - 1) / 2; y++)
+            for (int x = c.x / 2; x <= (c.x + c.w - 1) / 2; x++)
+                EXPECT_EQ(rebuilt.Level(1)->PixelGet(x, y).value, built.Level(1)->PixelGet(x, y).value)
+                    << c.x << "," << c.y << " at " << x << "," << y;
+    }
+}
+
 TEST(Mipmap, LinearPyramidTakesTheLoneEdgePixel) {
     CImage8 base(3, 3);
     const int px[9] = {10, 20, 200, 30, 40, 0, 0, 0, 0};
