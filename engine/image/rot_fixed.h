@@ -10,11 +10,12 @@
 
 namespace neet::rot_detail {
 
-// Far beyond any image (2^34 pixels), yet small enough that a position plus
-// 32768 steps of this size stays inside 64 bits.
-inline constexpr double kFixedLimit = 1125899906842624.0;  // 2^50
+// Far beyond any image (2^30 pixels), yet small enough that an origin plus
+// 32768 steps along each of the two axes stays inside 64 bits
+// (2^46 + 2 * 2^15 * 2^46 < 2^63).
+inline constexpr double kFixedLimit = 70368744177664.0;  // 2^46
 
-// v in 16.16, truncated towards zero; saturated to +-2^50 (NaN gives 0).
+// v in 16.16, truncated towards zero; saturated to +-2^46 (NaN gives 0).
 inline int64_t ToFixed(double v) {
     double f = v * 65536.0;
     if (!(f == f)) return 0;

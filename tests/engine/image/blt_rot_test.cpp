@@ -229,19 +229,34 @@ TEST(BltRot32MT, EqualsTheSerialImageForAnyNumberOfBands) {
 
 TEST(BltRot32, FarZoomOutDoesNotWrapPositionsBackIntoTheSource) {
     // At 1/1000 the 16.16 positions of this row reach about 2^37; wrapped to
-    // 32 bits they would land inside the 4 x 4 source again and again.
+    // 32 bits they would land inside the 4 x 4 source again and again. At
+    // 1e-12 the steps saturate, and thousands of saturated steps along a row
+    // or a column must still add up inside 64 bits; there the centre pixel
+    // may miss the source, as the saturated origin is no longer exact, but
+    // nothing else may change.
+    struct Case {
+        double scale;
+        int width, height;
+        bool exactCentre;
+    };
+    const Case cases[] = {{0.001, 4001, 1, true}, {1e-12, 16385, 1, false}, {1e-12, 1, 16385, false}};
     CImage32 src(4, 4);
     Pattern(src);
-    for (bool aa : {false, true}) {
-        CImage32 dst(4001, 1);
-        dst.Fill(TBpp32(kBack));
-        BltRot32(&dst, &src, 0.0, 0.001, aa, nullptr, 2, 2);
-        int changed = 0;
-        for (int x = 0; x < dst.Width(); ++x)
-            if (dst.PixelGet(x, 0).value != (aa ? 0u : kBack)) ++changed;
-        EXPECT_EQ(changed, 1) << "aa " << aa;
-        if (!aa) {
-            EXPECT_EQ(dst.PixelGet(2000, 0), src.PixelGet(2, 2));
+    for (const Case& c : cases) {
+        for (bool aa : {false, true}) {
+            CImage32 dst(c.width, c.height);
+            dst.Fill(TBpp32(kBack));
+            BltRot32(&dst, &src, 0.0, c.scale, aa, nullptr, 2, 2);
+            int changed = 0;
+            for (int y = 0; y < dst.Height(); ++y)
+                for (int x = 0; x < dst.Width(); ++x)
+                    if (dst.PixelGet(x, y).value != (aa ? 0u : kBack)) ++changed;
+            if (c.exactCentre) {
+                EXPECT_EQ(changed, 1) << "scale " << c.scale << " aa " << aa;
+                if (!aa) EXPECT_EQ(dst.PixelGet(c.width / 2, 0), src.PixelGet(2, 2));
+            } else {
+                EXPECT_LE(changed, 1) << c.width << " x " << c.height << " aa " << aa;
+            }
         }
     }
 }
