@@ -1,6 +1,6 @@
-// Screening a whole halftone layer, and painting a circular gradient and an
-// anti-aliased gradient map over a whole 64-bit layer, at the size of a
-// B4 comic page at 600 dpi (6000 x 8500).
+// Screening a whole halftone layer, and painting a linear and a circular
+// gradient and an anti-aliased gradient map over a whole 64-bit layer, at the
+// size of a B4 comic page at 600 dpi (6000 x 8500).
 #include <benchmark/benchmark.h>
 
 #include "engine/base/thread.h"
@@ -65,13 +65,15 @@ void BM_RescreenHalftoneLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_RescreenHalftoneLayer)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CircularGradient64(benchmark::State& state) {
+// Paints a two-colour gradient over a whole page-sized 64-bit layer; the
+// first argument is the wrap, the second the thread switch.
+void PaintGradient64(benchmark::State& state, neet::TGradationType type, double sx, double sy, double ex,
+                     double ey) {
     const Threads threads(state.range(1));
     Tiled64 layer;
     MakeLayer(layer);
     neet::CGradParam p;
-    p.Set(kW / 2.0, kH / 2.0, kW / 2.0 + 2000, kH / 2.0 + 900, neet::GRAD_CIRCLE,
-          static_cast<neet::TGradationWrap>(state.range(0)));
+    p.Set(sx, sy, ex, ey, type, static_cast<neet::TGradationWrap>(state.range(0)));
     const neet::NRECT all(0, 0, kW, kH);
     const neet::TBpp64 a = neet::Bpp64(65535, 60000, 1000, 2000), b = neet::Bpp64(65535, 100, 30000, 65000);
     for (auto _ : state) {
@@ -80,9 +82,20 @@ void BM_CircularGradient64(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);
-    state.SetLabel(state.range(0) == 0 ? "clamp" : "repeat");
+    static const char* const kWraps[] = {"clamp", "repeat", "mirror"};
+    state.SetLabel(kWraps[state.range(0)]);
+}
+
+void BM_CircularGradient64(benchmark::State& state) {
+    PaintGradient64(state, neet::GRAD_CIRCLE, kW / 2.0, kH / 2.0, kW / 2.0 + 2000, kH / 2.0 + 900);
 }
 BENCHMARK(BM_CircularGradient64)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The linear ramp, the gradient tool's usual shape: one integer step per pixel.
+void BM_LinearGradient64(benchmark::State& state) {
+    PaintGradient64(state, neet::GRAD_LINEAR, 500, 700, 5200, 7900);
+}
+BENCHMARK(BM_LinearGradient64)->Args({0, 1})->Args({2, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GradientMapAA64(benchmark::State& state) {
     const Threads threads(state.range(1));

@@ -31,10 +31,15 @@ bool CGradRamp::Set(const CGradParam* param, int max, bool wholeStart) {
     isy_ = static_cast<int64_t>(param->startY);
     ilen2_ = static_cast<int64_t>(len2_);
     const double theta = std::atan2(dy, dx);
-    const double k = 1.0 / len_;
-    colStep = static_cast<int32_t>(std::cos(theta) * k * 65536);
-    rowStep = static_cast<int32_t>(std::sin(theta) * k * 65536);
-    offset = static_cast<int32_t>((param->startY * std::sin(-theta) - std::cos(theta) * param->startX) * k * 65536);
+    // A ramp shorter than 1/32768 pixel is a hard edge at any length that
+    // short; taking it at that length keeps the steps within 32 bits and the
+    // sums of a row within 64.
+    const double k = 1.0 / std::max(len_, 1.0 / 32768);
+    colStep = static_cast<int64_t>(std::cos(theta) * k * 65536);
+    rowStep = static_cast<int64_t>(std::sin(theta) * k * 65536);
+    // A start point far beyond any image saturates instead of overflowing.
+    const double off = (param->startY * std::sin(-theta) - std::cos(theta) * param->startX) * k * 65536;
+    offset = std::isnan(off) ? 0 : static_cast<int64_t>(std::clamp(off, -0x1p61, 0x1p61));
     return true;
 }
 
@@ -56,7 +61,7 @@ int CGradRamp::WrapLinear(int64_t p) const {
 int CGradRamp::Linear(int x, int y) const {
     // Sums in 64 bits: a very short gradient has steps large enough to wrap
     // 32 bits across a big image.
-    const int64_t v = int64_t{offset} + int64_t{x} * colStep + int64_t{y} * rowStep;
+    const int64_t v = offset + int64_t{x} * colStep + int64_t{y} * rowStep;
     return WrapLinear(max_ == 255 ? (v >> 8) : v);
 }
 
@@ -199,8 +204,8 @@ struct CDrawGradThread {
         int maskY;
     };
 
-    static void Linear(const Param& p) { Run(&p, true); }
-    static void Circle(const Param& p) { Run(&p, false); }
+    static void FuncLinear(const Param& p) { Run(&p, true); }
+    static void FuncCircle(const Param& p) { Run(&p, false); }
 
 private:
     static void Run(const Param* p, bool linear) {
@@ -210,7 +215,7 @@ private:
         for (int ly = 0; ly < kTile; ++ly) {
             const int y = p->at.y + ly;
             // The linear ramp steps in integers along the row.
-            int64_t v = int64_t{ramp.offset} + int64_t{p->at.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
+            int64_t v = ramp.offset + int64_t{p->at.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
             for (int lx = 0; lx < kTile; ++lx, v += ramp.colStep) {
                 const int x = p->at.x + lx;
                 int m = 255;
@@ -242,8 +247,8 @@ bool DrawGradTile(TImage& image, TMask* mask, const NRECT* rect, int maskX, int 
     std::vector<typename Thread::Param> params;
     for (const auto& t : AllocTileJobs(image, rect, param->protectAlpha))
         params.push_back({t, &ramp, &paint, mask, maskX, maskY});
-    return param->type == GRAD_LINEAR ? RunTileJobs<typename Thread::Param, &Thread::Linear>(params, callback)
-                                       : RunTileJobs<typename Thread::Param, &Thread::Circle>(params, callback);
+    return param->type == GRAD_LINEAR ? RunTileJobs<typename Thread::Param, &Thread::FuncLinear>(params, callback)
+                                       : RunTileJobs<typename Thread::Param, &Thread::FuncCircle>(params, callback);
 }
 
 #define KV_DRAW_GRAD_TILE(IMG)                                                                                     \

@@ -71,9 +71,11 @@ public:
     int WrapLinear(int64_t p) const;
 
     // 16.16 steps of the linear ramp per column and per row, and its offset.
-    int32_t colStep = 0;
-    int32_t rowStep = 0;
-    int32_t offset = 0;
+    // Held in 64 bits: a short ramp far from the origin has an offset
+    // beyond 32 bits.
+    int64_t colStep = 0;
+    int64_t rowStep = 0;
+    int64_t offset = 0;
 
 private:
     int max_ = 255;

@@ -395,7 +395,7 @@ struct CDrawGradMapThread {
         const CGradMapIterator* it;
     };
 
-    static void Run(const Param& p) {
+    static void Func(const Param& p) {
         const auto full = static_cast<typename Tile::Opacity>(ChannelMax(T{}));
         const bool aa = p.param->antiAlias;
         const bool protect = p.param->protectAlpha;
@@ -434,7 +434,7 @@ bool DrawGradMapTile(TImage& image, TMask* mask, const NRECT* rect, int maskX, i
     std::vector<typename Thread::Param> params;
     for (const auto& t : AllocTileJobs(image, rect, param->protectAlpha))
         params.push_back({t, table, mask, maskX, maskY, param, &it});
-    return RunTileJobs<typename Thread::Param, &Thread::Run>(params, callback);
+    return RunTileJobs<typename Thread::Param, &Thread::Func>(params, callback);
 }
 
 template bool DrawGradMapTile<CImageTile<CImage32, 128>, CImageTile<CImage8, 128>>(

@@ -564,10 +564,13 @@ void UpdateHalftoneScreen(CHalftoneData& data, CHalftoneScreen& screen, CImageTi
             CImage8* g = grey.Tile(col, row);
             const TBpp8 flat = grey.TileColor(col, row);
             if (!g && flat.value == 0) {
-                // Nothing to screen: the tile becomes flat "no ink" again.
-                if (CImage1* t = screen.Tile(col, row)) {
-                    t->Fill(false);
-                    screen.OptimizeTile(col, row, false);
+                // Nothing to screen: the tile becomes flat "no ink" again,
+                // also when its old screen was kept as flat ink.
+                if (screen.Tile(col, row) || screen.TileColor(col, row).value != 0) {
+                    if (CImage1* t = screen.TileAlloc(col, row)) {
+                        t->Fill(false);
+                        screen.OptimizeTile(col, row, false);
+                    }
                 }
                 continue;
             }

@@ -80,8 +80,12 @@ T MaxBin(const uint64_t* h, int n) {
 // The bin shown in column x of a chart w columns wide.
 int BinOfColumn(int x, int w) { return static_cast<int>(static_cast<double>(x) / w * 256.0); }
 
+// Below lo and above hi are two shadings: a column that is both (lo above
+// hi) is shaded twice.
 void ShadeOutside(CImage32* image, int x, int b, int lo, int hi) {
-    if (b < lo || b > hi) image->DrawYLine(x, 0, image->Height(), Bpp32(255, 160, 160, 160), 64);
+    const TBpp32 grey = Bpp32(255, 160, 160, 160);
+    if (b < lo) image->DrawYLine(x, 0, image->Height(), grey, 64);
+    if (b > hi) image->DrawYLine(x, 0, image->Height(), grey, 64);
 }
 
 }  // namespace

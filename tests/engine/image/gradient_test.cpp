@@ -67,6 +67,48 @@ TEST(GradRamp, LinearPositionsAndWraps) {
     EXPECT_EQ(r.Linear(50, 0), 50 * 655);
 }
 
+// A ramp shorter than a pixel far from the origin has a 16.16 offset beyond
+// 32 bits; it must still turn from the first to the second colour between
+// the two pixels around its start, in both drawing forms.
+TEST(GradRamp, ShortRampFarFromTheOrigin) {
+    struct Case {
+        double sx, sy, ex, ey;
+        int x, y;  // the last pixel before the turn; the next one along the ramp is past it
+        int dx, dy;
+    } const cases[] = {
+        {20000.5, 0.5, 20001.0, 0.5, 20000, 0, 1, 0},  // offset -20000.5 * 2 * 65536
+        {0.5, 30000.5, 0.5, 30000.75, 0, 30000, 0, 1},  // down a column, a quarter pixel long
+        // Steps beyond 32 bits: a hundred-thousandth of a pixel, either way.
+        {3.5, 10.5, 3.50001, 10.5, 3, 10, 1, 0},
+        {3.5, 10.5, 3.49999, 10.5, 4, 10, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " to " << c.ex << "," << c.ey);
+        const CGradParam p = Param(c.sx, c.sy, c.ex, c.ey, neet::GRAD_LINEAR, neet::GRAD_WRAP_CLAMP);
+        CGradRamp r;
+        ASSERT_TRUE(r.Set(&p, 255, false));
+        EXPECT_EQ(r.Linear(c.x, c.y), 0);
+        EXPECT_EQ(r.Linear(c.x + c.dx, c.y + c.dy), 255);
+
+        const int w = c.x + 3, h = c.y + 3;
+        const NRECT rect(c.x - 1, c.y - 1, 3, 3);
+        Tiled32 tiled;
+        tiled.Resize(w, h);
+        ASSERT_TRUE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &rect, 0, 0, &p, kRed, kBlue,
+                                       neet::GRAD_COLOR_MIX, nullptr));
+        EXPECT_EQ(tiled.PixelGet(c.x, c.y), kRed);
+        EXPECT_EQ(tiled.PixelGet(c.x + c.dx, c.y + c.dy), kBlue);
+        if (int64_t{w} * h < 1000000) {
+            CImage32 img(w, h);
+            img.Fill(TBpp32(0));
+            ASSERT_TRUE(neet::DrawGrad(img, static_cast<CImage8*>(nullptr), &rect, 0, 0, &p, kRed, kBlue,
+                                       neet::GRAD_COLOR_MIX, nullptr));
+            EXPECT_EQ(img.PixelGet(c.x, c.y), kRed);
+            EXPECT_EQ(img.PixelGet(c.x + c.dx, c.y + c.dy), kBlue);
+        }
+    }
+}
+
 TEST(GradRamp, CircularPositions) {
     // Radius 100 about (0, 0); a pixel half way out.
     struct Case {

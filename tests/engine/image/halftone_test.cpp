@@ -237,6 +237,26 @@ TEST(HalftoneData, SevenPixelCircleScreen) {
     EXPECT_EQ(shown1, 2 * 22);
     EXPECT_EQ(shown2, 2 * 43);
 
+    // Greys 126 and 127 share the dot that lacks only the last corner (6, 6);
+    // the next pattern (grey 128) is the full even cell, so grey 127, half
+    // way there, fills the dot completely in the cells of order at most 32.
+    struct LastCase {
+        int cx, cy;
+        bool full;
+    } const last[] = {
+        {0, 0, true},   // order 0
+        {2, 0, true},   // order 27
+        {3, 9, true},   // order 32
+        {3, 1, false},  // order 33
+        {1, 1, false},  // order 55
+    };
+    for (const LastCase& c : last) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cx << "," << c.cy);
+        EXPECT_EQ(h.DitherPixel(7 * c.cx + 6, 7 * c.cy + 6, 126), 0);
+        EXPECT_EQ(h.DitherPixel(7 * c.cx + 6, 7 * c.cy + 6, 127), c.full ? 1 : 0);
+        EXPECT_EQ(h.DitherPixel(7 * c.cx + 5, 7 * c.cy + 6, 127), 1);
+    }
+
     // Grey 128: the even cells full, the odd ones empty (the checkerboard).
     for (int y = 0; y < 28; ++y) {
         for (int x = 0; x < 28; ++x) {
@@ -506,11 +526,18 @@ TEST(HalftoneScreen, UpdateRendersGreyTilesAndFreesEmptyOnes) {
     ASSERT_EQ(grey.Tile(1, 0), nullptr);
     ASSERT_EQ(grey.TileColor(1, 0).value, 200);
     screen.TileAlloc(2, 1)->Fill(true);
+    // Tile (1, 1) is empty too, and its old screen was stored as flat ink.
+    screen.TileAlloc(1, 1)->Fill(true);
+    screen.OptimizeTile(1, 1, false);
+    ASSERT_EQ(screen.Tile(1, 1), nullptr);
+    ASSERT_EQ(screen.TileColor(1, 1).value, 1);
 
     const neet::NRECT all(0, 0, 300, 200);
     neet::UpdateHalftoneScreen(h, screen, grey, &all, 0, 0);
-    EXPECT_EQ(screen.Tile(2, 1), nullptr);
-    EXPECT_EQ(screen.TileColor(2, 1).value, 0);
+    for (int col : {1, 2}) {
+        EXPECT_EQ(screen.Tile(col, 1), nullptr) << col;
+        EXPECT_EQ(screen.TileColor(col, 1).value, 0) << col;
+    }
     EXPECT_EQ(screen.Tile(0, 1), nullptr);  // never had grey: stays empty
     ASSERT_NE(screen.Tile(0, 0), nullptr);
     ASSERT_NE(screen.Tile(1, 0), nullptr);

@@ -148,6 +148,21 @@ TEST(Histogram, OneHistogramChart) {
         const bool shaded = x < 16 || x > 235;
         EXPECT_EQ(img.PixelGet(x, 0) != white, shaded || x == 10) << x;
     }
+    // The two tests shade independently: with lo = 200 above hi = 100 the
+    // bins between them are below lo and above hi at once, and are shaded
+    // twice (in both charts).
+    for (int three = 0; three < 2; ++three) {
+        SCOPED_TRACE(three ? "three histograms" : "one histogram");
+        CImage32 chart(256, 50);
+        if (three)
+            neet::DrawHistogram(h.data(), h.data(), h.data(), &chart, 1.0, 200, 100);
+        else
+            neet::DrawHistogram(h.data(), &chart, 1.0, ink, 200, 100);
+        const TBpp32 once = chart.PixelGet(50, 0), twice = chart.PixelGet(150, 0);
+        EXPECT_EQ(chart.PixelGet(250, 0), once);
+        EXPECT_NE(once, three ? Bpp32(255, 64, 64, 64) : white);
+        EXPECT_NE(twice, once);
+    }
 }
 
 TEST(Histogram, ThreeHistogramChart) {
