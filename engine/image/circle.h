@@ -16,17 +16,10 @@
 
 #include "engine/base/pixel.h"
 #include "engine/image/blt.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-template <class T, int TILE>
-class CImageTile;
-class CImage1;
-class CImage8;
-class CImage16;
-class CImage32;
-class CImage64;
-class CImageViewWin32;
 struct TClipFillInfo;
 
 // How to paint. No defaults: every caller fills every field.

@@ -11,13 +11,10 @@
 #include <cstdint>
 
 #include "engine/base/pixel.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-class CImage8;
-class CImage32;
-template <class T, int TILE>
-class CImageTile;
 
 // Red, green and blue of each counting pixel all go into hist.
 void GetHistBuf(uint64_t* hist, const CImage32* image);

@@ -25,6 +25,7 @@
 #include "engine/base/rect.h"
 #include "engine/image/clip.h"
 #include "engine/image/image.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
@@ -217,12 +218,5 @@ extern template class CImageTile<CImage8, 128>;
 extern template class CImageTile<CImage16, 128>;
 extern template class CImageTile<CImage32, 128>;
 extern template class CImageTile<CImage64, 128>;
-
-// The tiled image of each depth, by the short names the instance lists use.
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
 
 }  // namespace neet

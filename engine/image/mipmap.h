@@ -16,16 +16,10 @@
 #pragma once
 
 #include "engine/base/pixel.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-template <class T, int TILE>
-class CImageTile;
-class CImage1;
-class CImage8;
-class CImage16;
-class CImage32;
-class CImage64;
 
 // The pyramid of a tiled image. TL is the level tile type, TB the base's;
 // instances: <CImage8, CImage1>, <CImage8, CImage8>, <CImage16, CImage16>,

@@ -14,14 +14,10 @@
 
 #include "engine/base/pixel.h"
 #include "engine/base/thread.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-class CImage8;
-class CImage32;
-class CImage64;
-template <class T, int TILE>
-class CImageTile;
 
 // The resampling method of a stretch.
 enum TStretchType : int32_t {

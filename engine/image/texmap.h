@@ -22,15 +22,10 @@
 #include <type_traits>
 
 #include "engine/base/pixel.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-class CImage1;
-class CImage8;
-class CImage32;
-class CImage64;
-template <class T, int TILE>
-class CImageTile;
 
 // One corner: destination position and the texture position mapped there.
 struct TTexmapVertex {
