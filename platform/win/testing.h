@@ -1,0 +1,17 @@
+// Input injectors for test programs: each sends a real Qt event through the
+// application, so the key tracker, event filters and the focused widget see
+// exactly what a user's key press would give them. Linked into tests only.
+#pragma once
+
+namespace win::testing {
+
+// Presses or releases the key of a virtual-key code ('A', '5', VK_SHIFT,
+// VK_NUMPAD0 + 3 …). The event goes to the object that has the keyboard focus,
+// or to the application when none has, and carries the modifier state that
+// results (pressing VK_SHIFT sends Shift down with the Shift modifier). Left
+// and right modifier codes press the modifier itself. False for a code no key
+// of the keyboard mapping gives (mouse buttons, unused codes): nothing is sent.
+bool KeyDown(int vk);
+bool KeyUp(int vk);
+
+}  // namespace win::testing
