@@ -24,29 +24,8 @@ double ScaleFor(double size, double lo, double hi) {
 
 void CObject3D::Copy(const CObject3D* src) {
     if (src == nullptr || src == this) return;
-    kind = src->kind;
-    camera = src->camera;
-    defaultCamera = src->defaultCamera;
-    box = src->box;
-    plane = src->plane;
-    stage = src->stage;
-    roof = src->roof;
-    stairway = src->stairway;
-    bound = src->bound;
-    size = src->size;
-    scale = src->scale;
-    name = src->name;
-    px = src->px;
-    py = src->py;
-    pz = src->pz;
-    rx = src->rx;
-    ry = src->ry;
-    rz = src->rz;
-    billboard = src->billboard;
-    divlong = src->divlong;
-    divshort = src->divshort;
-    color = src->color;
-    visible = src->visible;
+    *this = *src;
+    // A primitive's lists are derived from its sizes; a mesh's are its data.
     Refresh();
     if (kind == P3D_OBJ) {
         vertices.Copy(&src->vertices);
