@@ -321,6 +321,21 @@ bool CImageTile<T, TILE>::DrawXLineAA(double x0, double x1, int y, PixelType col
 }
 
 template <class T, int TILE>
+void CImageTile<T, TILE>::SetTileColor(int col, int row, PixelType color) {
+    if (!InGrid(col, row)) return;
+    const int i = col + row * cols_;
+    DeleteTile(i);
+    colors_[i] = color;
+}
+
+template <class T, int TILE>
+int CImageTile<T, TILE>::AllocatedTileCount() const {
+    int n = 0;
+    for (int i = 0; tiles_ != nullptr && i < tileCount_; ++i) n += tiles_[i] != nullptr ? 1 : 0;
+    return n;
+}
+
+template <class T, int TILE>
 void CImageTile<T, TILE>::CopyTile(int col, int row, const CImageTile& src, int srcCol, int srcRow) {
     if (!InGrid(col, row)) return;
     PixelType color = src.defaultColor_;

@@ -82,6 +82,13 @@ public:
         return InGrid(col, row) ? colors_[col + row * cols_] : defaultColor_;
     }
 
+    // Makes tile (col, row) flat in the colour, freeing its pixels; nothing
+    // outside the grid.
+    void SetTileColor(int col, int row, PixelType color);
+    // The number of tiles that hold pixels, and the pixel bytes they hold.
+    int AllocatedTileCount() const;
+    int64_t AllocatedBytes() const { return int64_t(AllocatedTileCount()) * kSegmentBytes * TILE; }
+
     // The tile, created and filled with its flat colour when absent; null
     // outside the grid or when it cannot be allocated.
     T* TileAlloc(int col, int row) { return InGrid(col, row) ? TileAllocNC(col, row) : nullptr; }

@@ -194,6 +194,23 @@ TEST(CImageTile, OptimizeFreesTilesOfOneColour) {
     }
 }
 
+TEST(CImageTile, SetTileColorFreesThePixelsAndReadsBackFlat) {
+    Tile8 img;
+    ASSERT_TRUE(img.Resize(300, 200));
+    ASSERT_NE(img.TileAlloc(1, 1), nullptr);
+    ASSERT_NE(img.TileAlloc(2, 0), nullptr);
+    EXPECT_EQ(img.AllocatedTileCount(), 2);
+    img.SetTileColor(1, 1, TBpp8(255));
+    img.SetTileColor(3, 0, TBpp8(7));  // outside the grid: nothing
+    EXPECT_EQ(img.AllocatedTileCount(), 1);
+    EXPECT_EQ(img.Tile(1, 1), nullptr);
+    EXPECT_EQ(img.PixelGet(140, 199).value, 255);
+    EXPECT_EQ(img.PixelGet(127, 199).value, 0);
+    const NRECT all = img.AllocatedRect();
+    EXPECT_EQ(all.x, 128);
+    EXPECT_EQ(all.w, 256);
+}
+
 TEST(CImageTile, PixelAddressOutsideReportsZero) {
     Tile32 img;
     ASSERT_TRUE(img.Resize(10, 10));
