@@ -110,8 +110,10 @@ int FloorSat(double v) { return static_cast<int>(std::floor(std::clamp(v, -kSatL
 int CeilSat(double v) { return static_cast<int>(std::ceil(std::clamp(v, -kSatLimit, kSatLimit))); }
 
 HardSpan RoundSpan(double a, double b) {
-    const int left = TruncSat(a + 0.5);
-    const int right = TruncSat(b + 0.5);
+    // Floor, not truncation: a span left of the image rounds as it would
+    // anywhere else, so it never turns into a single pixel at column 0.
+    const int left = FloorSat(a + 0.5);
+    const int right = FloorSat(b + 0.5);
     return {left, right > left ? right - 1 : right};
 }
 

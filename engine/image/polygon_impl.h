@@ -98,7 +98,7 @@ void NonZeroSpans(const std::vector<Crossing>& cs, Skip skip, Draw draw) {
         double a = cs[i].x;
         const double b = cs[i + 1].x;
         if (a == b || w == 0 || skip(a, b)) continue;
-        if (a == prev) a = std::trunc(a);
+        if (a == prev) a = std::floor(a);
         draw(a, b);
         prev = b;
     }
@@ -146,11 +146,16 @@ private:
     }
     uint8_t* CoverageRow(int k) { return reinterpret_cast<uint8_t*>(coverage_.PixelAddress(0, k)); }
 
-    // A drawn span of a plain row, clamped to the image.
+    // A drawn span of a plain row. A hard span is rounded to pixels before
+    // the image clips it, so that its pixels do not depend on where the image
+    // begins (a tile drawn at its own origin matches the whole layer).
     void PlainSpan(double a, double b, int r) {
         const double ca = std::max(0.0, a);
         const double cb = std::min(static_cast<double>(width_), b);
-        ImageSpan(image_, ca, cb, r, colour_, opacity_, info_->antiAlias);
+        if (info_->antiAlias)
+            ImageSpan(image_, ca, cb, r, colour_, opacity_, true);
+        else
+            ImageSpan(image_, a, b, r, colour_, opacity_, false);
         info_->dirty.Add(FloorSat(ca), r);
         info_->dirty.Add(CeilSat(cb), r);
     }

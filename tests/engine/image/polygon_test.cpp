@@ -166,6 +166,24 @@ TEST(FillPolygon, VertexOnTheScanLineLeavesNoGap) {
     }
 }
 
+TEST(FillPolygon, SpansRoundAtTheLeftEdgeAsAnywhereElse) {
+    // A span from shift - 1 to shift + 0.3 covers the centre of column
+    // shift - 1 only. Left of the image it must not become a pixel in column
+    // 0, or a layer drawn tile by tile gets a seam at every tile's left edge.
+    for (bool nonZero : {false, true}) {
+        for (bool osaa : {false, true}) {
+            for (int shift : {0, 10}) {
+                CImage8 img = Blank8(32, 32);
+                CPolygonInfo info;
+                info.osaa = osaa;
+                ASSERT_TRUE(Fill(nonZero, &info, &img, Rect(shift - 1, 5, shift + 0.3, 15)));
+                EXPECT_EQ(img.PixelGet(shift, 10).value, 0) << nonZero << osaa << " shift " << shift;
+                if (shift > 0) EXPECT_NE(img.PixelGet(shift - 1, 10).value, 0) << nonZero << osaa;
+            }
+        }
+    }
+}
+
 TEST(FillPolygon, OversampledRowsAverageTheirSubRows) {
     struct Case {
         int mag;
