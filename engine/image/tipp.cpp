@@ -536,7 +536,10 @@ NRECT Tipp::CoveredTile(const std::vector<CVector2<double>>& points) {
 
 NRECT Tipp::CoveredTile(const CTexmapVertex& quad) {
     NRECT r;
-    for (int i = 0; i < quad.Num(); ++i) r.Add(static_cast<int>(quad.Vertex(i)->x), static_cast<int>(quad.Vertex(i)->y));
+    for (int i = 0; i < quad.Num(); ++i) {
+        const TTexmapVertex* v = quad.Vertex(i);
+        r.Add(static_cast<int>(v->x), static_cast<int>(v->y));
+    }
     AlignTile(r);
     return r;
 }

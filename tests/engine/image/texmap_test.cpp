@@ -181,6 +181,124 @@ TEST(Texmap, MaskWeightsAndPerDepthTexelWrites) {
     EXPECT_EQ(ink.Tile(0, 0), nullptr);
 }
 
+// The 32-bit member over tiled textures, as the job list's tasks call it.
+TEST(Texmap, OldScanRulesOverATiledTexture) {
+    Tile32 tex;
+    ASSERT_TRUE(tex.Resize(8, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tex.TileAlloc(0, 0)->PixelSet(x, y, TBpp32(0xFF000000u | static_cast<uint32_t>(x * 16 + y)));
+    struct Case {
+        const char* name;
+        std::vector<CTexmapVertex> quads;
+        int opacity;
+        // Row 0 of the destination after mapping; 0 where nothing is drawn.
+        std::vector<uint32_t> row;
+    };
+    auto texel = [&](int x, int y) { return tex.PixelGet(x, y).value; };
+    auto half = [](uint32_t c) { return (c & 0xFFFFFFu) | 0x80000000u; };  // opacity 128 on a clear pixel
+    const Case cases[] = {
+        // u steps 1000 texels per pixel: drawn; 1001: the row is left out
+        // (pixel 0 would sample texel 0 in both).
+        {"1000 texels per pixel", {Quad(0, 0, 4, 2, -500, 0, 3500, 2)}, 255, {texel(0, 0), 0, 0, 0}},
+        {"1001 texels per pixel", {Quad(0, 0, 4, 2, -500.5, 0, 3503.5, 2)}, 255, {0, 0, 0, 0}},
+        {"1001 texels per pixel down v",
+         {[] {
+             CTexmapVertex q;
+             q.Add(0, 0, 0.5, -500.5);
+             q.Add(4, 0, 0.5, 3503.5);
+             q.Add(4, 2, 0.5, 3505.5);
+             q.Add(0, 2, 0.5, -498.5);
+             return q;
+         }()},
+         255, {0, 0, 0, 0}},
+        // Left of x = 0 the texture position is carried to the first pixel:
+        // pixel x shows texel x + 3.
+        {"quad reaching left of 0",
+         {Quad(-3, 0, 5, 2, 0, 0, 8, 2)},
+         255,
+         {texel(3, 0), texel(4, 0), texel(5, 0), texel(6, 0)}},
+        // Two quads meeting at x = 1.7 (and slanting to 2.6 below): each pixel
+        // of the row once, at half opacity.
+        {"two quads sharing an edge",
+         {[] {
+              CTexmapVertex q;
+              q.Add(0, 0, 0, 0);
+              q.Add(1.7, 0, 1.7, 0);
+              q.Add(2.6, 4, 2.6, 4);
+              q.Add(0, 4, 0, 4);
+              return q;
+          }(),
+          [] {
+              CTexmapVertex q;
+              q.Add(1.7, 0, 1.7, 0);
+              q.Add(4, 0, 4, 0);
+              q.Add(4, 4, 4, 4);
+              q.Add(2.6, 4, 2.6, 4);
+              return q;
+          }()},
+         128, {half(texel(0, 0)), half(texel(1, 0)), half(texel(2, 0)), half(texel(3, 0))}},
+    };
+    for (const Case& c : cases) {
+        CImage32 dst(4, 2);
+        dst.Fill(TBpp32(0));
+        CTexmapInfo info;
+        info.opacity = c.opacity;
+        for (CTexmapVertex q : c.quads) ASSERT_TRUE(TexmapOld<CImage32>(&info, &dst, &tex, nullptr, &q)) << c.name;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.PixelGet(x, 0).value, c.row[x]) << c.name << " pixel " << x;
+    }
+}
+
+TEST(Texmap, OldMapperWithCoverageTextures) {
+    // An 8-bit texel of 128 paints the info colour at half alpha.
+    Tile8 grey;
+    ASSERT_TRUE(grey.Resize(2, 2));
+    grey.TileAlloc(0, 0)->Fill(TBpp8(128));
+    CImage32 dst(2, 2);
+    dst.Fill(TBpp32(0));
+    CTexmapInfo info;
+    info.color = TBpp32(0xFFFF0000u);
+    CTexmapVertex q = Quad(0, 0, 2, 2, 0, 0, 2, 2);
+    ASSERT_TRUE(TexmapOld<CImage32>(&info, &dst, &grey, nullptr, &q));
+    EXPECT_EQ(dst.PixelGet(1, 1).value, 0x80FF0000u);
+
+    // A 1-bit texture is always read by nearest texel; the filtered modes
+    // still move the position back half a texel. With the texture shifted
+    // 0.6 texels, pixel (1, 1) reads texel (2, 2) in mode 0 and texel (1, 1)
+    // in modes 1 and 2.
+    Tile1 bit;
+    ASSERT_TRUE(bit.Resize(4, 4));
+    bit.TileAlloc(0, 0)->PixelSet(2, 2, TBpp1(1));
+    for (int sampling : {0, 1, 2}) {
+        CImage32 out(4, 4);
+        out.Fill(TBpp32(0));
+        CTexmapInfo bits;
+        bits.sampling = sampling;
+        CTexmapVertex shifted = Quad(0, 0, 4, 4, 0.6, 0.6, 4.6, 4.6);
+        ASSERT_TRUE(TexmapOld<CImage32>(&bits, &out, &bit, nullptr, &shifted));
+        const int at = sampling == 0 ? 1 : 2;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(out.PixelGet(x, y).value, x == at && y == at ? 0xFF000000u : 0u)
+                    << "sampling " << sampling << " at " << x << ", " << y;
+    }
+
+    // Under a mask a 1-bit texel is written from mask value 128, not at 127.
+    Tile1 ones;
+    ASSERT_TRUE(ones.Resize(2, 1));
+    ones.TileAlloc(0, 0)->Fill(TBpp1(1));
+    Tile8 mask;
+    ASSERT_TRUE(mask.Resize(2, 1));
+    mask.TileAlloc(0, 0)->PixelSet(0, 0, TBpp8(128));
+    mask.TileAlloc(0, 0)->PixelSet(1, 0, TBpp8(127));
+    CImage32 masked(2, 1);
+    masked.Fill(TBpp32(0));
+    CTexmapVertex row = Quad(0, 0, 2, 1, 0, 0, 2, 1);
+    ASSERT_TRUE(TexmapOld<CImage32>(&info, &masked, &ones, &mask, &row));
+    EXPECT_EQ(masked.PixelGet(0, 0).value, 0x80FF0000u);
+    EXPECT_EQ(masked.PixelGet(1, 0).value, 0u);
+}
+
 TEST(Texmap, WrapRepeatsTheTexture) {
     CImage32 tex(5, 3);
     Pattern(tex);
