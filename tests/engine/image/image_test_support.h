@@ -1,10 +1,12 @@
-// Helpers shared by the linear image tests: a distinct pixel value per index
-// for every depth, and the list of the five image classes for typed tests.
+// Helpers shared by the image tests: a distinct pixel value per index for
+// every depth, the list of the five image classes for typed tests, tile
+// counts, allocation failures, and rectangular texture quads.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "engine/image/image.h"
+#include "engine/image/texmap.h"
 
 namespace kvtest {
 
@@ -50,6 +52,17 @@ int AllocatedTiles(const Img& img) {
     for (int r = 0; r < img.Rows(); ++r)
         for (int c = 0; c < img.Cols(); ++c) n += img.Tile(c, r) != nullptr;
     return n;
+}
+
+// A rectangle of destination (x0, y0)-(x1, y1) carrying texture (u0, v0)-(u1, v1).
+inline neet::CTexmapVertex Quad(double x0, double y0, double x1, double y1, double u0, double v0, double u1,
+                                double v1) {
+    neet::CTexmapVertex q;
+    q.Add(x0, y0, u0, v0);
+    q.Add(x1, y0, u1, v0);
+    q.Add(x1, y1, u1, v1);
+    q.Add(x0, y1, u0, v1);
+    return q;
 }
 
 // Restores "no limit" when a test that forces allocation failures ends.

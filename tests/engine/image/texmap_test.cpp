@@ -11,6 +11,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/texmap_impl.h"
+#include "tests/engine/image/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -23,15 +24,7 @@ void Pattern(CImage32& img) {
             img.PixelSet(x, y, TBpp32(0xFF000000u | ((x * 73 + y * 151 + 7) * 0x010307u & 0xFFFFFFu)));
 }
 
-// A rectangle of destination (x0, y0)-(x1, y1) carrying texture (u0, v0)-(u1, v1).
-CTexmapVertex Quad(double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1) {
-    CTexmapVertex q;
-    q.Add(x0, y0, u0, v0);
-    q.Add(x1, y0, u1, v0);
-    q.Add(x1, y1, u1, v1);
-    q.Add(x0, y1, u0, v1);
-    return q;
-}
+using kvtest::Quad;
 
 using Converter = bool (*)(const CTexmapInfo*, CImage32*, CImage32*, TTexmapMask*, CTexmapVertex*);
 const Converter kNew = &Texmap<CImage32, CImage32>;

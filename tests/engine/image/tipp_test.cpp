@@ -29,6 +29,7 @@
 namespace neet {
 namespace {
 
+using kvtest::Quad;
 using TileSet = std::set<std::pair<int, int>>;
 
 // Restores the multithreading switch.
@@ -67,14 +68,6 @@ CCircleInfo<P> CircleOf(P colour) {
     return c;
 }
 
-CTexmapVertex Rect(double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1) {
-    CTexmapVertex q;
-    q.Add(x0, y0, u0, v0);
-    q.Add(x1, y0, u1, v0);
-    q.Add(x1, y1, u1, v1);
-    q.Add(x0, y1, u0, v1);
-    return q;
-}
 
 // The first pixel inside the image where the two differ, or "".
 template <class TILE>
@@ -115,7 +108,7 @@ TEST_F(TippTest, PushEntersEveryTileTheOperationCovers) {
          [](TippFunc* f) { f->BltRect(CBltInfo<TBpp32>(), 250, 0, 0, 0, 1, 1, &blitSrc); }, true, {{1, 0}, {2, 0}}},
         {"texture quad grown by a pixel",
          [](TippFunc* f) {
-             f->BltTexmap(CTexmapInfo(), Rect(256, 300, 266, 310, 0, 0, 16, 16), &texSrc);
+             f->BltTexmap(CTexmapInfo(), Quad(256, 300, 266, 310, 0, 0, 16, 16), &texSrc);
          },
          true, {{1, 2}, {2, 2}}},
         {"a range far wider than the grid",
@@ -132,7 +125,7 @@ TEST_F(TippTest, PushEntersEveryTileTheOperationCovers) {
         {"unknown kind", [](TippFunc* f) { f->SetInst(static_cast<TippFunc::Inst>(12)); }, false, {}},
         {"blit without a source", [](TippFunc* f) { f->BltRect(CBltInfo<TBpp32>(), 0, 0, nullptr); }, false, {}},
         {"texture without a source",
-         [](TippFunc* f) { f->BltTexmap(CTexmapInfo(), Rect(0, 0, 9, 9, 0, 0, 9, 9), static_cast<Tile32*>(nullptr)); },
+         [](TippFunc* f) { f->BltTexmap(CTexmapInfo(), Quad(0, 0, 9, 9, 0, 0, 9, 9), static_cast<Tile32*>(nullptr)); },
          false, {}},
         {"negative width", [](TippFunc* f) { f->FillRect(FillOf(0, 0xFF0000FF, 255), 10, 10, -5, 10); }, false, {}},
         {"fill whose right edge leaves int",
@@ -146,7 +139,7 @@ TEST_F(TippTest, PushEntersEveryTileTheOperationCovers) {
          [](TippFunc* f) { f->FillCircle(CircleOf(TBpp32(0xFF00FF00)), {100, 100, -3}); }, false, {}},
         {"quad with a vertex at 1e12",
          [](TippFunc* f) {
-             CTexmapVertex q = Rect(0, 0, 100, 100, 0, 0, 16, 16);
+             CTexmapVertex q = Quad(0, 0, 100, 100, 0, 0, 16, 16);
              q.Vertex(2)->x = 1e12;
              f->BltTexmap(CTexmapInfo(), q, &texSrc);
          },
@@ -284,7 +277,7 @@ Op<TILE> TexmapOp(TILE* src) {
     info.sampling = Rand(0, 2);
     info.opacity = Rand(1, 255);
     info.color = TBpp32(0xFF000000u | static_cast<uint32_t>(Rand(0, 32767)) << 8);
-    const CTexmapVertex quad = Rect(x, y, x + w * scale, y + h * scale, u, v, u + w, v + h);
+    const CTexmapVertex quad = Quad(x, y, x + w * scale, y + h * scale, u, v, u + w, v + h);
     return {[=](TippFunc* f) { f->BltTexmap(info, quad, src); },
             [=](TILE& dst) {
                 CTexmapVertex q = quad;
