@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/utility.h"
+
 namespace neet {
 
 namespace {
 
-constexpr int kMaxOverlaySide = 32760;
-
-// A side scaled by f, halves away from zero, kept inside 1 … 32760.
+// A side scaled by f, halves away from zero, held inside the int range (and
+// a NaN at 0) so that the conversion cannot overflow; ForceResolution then
+// keeps it inside the canvas limits.
 int ScaledSide(int side, double f) {
     const double v = std::round(side * f);
-    if (!(v >= 1)) return 1;
-    return v > kMaxOverlaySide ? kMaxOverlaySide : static_cast<int>(v);
+    return v > 0 ? static_cast<int>(std::min(v, double(kMaxCanvasSide) + 1)) : 0;
 }
 
 }  // namespace
@@ -81,7 +82,10 @@ void CMangaLayerOverlay::Trim(int dx, int dy, int w, int h) {
 
 void CMangaLayerOverlay::Resolution(double fx, double fy) {
     ScaleMaterials(fx, fy);
-    Resize(ScaledSide(overlay.Width(), fx), ScaledSide(overlay.Height(), fy));
+    int w = ScaledSide(overlay.Width(), fx);
+    int h = ScaledSide(overlay.Height(), fy);
+    ForceResolution(w, h);
+    Resize(w, h);
     Update();
 }
 

@@ -6,6 +6,8 @@
 
 #include "document_test_support.h"
 #include "engine/document/density.h"
+#include "platform/win/keyboard.h"
+#include "platform/win/testing.h"
 
 namespace neet {
 namespace {
@@ -117,6 +119,26 @@ TEST(CMangaCore, CopyTakesTheDocumentButLeavesPreviewsBuffersAndKeysAlone) {
     EXPECT_NE(dst.copy8.Tile(0, 0), nullptr);
     EXPECT_EQ(dst.copy32.Width(), 0);
     EXPECT_FALSE(dst.ShiftKeyDown());
+}
+
+TEST(CMangaCore, UpdateKeyStateSamplesShiftAndCtrl) {
+    struct Case {
+        int held;  // 0: none
+        bool shift, ctrl;
+    } const cases[] = {{win::VK_SHIFT, true, false}, {win::VK_CONTROL, false, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        CMangaCore core(nullptr, nullptr);
+        if (c.held != 0) {
+            ASSERT_TRUE(win::testing::KeyDown(c.held));
+        }
+        core.UpdateKeyState();
+        if (c.held != 0) win::testing::KeyUp(c.held);
+        EXPECT_EQ(core.ShiftKeyDown(), c.shift) << c.held;
+        EXPECT_EQ(core.CtrlKeyDown(), c.ctrl) << c.held;
+        // A sample stays until the next one.
+        core.UpdateKeyState();
+        EXPECT_FALSE(core.ShiftKeyDown() || core.CtrlKeyDown());
+    }
 }
 
 TEST(CMangaCore, PreviewCacheRoundTrip) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document_test_support.h"
 #include "engine/document/layer_overlay.h"
 
@@ -206,7 +208,10 @@ TEST(CMangaLayerOverlay, ResizeResolutionAndQueries) {
         double fx, fy;
         int w, h;
         int level1h;  // half the height, made even upward, at least 1
-    } const cases[] = {{0.5, 0.5, 501, 351, 176}, {1e-9, 2.0, 1, 1402, 702}, {100.0, -1.0, 32760, 1, 1}};
+    } const cases[] = {{0.5, 0.5, 501, 351, 176},
+                       {1e-9, 2.0, 1, 1402, 702},
+                       {100.0, -1.0, 32760, 1, 1},
+                       {std::nan(""), 1e300, 1, 32760, 16380}};
     for (const Case& c : cases) {
         o.Resize(1001, 701);
         o.Resolution(c.fx, c.fy);
