@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/document/core.h"
+#include "engine/image/blt.h"
 
 namespace neet {
 

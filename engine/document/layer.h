@@ -18,7 +18,6 @@
 #include "engine/document/layer_overlay.h"
 #include "engine/document/text_balloon.h"
 #include "engine/document/vector_object.h"
-#include "engine/image/blt.h"
 #include "engine/image/halftone.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
@@ -27,6 +26,7 @@
 namespace neet {
 
 class CMangaCore;
+enum class TBltType : int32_t;  // engine/image/blt.h
 
 enum TLayerType : int32_t {
     LayerType1Bpp = 0,    // painted bits take the layer colour

@@ -4,6 +4,7 @@
 
 #include "document_test_support.h"
 #include "engine/document/core.h"
+#include "engine/image/blt.h"
 
 namespace neet {
 namespace {
