@@ -1,12 +1,7 @@
 #include "engine/base/config_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <tinyxml2.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -326,41 +321,6 @@ std::string RealToString(double v) {
     return std::string(buf, r.ptr);
 }
 
-// Writes the printed document to a new file beside `target` and renames it over
-// the target once every byte is on disk.
-bool WriteReplacing(const std::string& target, const char* data, size_t size) {
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // Keep the permissions of the file being replaced.
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += static_cast<size_t>(w);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is safe either way.
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CConfigFile::Save(const std::wstring& path) const {
@@ -409,7 +369,7 @@ bool CConfigFile::Save(const std::wstring& path) const {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     const size_t size = static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    return WriteReplacing(unicode_to_utf8(path), printer.CStr(), size) && allNamed;
+    return NWriteFileReplacing(path, printer.CStr(), size) && allNamed;
 }
 
 // --- free functions ----------------------------------------------------------------------

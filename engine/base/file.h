@@ -3,6 +3,7 @@
 // reader CFileRead. Paths are wide strings; the file system gets them as UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,10 @@ bool NCopyFile(const std::wstring& from, const std::wstring& to);
 std::wstring NTempPath();
 // fopen with a wide path and mode; null on failure.
 FILE* NFOpen(const std::wstring& path, const std::wstring& mode);
+// Writes the bytes to a new file beside path and renames it over path once
+// every byte is on disk, so a failure never leaves a truncated file. False
+// (path untouched) when anything failed.
+bool NWriteFileReplacing(const std::wstring& path, const void* data, size_t size);
 
 // --- paths ('/' is the only separator) ---
 std::wstring GetFileName(const std::wstring& path);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMainWindow>
 #include <QString>
+#include <QWidget>
+
+#include <memory>
 
 namespace vcl {
 
@@ -16,13 +18,15 @@ std::unique_ptr<QApplication>& QtApp() {
     return app;
 }
 
-class FormWindow : public QMainWindow {
+}  // namespace
+
+class FormWindow : public QWidget {
 public:
     explicit FormWindow(TForm* owner) : owner_(owner) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (owner_->OnClose) owner_->OnClose(owner_);
+        owner_->Closed();
         event->accept();
     }
 
@@ -30,11 +34,17 @@ private:
     TForm* owner_;
 };
 
-}  // namespace
-
 TApplication& Application() {
     static TApplication app;
     return app;
+}
+
+TApplication::TApplication() {
+    win::SetApplicationMessageHook([this](win::MSG& msg) {
+        bool handled = false;
+        if (OnMessage) OnMessage(msg, handled);
+        return handled;
+    });
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
@@ -52,32 +62,27 @@ void TApplication::ProcessMessages() { QApplication::processEvents(); }
 
 void TApplication::Terminate() { QApplication::quit(); }
 
-struct TForm::Impl {
-    std::unique_ptr<FormWindow> window;
-};
-
-TForm::TForm() : impl_(std::make_unique<Impl>()) {
-    impl_->window = std::make_unique<FormWindow>(this);
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    CreateHandle(new FormWindow(this), true);
+    TControl::SetVisible(false);  // a form shows when asked to
 }
 
 TForm::~TForm() = default;
 
-void TForm::SetCaption(const std::wstring& caption) {
-    impl_->window->setWindowTitle(ToQString(caption));
+void TForm::SetCaption(const std::wstring& caption) { Widget()->setWindowTitle(ToQString(caption)); }
+
+std::wstring TForm::Caption() const { return Widget()->windowTitle().toStdWString(); }
+
+void TForm::SetVisible(bool visible) {
+    TControl::SetVisible(visible);
+    Widget()->setVisible(visible);
 }
 
-std::wstring TForm::Caption() const { return impl_->window->windowTitle().toStdWString(); }
+void TForm::Close() { Widget()->close(); }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-    impl_->window->setGeometry(left, top, width, height);
+void TForm::Closed() {
+    if (OnClose) OnClose(this);
+    TControl::SetVisible(false);
 }
-
-int TForm::Width() const { return impl_->window->width(); }
-int TForm::Height() const { return impl_->window->height(); }
-void TForm::Show() { impl_->window->show(); }
-void TForm::Hide() { impl_->window->hide(); }
-void TForm::Close() { impl_->window->close(); }
-bool TForm::Visible() const { return impl_->window->isVisible(); }
-void* TForm::NativeWidget() const { return impl_->window.get(); }
 
 }  // namespace vcl

@@ -1,18 +1,18 @@
-// Component-library-shaped application and form classes on Qt 6.
-// The header stays free of Qt so that engine and app code compile lean.
+// The application object and forms.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
-namespace vcl {
+#include "platform/vcl/controls.h"
+#include "platform/win/messages.h"
 
-class TForm;
+namespace vcl {
 
 // The one application object: owns the Qt application and runs the message loop.
 class TApplication {
 public:
+    TApplication();
     // Creates the underlying Qt application once; later calls do nothing.
     void Initialize(int& argc, char** argv);
     void SetTitle(const std::wstring& title);
@@ -23,38 +23,37 @@ public:
     void ProcessMessages();
     void Terminate();
 
+    // Sees each input message before any window does; setting Handled stops
+    // it. So far the pen's messages come here (WT_PROXIMITY, WT_PACKET and
+    // the WM_POINTER* family); keys and mouse buttons come with the shell.
+    std::function<void(win::MSG& Msg, bool& Handled)> OnMessage;
+
 private:
     std::wstring title_;
 };
 
 TApplication& Application();
 
-// A top-level window with a caption and a client area.
-class TForm {
+class FormWindow;
+
+// A top-level window with a caption and a client area. Its window shows a
+// backing image that drawing outside a paint event goes to.
+class TForm : public TWinControl {
 public:
-    TForm();
-    virtual ~TForm();
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    explicit TForm(TComponent* owner = nullptr);
+    ~TForm() override;
 
     void SetCaption(const std::wstring& caption);
     std::wstring Caption() const;
-    void SetBounds(int left, int top, int width, int height);
-    int Width() const;
-    int Height() const;
-    void Show();
-    void Hide();
+    // Shows or hides the window itself.
+    void SetVisible(bool visible) override;
     void Close();
-    bool Visible() const;
 
     std::function<void(TForm* sender)> OnClose;
 
-    // The platform's widget behind the form, for other platform code only.
-    void* NativeWidget() const;
-
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    friend class FormWindow;
+    void Closed();
 };
 
 }  // namespace vcl

@@ -1,5 +1,7 @@
 #include "platform/win/dib.h"
 
+#include "platform/win/device_context.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -40,6 +42,7 @@ struct Window {
 struct Context {
     HWND wnd = 0;       // a window's context when non-zero
     HBITMAP bitmap = 0;  // the bitmap selected into a memory context
+    PaintDevice* device = nullptr;  // a device's context when non-null
 };
 
 // A pixel rectangle to copy: source position, destination position, size.
@@ -163,28 +166,48 @@ QImage GrabWidget(QWidget* widget, const QRect& r) {
 
 }  // namespace
 
-HWND RegisterWindow(void* widgetPtr) {
-    auto* widget = static_cast<QWidget*>(widgetPtr);
+namespace {
+
+// A handle for the widget; with a surface, the widget paints from a backing image.
+HWND Register(QWidget* widget, bool surface) {
     if (widget == nullptr || !OnGuiThread()) return 0;
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     if (auto it = t.byWidget.find(widget); it != t.byWidget.end()) return it->second;
     auto w = std::make_unique<Window>();
     w->widget = widget;
-    w->backing = NewBacking(widget, widget->size(), nullptr);
-    if (w->backing.isNull()) return 0;
-    if (t.filter == nullptr) t.filter = new PaintFilter;
+    if (surface) {
+        w->backing = NewBacking(widget, widget->size(), nullptr);
+        if (w->backing.isNull()) return 0;
+        if (t.filter == nullptr) t.filter = new PaintFilter;
+    }
     const HWND id = t.NewId();
     t.byWidget[widget] = id;
     t.windows[id] = std::move(w);
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
-    widget->installEventFilter(t.filter);
+    if (surface) {
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget->installEventFilter(t.filter);
+    }
     QObject::connect(widget, &QObject::destroyed, [id] {
         Table& tt = Handles();
         std::lock_guard l(tt.mutex);
         ForgetWidget(tt, id);
     });
     return id;
+}
+
+}  // namespace
+
+HWND RegisterWindow(void* widget) { return Register(static_cast<QWidget*>(widget), true); }
+
+HWND RegisterControl(void* widget) { return Register(static_cast<QWidget*>(widget), false); }
+
+HWND FindWindowOf(void* widgetPtr) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    for (const QWidget* w = static_cast<QWidget*>(widgetPtr); w != nullptr; w = w->parentWidget())
+        if (auto it = t.byWidget.find(w); it != t.byWidget.end()) return it->second;
+    return 0;
 }
 
 HWND CreatePaintWindow(int width, int height) {
@@ -414,6 +437,71 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
                     std::size_t(r.w) * 4);
     }
     return 1;
+}
+
+// --- contexts of other devices, and painting on any context ---
+
+HDC CreateDeviceDC(PaintDevice* device) {
+    if (device == nullptr) return 0;
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    const HDC id = t.NewId();
+    Context c;
+    c.device = device;
+    t.contexts[id] = c;
+    return id;
+}
+
+PaintDevice* DeviceOfDC(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    return c == nullptr ? nullptr : c->device;
+}
+
+QImage ImageOfDC(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    if (c == nullptr || c->device != nullptr) return QImage();
+    if (c->wnd != 0) {
+        Window* w = t.FindWindow(c->wnd);
+        return w == nullptr ? QImage() : w->backing.copy();
+    }
+    Bitmap* b = t.FindBitmap(c->bitmap);
+    if (b == nullptr) return QImage();
+    return QImage(reinterpret_cast<uchar*>(b->bits), b->width, b->height, b->width * 4, QImage::Format_ARGB32);
+}
+
+bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint, const QRect& area) {
+    Table& t = Handles();
+    std::unique_lock lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    if (c == nullptr) return false;
+    if (c->device != nullptr) {
+        PaintDevice* device = c->device;
+        lock.unlock();
+        QPainter* painter = device->Painter();
+        if (painter == nullptr) return false;
+        paint(*painter);
+        return true;
+    }
+    if (c->wnd != 0) {
+        Window* w = t.FindWindow(c->wnd);
+        if (w == nullptr || w->widget.isNull() || w->backing.isNull() || !OnGuiThread()) return false;
+        {
+            QPainter p(&w->backing);
+            paint(p);
+        }
+        w->widget->update(area);
+        return true;
+    }
+    Bitmap* b = t.FindBitmap(c->bitmap);
+    if (b == nullptr) return false;
+    QImage image(reinterpret_cast<uchar*>(b->bits), b->width, b->height, b->width * 4, QImage::Format_ARGB32);
+    QPainter p(&image);
+    paint(p);
+    return true;
 }
 
 }  // namespace win

@@ -34,6 +34,12 @@ HWND CreatePaintWindow(int width, int height);
 // its size; the widget then paints from that image. The same widget gets its
 // existing handle back.
 HWND RegisterWindow(void* widget);
+// Gives a native control (a QWidget* that paints itself) a handle without a
+// backing image: copies into it draw nothing. The same widget gets its
+// existing handle back.
+HWND RegisterControl(void* widget);
+// The handle of the widget, or of its nearest ancestor that has one; 0 when none.
+HWND FindWindowOf(void* widget);
 // Forgets the handle; a window made by CreatePaintWindow is destroyed too.
 bool DestroyWindow(HWND wnd);
 bool IsWindow(HWND wnd);

@@ -1,10 +1,15 @@
 #include "platform/win/testing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QString>
+#include <QTabletEvent>
+#include <QWidget>
 
 #include "platform/win/keyboard.h"
 
@@ -72,10 +77,77 @@ bool Send(int vk, bool press) {
     return true;
 }
 
+const QPointingDevice* TestStylus(bool eraser) {
+    auto make = [](const char* name, QPointingDevice::PointerType type, qint64 id) {
+        return new QPointingDevice(QString::fromLatin1(name), id, QInputDevice::DeviceType::Stylus, type,
+                                   QInputDevice::Capability::Position | QInputDevice::Capability::Pressure |
+                                       QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt,
+                                   1, 3, QString(), QPointingDeviceUniqueId::fromNumericId(id));
+    };
+    // Not registered with Qt: a test decides whether the desktop lists a stylus.
+    static const QPointingDevice* pen = make("test stylus", QPointingDevice::PointerType::Pen, 0x5E1);
+    static const QPointingDevice* rubber = make("test stylus eraser", QPointingDevice::PointerType::Eraser, 0x5E2);
+    return eraser ? rubber : pen;
+}
+
+struct PenState {
+    bool inProximity = false;
+    bool down = false;
+    bool eraser = false;
+    QPointer<QWidget> widget;
+    QPointF local, global;
+};
+
+PenState& State() {
+    static PenState s;
+    return s;
+}
+
+void SendTablet(QObject* receiver, QEvent::Type type, const PenState& s, double pressure) {
+    const bool pressed = type == QEvent::TabletPress || (type == QEvent::TabletMove && s.down);
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent e(type, TestStylus(s.eraser), s.local, s.global, pressure, 0, 0, 0, 0, 0, Qt::NoModifier, button,
+                   pressed ? Qt::LeftButton : Qt::NoButton);
+    QApplication::sendEvent(receiver, &e);
+}
+
 }  // namespace
 
 bool KeyDown(int vk) { return Send(vk, true); }
 
 bool KeyUp(int vk) { return Send(vk, false); }
+
+bool Pen(HWND wnd, double x, double y, double pressure, bool eraser) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr || QCoreApplication::instance() == nullptr) return false;
+    PenState& s = State();
+    if (s.inProximity && s.eraser != eraser) PenLeave();
+    s.eraser = eraser;
+    s.widget = widget;
+    s.local = QPointF(x, y);
+    s.global = widget->mapToGlobal(s.local);
+    if (!s.inProximity) {
+        s.inProximity = true;
+        SendTablet(QCoreApplication::instance(), QEvent::TabletEnterProximity, s, 0);
+    }
+    QEvent::Type type = QEvent::TabletMove;
+    if (pressure > 0 && !s.down) type = QEvent::TabletPress;
+    if (pressure <= 0 && s.down) type = QEvent::TabletRelease;
+    s.down = pressure > 0;
+    SendTablet(widget, type, s, pressure);
+    return true;
+}
+
+void PenLeave() {
+    PenState& s = State();
+    if (!s.inProximity) return;
+    if (s.down && !s.widget.isNull()) {
+        s.down = false;
+        SendTablet(s.widget, QEvent::TabletRelease, s, 0);
+    }
+    s.down = false;
+    s.inProximity = false;
+    SendTablet(QCoreApplication::instance(), QEvent::TabletLeaveProximity, s, 0);
+}
 
 }  // namespace win::testing

@@ -3,6 +3,8 @@
 // exactly what a user's key press would give them. Linked into tests only.
 #pragma once
 
+#include "platform/win/dib.h"  // HWND
+
 namespace win::testing {
 
 // Presses or releases the key of a virtual-key code ('A', '5', VK_SHIFT,
@@ -13,5 +15,13 @@ namespace win::testing {
 // of the keyboard mapping gives (mouse buttons, unused codes): nothing is sent.
 bool KeyDown(int vk);
 bool KeyUp(int vk);
+
+// Moves the pen to (x, y) of the window's client area (fractions allowed):
+// the first call brings it into proximity; a pressure above 0 (0..1) presses
+// the tip or moves it pressed, 0 lifts it or moves it hovering. eraser turns
+// the pen round. False when the window is unknown.
+bool Pen(HWND wnd, double x, double y, double pressure, bool eraser);
+// Lifts the pen, if pressed, and takes it out of proximity.
+void PenLeave();
 
 }  // namespace win::testing

@@ -1,0 +1,274 @@
+#include "platform/vcl/controls.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/win/dib.h"
+#include "platform/win/keyboard.h"
+
+namespace vcl {
+
+namespace {
+
+bool Held(int vk) { return (win::GetKeyState(vk) & 0x8000) != 0; }
+
+// The shift state of a wheel message: buttons and Shift/Control from its key
+// word; Alt, which the word does not carry, from the key state.
+TShiftState WheelShiftState(std::uint16_t keys) {
+    TShiftState s;
+    if (keys & win::MK_SHIFT) s << ssShift;
+    if (keys & win::MK_CONTROL) s << ssCtrl;
+    if (keys & win::MK_LBUTTON) s << ssLeft;
+    if (keys & win::MK_RBUTTON) s << ssRight;
+    if (keys & win::MK_MBUTTON) s << ssMiddle;
+    if (Held(win::VK_MENU)) s << ssAlt;
+    return s;
+}
+
+std::uint16_t WheelKeys(const QWheelEvent& e) {
+    std::uint16_t keys = 0;
+    if (e.modifiers() & Qt::ShiftModifier) keys |= win::MK_SHIFT;
+    if (e.modifiers() & Qt::ControlModifier) keys |= win::MK_CONTROL;
+    if (e.buttons() & Qt::LeftButton) keys |= win::MK_LBUTTON;
+    if (e.buttons() & Qt::RightButton) keys |= win::MK_RBUTTON;
+    if (e.buttons() & Qt::MiddleButton) keys |= win::MK_MBUTTON;
+    return keys;
+}
+
+// The key data of a key message: repeat count 1, scan code, previous state
+// (bit 30) and transition (bit 31).
+win::LPARAM KeyData(const QKeyEvent& e, bool press) {
+    std::uintptr_t data = 1 | ((std::uintptr_t(e.nativeScanCode()) & 0xFF) << 16);
+    if (!press) data |= (std::uintptr_t(1) << 30) | (std::uintptr_t(1) << 31);
+    else if (e.isAutoRepeat()) data |= std::uintptr_t(1) << 30;
+    return static_cast<win::LPARAM>(data);
+}
+
+}  // namespace
+
+TShiftState KeyboardStateToShiftState() {
+    TShiftState s;
+    if (Held(win::VK_SHIFT)) s << ssShift;
+    if (Held(win::VK_MENU)) s << ssAlt;
+    if (Held(win::VK_CONTROL)) s << ssCtrl;
+    if (Held(win::VK_LBUTTON)) s << ssLeft;
+    if (Held(win::VK_RBUTTON)) s << ssRight;
+    if (Held(win::VK_MBUTTON)) s << ssMiddle;
+    return s;
+}
+
+// --- TControl ---------------------------------------------------------------------------
+
+struct TControl::Impl {
+    QPointer<QWidget> widget;
+    // The input event this control's own widget is delivering now; only that
+    // event may go back to the widget.
+    QEvent* ownEvent = nullptr;
+};
+
+TControl::TControl(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
+    WindowProc = [this](TMessage& m) { WndProc(m); };
+}
+
+TControl::~TControl() {
+    if (parent_ != nullptr) std::erase(parent_->controls_, this);
+    delete impl_->widget.data();
+}
+
+QWidget* TControl::Widget() const { return impl_->widget.data(); }
+
+void TControl::SetWidget(QWidget* widget) { impl_->widget = widget; }
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent_ != nullptr) std::erase(parent_->controls_, this);
+    parent_ = parent;
+    if (parent_ != nullptr) parent_->controls_.push_back(this);
+    if (QWidget* w = Widget()) {
+        w->setParent(parent_ != nullptr ? parent_->Widget() : nullptr);
+        w->setGeometry(Left(), Top(), Width(), Height());
+        // A control shows with its parent; out of any parent it must not
+        // become a window of its own.
+        w->setVisible(visible_ && parent_ != nullptr);
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    bounds_ = TRect{left, top, left + std::max(width, 0), top + std::max(height, 0)};
+    if (QWidget* w = Widget()) w->setGeometry(left, top, Width(), Height());
+}
+
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (QWidget* w = Widget()) w->setEnabled(enabled);
+}
+
+void TControl::SetVisible(bool visible) {
+    visible_ = visible;
+    if (QWidget* w = Widget(); w != nullptr && parent_ != nullptr) w->setVisible(visible);
+}
+
+void TControl::WndProc(TMessage& message) { Dispatch(message); }
+
+bool TControl::DefaultHandler(TMessage& message) {
+    QWidget* w = Widget();
+    if (w == nullptr || message.Event == nullptr || message.Event != impl_->ownEvent) return false;
+    message.Event->accept();
+    // QObject::event is public; through it the widget's own handling runs.
+    static_cast<QObject*>(w)->event(message.Event);
+    return message.Event->isAccepted();
+}
+
+void TControl::Dispatch(TMessage& message) {
+    if (message.Msg == win::WM_MOUSEWHEEL) {
+        if (DefaultHandler(message)) return;  // the widget scrolled itself
+        const TShiftState shift = WheelShiftState(win::LOWORD(message.WParam));
+        const TPoint pos{win::GET_X_LPARAM(message.LParam), win::GET_Y_LPARAM(message.LParam)};
+        if (DoMouseWheel(shift, win::GET_WHEEL_DELTA_WPARAM(message.WParam), pos)) {
+            message.Result = 1;
+            return;
+        }
+        if (parent_ != nullptr) parent_->WindowProc(message);
+        return;
+    }
+    DefaultHandler(message);
+}
+
+win::LRESULT TControl::Perform(std::uint32_t msg, win::WPARAM wParam, win::LPARAM lParam) {
+    TMessage m;
+    m.Msg = msg;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    WindowProc(m);
+    return m.Result;
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
+    const TMouseWheelUpDownEvent& step = wheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (step) step(this, shift, mousePos, handled);
+    return handled;
+}
+
+// --- TWinControl ------------------------------------------------------------------------
+
+// Turns the widget's key and wheel events into messages for WindowProc, and
+// keeps them from Qt's own delivery (Dispatch gives them to the widget).
+class TWinControl::MessageFilter : public QObject {
+public:
+    explicit MessageFilter(TWinControl* owner) : owner_(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != owner_->Widget()) return false;
+        TMessage m;
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                const bool press = e->type() == QEvent::KeyPress;
+                // X11 repeats a held key as release and press pairs; the
+                // releases are not real.
+                if (!press && k->isAutoRepeat()) return false;
+                const int vk = win::VirtualKeyFromQtKey(k->key(), k->modifiers().testFlag(Qt::KeypadModifier));
+                if (vk == 0) return false;
+                m.Msg = press ? win::WM_KEYDOWN : win::WM_KEYUP;
+                m.WParam = static_cast<win::WPARAM>(vk);
+                m.LParam = KeyData(*k, press);
+                break;
+            }
+            case QEvent::Wheel: {
+                const auto* w = static_cast<QWheelEvent*>(e);
+                if (w->angleDelta().y() == 0) return false;  // sideways only
+                // Fine-grained wheels (touch pads) send parts of a notch:
+                // collect them and send whole notches.
+                wheel_ += w->angleDelta().y();
+                const int notches = std::clamp(wheel_ / win::WHEEL_DELTA, -273, 273);
+                if (notches == 0) return true;
+                wheel_ -= notches * win::WHEEL_DELTA;
+                const auto delta = static_cast<std::int16_t>(notches * win::WHEEL_DELTA);
+                const QPoint g = w->globalPosition().toPoint();
+                m.Msg = win::WM_MOUSEWHEEL;
+                m.WParam = win::MAKELONG(WheelKeys(*w), static_cast<std::uint16_t>(delta));
+                m.LParam = static_cast<win::LPARAM>(
+                    win::MAKELONG(static_cast<std::uint16_t>(g.x()), static_cast<std::uint16_t>(g.y())));
+                break;
+            }
+            default:
+                return false;
+        }
+        m.Event = e;
+        QEvent*& own = owner_->impl_->ownEvent;
+        QEvent* const outer = own;
+        own = e;
+        const QPointer<QObject> alive(this);
+        owner_->WindowProc(m);
+        if (!alive.isNull()) own = outer;  // the handler may have deleted the control
+        return true;
+    }
+
+private:
+    TWinControl* owner_;
+    int wheel_ = 0;
+};
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    // The derived parts are gone: end every connection into them, then the
+    // components, then the widget (its children die with it).
+    filter_.reset();
+    DestroyComponents();
+    for (TControl* c : controls_) c->parent_ = nullptr;
+    controls_.clear();
+    delete Widget();
+}
+
+void TWinControl::CreateHandle(QWidget* widget, bool surface) {
+    SetWidget(widget);
+    handle_ = surface ? win::RegisterWindow(widget) : win::RegisterControl(widget);
+    filter_ = std::make_unique<MessageFilter>(this);
+    widget->installEventFilter(filter_.get());
+}
+
+QObject* TWinControl::SignalContext() const { return filter_.get(); }
+
+TControl* TWinControl::Controls(int i) const {
+    return i >= 0 && i < ControlCount() ? controls_[static_cast<size_t>(i)] : nullptr;
+}
+
+void TWinControl::SetFocus() {
+    if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+    QWidget* w = Widget();
+    return w != nullptr && w->hasFocus();
+}
+
+void TWinControl::Dispatch(TMessage& message) {
+    if (message.Msg != win::WM_KEYDOWN && message.Msg != win::WM_KEYUP) {
+        TControl::Dispatch(message);
+        return;
+    }
+    DefaultHandler(message);
+    auto key = static_cast<std::uint16_t>(message.WParam);
+    if (message.Msg == win::WM_KEYDOWN) DoKeyDown(key, KeyboardStateToShiftState());
+    else DoKeyUp(key, KeyboardStateToShiftState());
+}
+
+void TWinControl::DoKeyDown(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::DoKeyUp(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+}  // namespace vcl

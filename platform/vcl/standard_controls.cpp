@@ -1,0 +1,104 @@
+#include "platform/vcl/standard_controls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace vcl {
+
+// --- TEdit ------------------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+    auto* edit = new QLineEdit;
+    CreateHandle(edit, false);
+    QObject::connect(edit, &QLineEdit::textChanged, SignalContext(), [this] {
+        if (OnChange) OnChange(this);
+    });
+}
+
+std::wstring TEdit::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdWString(); }
+
+void TEdit::SetText(const std::wstring& text) { static_cast<QLineEdit*>(Widget())->setText(QString::fromStdWString(text)); }
+
+// --- TComboBox --------------------------------------------------------------------------
+
+// The combo box's items as TStrings. Changing them fires nothing and, as in
+// the component library, leaves no item chosen when none was.
+class TComboBox::ItemStrings : public TStrings {
+public:
+    explicit ItemStrings(QComboBox* box) : box_(box) {}
+
+    int Count() const override { return box_->count(); }
+    std::wstring Strings(int i) const override {
+        return i >= 0 && i < Count() ? box_->itemText(i).toStdWString() : std::wstring();
+    }
+    void SetStrings(int i, const std::wstring& s) override {
+        if (i < 0 || i >= Count()) return;
+        const QSignalBlocker quiet(box_);
+        box_->setItemText(i, QString::fromStdWString(s));
+    }
+    void Insert(int i, const std::wstring& s) override {
+        if (i < 0 || i > Count()) return;
+        const QSignalBlocker quiet(box_);
+        const int chosen = box_->currentIndex();
+        box_->insertItem(i, QString::fromStdWString(s));
+        // Qt chooses the first item added to an empty box; we do not.
+        box_->setCurrentIndex(chosen < 0 ? -1 : chosen + (i <= chosen ? 1 : 0));
+    }
+    void Delete(int i) override {
+        if (i < 0 || i >= Count()) return;
+        const QSignalBlocker quiet(box_);
+        const int chosen = box_->currentIndex();
+        box_->removeItem(i);
+        box_->setCurrentIndex(chosen == i ? -1 : chosen - (i < chosen ? 1 : 0));
+    }
+    void Clear() override {
+        const QSignalBlocker quiet(box_);
+        box_->clear();
+    }
+
+private:
+    QComboBox* box_;
+};
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
+    auto* box = new QComboBox;
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    CreateHandle(box, false);
+    items_ = std::make_unique<ItemStrings>(box);
+    // activated comes from the user only; code changes go unannounced.
+    QObject::connect(box, &QComboBox::activated, SignalContext(), [this] {
+        if (OnSelect) OnSelect(this);
+        else if (OnChange) OnChange(this);
+    });
+    QObject::connect(box, &QComboBox::editTextChanged, SignalContext(), [this, box] {
+        if (OnChange && box->lineEdit() != nullptr && box->lineEdit()->isModified()) OnChange(this);
+    });
+}
+
+TComboBox::~TComboBox() = default;
+
+TStrings& TComboBox::Items() { return *items_; }
+
+int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(Widget())->currentIndex(); }
+
+void TComboBox::SetItemIndex(int index) {
+    auto* box = static_cast<QComboBox*>(Widget());
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    style_ = style;
+    auto* box = static_cast<QComboBox*>(Widget());
+    const QSignalBlocker quiet(box);
+    const int chosen = box->currentIndex();
+    box->setEditable(style == csDropDown);
+    if (style == csDropDown) box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCurrentIndex(chosen);
+}
+
+std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
+
+}  // namespace vcl

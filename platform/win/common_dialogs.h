@@ -1,0 +1,57 @@
+// The system's folder chooser and colour chooser, as modal dialogs of our own.
+// Tests answer them through hooks, as they answer message boxes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/win/dib.h"  // HWND
+
+namespace win {
+
+// --- folder chooser ---
+
+struct FolderDialogRequest {
+    HWND owner = 0;
+    std::wstring title;
+};
+// When set, the hook answers instead of a dialog: the chosen folder, or an
+// empty string for a cancel. An empty hook brings the dialog back.
+using FolderDialogHook = std::function<std::wstring(const FolderDialogRequest&)>;
+void SetFolderDialogHook(FolderDialogHook hook);
+
+// Lets the user pick an existing folder; its path (no trailing '/'), or an
+// empty string when the user cancels.
+std::wstring BrowseForFolderW(HWND owner, const std::wstring& title);
+
+// --- colour chooser ---
+
+// 0x00BBGGRR: red in the low byte.
+using COLORREF = std::uint32_t;
+constexpr COLORREF RGB(int r, int g, int b) {
+    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
+}
+
+constexpr std::uint32_t CC_RGBINIT = 0x1;    // start at rgbResult
+constexpr std::uint32_t CC_FULLOPEN = 0x2;   // show the custom-colour part at once
+constexpr std::uint32_t CC_ANYCOLOR = 0x100;
+
+struct CHOOSECOLORW {
+    HWND hwndOwner = 0;
+    COLORREF rgbResult = 0;
+    COLORREF* lpCustColors = nullptr;  // 16 custom colours, read and written back
+    std::uint32_t Flags = 0;
+};
+
+// When set, the hook answers instead of a dialog: true for OK (with
+// rgbResult set), false for a cancel. An empty hook brings the dialog back.
+using ColorDialogHook = std::function<bool(CHOOSECOLORW&)>;
+void SetColorDialogHook(ColorDialogHook hook);
+
+// Lets the user pick a colour. True and rgbResult set on OK; false and
+// rgbResult unchanged on cancel. The custom colours the user left are written
+// back either way.
+bool ChooseColorW(CHOOSECOLORW* cc);
+
+}  // namespace win

@@ -1,0 +1,96 @@
+#include "platform/win/pen_input.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QWidget>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/win/system_info.h"
+
+namespace win {
+
+namespace {
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+PenSample SampleOf(const QTabletEvent& e, QObject* receiver) {
+    PenSample s;
+    switch (e.type()) {
+        case QEvent::TabletEnterProximity: s.kind = PenSample::kEnter; break;
+        case QEvent::TabletLeaveProximity: s.kind = PenSample::kLeave; break;
+        case QEvent::TabletPress: s.kind = PenSample::kPress; break;
+        case QEvent::TabletRelease: s.kind = PenSample::kRelease; break;
+        default: s.kind = PenSample::kMove; break;
+    }
+    s.x = e.globalPosition().x();
+    s.y = e.globalPosition().y();
+    s.pressure = e.pressure();
+    s.eraser = e.pointerType() == QPointingDevice::PointerType::Eraser;
+    s.tiltX = static_cast<int>(std::lround(e.xTilt()));
+    s.tiltY = static_cast<int>(std::lround(e.yTilt()));
+    // The pen's angle from the vertical, from its tilt along both axes.
+    const double tx = std::tan(Radians(e.xTilt()));
+    const double ty = std::tan(Radians(e.yTilt()));
+    const double fromVertical = Degrees(std::atan(std::hypot(tx, ty)));
+    s.altitude = static_cast<int>(std::lround((90.0 - fromVertical) * 10.0));
+    if (s.eraser) s.altitude = -s.altitude;
+    double azimuth = Degrees(std::atan2(tx, -ty));
+    if (azimuth < 0) azimuth += 360.0;
+    s.azimuth = static_cast<int>(std::lround(azimuth * 10.0)) % 3600;
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) s.target = FindWindowOf(widget);
+    s.time = static_cast<std::uint32_t>(GetTickCount64());
+    return s;
+}
+
+// Sees every tablet event, and the proximity events sent to the application,
+// before any widget does. It never takes them: a widget that ignores a tablet
+// event gets the mouse events Qt makes from it, as a pen also drives the
+// mouse elsewhere.
+class PenFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::TabletEnterProximity:
+            case QEvent::TabletLeaveProximity:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease: {
+                const PenSample s = SampleOf(*static_cast<QTabletEvent*>(e), watched);
+                std::vector<MSG> messages;
+                WintabPenEvent(s, messages);
+                PointerPenEvent(s, messages);
+                for (MSG& m : messages) SendApplicationMessage(m);
+                break;
+            }
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+QPointer<PenFilter>& Filter() {
+    static QPointer<PenFilter> filter;
+    return filter;
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallPenInput)
+
+void InstallPenInput() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !Filter().isNull()) return;
+    Filter() = new PenFilter(app);
+    app->installEventFilter(Filter());
+}
+
+}  // namespace win

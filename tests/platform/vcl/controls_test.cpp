@@ -1,0 +1,162 @@
+#include "platform/vcl/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "platform/vcl/standard_controls.h"
+#include "platform/win/keyboard.h"
+
+namespace vcl {
+namespace {
+
+void Key(QWidget* w, QEvent::Type type, int key, const QString& text = QString(), bool repeat = false) {
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(w, &e);
+}
+
+void Wheel(QWidget* w, int delta) {
+    const QPointF local(5, 5);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// A form with an edit and a combo box that records what its handlers see.
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form_ = new TForm;
+        form_->SetBounds(0, 0, 300, 200);
+        edit_ = New<TEdit>(form_, "EditWidth", {10, 10, 80, 21});
+        combo_ = New<TComboBox>(form_, "ComboBoxUnit", {10, 40, 80, 21});
+        form_->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) { log_.push_back("form down " + std::to_string(key)); };
+        form_->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) { log_.push_back("form up " + std::to_string(key)); };
+        form_->OnMouseWheel = [this](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+            log_.push_back("form wheel " + std::to_string(delta));
+            handled = true;
+        };
+        edit_->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) { log_.push_back("edit up " + std::to_string(key)); };
+        edit_->OnChange = [this](TObject*) { log_.push_back("edit change"); };
+        combo_->OnSelect = [this](TObject*) { log_.push_back("combo select"); };
+        form_->Show();
+    }
+    void TearDown() override { delete form_; }
+
+    TForm* form_ = nullptr;
+    TEdit* edit_ = nullptr;
+    TComboBox* combo_ = nullptr;
+    std::vector<std::string> log_;
+};
+
+TEST_F(ControlsTest, ControlsSitInTheirFormWithHandles) {
+    EXPECT_EQ(form_->ControlCount(), 2);
+    EXPECT_EQ(form_->FindComponent("EditWidth"), edit_);
+    EXPECT_EQ(edit_->Parent(), form_);
+    EXPECT_EQ(edit_->Widget()->parentWidget(), form_->Widget());
+    EXPECT_EQ(edit_->Widget()->geometry(), QRect(10, 10, 80, 21));
+    EXPECT_TRUE(edit_->Widget()->isVisible());
+    EXPECT_NE(form_->Handle(), 0u);
+    EXPECT_NE(edit_->Handle(), 0u);
+    EXPECT_NE(edit_->Handle(), form_->Handle());
+    edit_->SetEnabled(false);
+    EXPECT_FALSE(edit_->Widget()->isEnabled());
+    edit_->Hide();
+    EXPECT_FALSE(edit_->Widget()->isVisible());
+    delete combo_;  // a control deleted first leaves its form
+    EXPECT_EQ(form_->ControlCount(), 1);
+    EXPECT_EQ(form_->ComponentCount(), 1);
+}
+
+TEST_F(ControlsTest, CodeChangesFireWhatTheLibraryFires) {
+    edit_->SetText(L"600");
+    EXPECT_EQ(log_, std::vector<std::string>{"edit change"});
+    log_.clear();
+    combo_->Items().Add(L"pixel");
+    combo_->Items().Add(L"cm");
+    combo_->Items().Add(L"inch");
+    EXPECT_EQ(combo_->ItemIndex(), -1);  // adding chooses nothing
+    combo_->SetItemIndex(2);
+    EXPECT_EQ(combo_->ItemIndex(), 2);
+    EXPECT_EQ(combo_->Text(), L"inch");
+    combo_->Items().Delete(0);
+    EXPECT_EQ(combo_->ItemIndex(), 1);
+    combo_->SetItemIndex(7);
+    EXPECT_EQ(combo_->ItemIndex(), -1);
+    EXPECT_TRUE(log_.empty());
+    // The user's choice fires OnSelect.
+    combo_->SetStyle(csDropDownList);
+    combo_->SetItemIndex(0);
+    Wheel(combo_->Widget(), -120);
+    EXPECT_EQ(combo_->ItemIndex(), 1);
+    EXPECT_EQ(log_, std::vector<std::string>{"combo select"});
+}
+
+TEST_F(ControlsTest, KeysBecomeMessagesForTheFocusedControl) {
+    Key(edit_->Widget(), QEvent::KeyPress, Qt::Key_A, "a");
+    Key(edit_->Widget(), QEvent::KeyRelease, Qt::Key_A, "a", true);  // a repeat's release is no release
+    Key(edit_->Widget(), QEvent::KeyRelease, Qt::Key_A, "a");
+    // The edit acts first (its text changes), then its events run; nothing
+    // bubbles to the form.
+    EXPECT_EQ(edit_->Text(), L"a");
+    EXPECT_EQ(log_, (std::vector<std::string>{"edit change", "edit up 65"}));
+    log_.clear();
+    Key(form_->Widget(), QEvent::KeyPress, Qt::Key_Space);
+    Key(form_->Widget(), QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(log_, (std::vector<std::string>{"form down 32", "form up 32"}));
+}
+
+TEST_F(ControlsTest, WheelComesInNotchesAndGoesOnToTheForm) {
+    Wheel(form_->Widget(), 60);
+    EXPECT_TRUE(log_.empty());
+    Wheel(form_->Widget(), 60);
+    Wheel(form_->Widget(), -360);
+    EXPECT_EQ(log_, (std::vector<std::string>{"form wheel 120", "form wheel -360"}));
+    log_.clear();
+    // An edit does not scroll: its parent gets the wheel.
+    Wheel(edit_->Widget(), 120);
+    EXPECT_EQ(log_, std::vector<std::string>{"form wheel 120"});
+}
+
+TEST_F(ControlsTest, ReplacedWindowProcTakesMessagesFromTheWidget) {
+    std::vector<uint32_t> seen;
+    const TWndMethod own = edit_->WindowProc;
+    edit_->WindowProc = [&](TMessage& m) { seen.push_back(m.Msg); };
+    Key(edit_->Widget(), QEvent::KeyPress, Qt::Key_B, "b");
+    EXPECT_EQ(edit_->Text(), L"");  // taken before the widget saw it
+    EXPECT_EQ(seen, std::vector<uint32_t>{win::WM_KEYDOWN});
+    edit_->WindowProc = own;
+    Key(edit_->Widget(), QEvent::KeyPress, Qt::Key_B, "b");
+    EXPECT_EQ(edit_->Text(), L"b");
+    // Perform sends a message without an event: the events run, the widget is not involved.
+    log_.clear();
+    edit_->Perform(win::WM_KEYUP, 'C', 0);
+    EXPECT_EQ(log_, std::vector<std::string>{"edit up 67"});
+}
+
+TEST(TComponent, OwnerDeletesItsComponentsLastFirst) {
+    std::vector<std::string> order;
+    struct Probe : TComponent {
+        Probe(TComponent* owner, std::string n, std::vector<std::string>& o) : TComponent(owner), order(o) {
+            SetName(n);
+        }
+        ~Probe() override { order.push_back(Name()); }
+        std::vector<std::string>& order;
+    };
+    auto* owner = new TComponent(nullptr);
+    new Probe(owner, "first", order);
+    new Probe(owner, "second", order);
+    delete owner;
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+}
+
+}  // namespace
+}  // namespace vcl

@@ -1,0 +1,69 @@
+#include "platform/win/device_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace {
+
+struct Bitmap {
+    win::HDC dc = 0;
+    win::HBITMAP bmp = 0;
+    std::uint32_t* px = nullptr;
+    int w = 0;
+    Bitmap(int width, int height) : w(width) {
+        void* bits = nullptr;
+        dc = win::CreateCompatibleDC(0);
+        bmp = win::CreateDIBSection(0, width, height, &bits);
+        px = static_cast<std::uint32_t*>(bits);
+        win::SelectObject(dc, bmp);
+    }
+    ~Bitmap() {
+        win::DeleteDC(dc);
+        win::DeleteObject(bmp);
+    }
+    std::uint32_t At(int x, int y) const { return px[y * w + x]; }
+};
+
+TEST(StretchBlt, RepeatsAndDropsPixelsKeepingAlphaInBitmaps) {
+    Bitmap src(2, 2), dst(4, 4), small(1, 1);
+    const std::uint32_t colours[4] = {0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF};
+    for (int i = 0; i < 4; ++i) src.px[i] = colours[i];
+    ASSERT_EQ(win::StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, win::SRCCOPY), 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, y), colours[(y / 2) * 2 + x / 2]) << x << "," << y;
+    ASSERT_EQ(win::StretchBlt(small.dc, 0, 0, 1, 1, dst.dc, 2, 2, 2, 2, win::SRCCOPY), 1);
+    EXPECT_EQ(small.At(0, 0), colours[3]);
+    EXPECT_EQ(win::StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, 0), 0);  // only SRCCOPY
+    EXPECT_EQ(win::StretchBlt(dst.dc, 0, 0, 4, 4, 0, 0, 0, 2, 2, win::SRCCOPY), 0);
+}
+
+TEST(StretchBlt, WindowShowsColourOnly) {
+    const win::HWND wnd = win::CreatePaintWindow(8, 8);
+    ASSERT_NE(wnd, 0u);
+    const win::HDC wdc = win::GetDC(wnd);
+    Bitmap src(1, 1), back(8, 8);
+    src.px[0] = 0x00123456;  // transparent in the bitmap
+    ASSERT_EQ(win::StretchBlt(wdc, 2, 2, 4, 4, src.dc, 0, 0, 1, 1, win::SRCCOPY), 1);
+    ASSERT_EQ(win::BitBlt(back.dc, 0, 0, 8, 8, wdc, 0, 0, win::SRCCOPY), 1);
+    EXPECT_EQ(back.At(3, 3), 0xFF123456u);
+    EXPECT_NE(back.At(1, 1), 0xFF123456u);
+    EXPECT_EQ(win::GetDeviceCaps(wdc, win::HORZRES), 8);
+    win::ReleaseDC(wnd, wdc);
+    win::DestroyWindow(wnd);
+}
+
+TEST(GetDeviceCaps, BitmapAnswersForItsPixels) {
+    Bitmap b(300, 200);
+    struct Case {
+        int index, value;
+    } const cases[] = {{win::HORZRES, 300}, {win::VERTRES, 200}, {win::LOGPIXELSX, 96}, {win::LOGPIXELSY, 96},
+                       {win::BITSPIXEL, 32}, {win::PHYSICALWIDTH, 0}, {win::PHYSICALOFFSETX, 0}};
+    for (const Case& c : cases) EXPECT_EQ(win::GetDeviceCaps(b.dc, c.index), c.value) << c.index;
+    EXPECT_EQ(win::GetDeviceCaps(0, win::LOGPIXELSX), 0);
+}
+
+}  // namespace
