@@ -9,6 +9,7 @@
 #include <QPointingDevice>
 #include <QString>
 #include <QTabletEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/win/keyboard.h"
@@ -116,6 +117,16 @@ void SendTablet(QObject* receiver, QEvent::Type type, const PenState& s, double 
 bool KeyDown(int vk) { return Send(vk, true); }
 
 bool KeyUp(int vk) { return Send(vk, false); }
+
+bool Wheel(HWND wnd, int delta) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr) return false;
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &e);
+    return true;
+}
 
 bool Pen(HWND wnd, double x, double y, double pressure, bool eraser) {
     auto* widget = static_cast<QWidget*>(WindowWidget(wnd));

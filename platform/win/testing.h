@@ -16,6 +16,10 @@ namespace win::testing {
 bool KeyDown(int vk);
 bool KeyUp(int vk);
 
+// Turns the mouse wheel over the window's client area by delta (WHEEL_DELTA,
+// 120, is one notch away from the user). False when the window is unknown.
+bool Wheel(HWND wnd, int delta);
+
 // Moves the pen to (x, y) of the window's client area (fractions allowed):
 // the first call brings it into proximity; a pressure above 0 (0..1) presses
 // the tip or moves it pressed, 0 lifts it or moves it hovering. eraser turns

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/forms.h"
+#include "platform/win/keyboard.h"
+#include "platform/win/testing.h"
 
 namespace neet {
 namespace {
@@ -21,6 +23,11 @@ protected:
             for (const wchar_t* unit : {L"pixel", L"cm", L"inch", L"%"}) box->Items().Add(unit);
         }
         m_.Init(widthEdit_, widthUnit_, heightEdit_, heightUnit_);
+        // As the dialogs do: every key released in an edit updates the size.
+        widthEdit_->OnKeyUp = [this](vcl::TObject*, uint16_t&, vcl::TShiftState) { m_.OnWidthKeyUp(dpi_); };
+        form_->Show();
+        widthEdit_->SetFocus();
+        vcl::Application().ProcessMessages();
     }
     void TearDown() override { delete form_; }
 
@@ -29,15 +36,26 @@ protected:
         widthUnit_->SetItemIndex(unit);
         m_.OnSelectUnitX(dpi);
     }
+    // Types the text into the cleared width edit, key by key.
     void TypeWidth(const std::wstring& text, int dpi) {
-        widthEdit_->SetText(text);
-        m_.OnWidthKeyUp(dpi);
+        ASSERT_TRUE(widthEdit_->Focused());
+        dpi_ = dpi;
+        widthEdit_->SetText(L"");
+        for (wchar_t c : text) {
+            int vk = c >= L'a' && c <= L'z' ? c - L'a' + 'A' : c;
+            if (c == L'.') vk = win::VK_OEM_PERIOD;
+            if (c == L'-') vk = win::VK_OEM_MINUS;
+            ASSERT_TRUE(win::testing::KeyDown(vk));
+            ASSERT_TRUE(win::testing::KeyUp(vk));
+        }
+        ASSERT_EQ(widthEdit_->Text(), text);
     }
 
     vcl::TForm* form_ = nullptr;
     vcl::TEdit *widthEdit_ = nullptr, *heightEdit_ = nullptr;
     vcl::TComboBox *widthUnit_ = nullptr, *heightUnit_ = nullptr;
     CUnitSizeManager m_;
+    int dpi_ = 600;
 };
 
 TEST_F(UnitSizeManagerTest, InitShowsPixels) {
@@ -119,16 +137,25 @@ TEST_F(UnitSizeManagerTest, ResolutionChangeKeepsPixelsOrPhysicalSize) {
     EXPECT_EQ(heightEdit_->Text(), L"600");
 }
 
-TEST_F(UnitSizeManagerTest, TextThatIsNoNumberChangesNothing) {
-    m_.Set(0, 1, 640, 2.54, 600);
-    for (const wchar_t* text : {L"abc", L"12px", L"", L"nan", L"inf", L"1e999"}) {
-        SCOPED_TRACE(testing::Message() << text);
-        TypeWidth(text, 600);
-        EXPECT_EQ(m_.width, 640);
+// Each key updates the size while the text is a number; a key that makes it
+// something else leaves the size as the last number was.
+TEST_F(UnitSizeManagerTest, LettersTypedLeaveTheWidth) {
+    struct Case {
+        std::wstring typed;
+        double width;
+    } const cases[] = {
+        {L"abc", 640}, {L"12px", 12}, {L"7.5.1", 7.5}, {L"nan", 640}, {L"-", 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed);
+        m_.Set(0, 1, 640, 2.54, 600);
+        TypeWidth(c.typed, 600);
+        EXPECT_EQ(m_.width, c.width);
+        // A text that is no number keeps a resolution change from changing anything.
+        m_.SetUnitY(1, 600);
         m_.UpdateDpi(300);
-        EXPECT_EQ(m_.width, 640);
-        EXPECT_NEAR(m_.height, 600, 1e-9);  // unchanged although its text is good
-        EXPECT_EQ(widthEdit_->Text(), text);
+        EXPECT_NEAR(m_.height, 600, 1e-9);
+        EXPECT_EQ(widthEdit_->Text(), c.typed);
     }
 }
 

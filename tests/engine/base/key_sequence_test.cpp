@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/keyboard.h"
+#include "platform/win/testing.h"
+
 namespace neet {
 namespace {
 
@@ -70,6 +73,28 @@ TEST(KeySequence, SixtyFifthEventOverwritesTheOldest) {
     k.Clear();
     EXPECT_TRUE(k.NoKeydown());
     EXPECT_EQ(k.String(), "");
+}
+
+// Asked of the keyboard now, not of the history.
+TEST(KeySequence, NoKeydownRTAsksTheKeyboard) {
+    CKeySequence k;
+    struct Case {
+        int vk;
+        bool polled;
+    } const cases[] = {
+        {'A', true},           {'Z', true},          {'0', true},           {win::VK_SPACE, true},
+        {win::VK_SHIFT, true}, {win::VK_DOWN, true}, {win::VK_ADD, true},   {win::VK_F1 + 9, true},
+        {win::VK_F1 + 10, false}, {win::VK_OEM_2, false}, {win::VK_HOME, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        EXPECT_TRUE(k.NoKeydownRT());
+        ASSERT_TRUE(win::testing::KeyDown(c.vk));
+        EXPECT_EQ(k.NoKeydownRT(), !c.polled);
+        EXPECT_TRUE(k.NoKeydown());  // nothing was recorded
+        win::testing::KeyUp(c.vk);
+    }
+    EXPECT_TRUE(k.NoKeydownRT());
 }
 
 }  // namespace
