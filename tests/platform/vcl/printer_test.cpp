@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/win/device_caps.h"
+#include "tests/support/memory_bitmap.h"
 #include "tests/support/test_support.h"
 
 namespace vcl {
@@ -55,18 +56,12 @@ TEST(TPrinter, PdfJobWritesAFile) {
     EXPECT_GT(win::GetDeviceCaps(dc, win::PHYSICALWIDTH), 8 * dpi);  // A4 or Letter
     EXPECT_LE(win::GetDeviceCaps(dc, win::HORZRES) + win::GetDeviceCaps(dc, win::PHYSICALOFFSETX),
               win::GetDeviceCaps(dc, win::PHYSICALWIDTH));
-    void* bits = nullptr;
-    const win::HDC mem = win::CreateCompatibleDC(0);
-    const win::HBITMAP bmp = win::CreateDIBSection(0, 2, 2, &bits);
-    win::SelectObject(mem, bmp);
-    std::fill_n(static_cast<uint32_t*>(bits), 4, 0xFF3060C0u);
+    kvtest::MemoryBitmap square(2, 2, 0xFF3060C0u);
     ASSERT_TRUE(printer.BeginDoc());
-    EXPECT_EQ(win::StretchBlt(dc, 0, 0, dpi, dpi, mem, 0, 0, 2, 2, win::SRCCOPY), 1);
+    EXPECT_EQ(win::StretchBlt(dc, 0, 0, dpi, dpi, square.dc, 0, 0, 2, 2, win::SRCCOPY), 1);
     ASSERT_TRUE(printer.EndDoc());
     // Between jobs the context draws nothing.
-    EXPECT_EQ(win::StretchBlt(dc, 0, 0, 1, 1, mem, 0, 0, 1, 1, win::SRCCOPY), 0);
-    win::DeleteDC(mem);
-    win::DeleteObject(bmp);
+    EXPECT_EQ(win::StretchBlt(dc, 0, 0, 1, 1, square.dc, 0, 0, 1, 1, win::SRCCOPY), 0);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 

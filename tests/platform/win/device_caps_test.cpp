@@ -7,31 +7,16 @@
 
 #include <cstdint>
 
+#include "tests/support/memory_bitmap.h"
+
 namespace {
 
-struct Bitmap {
-    win::HDC dc = 0;
-    win::HBITMAP bmp = 0;
-    std::uint32_t* px = nullptr;
-    int w = 0;
-    Bitmap(int width, int height) : w(width) {
-        void* bits = nullptr;
-        dc = win::CreateCompatibleDC(0);
-        bmp = win::CreateDIBSection(0, width, height, &bits);
-        px = static_cast<std::uint32_t*>(bits);
-        win::SelectObject(dc, bmp);
-    }
-    ~Bitmap() {
-        win::DeleteDC(dc);
-        win::DeleteObject(bmp);
-    }
-    std::uint32_t At(int x, int y) const { return px[y * w + x]; }
-};
+using kvtest::MemoryBitmap;
 
 TEST(StretchBlt, RepeatsAndDropsPixelsKeepingAlphaInBitmaps) {
-    Bitmap src(2, 2), dst(4, 4), small(1, 1);
+    MemoryBitmap src(2, 2, 0), dst(4, 4, 0), small(1, 1, 0);
     const std::uint32_t colours[4] = {0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF};
-    for (int i = 0; i < 4; ++i) src.px[i] = colours[i];
+    std::copy(colours, colours + 4, src.bits);
     ASSERT_EQ(win::StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, win::SRCCOPY), 1);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, y), colours[(y / 2) * 2 + x / 2]) << x << "," << y;
@@ -45,8 +30,8 @@ TEST(StretchBlt, WindowShowsColourOnly) {
     const win::HWND wnd = win::CreatePaintWindow(8, 8);
     ASSERT_NE(wnd, 0u);
     const win::HDC wdc = win::GetDC(wnd);
-    Bitmap src(1, 1), back(8, 8);
-    src.px[0] = 0x00123456;  // transparent in the bitmap
+    MemoryBitmap src(1, 1, 0), back(8, 8, 0);
+    src.bits[0] = 0x00123456;  // transparent in the bitmap
     ASSERT_EQ(win::StretchBlt(wdc, 2, 2, 4, 4, src.dc, 0, 0, 1, 1, win::SRCCOPY), 1);
     ASSERT_EQ(win::BitBlt(back.dc, 0, 0, 8, 8, wdc, 0, 0, win::SRCCOPY), 1);
     EXPECT_EQ(back.At(3, 3), 0xFF123456u);
@@ -57,7 +42,7 @@ TEST(StretchBlt, WindowShowsColourOnly) {
 }
 
 TEST(GetDeviceCaps, BitmapAnswersForItsPixels) {
-    Bitmap b(300, 200);
+    MemoryBitmap b(300, 200, 0);
     struct Case {
         int index, value;
     } const cases[] = {{win::HORZRES, 300}, {win::VERTRES, 200}, {win::LOGPIXELSX, 96}, {win::LOGPIXELSY, 96},

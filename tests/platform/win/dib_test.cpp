@@ -5,32 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+#include "tests/support/memory_bitmap.h"
 
-// A memory context holding a fresh bitmap; released at scope end.
-struct MemoryBitmap {
-    win::HDC dc = 0;
-    win::HBITMAP bmp = 0;
-    std::uint32_t* bits = nullptr;
-    int width = 0;
-
-    MemoryBitmap(int w, int h, std::uint32_t fill) : width(w) {
-        void* p = nullptr;
-        bmp = win::CreateDIBSection(0, w, h, &p);
-        bits = static_cast<std::uint32_t*>(p);
-        dc = win::CreateCompatibleDC(0);
-        win::SelectObject(dc, bmp);
-        if (bits != nullptr) std::fill(bits, bits + std::size_t(w) * h, fill);
-    }
-    ~MemoryBitmap() {
-        win::SelectObject(dc, 0);
-        win::DeleteDC(dc);
-        win::DeleteObject(bmp);
-    }
-    std::uint32_t At(int x, int y) const { return bits[std::size_t(y) * width + x]; }
-};
-
-}  // namespace
+using kvtest::MemoryBitmap;
 
 TEST(Dib, WindowShowsBitmapOpaqueAndGrabsBack) {
     const win::HWND wnd = win::CreatePaintWindow(40, 30);
