@@ -32,9 +32,10 @@ PaintDevice* DeviceOfDC(HDC dc);
 // valid while the bitmap lives) or a copy of a window's backing image
 // (Format_RGB32). A null image for any other context.
 QImage ImageOfDC(HDC dc);
-// Runs paint with a painter on what the context draws into (a bitmap, a
-// window's backing image, a device's open page); a window then shows area
-// again. False when the context has nothing to draw into.
+// Runs paint with a painter on what a window's or a device's context draws
+// into (the window's backing image, the device's open page); a window then
+// shows area again. False for other contexts (bitmaps are written through
+// ImageOfDC) and for a device without an open page.
 bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint, const QRect& area);
 
 }  // namespace win

@@ -496,12 +496,7 @@ bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint, const QRect&
         w->widget->update(area);
         return true;
     }
-    Bitmap* b = t.FindBitmap(c->bitmap);
-    if (b == nullptr) return false;
-    QImage image(reinterpret_cast<uchar*>(b->bits), b->width, b->height, b->width * 4, QImage::Format_ARGB32);
-    QPainter p(&image);
-    paint(p);
-    return true;
+    return false;
 }
 
 }  // namespace win
