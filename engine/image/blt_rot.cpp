@@ -379,6 +379,8 @@ bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, do
 
 template void BltRot<CImage32, CImage32>(CImage32*, CImage32*, double, double, bool, CVector2<double>*, int, int, int,
                                          int, int, int);
+template void BltRot<CImage8, CImage8>(CImage8*, CImage8*, double, double, bool, CVector2<double>*, int, int, int, int,
+                                       int, int);
 
 template void BltRotSlow<CImageViewWin32, CImage32>(CImageViewWin32*, CImage32*, double, double, bool,
                                                     CVector2<double>*, int, int, int, int, int, int, TCallbackFunc);

@@ -69,7 +69,8 @@ void BltRot32Bands(CImage32* dst, CImage32* src, double angle, double scale, boo
 
 // General rotated blit: with aa every visited pixel becomes the bilinear
 // sample (0 outside the source); nearest copies the source pixel where one
-// exists and leaves the rest. Instances: CImage32 from CImage32.
+// exists and leaves the rest. Instances: CImage32 from CImage32, CImage8 from
+// CImage8 (brush tips).
 template <class D, class S>
 void BltRot(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w, int h,
             int cx, int cy);

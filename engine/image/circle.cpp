@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/distance_table.h"
+#include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel_inline.h"
 #include "engine/image/clip.h"
@@ -17,6 +18,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/image_view.h"
+#include "engine/image/point_access.h"
 
 namespace neet {
 namespace {
@@ -98,6 +100,43 @@ struct CSubSampler {
     }
 };
 
+// The pixel tests of the circles drawn pixel by pixel, in 1/32 pixel: how many
+// corners of a pixel lie strictly inside, and where in the fade table the
+// pixel falls, sampled 1/8 pixel right of and below its top-left corner (as
+// the stored strokes were painted).
+struct CCorners32 {
+    int64_t cx, cy, rSq;
+    int64_t fadeDiv;  // rSq / 256
+    int64_t fadeMul;  // trunc(4r)
+
+    explicit CCorners32(const CCirclePos& pos)
+        : cx((int64_t)(32.0 * pos.x)), cy((int64_t)(32.0 * pos.y)), fadeMul((int64_t)(4.0 * pos.r)) {
+        const int64_t r32 = (int64_t)(32.0 * pos.r);
+        rSq = r32 * r32;
+        fadeDiv = rSq >> 8;
+    }
+
+    int Inside(int px, int py) const {
+        const int64_t left = 32 * (int64_t)px - cx, right = left + 32;
+        const int64_t top = 32 * (int64_t)py - cy, bottom = top + 32;
+        const int64_t l2 = left * left, r2 = right * right, t2 = top * top, b2 = bottom * bottom;
+        return (l2 + t2 < rSq) + (r2 + t2 < rSq) + (l2 + b2 < rSq) + (r2 + b2 < rSq);
+    }
+
+    // The fade-table index of the pixel; -1 when its sample lies outside the
+    // circle or beyond the table's count entries.
+    int64_t FadeIndex(int px, int py, int count) const {
+        const int64_t dx = 32 * (int64_t)px - cx + 4, dy = 32 * (int64_t)py - cy + 4;
+        const int64_t d2 = dx * dx + dy * dy;
+        if (d2 >= rSq || fadeDiv == 0) return -1;
+        const int64_t index = FadeDiv((d2 >> 8) * fadeMul, fadeDiv);
+        return index < count ? index : -1;
+    }
+};
+
+// The entries of a fade table of radius r.
+int FadeCount(double r) { return (int)((r + 5.0) * 4.0); }
+
 struct FreeDeleter {
     void operator()(int* p) const { std::free(p); }
 };
@@ -145,42 +184,28 @@ bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image
     if (info->fade) {
         fade.reset(CDistanceTable::CreateFadeTable(r, info->opacity, info->hardness));
         if (!fade) return false;  // a soft circle cannot be painted without its table
-        fadeCount = (int)((r + 5.0) * 4.0);
+        fadeCount = FadeCount(r);
     }
     std::optional<CDitherTableScope> ditherScope;
     if (info->dither) ditherScope.emplace();
 
-    const int64_t cx32 = (int64_t)(32.0 * pos.x), cy32 = (int64_t)(32.0 * pos.y);
-    const int64_t r32 = (int64_t)(32.0 * r);
-    const int64_t R32 = r32 * r32;
-    const int64_t D = R32 >> 8;
-    const int64_t M = (int64_t)(4.0 * r);
+    const CCorners32 corners(pos);
     CSubSampler sub;
     sub.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, r);
     const bool cornerTest = r > 3.0;
 
     for (int py = clip.y; py < clip.y + clip.h; py++) {
-        const int64_t top = 32 * (int64_t)py - cy32, bottom = top + 32;
-        const int64_t top2 = top * top, bottom2 = bottom * bottom;
         for (int px = clip.x; px < clip.x + clip.w; px++) {
-            const int64_t left = 32 * (int64_t)px - cx32, right = left + 32;
             bool full = false;
             if (cornerTest) {
-                const int64_t left2 = left * left, right2 = right * right;
-                const int inside = (left2 + top2 < R32) + (right2 + top2 < R32) + (left2 + bottom2 < R32) +
-                                   (right2 + bottom2 < R32);
+                const int inside = corners.Inside(px, py);
                 if (inside == 0) continue;
                 full = inside == 4;
             }
             int s = info->opacity;
             if (info->fade) {
-                // Sampled 1/8 pixel right of and below the corner, as the
-                // stored strokes were painted.
-                const int64_t dx = left + 4, dy = top + 4;
-                const int64_t d2 = dx * dx + dy * dy;
-                if (d2 >= R32 || D == 0) continue;
-                const int64_t index = FadeDiv((d2 >> 8) * M, D);
-                if (index < 0 || index >= fadeCount) continue;
+                const int64_t index = corners.FadeIndex(px, py, fadeCount);
+                if (index < 0) continue;
                 s = fade.get()[index];
                 if (s == 0) continue;
             }
@@ -211,11 +236,14 @@ template bool FillCircle<CImageTile<CImage32, 128>>(const CCircleInfo<TBpp32>*, 
                                                     CCirclePos);
 
 template <class IMAGE>
-bool FillCircleFast(const CCircleInfo<TBpp1>* info, IMAGE* image, CCirclePos pos) {
+bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos) {
+    constexpr bool kOneBit = std::is_same_v<IMAGE, CImageTile<CImage1, 128>>;
     if (!info || !image) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(image->ClipSize(), pos, &clip)) return false;
     const int width = image->Width();
+    // A 1-bit span sets or clears its bits whatever the opacity.
+    const uint8_t opacity = kOneBit ? 255 : info->opacity;
     for (int py = clip.y; py < clip.y + clip.h; py++) {
         const double dy = py - pos.y;
         const double h = pos.r * pos.r - dy * dy;  // at the row's top edge
@@ -223,12 +251,20 @@ bool FillCircleFast(const CCircleInfo<TBpp1>* info, IMAGE* image, CCirclePos pos
         const double s = std::sqrt(h);
         const int right = (int)(pos.x + s), left = (int)(pos.x - s);
         if (right < 0 || left >= width) continue;
-        image->DrawXLine(std::max(left, 0), std::min(right, width), py, info->color, 255);
+        if constexpr (!kOneBit) {
+            if (info->above) {
+                image->DrawXLineAbove(std::max(left, 0), std::min(right, width), py, info->color, opacity);
+                continue;
+            }
+        }
+        image->DrawXLine(std::max(left, 0), std::min(right, width), py, info->color, opacity);
     }
     return true;
 }
 
 template bool FillCircleFast<CImageTile<CImage1, 128>>(const CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*,
+                                                       CCirclePos);
+template bool FillCircleFast<CImageTile<CImage8, 128>>(const CCircleInfo<TBpp8>*, CImageTile<CImage8, 128>*,
                                                        CCirclePos);
 
 bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity,
@@ -457,6 +493,22 @@ inline void Put(TBpp32* p, const CFillLineInfo<TBpp32>* line, uint32_t s) {
     }
 }
 
+// The mixing blend of 64-bit pixels at strength s: the colour of c laid over p
+// by c's alpha times s (channels equal to c's stay), and unless keepAlpha the
+// alpha moved towards c's by s alone, so a colour of lower alpha lowers it.
+// An empty result leaves the pixel.
+inline void MixOver64(TBpp64* p, const TBpp64 c, uint64_t s, bool keepAlpha) {
+    const uint64_t dA = p->a, cA = c.a;
+    const uint64_t a = Div65535(s * cA);
+    const uint64_t B = Div65535(s * cA + 65535 * dA - a * dA);
+    if (B == 0) return;
+    const uint64_t Dw = Div65535(dA * (65535 - a));
+    if (p->r != c.r) p->r = (uint16_t)((a * c.r + Dw * p->r) / B);
+    if (p->g != c.g) p->g = (uint16_t)((a * c.g + Dw * p->g) / B);
+    if (p->b != c.b) p->b = (uint16_t)((a * c.b + Dw * p->b) / B);
+    if (!keepAlpha) p->a = (uint16_t)Div65535(s * cA + dA * (65535 - s));
+}
+
 // 64-bit colour onto a pixel with alpha. MIX blends the colour's alpha into
 // the destination's by the strength instead of compositing over it, so a
 // colour of lower alpha lowers it; the two differ only on pixels that are
@@ -479,14 +531,7 @@ inline void Put64(TBpp64* p, const TBpp64 c, uint64_t s) {
     } else if constexpr (!MIX) {
         blend::OverDA64(p, &c, (uint32_t)s);
     } else {
-        auto fold = [](uint64_t e) { return (e + (e >> 16)) >> 16; };
-        const uint64_t B = fold(s * cA + 1 + 65535 * dA - a * dA);
-        if (B == 0) return;
-        const uint64_t Dw = Div65535(dA * (65535 - a));
-        if (p->r != c.r) p->r = (uint16_t)((a * c.r + Dw * p->r) / B);
-        if (p->g != c.g) p->g = (uint16_t)((a * c.g + Dw * p->g) / B);
-        if (p->b != c.b) p->b = (uint16_t)((a * c.b + Dw * p->b) / B);
-        p->a = (uint16_t)fold(s * cA + 1 + dA * (65535 - s));
+        MixOver64(p, c, s, false);
     }
 }
 
@@ -750,6 +795,201 @@ KV_DAB_INSTANCES(CImage16)
 KV_DAB_INSTANCES(CImage32)
 KV_DAB_INSTANCES(CImage64)
 #undef KV_DAB_INSTANCES
+
+// ---- Stamp circles: the image copied onto itself from an offset --------------
+
+template <class TI>
+bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* image, CCirclePos pos,
+                     const CImageTile<CImage8, 128>* mask, int maskX, int maskY, int sx, int sy) {
+    using P = typename TI::PixelType;
+    if (!info || !image) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(image->ClipSize(), pos, &clip)) return false;
+    const double r = pos.r;
+    std::unique_ptr<int, FreeDeleter> fade;
+    const int fadeCount = FadeCount(r);
+    if (info->fade) {
+        fade.reset(CDistanceTable::CreateFadeTable(r, info->opacity, info->hardness));
+        if (!fade) return false;
+    }
+    std::optional<CDitherTableScope> ditherScope;
+    if (info->dither) ditherScope.emplace();
+
+    const CCorners32 corners(pos);
+    CSubSampler sub;
+    sub.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, r);
+    const bool small = r <= 3.0;
+    // The source repeats, so whole periods off the offset change nothing and
+    // keep the positions below twice the image size.
+    const int offX = IMod(sx, (uint32_t)image->Width()), offY = IMod(sy, (uint32_t)image->Height());
+
+    for (int py = clip.y; py < clip.y + clip.h; py++) {
+        for (int px = clip.x; px < clip.x + clip.w; px++) {
+            bool full = false;
+            if (!small) {
+                const int inside = corners.Inside(px, py);
+                if (inside == 0) continue;
+                full = inside == 4;
+            }
+            int u = info->opacity;
+            if (info->fade) {
+                const int64_t index = corners.FadeIndex(px, py, fadeCount);
+                if (index < 0) continue;
+                u = fade.get()[index];
+                if (u == 0) continue;
+                full = !small;
+            }
+            if (info->dither) {
+                if (u < DitherTableGet(px, py)) continue;
+                u = 255;
+            }
+            int p = u;
+            if (!full) {
+                int coverage = sub.Coverage(px, py);
+                if (!info->antialias) {
+                    if (coverage < 128) continue;
+                    coverage = 255;
+                }
+                p = MulCoverage(coverage, u);
+            }
+            if (mask) p = MulCoverage(p, PointGet(mask, (int64_t)px + maskX, (int64_t)py + maskY).value);
+            // The strength enters twice, each product rounded down on its own.
+            const int o = MulCoverage(p, u);
+            // Nothing to copy; the plain 1-bit write would set the bit anyway.
+            if (o == 0) continue;
+            const P v = image->PixelGetLoop(px + offX, py + offY);
+            TI* tile = TileForWrite(image, px, py, v);
+            if (!tile) continue;
+            if (info->destAlpha)
+                tile->PixelSetDA(px & 127, py & 127, v, (uint8_t)o);
+            else
+                tile->PixelSet(px & 127, py & 127, v, (uint8_t)o);
+        }
+    }
+    return true;
+}
+
+template bool FillCircleStamp<CImage8>(const CCircleInfo<TBpp8>*, CImageTile<CImage8, 128>*, CCirclePos,
+                                       const CImageTile<CImage8, 128>*, int, int, int, int);
+template bool FillCircleStamp<CImage1>(const CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*, CCirclePos,
+                                       const CImageTile<CImage8, 128>*, int, int, int, int);
+
+// ---- Finger circles: the work image pulled towards a snapshot ----------------
+
+namespace {
+
+// 16-bit density: d moves towards s by n / 65535, rounded down.
+inline void Smudge(TBpp16* d, TBpp16 s, uint64_t n, bool /*keepAlpha*/) {
+    const uint64_t v = d->value * (65535 - n) + s.value * n;
+    d->value = (uint16_t)((v + (v >> 16) + 1) >> 16);
+}
+
+inline void Smudge(TBpp64* d, TBpp64 s, uint64_t n, bool keepAlpha) { MixOver64(d, s, n, keepAlpha); }
+
+// The strength of a pixel at strength u (16-bit), mask value m (255 without a
+// mask) and sub-sample coverage q (-1 for a full pixel); 0 leaves the pixel.
+// The 16-bit density and the 64-bit colour round it their own ways.
+inline uint64_t FingerStrength(TBpp16, int u, int m, int q, bool masked, bool antialias) {
+    uint64_t n = masked ? (uint64_t)(m * (u + 1)) >> 8 : (uint64_t)u;
+    if (q >= 0) {
+        if (antialias)
+            n = n * q / 255;
+        else if (q <= 127)
+            return 0;
+    }
+    return n;
+}
+
+inline uint64_t FingerStrength(TBpp64, int u, int m, int q, bool masked, bool antialias) {
+    // The 8-bit division here can come out one below v / 255 near the top of
+    // the range (a full mask takes 65535 to 65534); smudged colours keep it.
+    int n = masked ? MulCoverage(m, u) : u;
+    if (q >= 0) {
+        if (!antialias && q < 128) return 0;
+        n = MulCoverage(antialias ? q : 255, n);
+    }
+    return (uint64_t)n;
+}
+
+template <class TI>
+bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
+                CImageTile<CImage8, 128>* mask, CImageTile<TI, 128>* source, int sx, int sy, int mx, int my,
+                bool keepAlpha) {
+    using P = typename TI::PixelType;
+    if (!info || !dst || !source || source == dst) return false;
+    if (source->Width() <= 0 || source->Height() <= 0) return false;
+    TClipFillInfo clip;
+    if (!BoundingSquare(dst->ClipSize(), pos, &clip)) return false;
+    // The 64-bit colour is only written onto destination alpha.
+    if (std::is_same_v<P, TBpp64> && !info->destAlpha) return true;
+    CFillLineInfo<P> line{};
+    if (!line.Init(info, &clip, pos.x, pos.y, pos.r)) {
+        line.FreeFadeTable();
+        return false;
+    }
+    const bool fade = info->fade && line.fadeTable;
+    // Pixel (x, y) reads the snapshot at (x, y) + this, clamped to it.
+    const int64_t offX = (int64_t)sx - (int64_t)pos.x, offY = (int64_t)sy - (int64_t)pos.y;
+    const int64_t srcW = source->Width(), srcH = source->Height();
+    const int64_t srcFirst = std::clamp<int64_t>(clip.x + offX, 0, srcW - 1);
+    const int64_t srcLast = std::clamp<int64_t>(clip.x + clip.w - 1 + offX, 0, srcW - 1);
+
+    for (int py = clip.y; py < clip.y + clip.h; py++) {
+        P* row = dst->CachePush(dst->CacheMT(0, py), clip.x, py, clip.w);
+        if (!row) continue;
+        const TBpp8* mrow = nullptr;
+        if (mask) {
+            const int64_t my64 = (int64_t)py + my, mx64 = (int64_t)clip.x + mx;
+            if (my64 < 0 || my64 >= mask->Height() || mx64 + clip.w <= 0 || mx64 >= mask->Width()) continue;
+            mrow = mask->CachePush(mask->CacheMT(0, (int)my64), (int)mx64, (int)my64, clip.w);
+            if (!mrow) continue;
+        }
+        const int srcY = (int)std::clamp<int64_t>(py + offY, 0, srcH - 1);
+        const P* srow = source->CachePush(source->CacheMT(0, srcY), (int)srcFirst, srcY, (int)(srcLast - srcFirst + 1));
+        if (!srow) continue;
+        const int64_t ey = 8 * (int64_t)py - line.cy8;
+        for (int px = clip.x; px < clip.x + clip.w; px++) {
+            int m = 255;
+            if (mask) {
+                const int64_t mxp = (int64_t)px + mx;
+                if (mxp < 0 || mxp >= mask->Width()) continue;
+                m = mrow[mxp].value;
+                if (m == 0) continue;
+            }
+            const int64_t ex = 8 * (int64_t)px - line.cx8;
+            const int corner = CornerTest(&line, ex, ey);
+            if (corner < 0) continue;
+            int u = info->opacity;
+            if (fade) {
+                u = FadeStrength(&line, ex, ey);
+                if (u < 0) continue;
+            }
+            int q = -1;
+            if (corner == 0) q = Coverage(&line, px, py);
+            const uint64_t n = FingerStrength(P{}, u, m, q, mask != nullptr, info->antialias);
+            if (n == 0) continue;
+            const P s = srow[std::clamp<int64_t>(px + offX, 0, srcW - 1)];
+            Smudge(&row[px], s, n, keepAlpha);
+        }
+        dst->CachePop(row, clip.x, py, clip.w);
+    }
+    line.FreeFadeTable();
+    return true;
+}
+
+}  // namespace
+
+bool FillCircleFinger(const CCircleInfo<TBpp16>* info, CImageTile<CImage16, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, CImageTile<CImage16, 128>* source, int sx, int sy, int mx,
+                      int my) {
+    return FillFinger(info, dst, pos, mask, source, sx, sy, mx, my, false);
+}
+
+bool FillCircleFinger(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, CImageTile<CImage64, 128>* source, int sx, int sy, int mx,
+                      int my, bool keepAlpha) {
+    return FillFinger(info, dst, pos, mask, source, sx, sy, mx, my, keepAlpha);
+}
 
 // ---- Average under a disc ---------------------------------------------------
 

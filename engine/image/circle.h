@@ -51,10 +51,12 @@ struct CCirclePos {
 template <class IMAGE>
 bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos);
 
-// A hard-edged circle on 1-bit tiles, one span per row, at the info's colour;
-// every other field of the info is ignored.
+// A solid circle without sub-sampling, one span per row (from the truncated
+// ends of the chord at the row's top edge). 1-bit tiles: the info's colour,
+// every other field ignored. 8-bit tiles: the colour at the info's opacity,
+// only raising pixels (keeping the larger value) when `above` is set.
 template <class IMAGE>
-bool FillCircleFast(const CCircleInfo<TBpp1>* info, IMAGE* image, CCirclePos pos);
+bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos);
 
 // A span-based circle on a 32-bit linear image: rows whose top edge cuts the
 // circle, with fractional ends when antialias is set.
@@ -145,6 +147,35 @@ using CFillCircle16Thread = CFillCircleThread<CImage16, false>;
 using CFillCircle32Thread = CFillCircleThread<CImage32, false>;
 using CFillCircle64Thread = CFillCircleThread<CImage64, false>;
 using CFillCircleMix64Thread = CFillCircleThread<CImage64, true>;
+
+// The stamp circle of the clone stamp on 8- and 1-bit layers: every pixel of
+// the circle takes the image's own pixel at (x + sx, y + sy), read repeating
+// (PixelGetLoop), at opacity coverage × mask × strength × strength / 255³, each
+// product rounded down on its own (opacity 200 over a full pixel writes at
+// 156). The strength is the fade table's entry or the opacity; dither makes it
+// all or nothing. Radii up to 3 sub-sample every pixel, larger ones only
+// those whose four corners (in 1/32 pixel) are not all inside. Written with
+// PixelSetDA when destAlpha is set, else PixelSet; pixels of opacity 0 stay.
+// The mask may be null.
+template <class TI>
+bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* image, CCirclePos pos,
+                     const CImageTile<CImage8, 128>* mask, int maskX, int maskY, int sx, int sy);
+
+// The smudge circle of the finger brush: every pixel of the circle moves
+// towards the pixel of source (a snapshot of the work image, another image)
+// at (x + sx - trunc(cx), y + sy - trunc(cy)), clamped to the source, by the
+// strength: the fade entry or the opacity (16-bit), scaled by the mask (null:
+// none; a mask value of 0 or a column outside it skips the pixel, a row
+// outside it the row) and, for edge pixels, by the sub-sampled coverage.
+// Rows go through row cache 0 of dst, mask and source. The 64-bit form mixes
+// the source colour over the pixel by the source alpha and writes only when
+// destAlpha is set; keepAlpha leaves the pixel's alpha as it was.
+bool FillCircleFinger(const CCircleInfo<TBpp16>* info, CImageTile<CImage16, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, CImageTile<CImage16, 128>* source, int sx, int sy, int mx,
+                      int my);
+bool FillCircleFinger(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
+                      CImageTile<CImage8, 128>* mask, CImageTile<CImage64, 128>* source, int sx, int sy, int mx,
+                      int my, bool keepAlpha);
 
 // The average colour of the disc of spans CCircleMisc::GetCircleEdge(r) at
 // (cx, cy); the mixing brush samples the colour under it with this. Pixels

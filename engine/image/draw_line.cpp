@@ -1,6 +1,8 @@
 #include "engine/image/draw_line.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/image/draw_line_impl.h"
@@ -55,6 +57,64 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect,
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Dotted lines
+
+namespace {
+
+// One dot: the size × size square at (left, top), clipped to the image.
+template <class T>
+void DotSquare(T* image, int64_t left, int64_t top, int size, typename T::PixelType value, unsigned char opacity,
+               const Tile8* mask, int maskX, int maskY) {
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + size, image->Width());
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + size, image->Height());
+    for (int64_t y = y0; y < y1; ++y) {
+        for (int64_t x = x0; x < x1; ++x) {
+            int o = opacity;
+            if (mask != nullptr) o = o * PointGet(mask, x + maskX, y + maskY).value / 255;
+            if (o == 0) continue;
+            PointSetDA(image, x, y, value, static_cast<unsigned char>(o));
+        }
+    }
+}
+
+}  // namespace
+
+template <class T>
+bool DrawLineDot(T* image, double x0, double y0, double x1, double y1, int size, typename T::PixelType value,
+                 unsigned char opacity, const Tile8* mask, int maskX, int maskY) {
+    if (image == nullptr) return false;
+    const NRECT rect(0, 0, image->Width(), image->Height());
+    bool swapped, xMajor;
+    if (!ClipLine(x0, y0, x1, y1, &rect, &swapped, &xMajor)) return false;
+    double len = std::hypot(x1 - x0, y1 - y0);
+    if (len == 0.0) len = 0.1;
+    const double dx = (x1 - x0) / len / 5.0, dy = (y1 - y0) / len / 5.0;
+    // Only the major coordinate was clipped: a minor one far beyond an edge
+    // puts every dot outside, and the walk can stop before it starts.
+    const double m0 = xMajor ? y0 : x0, m1 = xMajor ? y1 : x1;
+    const double extent = xMajor ? rect.h : rect.w;
+    if ((m0 < -size - 1.0 && m1 < -size - 1.0) || (m0 > extent + 1.0 && m1 > extent + 1.0)) return true;
+    // The walk ends once the major coordinate leaves the open range between the ends.
+    const double lo = xMajor ? std::min(x0, x1) : std::min(y0, y1);
+    const double hi = xMajor ? std::max(x0, x1) : std::max(y0, y1);
+    double x = x0, y = y0;
+    for (;;) {
+        DotSquare(image, line_detail::TruncSat(x), line_detail::TruncSat(y), size, value, opacity, mask, maskX,
+                  maskY);
+        x += dx;
+        y += dy;
+        const double m = xMajor ? x : y;
+        if (!(lo < m && m < hi)) break;
+    }
+    return true;
+}
+
+template bool DrawLineDot<Tile8>(Tile8*, double, double, double, double, int, TBpp8, unsigned char, const Tile8*,
+                                 int, int);
+template bool DrawLineDot<Tile1>(Tile1*, double, double, double, double, int, TBpp1, unsigned char, const Tile8*,
+                                 int, int);
 
 // The images lines are drawn into: windows and thumbnails (32-bit linear and
 // display images) and layers (tiled images of every painted depth).

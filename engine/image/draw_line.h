@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/base/rect.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
@@ -30,5 +31,16 @@ bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::
 template <class T>
 bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
                 unsigned char opacity1, typename T::PixelType colour);
+
+// The dotted line of the dot tools: the segment clipped to the image is
+// walked in steps of a fifth of a pixel, and at every step a size × size square
+// whose top-left corner is the truncated position is blended onto destination
+// alpha with the value. The mask (8-bit tiles, may be null) scales each
+// pixel's opacity by its value at (x + maskX, y + maskY); pixels whose opacity
+// comes to 0 are left alone. False when nothing of the segment lies in the
+// image. Instances: 8- and 1-bit tiled images.
+template <class T>
+bool DrawLineDot(T* image, double x0, double y0, double x1, double y1, int size, typename T::PixelType value,
+                 unsigned char opacity, const CImageTile<CImage8, 128>* mask, int maskX, int maskY);
 
 }  // namespace neet

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/base/numeric.h"
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
 #include "engine/image/clip.h"
@@ -140,6 +141,12 @@ public:
         const int i = x / TILE + (y / TILE) * cols_;
         const T* t = tiles_[i];
         return t != nullptr ? t->PixelGet(x % TILE, y % TILE) : colors_[i];
+    }
+    // The pixel with both coordinates wrapped into the image, as a repeating
+    // pattern is read (x = -1 gives the last column); 0 for an empty image.
+    PixelType PixelGetLoop(int x, int y) const {
+        if (width_ <= 0 || height_ <= 0) return PixelType{};
+        return PixelGet(IMod(x, static_cast<uint32_t>(width_)), IMod(y, static_cast<uint32_t>(height_)));
     }
 
     // Fills the rectangle row by row with the span fill of info; false when

@@ -86,6 +86,14 @@ template <class T>
 bool FillPolygon(CPolygonInfo* info, T* image, const CPolySides& edges, typename T::PixelType colour,
                  unsigned char opacity, int firstRow, int lastRow);
 
+// Even-odd fill of several outlines at once: their edges go into one table,
+// so where outlines overlap they cut holes. Outlines of fewer than 3 vertices
+// are left out; false, nothing drawn, when none is left, a vertex is not
+// finite, or everything lies above or below the image.
+template <class T>
+bool FillPolygon(CPolygonInfo* info, T* image, const std::vector<std::vector<CVector2<double>>>& outlines,
+                 typename T::PixelType colour, unsigned char opacity);
+
 // The same two forms with the non-zero winding rule.
 template <class T>
 bool FillPolygonNZ(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,

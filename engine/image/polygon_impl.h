@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/image/image.h"
@@ -258,29 +259,38 @@ private:
     std::vector<Crossing> cs_;
 };
 
-// Builds the edge table of one outline and picks the rows to scan: the
-// polygon's whole-pixel extent and one row above and below it.
+// Builds one edge table from every outline of at least 3 vertices and picks
+// the rows to scan: the outlines' whole-pixel extent and one row above and
+// below it. A single polygon is a list of one outline.
 template <class T, bool NonZero>
-bool FillOutline(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,
-                 typename T::PixelType colour, unsigned char opacity) {
-    const size_t n = vertices.size();
-    if (info == nullptr || image == nullptr || n < 3) return false;
-    double minY = vertices[0].y;
-    double maxY = vertices[0].y;
-    for (const CVector2<double>& v : vertices) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
+bool FillOutlines(CPolygonInfo* info, T* image, std::span<const std::vector<CVector2<double>>> outlines,
+                  typename T::PixelType colour, unsigned char opacity) {
+    if (info == nullptr || image == nullptr) return false;
+    bool any = false;
+    double minY = 0.0, maxY = 0.0;
+    for (const std::vector<CVector2<double>>& vertices : outlines) {
+        if (vertices.size() < 3) continue;
+        for (const CVector2<double>& v : vertices) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+            minY = any ? std::min(minY, v.y) : v.y;
+            maxY = any ? std::max(maxY, v.y) : v.y;
+            any = true;
+        }
     }
+    if (!any) return false;
     const int height = ImageHeight(image);
     const int ymin = TruncSat(minY);
     const int ymax = TruncSat(maxY);
     CPolySides edges;
-    for (size_t i = 0; i < n; ++i) {
-        const CVector2<double>* a = &vertices[i];
-        const CVector2<double>* b = &vertices[(i + 1) % n];
-        if ((a->y < 0 && b->y < 0) || (a->y > height && b->y > height)) continue;
-        edges.Add(a, b);
+    for (const std::vector<CVector2<double>>& vertices : outlines) {
+        const size_t n = vertices.size();
+        if (n < 3) continue;
+        for (size_t i = 0; i < n; ++i) {
+            const CVector2<double>* a = &vertices[i];
+            const CVector2<double>* b = &vertices[(i + 1) % n];
+            if ((a->y < 0 && b->y < 0) || (a->y > height && b->y > height)) continue;
+            edges.Add(a, b);
+        }
     }
     const int top = std::max(ymin, 0);
     if (top >= height || ymax < 0) return false;
@@ -293,7 +303,13 @@ bool FillOutline(CPolygonInfo* info, T* image, const std::vector<CVector2<double
 template <class T>
 bool FillPolygon(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,
                  typename T::PixelType colour, unsigned char opacity) {
-    return polygon_detail::FillOutline<T, false>(info, image, vertices, colour, opacity);
+    return polygon_detail::FillOutlines<T, false>(info, image, std::span(&vertices, 1), colour, opacity);
+}
+
+template <class T>
+bool FillPolygon(CPolygonInfo* info, T* image, const std::vector<std::vector<CVector2<double>>>& outlines,
+                 typename T::PixelType colour, unsigned char opacity) {
+    return polygon_detail::FillOutlines<T, false>(info, image, outlines, colour, opacity);
 }
 
 template <class T>
@@ -307,7 +323,7 @@ bool FillPolygon(CPolygonInfo* info, T* image, const CPolySides& edges, typename
 template <class T>
 bool FillPolygonNZ(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,
                    typename T::PixelType colour, unsigned char opacity) {
-    return polygon_detail::FillOutline<T, true>(info, image, vertices, colour, opacity);
+    return polygon_detail::FillOutlines<T, true>(info, image, std::span(&vertices, 1), colour, opacity);
 }
 
 template <class T>

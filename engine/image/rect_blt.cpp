@@ -79,6 +79,17 @@ KV_BLT_RECT(CImage8, CImage8);
 KV_BLT_RECT(CImage8, CImage1);
 KV_BLT_RECT(CImage32, Tile1);
 KV_BLT_RECT(CImage32, Tile64);
+// The brush: tips and work images into layers and work images, masks into tips.
+KV_BLT_RECT(Tile16, Tile8);
+KV_BLT_RECT(Tile64, Tile16);
+KV_BLT_RECT(Tile8, Tile16);
+KV_BLT_RECT(Tile64, CImage32);
+KV_BLT_RECT(Tile64, CImage8);
+KV_BLT_RECT(Tile1, CImage32);
+KV_BLT_RECT(Tile1, CImage8);
+KV_BLT_RECT(Tile8, CImage32);
+KV_BLT_RECT(Tile32, CImage8);
+KV_BLT_RECT(CImage8, Tile8);
 
 #undef KV_BLT_RECT
 

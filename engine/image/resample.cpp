@@ -238,10 +238,12 @@ KV_COVERED(CoveredPixel64, TBpp64, Tile64)
 #define KV_SAMPLE_AA(S) template bool PixelGetAA<S>(const S*, int, int, S::PixelType&);
 #define KV_SAMPLE_AA_LOOP(S) template void PixelGetAALoop<S>(const S*, int, int, S::PixelType&);
 #define KV_SAMPLE_BC(S) template bool PixelGetBC<S>(const S*, int, int, S::PixelType&, bool);
+KV_SAMPLE_AA(CImage8)
 KV_SAMPLE_AA(CImage32)
 KV_SAMPLE_AA(Tile8)
 KV_SAMPLE_AA(Tile32)
 KV_SAMPLE_AA(Tile64)
+KV_SAMPLE_AA_LOOP(CImage8)
 KV_SAMPLE_AA_LOOP(CImage32)
 KV_SAMPLE_AA_LOOP(Tile8)
 KV_SAMPLE_AA_LOOP(Tile32)

@@ -104,6 +104,7 @@ KV_TEXEL_SET(Tile1, TBpp1)
 
 KV_TEXMAP(Texmap, CImageViewWin32, CImage32)
 KV_TEXMAP(Texmap, Tile32, CImage32)
+KV_TEXMAP(Texmap, Tile8, CImage8)
 
 KV_TEXMAP(TexmapOld, CImageViewWin32, CImage32)
 KV_TEXMAP(TexmapOld, CImage32, Tile64)

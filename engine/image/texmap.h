@@ -131,7 +131,8 @@ using TTexmapMask = CImageTile<CImage8, 128>;
 // nothing was drawn. The mask argument does not take part in deduction, so a
 // plain nullptr may be passed.
 //
-// Instances: Texmap for CImageViewWin32 and tiled 32-bit from CImage32;
+// Instances: Texmap for CImageViewWin32 and tiled 32-bit from CImage32, and
+// tiled 8-bit from CImage8;
 // TexmapOld for CImageViewWin32 from
 // CImage32, CImage32 from tiled 32/64/8/1-bit, and each tiled or linear depth
 // (1, 8, 32, 64) from a tiled texture of its own depth. Other pairs include
