@@ -35,13 +35,7 @@ void BitPut(void* data, int i, bool value) {
     b = value ? (b | m) : (b & ~m);
 }
 
-void BitUpsideDown8(uint8_t* byte) {
-    uint32_t v = *byte;
-    v = ((v & 0xF0) >> 4) | ((v & 0x0F) << 4);
-    v = ((v & 0xCC) >> 2) | ((v & 0x33) << 2);
-    v = ((v & 0xAA) >> 1) | ((v & 0x55) << 1);
-    *byte = static_cast<uint8_t>(v);
-}
+void BitUpsideDown8(uint8_t* byte) { *byte = BitReversed(*byte); }
 
 namespace {
 

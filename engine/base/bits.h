@@ -44,7 +44,15 @@ enum TRop : int {
 
 bool BitGet(const void* data, int i);
 void BitPut(void* data, int i, bool value);
-// Reverses the bit order of the byte in place (mirrors eight 1-bit pixels).
+// The byte with its bit order reversed (eight 1-bit pixels mirrored).
+constexpr uint8_t BitReversed(uint8_t byte) {
+    uint32_t v = byte;
+    v = ((v & 0xF0) >> 4) | ((v & 0x0F) << 4);
+    v = ((v & 0xCC) >> 2) | ((v & 0x33) << 2);
+    v = ((v & 0xAA) >> 1) | ((v & 0x55) << 1);
+    return static_cast<uint8_t>(v);
+}
+// Reverses the bit order of the byte in place.
 void BitUpsideDown8(uint8_t* byte);
 
 // Combines count bits of src from bit srcBit into dst from bit dstBit; bits

@@ -1,7 +1,5 @@
 #include "engine/base/text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,111 +9,17 @@
 #include <cwctype>
 
 #include "engine/encoding/babel.h"
+#include "platform/win/code_page.h"
 
 namespace neet {
 
 namespace {
 
-// What a code page cannot hold becomes '?', as the system converters do; bytes
-// that are not valid text become U+FFFD.
-constexpr char kNarrowReplacement = '?';
+// Bytes that are not valid UTF-8 become U+FFFD.
 constexpr wchar_t kWideReplacement = 0xFFFD;
 
-// One iconv descriptor per direction and thread: a descriptor carries state and
-// must not be shared between threads, and opening one per call is wasteful.
-class IconvHandle {
-public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (ok()) iconv_close(cd_);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
-// glibc's "CP932" is the Microsoft flavour of Shift_JIS (backslash at 0x5C,
-// the NEC and IBM extensions), which is what older settings files hold.
-constexpr const char* kCodePage = "CP932";
-
-IconvHandle& ToCodePage() {
-    thread_local IconvHandle h(kCodePage, "WCHAR_T");
-    return h;
-}
-
-IconvHandle& FromCodePage() {
-    thread_local IconvHandle h("WCHAR_T", kCodePage);
-    return h;
-}
-
-std::string WideToCodePage(const std::wstring& text) {
-    std::string out;
-    if (text.empty()) return out;
-    IconvHandle& h = ToCodePage();
-    if (!h.ok()) {
-        // No converter installed: keep ASCII, replace the rest.
-        for (wchar_t c : text) out += (c >= 0 && c < 0x80) ? static_cast<char>(c) : kNarrowReplacement;
-        return out;
-    }
-    iconv(h.get(), nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-    size_t inLeft = text.size() * sizeof(wchar_t);
-    char buf[1024];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof(buf);
-        const size_t r = iconv(h.get(), &in, &inLeft, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // EILSEQ: a character the code page cannot hold. EINVAL cannot happen
-        // for whole wchar_t units, but skip a unit there too so the loop ends.
-        out += kNarrowReplacement;
-        const size_t skip = std::min(inLeft, sizeof(wchar_t));
-        in += skip;
-        inLeft -= skip;
-    }
-    // Flush a shift state (none for Shift_JIS, but iconv asks for it).
-    char* o = buf;
-    size_t oLeft = sizeof(buf);
-    iconv(h.get(), nullptr, nullptr, &o, &oLeft);
-    out.append(buf, static_cast<size_t>(o - buf));
-    return out;
-}
-
-std::wstring CodePageToWide(const std::string& text) {
-    std::wstring out;
-    if (text.empty()) return out;
-    IconvHandle& h = FromCodePage();
-    if (!h.ok()) {
-        for (char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            out += b < 0x80 ? static_cast<wchar_t>(b) : kWideReplacement;
-        }
-        return out;
-    }
-    iconv(h.get(), nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    wchar_t buf[512];
-    while (inLeft > 0) {
-        char* o = reinterpret_cast<char*>(buf);
-        size_t oLeft = sizeof(buf);
-        const size_t r = iconv(h.get(), &in, &inLeft, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(reinterpret_cast<wchar_t*>(o) - buf));
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        out += kWideReplacement;
-        if (errno == EINVAL) break;  // a lead byte cut off at the end
-        ++in;                        // EILSEQ: skip the offending byte
-        --inLeft;
-    }
-    return out;
-}
+std::string WideToCodePage(const std::wstring& text) { return win::WideToCodePage(win::kCodePageShiftJis, text); }
+std::wstring CodePageToWide(const std::string& text) { return win::CodePageToWide(win::kCodePageShiftJis, text); }
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

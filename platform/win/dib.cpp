@@ -1,6 +1,7 @@
 #include "platform/win/dib.h"
 
 #include "platform/win/device_context.h"
+#include "platform/win/gdi_internal.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,18 +21,14 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace win {
 
 namespace {
 
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    std::uint32_t* bits = nullptr;  // malloc'd, top-down rows of width pixels
-    ~Bitmap() { std::free(bits); }
-};
+using detail::Bitmap;
 
 struct Window {
     QPointer<QWidget> widget;
@@ -40,9 +37,11 @@ struct Window {
 };
 
 struct Context {
-    HWND wnd = 0;       // a window's context when non-zero
+    HWND wnd = 0;        // a window's context when non-zero
     HBITMAP bitmap = 0;  // the bitmap selected into a memory context
     PaintDevice* device = nullptr;  // a device's context when non-null
+    bool screen = false;  // the screen's context (GetDC(0)): device queries only
+    detail::TextState text;
 };
 
 // A pixel rectangle to copy: source position, destination position, size.
@@ -276,9 +275,12 @@ bool GetClientSize(HWND wnd, int* width, int* height) {
 HDC GetDC(HWND wnd) {
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
-    if (t.FindWindow(wnd) == nullptr) return 0;
+    if (wnd != 0 && t.FindWindow(wnd) == nullptr) return 0;
     const HDC id = t.NewId();
-    t.contexts[id] = Context{wnd, 0};
+    Context c;
+    c.wnd = wnd;
+    c.screen = wnd == 0;
+    t.contexts[id] = c;
     return id;
 }
 
@@ -286,7 +288,7 @@ int ReleaseDC(HWND wnd, HDC dc) {
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     Context* c = t.FindContext(dc);
-    if (c == nullptr || c->wnd == 0 || c->wnd != wnd) return 0;
+    if (c == nullptr || c->wnd != wnd || (wnd == 0 && !c->screen)) return 0;
     t.contexts.erase(dc);
     return 1;
 }
@@ -295,7 +297,7 @@ HDC CreateCompatibleDC(HDC) {
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     const HDC id = t.NewId();
-    t.contexts[id] = Context{0, 0};
+    t.contexts[id] = Context{};
     return id;
 }
 
@@ -303,23 +305,26 @@ bool DeleteDC(HDC dc) {
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     Context* c = t.FindContext(dc);
-    if (c == nullptr || c->wnd != 0) return false;
+    if (c == nullptr || c->wnd != 0 || c->screen) return false;
     t.contexts.erase(dc);
     return true;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+    const bool font = obj != 0 && detail::IsFont(obj);
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     Context* c = t.FindContext(dc);
-    if (c == nullptr || c->wnd != 0) return 0;
+    if (c == nullptr) return 0;
+    if (font) return std::exchange(c->text.font, obj);
+    // Bitmaps go into memory contexts only.
+    if (c->wnd != 0 || c->screen || c->device != nullptr) return 0;
     if (obj != 0 && t.FindBitmap(obj) == nullptr) return 0;
-    const HGDIOBJ previous = c->bitmap;
-    c->bitmap = obj;
-    return previous;
+    return std::exchange(c->bitmap, obj);
 }
 
 bool DeleteObject(HGDIOBJ obj) {
+    if (detail::DeleteFont(obj)) return true;
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     return t.bitmaps.erase(obj) != 0;
@@ -332,17 +337,55 @@ HBITMAP CreateDIBSection(HDC, int width, int height, void** bits) {
     // QImage addresses its rows with int byte counts; keep every bitmap wrappable.
     if (bytes > std::uint64_t(0x7FFFFFFF)) return 0;
     auto bmp = std::make_unique<Bitmap>();
-    bmp->bits = static_cast<std::uint32_t*>(std::malloc(bytes));
+    bmp->bits = static_cast<std::uint8_t*>(std::malloc(bytes));
     if (bmp->bits == nullptr) return 0;
     bmp->width = width;
     bmp->height = height;
+    bmp->stride = std::size_t(width) * 4;
     if (bits != nullptr) *bits = bmp->bits;
+    return detail::AddBitmap(std::move(bmp));
+}
+
+namespace detail {
+
+Bitmap::~Bitmap() { std::free(bits); }
+
+HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap) {
+    if (!bitmap) return 0;
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     const HBITMAP id = t.NewId();
-    t.bitmaps[id] = std::move(bmp);
+    t.bitmaps[id] = std::move(bitmap);
     return id;
 }
+
+Bitmap* FindBitmap(HBITMAP bmp) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    return t.FindBitmap(bmp);
+}
+
+Bitmap* SelectedBitmap(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    return c == nullptr ? nullptr : t.FindBitmap(c->bitmap);
+}
+
+TextState* ContextText(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    return c == nullptr ? nullptr : &c->text;
+}
+
+std::uint32_t NewHandle() {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    return t.NewId();
+}
+
+}  // namespace detail
 
 int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::uint32_t rop) {
     if (rop != SRCCOPY) return 0;
@@ -392,8 +435,15 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
     } else {
         Bitmap* sb = t.FindBitmap(srcBmp);
         if (sb == nullptr) return 1;  // an empty memory context copies nothing
-        source = QImage(reinterpret_cast<const uchar*>(sb->bits), sb->width, sb->height, sb->width * 4,
-                        QImage::Format_ARGB32);
+        if (sb->bitCount != 32) return 0;
+        if (sb->topDown) {
+            source = QImage(sb->bits, sb->width, sb->height, qsizetype(sb->stride), QImage::Format_ARGB32);
+        } else {
+            // A bottom-up section, as loaded from a file: turn it over once.
+            source = QImage(sb->bits, sb->width, sb->height, qsizetype(sb->stride), QImage::Format_ARGB32)
+                         .mirrored(false, true);
+            if (source.isNull()) return 0;
+        }
     }
 
     if (dstWnd != 0) {
@@ -419,20 +469,19 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
 
     Bitmap* db = t.FindBitmap(dstBmp);
     if (db == nullptr) return 1;
+    if (db->bitCount != 32) return 0;
     if (!ClipCopy(r, source.width(), source.height(), db->width, db->height)) return 1;
     if (srcWnd == 0 && srcBmp == dstBmp) {
         // Copy within one bitmap: take the rows out first so overlaps read the old pixels.
         std::vector<std::uint32_t> rows(std::size_t(r.w) * std::size_t(r.h));
         for (int j = 0; j < r.h; ++j)
-            std::memcpy(&rows[std::size_t(j) * r.w], db->bits + std::size_t(r.sy + j) * db->width + r.sx,
-                        std::size_t(r.w) * 4);
+            std::memcpy(&rows[std::size_t(j) * r.w], db->Row(int(r.sy + j)) + r.sx * 4, std::size_t(r.w) * 4);
         for (int j = 0; j < r.h; ++j)
-            std::memcpy(db->bits + std::size_t(r.dy + j) * db->width + r.dx, &rows[std::size_t(j) * r.w],
-                        std::size_t(r.w) * 4);
+            std::memcpy(db->Row(int(r.dy + j)) + r.dx * 4, &rows[std::size_t(j) * r.w], std::size_t(r.w) * 4);
         return 1;
     }
     for (int j = 0; j < r.h; ++j) {
-        std::memcpy(db->bits + std::size_t(r.dy + j) * db->width + r.dx,
+        std::memcpy(db->Row(int(r.dy + j)) + r.dx * 4,
                     reinterpret_cast<const std::uint32_t*>(source.constScanLine(int(r.sy + j))) + r.sx,
                     std::size_t(r.w) * 4);
     }
@@ -468,9 +517,10 @@ QImage ImageOfDC(HDC dc) {
         Window* w = t.FindWindow(c->wnd);
         return w == nullptr ? QImage() : w->backing.copy();
     }
+    // Only a top-down 32-bit bitmap is one image in memory order.
     Bitmap* b = t.FindBitmap(c->bitmap);
-    if (b == nullptr) return QImage();
-    return QImage(reinterpret_cast<uchar*>(b->bits), b->width, b->height, b->width * 4, QImage::Format_ARGB32);
+    if (b == nullptr || b->bitCount != 32 || !b->topDown) return QImage();
+    return QImage(b->bits, b->width, b->height, qsizetype(b->stride), QImage::Format_ARGB32);
 }
 
 bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint, const QRect& area) {

@@ -50,23 +50,29 @@ void* WindowWidget(HWND wnd);
 bool GetClientSize(HWND wnd, int* width, int* height);
 
 // The device context of a window's client area; 0 for an unknown window.
+// GetDC(0) is the screen's context: it answers device and font questions and
+// is the context that compatible memory contexts are made for.
 HDC GetDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
 // A memory device context; it shows the bitmap selected into it. dc is unused.
 HDC CreateCompatibleDC(HDC dc);
 bool DeleteDC(HDC dc);
-// Selects a bitmap (or 0 for none) into a memory context; returns the one it
-// held before, 0 when it held none or the call failed.
+// Selects a bitmap (or 0 for none) into a memory context, or a font
+// (gdi_text.h) into any context; returns the bitmap or font it held before, 0
+// when it held none or the call failed.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
-// Releases a bitmap and its pixels; contexts that held it then show nothing.
+// Releases a bitmap and its pixels (contexts that held it then show nothing),
+// or a font; stock fonts stay.
 bool DeleteObject(HGDIOBJ obj);
 
 // A top-down 32-bit bitmap of width × height pixels. *bits receives the address
 // of its pixels (uninitialised), null on failure, when 0 is returned. dc is unused.
+// dib_section.h makes sections of other depths from a BITMAPINFO.
 HBITMAP CreateDIBSection(HDC dc, int width, int height, void** bits);
 
 // Copies the w × h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped to
-// both. A window shows colour channels only (its pixels are opaque); a bitmap
+// both. Bitmaps take part when they have 32 bits per pixel (either row order);
+// other depths make the call fail. A window shows colour channels only (its pixels are opaque); a bitmap
 // keeps all four bytes. Read from a window, the pixels are those the window
 // shows, and parts outside its client area read as 0. Returns non-zero when
 // both contexts exist and rop is SRCCOPY, even when clipping leaves nothing.
