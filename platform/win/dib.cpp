@@ -2,6 +2,7 @@
 
 #include "platform/win/device_context.h"
 #include "platform/win/gdi_internal.h"
+#include "platform/win/gdi_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -312,11 +313,18 @@ bool DeleteDC(HDC dc) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     const bool font = obj != 0 && detail::IsFont(obj);
+    // A context starts with the system font; handing that back (never 0) lets
+    // the caller select it again. Fetched before the lock: fonts take their own
+    // lock first and then this one.
+    const HGDIOBJ systemFont = font ? GetStockObject(SYSTEM_FONT) : 0;
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     Context* c = t.FindContext(dc);
     if (c == nullptr) return 0;
-    if (font) return std::exchange(c->text.font, obj);
+    if (font) {
+        const HGDIOBJ previous = std::exchange(c->text.font, obj);
+        return previous != 0 ? previous : systemFont;
+    }
     // Bitmaps go into memory contexts only.
     if (c->wnd != 0 || c->screen || c->device != nullptr) return 0;
     if (obj != 0 && t.FindBitmap(obj) == nullptr) return 0;
