@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/text.h"
@@ -90,41 +91,35 @@ struct SizeCase {
 };
 class ClipboardRoundTrip : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(ClipboardRoundTrip, EveryDepthComesBackExactAndMarkedOurs) {
-    const auto [w, h] = GetParam();
-    {
-        Tile32 img;
-        Build(img, w, h, Value32, TBpp32(0x40FF8000u));
-        ASSERT_TRUE(SetClipboard(&img));
-        EXPECT_TRUE(IsLocalClippedBitmap());
-        CImage32 out;
-        int depth = 0;
-        ASSERT_TRUE(GetClipImage(&out, nullptr, nullptr, &depth));
-        EXPECT_EQ(depth, 32);
-        ExpectSamePixels(out, img);
-    }
-    {
-        Tile8 img;
-        Build(img, w, h, Value8, TBpp8(200));
-        ASSERT_TRUE(SetClipboard(&img));
-        CImage8 out;
-        int depth = 0;
-        ASSERT_TRUE(GetClipImage(nullptr, &out, nullptr, &depth));
-        EXPECT_EQ(depth, 8);
-        ExpectSamePixels(out, img);
-    }
-    {
-        Tile1 img;
-        Build(img, w, h, Value1, TBpp1(1));
-        ASSERT_TRUE(SetClipboard(&img));
-        CImage1 out;
-        int depth = 0;
-        ASSERT_TRUE(GetClipImage(nullptr, nullptr, &out, &depth));
-        EXPECT_EQ(depth, 1);
-        ExpectSamePixels(out, img);
+// Copies a layer of one depth and pastes it back into the linear image of that depth.
+template <class TileT, class ImageT, class Fn>
+void RoundTrip(int w, int h, Fn value, typename TileT::PixelType flat, int wantDepth) {
+    TileT img;
+    Build(img, w, h, value, flat);
+    ASSERT_TRUE(SetClipboard(&img));
+    EXPECT_TRUE(IsLocalClippedBitmap());
+    ImageT out;
+    int depth = 0;
+    CImage32* out32 = nullptr;
+    CImage8* out8 = nullptr;
+    CImage1* out1 = nullptr;
+    if constexpr (std::is_same_v<ImageT, CImage32>) out32 = &out;
+    if constexpr (std::is_same_v<ImageT, CImage8>) out8 = &out;
+    if constexpr (std::is_same_v<ImageT, CImage1>) out1 = &out;
+    ASSERT_TRUE(GetClipImage(out32, out8, out1, &depth));
+    if constexpr (std::is_same_v<ImageT, CImage1>) {
         // Bits past the width are clear, so whole-row comparisons hold too.
         EXPECT_EQ(out.PixelGet8(w - 1, 0).value >> ((w - 1) % 8 + 1), 0) << "spare bits of the last byte";
     }
+    EXPECT_EQ(depth, wantDepth);
+    ExpectSamePixels(out, img);
+}
+
+TEST_P(ClipboardRoundTrip, EveryDepthComesBackExactAndMarkedOurs) {
+    const auto [w, h] = GetParam();
+    RoundTrip<Tile32, CImage32>(w, h, Value32, TBpp32(0x40FF8000u), 32);
+    RoundTrip<Tile8, CImage8>(w, h, Value8, TBpp8(200), 8);
+    RoundTrip<Tile1, CImage1>(w, h, Value1, TBpp1(1), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClipboardRoundTrip, ::testing::Values(SizeCase{131, 3}, SizeCase{300, 260}));
