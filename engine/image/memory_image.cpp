@@ -5,9 +5,13 @@
 
 #include "engine/base/bits.h"
 #include "engine/base/pixel.h"
+#include "engine/base/utility.h"
 #include "engine/image/image.h"
 
 namespace neet {
+
+// A bitmap may be as large as a canvas, and no larger.
+static_assert(win::kMaxBitmapSide == kMaxCanvasSide);
 
 namespace {
 

@@ -18,12 +18,11 @@
 #include <cstdint>
 
 #include "platform/win/dib.h"
+#include "platform/win/system_color.h"  // COLORREF: red in the low byte
 
 namespace win {
 
 using HFONT = HGDIOBJ;
-// Red in the low byte, then green, then blue.
-using COLORREF = std::uint32_t;
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
 }
