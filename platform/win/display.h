@@ -4,15 +4,9 @@
 #include <cstdint>
 
 #include "platform/win/dib.h"
+#include "platform/win/messages.h"  // RECT
 
 namespace win {
-
-struct RECT {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;   // exclusive
-    std::int32_t bottom;  // exclusive
-};
 
 using HMONITOR = std::uint32_t;
 // Called once per monitor with its rectangle in virtual-screen coordinates;

@@ -21,6 +21,11 @@ struct POINT {
     std::int32_t y = 0;
 };
 
+// Right and bottom are exclusive.
+struct RECT {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_KEYUP = 0x0101;
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;

@@ -47,10 +47,6 @@ constexpr std::uint32_t kPenPointerId = 1;
 // Pen pressure in a frame: 0..1024.
 constexpr std::uint32_t kPointerPressureMax = 1024;
 
-struct RECT {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-
 struct POINTER_INFO {
     std::uint32_t pointerType = 0;
     std::uint32_t pointerId = 0;
