@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -183,10 +185,104 @@ bool CFileSeek::OpenWriteAdd(const std::wstring& path) {
     return true;
 }
 
+namespace {
+
+// The file a replacing write ends up in: the target itself, or the file a
+// link points to, so that saving over a link keeps the link.
+std::string ReplaceTarget(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+// A new, exclusive file named after the target; -1 when none can be made.
+int CreateBeside(const std::string& target, std::string* name) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned n = counter.fetch_add(1, std::memory_order_relaxed);
+        char suffix[48];
+        std::snprintf(suffix, sizeof(suffix), ".%d-%u.tmp", static_cast<int>(::getpid()), n);
+        *name = target + suffix;
+        // 0666 under the umask, as any newly created file.
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CFileSeek::OpenReplace(const std::wstring& path) {
+    Close();
+    if (path.empty()) return false;
+    std::string target = ReplaceTarget(FsPath(path));
+    std::string temp;
+    const int fd = CreateBeside(target, &temp);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    fp_ = ::fdopen(fd, "wb");
+    if (!fp_) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    replaceTemp_ = std::move(temp);
+    replaceTarget_ = std::move(target);
+    writeError_ = 0;
+    return true;
+}
+
+bool CFileSeek::Commit() {
+    if (!fp_ || replaceTemp_.empty()) return false;
+    bool ok = writeError_ == 0 && std::fflush(fp_) == 0 && ::fsync(::fileno(fp_)) == 0;
+    ok = std::fclose(fp_) == 0 && ok;
+    fp_ = nullptr;
+    pos_ = 0;
+    ok = ok && ::rename(replaceTemp_.c_str(), replaceTarget_.c_str()) == 0;
+    if (!ok) {
+        writeError_ = 1;
+        ::unlink(replaceTemp_.c_str());
+    } else {
+        // Make the rename itself durable; the data is safe either way.
+        const size_t slash = replaceTarget_.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : replaceTarget_.substr(0, slash + 1);
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    replaceTemp_.clear();
+    replaceTarget_.clear();
+    return ok;
+}
+
+bool CFileSeek::OpenMemory(const void* data, size_t size) {
+    Close();
+    if (!data && size != 0) return false;
+    // fmemopen refuses an empty buffer; an empty file reads the same.
+    static char empty = 0;
+    fp_ = size == 0 ? ::fmemopen(&empty, 1, "rb") : ::fmemopen(const_cast<void*>(data), size, "rb");
+    if (!fp_) return false;
+    if (size == 0) std::fgetc(fp_);  // at the end at once
+    readError_ = 0;
+    return true;
+}
+
 void CFileSeek::Close() {
     if (fp_) std::fclose(fp_);
     fp_ = nullptr;
     pos_ = 0;
+    if (!replaceTemp_.empty()) {
+        ::unlink(replaceTemp_.c_str());
+        replaceTemp_.clear();
+        replaceTarget_.clear();
+    }
 }
 
 bool CFileSeek::Read(void* buffer, int n) {
@@ -235,6 +331,12 @@ bool CFileSeek::Seek(int offset) {
 bool CFileSeek::SeekSet() {
     pos_ = 0;
     return fp_ && ::fseeko(fp_, 0, SEEK_SET) == 0;
+}
+
+bool CFileSeek::SeekSet(uint64_t offset) {
+    pos_ = offset;
+    if (!fp_ || offset > static_cast<uint64_t>(LLONG_MAX)) return false;
+    return ::fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 bool CFileSeek::AlignSeek(int n) {

@@ -66,6 +66,18 @@ public:
     // Appends to an existing file (creates it otherwise); the position counts
     // only what this object writes.
     bool OpenWriteAdd(const std::wstring& path);
+    // Writes into a new file beside `path` (a link is followed to its target)
+    // that takes the target's place only when Commit succeeds, so a failed or
+    // cut-short save never destroys the file it would have replaced. A new
+    // file gets the usual permissions, a replaced one keeps its own.
+    bool OpenReplace(const std::wstring& path);
+    // Flushes the file opened by OpenReplace to disk, closes it and renames it
+    // over the target. False after any write error or when a step fails: the
+    // target is then untouched and the new file removed.
+    bool Commit();
+    // Reads size bytes of memory as a file (the bytes must outlive the reading).
+    bool OpenMemory(const void* data, size_t size);
+    // Without Commit, a file opened by OpenReplace is removed.
     void Close();
 
     // n <= 0 transfers nothing and returns false.
@@ -81,6 +93,9 @@ public:
     // Relative to the current place.
     bool Seek(int offset);
     bool SeekSet();
+    // To the offset from the start; seeking past the end succeeds, the next
+    // read fails.
+    bool SeekSet(uint64_t offset);
     // Skips (or writes zeros) up to the next multiple of n of the position.
     bool AlignSeek(int n);
     bool AlignWrite(int n);
@@ -100,6 +115,9 @@ private:
 
     FILE* fp_ = nullptr;
     uint64_t pos_ = 0;
+    // OpenReplace: the new file and the file it replaces (UTF-8), else empty.
+    std::string replaceTemp_;
+    std::string replaceTarget_;
     uint8_t readError_ = 1;
     uint8_t writeError_ = 1;
 };

@@ -512,6 +512,31 @@ NRECT CImageTile<T, TILE>::AllocatedRectDetail() const {
 }
 
 template <class T, int TILE>
+bool CImageTile<T, TILE>::HasTransparentPixel() const
+    requires std::is_same_v<T, CImage32>
+{
+    for (int row = 0; row < rows_; ++row) {
+        const int h = std::min(TILE, height_ - row * TILE);
+        for (int col = 0; col < cols_; ++col) {
+            const T* t = tiles_[col + row * cols_];
+            if (t == nullptr) {
+                if (A32(colors_[col + row * cols_]) < 255) return true;
+                continue;
+            }
+            // Only the part of an edge tile that lies inside the image counts.
+            const int w = std::min(TILE, width_ - col * TILE);
+            for (int yy = 0; yy < h; ++yy) {
+                const TBpp32* p = t->PixelAddress(0, yy);
+                uint32_t all = 0xFF000000u;
+                for (int xx = 0; xx < w; ++xx) all &= p[xx].value;
+                if (all < 0xFF000000u) return true;
+            }
+        }
+    }
+    return false;
+}
+
+template <class T, int TILE>
 bool CImageTile<T, TILE>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, CImageTile* src, int sx, int sy,
                               int w, int h) {
     if (info == nullptr || src == nullptr || src == this) return false;

@@ -190,6 +190,11 @@ public:
     // there are none.
     NRECT AllocatedRectDetail() const;
 
+    // Whether any pixel of the image has an alpha below 255 (a flat tile by its
+    // colour); exporters write RGB instead of RGBA when none has.
+    bool HasTransparentPixel() const
+        requires std::is_same_v<T, CImage32>;
+
     // Blends the rectangle (sx, sy, w, h) of src into this image at (dx, dy)
     // with info's kernel, through row cache 0 of both images, single-threaded.
     // src must be another image. False when clipping leaves nothing.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -229,6 +233,83 @@ TEST_F(FileTest, WholeFileRead) {
     ASSERT_TRUE(r.Open(Path(L"full")));
     ASSERT_EQ(r.Size(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Data()), 3), std::string("x\0y", 3));
+}
+
+TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
+    const std::wstring target = Path(L"page.png");
+    WriteBytes(target, "old");
+    ::chmod(unicode_to_utf8(target).c_str(), 0640);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(unicode_to_utf8(dir_)))
+            out.push_back(e.path().filename().string());
+        return out;
+    };
+    {
+        CFileSeek f;
+        ASSERT_TRUE(f.OpenReplace(target));
+        EXPECT_TRUE(f.Write("new!", 4));
+        EXPECT_EQ(ReadBytes(target), "old") << "the target is untouched while writing";
+        EXPECT_EQ(names().size(), 2u);
+    }  // closed without Commit
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"page.png"}) << "the new file is removed";
+
+    CFileSeek f;
+    ASSERT_TRUE(f.OpenReplace(target));
+    EXPECT_TRUE(f.Write("new!", 4));
+    EXPECT_TRUE(f.Commit());
+    EXPECT_EQ(ReadBytes(target), "new!");
+    EXPECT_EQ(names(), std::vector<std::string>{"page.png"});
+    struct stat st;
+    ASSERT_EQ(::stat(unicode_to_utf8(target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file's permissions are kept";
+    EXPECT_FALSE(f.Commit()) << "nothing is open any more";
+
+    // A link is written through: the link stays, its target gets the bytes.
+    const std::wstring link = Path(L"link.png");
+    ASSERT_EQ(::symlink(unicode_to_utf8(target).c_str(), unicode_to_utf8(link).c_str()), 0);
+    ASSERT_TRUE(f.OpenReplace(link));
+    EXPECT_TRUE(f.Write("linked", 6));
+    EXPECT_TRUE(f.Commit());
+    struct stat lst;
+    ASSERT_EQ(::lstat(unicode_to_utf8(link).c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode));
+    EXPECT_EQ(ReadBytes(target), "linked");
+
+    // A failed write makes Commit fail and leaves the target.
+    ASSERT_TRUE(f.OpenReplace(target));
+    EXPECT_FALSE(f.Write(nullptr, 3));
+    f.Write("x", 1);
+    EXPECT_FALSE(f.Read(nullptr, 0));
+    EXPECT_EQ(f.Commit(), !f.WriteError());
+    EXPECT_FALSE(f.OpenReplace(Path(L"missing/page.png")));
+}
+
+TEST_F(FileTest, MemoryReadsAsAFile) {
+    const char data[] = "0123456789";
+    CFileSeek f;
+    ASSERT_TRUE(f.OpenMemory(data, 10));
+    char b[4] = {};
+    EXPECT_TRUE(f.Read(b, 3));
+    EXPECT_EQ(std::string(b, 3), "012");
+    EXPECT_TRUE(f.SeekSet(uint64_t{7}));
+    EXPECT_TRUE(f.Read(b, 3));
+    EXPECT_EQ(std::string(b, 3), "789");
+    EXPECT_FALSE(f.Read(b, 1)) << "at the end";
+    EXPECT_FALSE(f.SeekSet(uint64_t{1} << 40) && f.Read(b, 1));
+    ASSERT_TRUE(f.OpenMemory(nullptr, 0));
+    EXPECT_FALSE(f.Read(b, 1)) << "an empty file";
+
+    // Files take offsets past 2^31 and past their end; the read there fails.
+    WriteBytes(Path(L"f"), "abc");
+    ASSERT_TRUE(f.OpenRead(Path(L"f")));
+    EXPECT_TRUE(f.SeekSet(uint64_t{3} << 31));
+    EXPECT_EQ(f.Position(), uint64_t{3} << 31);
+    EXPECT_FALSE(f.Read(b, 1));
+    EXPECT_TRUE(f.SeekSet(uint64_t{2}));
+    EXPECT_TRUE(f.Read(b, 1));
+    EXPECT_EQ(b[0], 'c');
 }
 
 TEST(WholeFile, FailsOnAShortRead) {

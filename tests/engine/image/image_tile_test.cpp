@@ -223,6 +223,21 @@ TEST(CImageTile, PixelAddressOutsideReportsZero) {
     EXPECT_EQ(p->value, 0xFF0000FFu);
 }
 
+TEST(CImageTile, HasTransparentPixelLooksAtEveryPixelInsideTheImage) {
+    Tile32 img;
+    img.Resize(130, 129);  // edge tiles reach past the image
+    FillRect(img, 0, 0, 130, 129, 0xFF102030u);
+    img.Optimize(nullptr);
+    EXPECT_FALSE(img.HasTransparentPixel()) << "the zeros of edge tiles past the image do not count";
+    PaintPixel(img, 129, 128, 0xFE102030u);
+    EXPECT_TRUE(img.HasTransparentPixel()) << "alpha 254 in the last pixel";
+    PaintPixel(img, 129, 128, 0xFF102030u);
+    EXPECT_FALSE(img.HasTransparentPixel()) << "the allocated tile is opaque again";
+    Tile32 empty;
+    empty.Resize(5, 5);
+    EXPECT_TRUE(empty.HasTransparentPixel()) << "a new image is transparent";
+}
+
 TEST(CImageTile, AllocatedRectAndItsDetail) {
     struct Case {
         std::string name;

@@ -1,0 +1,120 @@
+// Rows between image files and the engine's images, for the readers and
+// writers of this folder. A reader fills one row at a time: in place in a
+// linear image, through a full-width row buffer in a tiled one, whose
+// segments land only in tiles that need them, so tiles stay flat where the
+// pixels equal their flat value. A writer reads rows the same two ways.
+//
+// Neither class holds anything the libraries' error jumps could skip: they
+// live in the frame that calls the library, never in the one that jumps.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/image/blend_pixel.h"
+#include "engine/image/fill.h"
+#include "engine/image/image.h"
+#include "engine/image/point_access.h"
+
+namespace neet {
+
+template <class Img>
+class CRowWriter {
+public:
+    using P = typename Img::PixelType;
+
+    // For an image already sized to the file.
+    explicit CRowWriter(Img* image) : image_(image) {
+        if constexpr (TiledImage<Img>) buffer_.resize(static_cast<size_t>(image->Cols()) * Img::kSegmentBytes);
+    }
+
+    // Row y with the image's current pixels, to be changed in place and handed
+    // back with End. 1-bit rows are packed bytes, pixel x at bit x mod 8.
+    P* Begin(int y) {
+        if constexpr (TiledImage<Img>) {
+            auto* row = reinterpret_cast<P*>(buffer_.data());
+            image_->CachePush(row, 0, y, image_->Width());
+            return row;
+        } else {
+            return image_->PixelAddress(0, y);
+        }
+    }
+
+    // Stores row y; false when a tile it needs cannot be allocated.
+    bool End(int y) {
+        if constexpr (TiledImage<Img>) {
+            const int row = y / Img::kTile;
+            const int yy = y % Img::kTile;
+            constexpr int kBytes = Img::kSegmentBytes;
+            for (int c = 0; c < image_->Cols(); ++c) {
+                const uint8_t* seg = buffer_.data() + static_cast<size_t>(c) * kBytes;
+                auto* tile = image_->Tile(c, row);
+                if (tile == nullptr) {
+                    uint8_t flat[kBytes];
+                    FillTileLine(flat, kBytes, image_->TileColor(c, row));
+                    if (std::memcmp(seg, flat, kBytes) == 0) continue;
+                    tile = image_->TileAllocNC(c, row);
+                    if (tile == nullptr) return false;
+                }
+                std::memcpy(tile->PixelAddress(0, yy), seg, kBytes);
+            }
+        } else {
+            (void)y;
+        }
+        return true;
+    }
+
+private:
+    Img* image_;
+    std::vector<uint8_t> buffer_;
+};
+
+template <class Img>
+class CRowReader {
+public:
+    using P = typename Img::PixelType;
+
+    explicit CRowReader(Img* image) : image_(image) {
+        if constexpr (TiledImage<Img>) buffer_.resize(static_cast<size_t>(image->Cols()) * Img::kSegmentBytes);
+    }
+
+    // Row y of the image (a flat tile gives its flat value); valid until the next call.
+    const P* Row(int y) {
+        if constexpr (TiledImage<Img>) {
+            auto* row = reinterpret_cast<P*>(buffer_.data());
+            image_->CachePush(row, 0, y, image_->Width());
+            return row;
+        } else {
+            return image_->PixelAddress(0, y);
+        }
+    }
+
+private:
+    Img* image_;
+    std::vector<uint8_t> buffer_;
+};
+
+// Writes the first `bits` pixels of a packed 1-bit row from src; the bits of
+// the last byte that lie beyond them become 0, as in a new image.
+inline void StoreBits(uint8_t* dst, const uint8_t* src, int bits) {
+    const int whole = bits / 8;
+    std::memcpy(dst, src, static_cast<size_t>(whole));
+    if (const int rest = bits % 8) dst[whole] = static_cast<uint8_t>(src[whole] & ((1u << rest) - 1));
+}
+
+// The pixel composited over opaque white, for files that hold no transparency.
+inline TBpp32 OverWhite(TBpp32 p) {
+    TBpp32 white(0xFFFFFFFFu);
+    PixelSet(&white, &p, 255);
+    return white;
+}
+
+// Bytes of a packed 1-bit row with the bit order reversed (the file's leftmost
+// pixel in the highest bit), inverted when asked: a table for each byte value.
+struct CBitOrder {
+    uint8_t map[256];
+    explicit CBitOrder(bool invert);
+};
+
+}  // namespace neet
