@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -77,39 +78,15 @@ FILE* NFOpen(const std::wstring& path, const std::wstring& mode) {
 }
 
 bool NWriteFileReplacing(const std::wstring& path, const void* bytes, size_t size) {
-    if (path.empty()) return false;
-    const std::string target = FsPath(path);
+    CFileSeek f;
+    if (!f.OpenReplace(path)) return false;
     const char* data = static_cast<const char*>(bytes);
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // Keep the permissions of the file being replaced.
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += static_cast<size_t>(w);
+    for (size_t done = 0; done < size;) {
+        const int chunk = static_cast<int>(std::min<size_t>(size - done, 1u << 30));
+        if (!f.Write(data + done, chunk)) return false;
+        done += static_cast<size_t>(chunk);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is safe either way.
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return f.Commit();
 }
 
 // --- paths -----------------------------------------------------------------------------

@@ -28,8 +28,8 @@ std::wstring NTempPath();
 // fopen with a wide path and mode; null on failure.
 FILE* NFOpen(const std::wstring& path, const std::wstring& mode);
 // Writes the bytes to a new file beside path and renames it over path once
-// every byte is on disk, so a failure never leaves a truncated file. False
-// (path untouched) when anything failed.
+// every byte is on disk (CFileSeek::OpenReplace), so a failure never leaves a
+// truncated file. False (path untouched) when anything failed.
 bool NWriteFileReplacing(const std::wstring& path, const void* data, size_t size);
 
 // --- paths ('/' is the only separator) ---
