@@ -82,6 +82,24 @@ TEST_F(TabletTest, PressureIsRawOverTheDeviceMaximum) {
     EXPECT_DOUBLE_EQ(tablet_.pressure, 512.0 / 1023.0);
 }
 
+TEST_F(TabletTest, DeviceWithoutPressureRangeKeepsMaximumOne) {
+    win::SetTabletAxes(0, 900);
+    ASSERT_TRUE(tablet_.Initialize(wnd_, 0, true));
+    EXPECT_EQ(tablet_.pressureMax, 1);
+    win::testing::Pen(wnd_, 10, 10, 0.5, false);
+    EXPECT_EQ(tablet_.pressure, 0.0);  // raw 0 of 0, never a division by zero
+}
+
+// A pen left of the mapped screen has negative coordinates, not huge ones.
+TEST_F(TabletTest, PointLeftOfTheScreenStaysNegative) {
+    ASSERT_TRUE(tablet_.Initialize(wnd_, 1, true));
+    double gx = 0, gy = 0;
+    Global(-30, 5, &gx, &gy);
+    ASSERT_LT(gx, 0);
+    win::testing::Pen(wnd_, -30, 5, 0.5, false);
+    EXPECT_EQ(tablet_.x, std::round(gx));
+}
+
 TEST_F(TabletTest, AltitudeIsClampedToOne) {
     // The device reports a smaller altitude range than its packets use: an
     // upright pen reads twice the maximum.
