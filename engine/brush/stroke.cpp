@@ -62,10 +62,29 @@ double CStrokeFade::Get(double t, double base, bool suppress) const {
 // ---------------------------------------------------------------------------
 // CStroke
 
-int CStroke::Clamp(int i) const {
-    const int n = Count();
-    return i < 0 ? 0 : i >= n ? n - 1 : i;
-}
+namespace {
+
+int ClampIndex(int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
+
+// Segment i of a stroke with the points before and after it: a, p, q, b.
+struct Span {
+    const CStrokePoint& a;
+    const CStrokePoint& p;
+    const CStrokePoint& q;
+    const CStrokePoint& b;
+
+    Span(const std::vector<CStrokePoint>& pts, int i)
+        : a(At(pts, i - 1)), p(At(pts, i)), q(At(pts, i + 1)), b(At(pts, i + 2)) {}
+    static const CStrokePoint& At(const std::vector<CStrokePoint>& pts, int i) {
+        return pts[ClampIndex(i, static_cast<int>(pts.size()))];
+    }
+    double Length() const { return Distance(q.x - p.x, q.y - p.y); }
+    double LinearPressure(double t) const { return p.pressure + (q.pressure - p.pressure) * t; }
+};
+
+}  // namespace
+
+int CStroke::Clamp(int i) const { return ClampIndex(i, Count()); }
 
 bool CStroke::Add(CStrokePoint& point) {
     lastPoint = point;
@@ -132,43 +151,36 @@ bool CStroke::GetInterpolate(int i, double t, double* x, double* y, double* pres
 bool CStroke::GetInterpolateLinear(int i, double t, double* x, double* y, double* pressure,
                                    double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
-    const CStrokePoint& p = points[Clamp(i)];
-    const CStrokePoint& q = points[Clamp(i + 1)];
-    *x = p.x + (q.x - p.x) * t;
-    *y = p.y + (q.y - p.y) * t;
-    *pressure = p.pressure + (q.pressure - p.pressure) * t;
-    *length = Distance(q.x - p.x, q.y - p.y);
+    const Span s(points, i);
+    *x = s.p.x + (s.q.x - s.p.x) * t;
+    *y = s.p.y + (s.q.y - s.p.y) * t;
+    *pressure = s.LinearPressure(t);
+    *length = s.Length();
     return true;
 }
 
 bool CStroke::GetInterpolateBezier(int i, double t, double* x, double* y, double* pressure,
                                    double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
-    const CStrokePoint& a = points[Clamp(i - 1)];
-    const CStrokePoint& p = points[Clamp(i)];
-    const CStrokePoint& q = points[Clamp(i + 1)];
-    const CStrokePoint& b = points[Clamp(i + 2)];
-    const CVector2<double> va(a.x, a.y), vp(p.x, p.y), vq(q.x, q.y), vb(b.x, b.y);
+    const Span s(points, i);
+    const CVector2<double> va(s.a.x, s.a.y), vp(s.p.x, s.p.y), vq(s.q.x, s.q.y), vb(s.b.x, s.b.y);
     CBezier bx, by;
     PointsToBezier(&va, &vp, &vq, &vb, &bx, &by, kBezierTension);
     *x = bx.GetPos(t);
     *y = by.GetPos(t);
-    *pressure = p.pressure + (q.pressure - p.pressure) * t;
-    *length = Distance(q.x - p.x, q.y - p.y);
+    *pressure = s.LinearPressure(t);
+    *length = s.Length();
     return true;
 }
 
 bool CStroke::GetInterpolateCatmullRom(int i, double t, double* x, double* y, double* pressure,
                                        double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
-    const CStrokePoint& a = points[Clamp(i - 1)];
-    const CStrokePoint& p = points[Clamp(i)];
-    const CStrokePoint& q = points[Clamp(i + 1)];
-    const CStrokePoint& b = points[Clamp(i + 2)];
-    *x = CCatmullRom::Interp(a.x, p.x, q.x, b.x, t);
-    *y = CCatmullRom::Interp(a.y, p.y, q.y, b.y, t);
-    *pressure = CCatmullRom::Interp(a.pressure, p.pressure, q.pressure, b.pressure, t);
-    *length = Distance(q.x - p.x, q.y - p.y);
+    const Span s(points, i);
+    *x = CCatmullRom::Interp(s.a.x, s.p.x, s.q.x, s.b.x, t);
+    *y = CCatmullRom::Interp(s.a.y, s.p.y, s.q.y, s.b.y, t);
+    *pressure = CCatmullRom::Interp(s.a.pressure, s.p.pressure, s.q.pressure, s.b.pressure, t);
+    *length = s.Length();
     return true;
 }
 

@@ -141,6 +141,82 @@ struct FreeDeleter {
     void operator()(int* p) const { std::free(p); }
 };
 
+// What the circles drawn pixel by pixel share: the fade table and the dither
+// table held for the call, the strength of each pixel and the coverage of
+// the edge pixels.
+template <class T>
+class CPixelCircle {
+public:
+    CPixelCircle(const CCircleInfo<T>* info, const CCirclePos& pos)
+        : info_(info), corners_(pos), small_(pos.r <= 3.0) {
+        sub_.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, pos.r);
+        if (info->fade) {
+            fade_.reset(CDistanceTable::CreateFadeTable(pos.r, info->opacity, info->hardness));
+            fadeCount_ = FadeCount(pos.r);
+        }
+        if (info->dither) dither_.emplace();
+    }
+
+    // A soft circle cannot be painted without its table.
+    bool Ready() const { return !info_->fade || fade_; }
+
+    // The strength of pixel (px, py) times its coverage, -1 when the pixel
+    // is not painted; *strength receives the strength alone.
+    int Covered(int px, int py, bool fadeFull, int* strength) const {
+        bool full;
+        const int s = Strength(px, py, fadeFull, &full);
+        if (s < 0) return -1;
+        *strength = s;
+        if (full) return s;
+        const int coverage = Coverage(px, py);
+        return coverage < 0 ? -1 : MulCoverage(s, coverage);
+    }
+
+private:
+    // The strength of pixel (px, py) before its coverage (the fade entry or
+    // the opacity; dither makes it 255 or nothing), -1 when the pixel is not
+    // painted. *full: it needs no sub-sampling; radii up to 3 sub-sample every
+    // pixel, larger ones those whose corners are not all inside, and with
+    // fadeFull every pixel the fade reaches is full.
+    int Strength(int px, int py, bool fadeFull, bool* full) const {
+        *full = false;
+        if (!small_) {
+            const int inside = corners_.Inside(px, py);
+            if (inside == 0) return -1;
+            *full = inside == 4;
+        }
+        int s = info_->opacity;
+        if (info_->fade) {
+            const int64_t index = corners_.FadeIndex(px, py, fadeCount_);
+            if (index < 0) return -1;
+            s = fade_.get()[index];
+            if (s == 0) return -1;
+            if (fadeFull) *full = !small_;
+        }
+        if (info_->dither) {
+            if (DitherTableGet(px, py) > s) return -1;
+            s = 255;
+        }
+        return s;
+    }
+
+    // The sub-sampled coverage of an edge pixel, 0..255; without
+    // anti-aliasing 255 from half covered on, -1 below.
+    int Coverage(int px, int py) const {
+        const int coverage = sub_.Coverage(px, py);
+        if (info_->antialias) return coverage;
+        return coverage < 128 ? -1 : 255;
+    }
+
+    const CCircleInfo<T>* info_;
+    CCorners32 corners_;
+    CSubSampler sub_;
+    bool small_;
+    std::unique_ptr<int, FreeDeleter> fade_;
+    int fadeCount_ = 0;
+    std::optional<CDitherTableScope> dither_;
+};
+
 // ---- One circle, pixel by pixel ---------------------------------------------
 
 // The pixel writes of FillCircle per image kind.
@@ -177,52 +253,14 @@ bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image
     if (!info || !image) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(TClipSize{image->Width(), image->Height()}, pos, &clip)) return false;
-    const double r = pos.r;
-
-    std::unique_ptr<int, FreeDeleter> fade;
-    int fadeCount = 0;
-    if (info->fade) {
-        fade.reset(CDistanceTable::CreateFadeTable(r, info->opacity, info->hardness));
-        if (!fade) return false;  // a soft circle cannot be painted without its table
-        fadeCount = FadeCount(r);
-    }
-    std::optional<CDitherTableScope> ditherScope;
-    if (info->dither) ditherScope.emplace();
-
-    const CCorners32 corners(pos);
-    CSubSampler sub;
-    sub.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, r);
-    const bool cornerTest = r > 3.0;
+    const CPixelCircle<typename IMAGE::PixelType> circle(info, pos);
+    if (!circle.Ready()) return false;
 
     for (int py = clip.y; py < clip.y + clip.h; py++) {
         for (int px = clip.x; px < clip.x + clip.w; px++) {
-            bool full = false;
-            if (cornerTest) {
-                const int inside = corners.Inside(px, py);
-                if (inside == 0) continue;
-                full = inside == 4;
-            }
-            int s = info->opacity;
-            if (info->fade) {
-                const int64_t index = corners.FadeIndex(px, py, fadeCount);
-                if (index < 0) continue;
-                s = fade.get()[index];
-                if (s == 0) continue;
-            }
-            if (info->dither) {
-                if (DitherTableGet(px, py) > s) continue;
-                s = 255;
-            }
-            int alpha = s;
-            if (!full) {
-                int coverage = sub.Coverage(px, py);
-                if (!info->antialias) {
-                    if (coverage < 128) continue;
-                    coverage = 255;
-                }
-                alpha = MulCoverage(s, coverage);
-            }
-            if (alpha == 0) continue;  // nothing to paint; leaves transparent pixels alone
+            int s;
+            const int alpha = circle.Covered(px, py, false, &s);
+            if (alpha <= 0) continue;  // nothing to paint; leaves transparent pixels alone
             CCirclePixel<IMAGE>::Put(image, px, py, info->color, (uint8_t)alpha, info->destAlpha);
         }
     }
@@ -805,53 +843,17 @@ bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile
     if (!info || !image) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(image->ClipSize(), pos, &clip)) return false;
-    const double r = pos.r;
-    std::unique_ptr<int, FreeDeleter> fade;
-    const int fadeCount = FadeCount(r);
-    if (info->fade) {
-        fade.reset(CDistanceTable::CreateFadeTable(r, info->opacity, info->hardness));
-        if (!fade) return false;
-    }
-    std::optional<CDitherTableScope> ditherScope;
-    if (info->dither) ditherScope.emplace();
-
-    const CCorners32 corners(pos);
-    CSubSampler sub;
-    sub.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, r);
-    const bool small = r <= 3.0;
+    const CPixelCircle<P> circle(info, pos);
+    if (!circle.Ready()) return false;
     // The source repeats, so whole periods off the offset change nothing and
     // keep the positions below twice the image size.
     const int offX = IMod(sx, (uint32_t)image->Width()), offY = IMod(sy, (uint32_t)image->Height());
 
     for (int py = clip.y; py < clip.y + clip.h; py++) {
         for (int px = clip.x; px < clip.x + clip.w; px++) {
-            bool full = false;
-            if (!small) {
-                const int inside = corners.Inside(px, py);
-                if (inside == 0) continue;
-                full = inside == 4;
-            }
-            int u = info->opacity;
-            if (info->fade) {
-                const int64_t index = corners.FadeIndex(px, py, fadeCount);
-                if (index < 0) continue;
-                u = fade.get()[index];
-                if (u == 0) continue;
-                full = !small;
-            }
-            if (info->dither) {
-                if (u < DitherTableGet(px, py)) continue;
-                u = 255;
-            }
-            int p = u;
-            if (!full) {
-                int coverage = sub.Coverage(px, py);
-                if (!info->antialias) {
-                    if (coverage < 128) continue;
-                    coverage = 255;
-                }
-                p = MulCoverage(coverage, u);
-            }
+            int u;
+            int p = circle.Covered(px, py, true, &u);
+            if (p < 0) continue;
             if (mask) p = MulCoverage(p, PointGet(mask, (int64_t)px + maskX, (int64_t)py + maskY).value);
             // The strength enters twice, each product rounded down on its own.
             const int o = MulCoverage(p, u);

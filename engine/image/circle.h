@@ -5,7 +5,11 @@
 // view image or 32-bit tiles; the dab fills (FillCircleTile, FillCircle_MT,
 // FillCircle_Auto and the Mix forms) paint row by row into tiled work images,
 // where a dab of radius 100 or more is cut into bands painted on worker
-// threads. Every brush dab of a stroke goes through FillCircle_Auto.
+// threads. Every brush dab of a stroke goes through FillCircle_Auto but the
+// solid circles of large hard pens (FillCircleFast) and the dabs of the two
+// brushes that move pixels instead of painting a colour: the clone stamp
+// (FillCircleStamp, an image onto itself from an offset) and the finger
+// (FillCircleFinger, a work image towards a snapshot).
 //
 // Radii outside (0, 2000] and circles that miss the image return false and
 // paint nothing; so does a soft (fade) circle whose fade table cannot be

@@ -20,22 +20,12 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
+#include "tests/engine/image/image_test_support.h"
 
 namespace neet {
 namespace {
 
-template <class P>
-CCircleInfo<P> Info(P color, TOpacity<P> opacity) {
-    CCircleInfo<P> info{};
-    info.color = color;
-    info.opacity = opacity;
-    info.antialias = true;
-    info.scale = 5;
-    info.stepX = 1;
-    info.stepY = 1;
-    info.hardness = 1.0;
-    return info;
-}
+using kvtest::CircleInfo;
 
 // A plain grid of values standing for an image in the models.
 template <class V>
@@ -138,7 +128,7 @@ TEST(FillCircleFast, EightBitSpansFollowTheChordAtEachRowTop) {
         Grid<uint8_t> g = RandomGrid<uint8_t>(160, 80, 0xFF, 4);
         Tile8 img;
         Load(img, g);
-        CCircleInfo<TBpp8> info = Info(TBpp8(220), uint8_t(c.opacity));
+        CCircleInfo<TBpp8> info = CircleInfo(TBpp8(220), uint8_t(c.opacity));
         info.above = c.above;
         ASSERT_TRUE(FillCircleFast(&info, &img, CCirclePos{c.x, c.y, c.r}));
         int x0, y0, x1, y1;
@@ -163,13 +153,13 @@ TEST(FillCircleFast, RadiusOutsideTheRangeDrawsNothing) {
     for (double r : {0.0, -3.0, 2000.5, std::nan("")}) {
         Tile8 img;
         ASSERT_TRUE(img.Resize(64, 64));
-        const CCircleInfo<TBpp8> info = Info(TBpp8(255), 255);
+        const CCircleInfo<TBpp8> info = CircleInfo(TBpp8(255), 255);
         EXPECT_FALSE(FillCircleFast(&info, &img, CCirclePos{32, 32, r})) << r;
         EXPECT_TRUE(img.AllocatedRect().IsNull()) << r;
     }
     Tile8 img;
     ASSERT_TRUE(img.Resize(64, 64));
-    const CCircleInfo<TBpp8> info = Info(TBpp8(255), 255);
+    const CCircleInfo<TBpp8> info = CircleInfo(TBpp8(255), 255);
     EXPECT_TRUE(FillCircleFast(&info, &img, CCirclePos{32, 32, 2000.0}));
     EXPECT_EQ(img.PixelGet(0, 0).value, 255);
 }
@@ -275,7 +265,7 @@ void ExpectStampFollowsTheModel(bool oneBit, uint64_t valueMask) {
         Load(img, g);
         Tile8 mask;
         Load(mask, m);
-        CCircleInfo<typename TI::PixelType> info = Info(typename TI::PixelType(0), uint8_t(c.opacity));
+        CCircleInfo<typename TI::PixelType> info = CircleInfo(typename TI::PixelType(0), uint8_t(c.opacity));
         info.antialias = c.antialias;
         info.fade = c.fade;
         info.dither = c.dither;
@@ -305,7 +295,7 @@ TEST(FillCircleStamp, StrengthCountsTwice) {
     Tile8 img;
     ASSERT_TRUE(img.Resize(64, 64));
     for (int y = 0; y < 64; ++y) PointSet(&img, 40, y, TBpp8(255));
-    const CCircleInfo<TBpp8> info = Info(TBpp8(0), 200);
+    const CCircleInfo<TBpp8> info = CircleInfo(TBpp8(0), 200);
     ASSERT_TRUE(FillCircleStamp(&info, &img, CCirclePos{39.5, 20.5, 8.0}, nullptr, 0, 0, 1, 0));
     EXPECT_EQ(img.PixelGet(39, 20).value, 255 * 156 / 255);
     EXPECT_EQ(img.PixelGet(38, 20).value, 0) << "its source was 0";
@@ -320,7 +310,7 @@ TEST(FillCircleStamp, MaskZeroKeepsOneBitPixelsEvenForPlainWrites) {
     ASSERT_TRUE(mask.Resize(40, 40));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 20; ++x) PointSet(&mask, x, y, TBpp8(255));
-    CCircleInfo<TBpp1> info = Info(TBpp1(0), 255);
+    CCircleInfo<TBpp1> info = CircleInfo(TBpp1(0), 255);
     info.destAlpha = false;
     // Copies column 30 onto the whole circle, but the mask covers only x < 20.
     for (int x = 5; x < 35; x += 5)
@@ -332,7 +322,7 @@ TEST(FillCircleStamp, MaskZeroKeepsOneBitPixelsEvenForPlainWrites) {
 TEST(FillCircleStamp, RefusesWhatItCannotDraw) {
     Tile8 img;
     ASSERT_TRUE(img.Resize(32, 32));
-    CCircleInfo<TBpp8> info = Info(TBpp8(0), 255);
+    CCircleInfo<TBpp8> info = CircleInfo(TBpp8(0), 255);
     for (double r : {0.0, 2000.5}) EXPECT_FALSE(FillCircleStamp(&info, &img, CCirclePos{10, 10, r}, nullptr, 0, 0, 1, 1));
     EXPECT_FALSE(FillCircleStamp(&info, &img, CCirclePos{-50, 10, 5}, nullptr, 0, 0, 1, 1));
     EXPECT_FALSE(FillCircleStamp<CImage8>(&info, nullptr, CCirclePos{10, 10, 5}, nullptr, 0, 0, 1, 1));
@@ -450,7 +440,7 @@ void ExpectFingerFollowsTheModel(uint64_t valueMask) {
         Tile8 mask;
         Load(mask, m);
         using P = typename TI::PixelType;
-        CCircleInfo<P> info = Info(P(0), uint16_t(c.opacity));
+        CCircleInfo<P> info = CircleInfo(P(0), uint16_t(c.opacity));
         info.antialias = c.antialias;
         info.destAlpha = c.destAlpha;
         info.scale = c.res;
@@ -484,7 +474,7 @@ TEST(FillCircleFinger, WorkedValues) {
     ASSERT_TRUE(s16.Resize(40, 40));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) PointSet(&s16, x, y, TBpp16(65535));
-    const CCircleInfo<TBpp16> i16 = Info(TBpp16(0), 64000);
+    const CCircleInfo<TBpp16> i16 = CircleInfo(TBpp16(0), 64000);
     ASSERT_TRUE(FillCircleFinger(&i16, &d16, CCirclePos{20, 20, 8}, nullptr, &s16, 20, 20, 0, 0));
     EXPECT_EQ(d16.PixelGet(20, 20).value, 64000);
 
@@ -504,7 +494,7 @@ TEST(FillCircleFinger, WorkedValues) {
             PointSet(&mask, x, y, TBpp8(255));
         }
     }
-    CCircleInfo<TBpp64> i64 = Info(TBpp64(0), 65535);
+    CCircleInfo<TBpp64> i64 = CircleInfo(TBpp64(0), 65535);
     i64.destAlpha = true;
     ASSERT_TRUE(FillCircleFinger(&i64, &full64, CCirclePos{20, 20, 8}, nullptr, &s64, 20, 20, 0, 0, false));
     EXPECT_EQ(full64.PixelGet(20, 20).value, 0xFFFF0000FFFF0000ull);
@@ -518,7 +508,7 @@ TEST(FillCircleFinger, SoftDabsFadeAndRefusals) {
     ASSERT_TRUE(src.Resize(64, 64));
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) PointSet(&src, x, y, TBpp16(60000));
-    CCircleInfo<TBpp16> info = Info(TBpp16(0), 64000);
+    CCircleInfo<TBpp16> info = CircleInfo(TBpp16(0), 64000);
     info.fade = true;
     ASSERT_TRUE(FillCircleFinger(&info, &dst, CCirclePos{32, 32, 20}, nullptr, &src, 32, 32, 0, 0));
     const int centre = dst.PixelGet(32, 32).value, mid = dst.PixelGet(42, 32).value, edge = dst.PixelGet(51, 32).value;

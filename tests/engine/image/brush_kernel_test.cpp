@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/image/blt.h"
 #include "engine/image/blt_rot.h"
 #include "engine/image/draw_line.h"
 #include "engine/image/fill.h"
@@ -20,6 +21,7 @@
 #include "engine/image/polygon.h"
 #include "engine/image/resample.h"
 #include "engine/image/texmap.h"
+#include "tests/engine/image/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -80,6 +82,37 @@ TEST(CImageTilePixelGetLoop, WrapsBothWaysAtOneAndEightBits) {
     EXPECT_EQ(flat.PixelGetLoop(-150, 150 - 300).value, 77) << "a flat tile reads its colour";
     Tile8 empty;
     EXPECT_EQ(empty.PixelGetLoop(5, 5).value, 0);
+}
+
+// ---- same-depth tile blits of the finger's snapshot and the 64-bit restore --------
+
+template <class T>
+void ExpectTileBltCopiesAndSkips(uint64_t value) {
+    using P = typename T::PixelType;
+    T src, dst;
+    ASSERT_TRUE(src.Resize(300, 260));
+    ASSERT_TRUE(dst.Resize(300, 260));
+    // Source rows 0..127 painted, the tile row below left flat and empty.
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 300; ++x) PointSet(&src, x, y, P(value + uint64_t(x + y)));
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) PointSet(&dst, x, y, P(value));
+    CBltInfo<P> copy;  // Copy writes the empty rows too
+    EXPECT_TRUE(dst.Blt(&copy, 200, 100, &src, 10, 90, 200, 100));
+    EXPECT_EQ(dst.PixelGet(200, 100).value, value + 100);
+    EXPECT_EQ(dst.PixelGet(299, 137).value, value + 109 + 127) << "clipped at the right edge";
+    EXPECT_EQ(dst.PixelGet(250, 138).value, 0u) << "source row 128 is empty";
+    EXPECT_EQ(dst.PixelGet(199, 120).value, value) << "left of the blit";
+    CBltInfo<P> normal;  // a skipping code leaves what is under empty rows
+    normal.type = TBltType::Normal;
+    EXPECT_TRUE(dst.Blt(&normal, 0, 0, &src, 0, 128, 100, 100));
+    EXPECT_EQ(dst.PixelGet(50, 50).value, value);
+    EXPECT_FALSE(dst.Blt(&copy, 300, 0, &src, 0, 0, 10, 10)) << "nothing left after clipping";
+}
+
+TEST(CImageTileBlt, SixteenAndSixtyFourBitsCopyClipAndSkip) {
+    ExpectTileBltCopiesAndSkips<Tile16>(1000);
+    ExpectTileBltCopiesAndSkips<Tile64>(0xFFFF000100020003ull);
 }
 
 // ---- polygon fills of scripts ---------------------------------------------------
@@ -445,11 +478,7 @@ TEST(Texmap8, MapsAnEightBitTextureIntoTiles) {
     // texel as coverage of 255 onto an empty tile, so the texel itself.
     Tile8 dst;
     ASSERT_TRUE(dst.Resize(200, 40));
-    CTexmapVertex v;
-    v.Add(120, 10, 0, 0);
-    v.Add(136, 10, 16, 0);
-    v.Add(136, 18, 16, 8);
-    v.Add(120, 18, 0, 8);
+    CTexmapVertex v = kvtest::Quad(120, 10, 136, 18, 0, 0, 16, 8);
     CTexmapInfo info;
     ASSERT_TRUE(Texmap(&info, &dst, &tex, nullptr, &v));
     for (int y = 0; y < 8; ++y)
@@ -463,11 +492,7 @@ TEST(Texmap8, MapsAnEightBitTextureIntoTiles) {
     ASSERT_TRUE(mask.Resize(200, 40));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 100; ++x) PointSet(&mask, x, y, TBpp8(x < 50 ? 255 : 64));
-    CTexmapVertex w;
-    w.Add(10, 5, -8, 0);
-    w.Add(90, 5, 32, 0);
-    w.Add(90, 25, 32, 10);
-    w.Add(10, 25, -8, 10);
+    CTexmapVertex w = kvtest::Quad(10, 5, 90, 25, -8, 0, 32, 10);
     CTexmapInfo bl;
     bl.sampling = 1;
     bl.wrap = true;

@@ -14,21 +14,14 @@
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "tests/engine/image/image_test_support.h"
 
 namespace neet {
 namespace {
 
 template <class T>
 CCircleInfo<T> Info(T color, TOpacity<T> opacity) {
-    CCircleInfo<T> info{};
-    info.color = color;
-    info.opacity = opacity;
-    info.antialias = true;
-    info.scale = 5;
-    info.stepX = 1;
-    info.stepY = 1;
-    info.hardness = 1.0;
-    return info;
+    return kvtest::CircleInfo(color, opacity);
 }
 
 template <class IMG>

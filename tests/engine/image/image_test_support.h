@@ -1,10 +1,12 @@
 // Helpers shared by the image tests: a distinct pixel value per index for
 // every depth, the list of the five image classes for typed tests, tile
-// counts, allocation failures, and rectangular texture quads.
+// counts, allocation failures, rectangular texture quads, and the record of a
+// plain anti-aliased circle.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "engine/image/circle.h"
 #include "engine/image/image.h"
 #include "engine/image/texmap.h"
 
@@ -63,6 +65,21 @@ inline neet::CTexmapVertex Quad(double x0, double y0, double x1, double y1, doub
     q.Add(x1, y1, u1, v1);
     q.Add(x0, y1, u0, v1);
     return q;
+}
+
+// A hard, anti-aliased circle of that colour and opacity, sub-sampled 5 × 5;
+// every other mode off.
+template <class T>
+neet::CCircleInfo<T> CircleInfo(T color, neet::TOpacity<T> opacity) {
+    neet::CCircleInfo<T> info{};
+    info.color = color;
+    info.opacity = opacity;
+    info.antialias = true;
+    info.scale = 5;
+    info.stepX = 1;
+    info.stepY = 1;
+    info.hardness = 1.0;
+    return info;
 }
 
 // Restores "no limit" when a test that forces allocation failures ends.
