@@ -60,8 +60,8 @@ void BM_Finger64(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kDabs; ++i) {
             const double x = r + 100 + i * step;
-            FillCircleFinger(&info, &work, CCirclePos{x, h / 2.0, r}, nullptr, &snapshot, (int)(x - step),
-                             h / 2, 0, 0, false);
+            FillCircleFinger(&info, &work, CCirclePos{x, h / 2.0, r}, nullptr, &snapshot, (int)(x - step), h / 2, 0, 0,
+                             false);
         }
         benchmark::ClobberMemory();
     }

@@ -28,8 +28,8 @@ enum TBrushType : int32_t {
     BRUSH_EDGE = 4,   // edge pen, edge width in percent of the size
     BRUSH_EDGE2 = 5,  // edge pen, edge width in pixels
     BRUSH_BLUR = 6,
-    BRUSH_FINGER = 7,  // smudge
-    BRUSH_MIX = 8,     // colour mix
+    BRUSH_FINGER = 7,   // smudge
+    BRUSH_MIX = 8,      // colour mix
     BRUSH_PROGRAM = 9,  // brush script
     BRUSH_BITMAP = 10,  // tip image stamped along the stroke
     BRUSH_BITMAP_WC = 11,
@@ -54,7 +54,7 @@ class CBrushProperty {
 public:
     static constexpr int kSlots = 10;
 
-    int32_t count = 0;  // slots in use; slots at and beyond it are ignored
+    int32_t count = 0;          // slots in use; slots at and beyond it are ignored
     std::wstring name[kSlots];  // label
     std::wstring hint[kSlots];
     int32_t value[kSlots];
@@ -77,8 +77,8 @@ public:
     void Init(int i, const wchar_t* label, int32_t minimum, int32_t maximum, int32_t defaultValue);
     // Clamps every slot's value into its range (raised to the minimum first).
     void ForceValue();
-    bool TypeCheck(int i) const;   // slot i is a check box
-    bool IsChecked(int i) const;   // a check box that is on
+    bool TypeCheck(int i) const;  // slot i is a check box
+    bool IsChecked(int i) const;  // a check box that is on
 
     // The slot groups the tip types share. Rot: rotate along the stroke (check,
     // on), rotation angle (shown -50..50), random rotation (100 when random,
@@ -110,7 +110,7 @@ public:
     // The tip images; not owned, shared by every brush that draws with tips.
     CStrokeMaterialMulti* materials = nullptr;
     std::wstring name = L"NONAME";
-    int32_t group = -1;  // brush list group, -1 none
+    int32_t group = -1;          // brush list group, -1 none
     double size = kDefaultSize;  // diameter in use, 0.1..2000
     double R = kDefaultSize;     // stored diameter, which size returns to
     double minR = 0.0;           // size ratio at zero pressure, 0..1
@@ -118,19 +118,19 @@ public:
     bool pressWidth = true;      // pressure changes the size
     bool pressTrans = false;     // pressure changes the opacity
     bool softEdge = false;
-    bool iriNuki = false;        // taper the finished stroke
-    double control = 1.0;        // exponent of the pressure response
-    int32_t correction = -1;     // stroke averaging; -1 uses the tool's value
-    int32_t stampOffsetX = 0;    // clone-stamp source minus first press point
+    bool iriNuki = false;      // taper the finished stroke
+    double control = 1.0;      // exponent of the pressure response
+    int32_t correction = -1;   // stroke averaging; -1 uses the tool's value
+    int32_t stampOffsetX = 0;  // clone-stamp source minus first press point
     int32_t stampOffsetY = 0;
-    int32_t dotSize = 1;         // dot tools
+    int32_t dotSize = 1;  // dot tools
     int32_t dotValue = 255;
-    double scatterCarry = 0.0;   // fractional particles carried to the next scatter dab
-    std::wstring bitmapFile;     // tip image file (tip types)
-    CWaterColor waterColor;      // paint state of the watercolour types; not copied
+    double scatterCarry = 0.0;  // fractional particles carried to the next scatter dab
+    std::wstring bitmapFile;    // tip image file (tip types)
+    CWaterColor waterColor;     // paint state of the watercolour types; not copied
     CBrushProperty prop;
-    std::wstring scriptFile;     // brush script (type 9)
-    bool useBase = false;        // the script's answer to use_base()
+    std::wstring scriptFile;  // brush script (type 9)
+    bool useBase = false;     // the script's answer to use_base()
 
     CBrushInfo() = default;
     // Copies are Copy: every field but waterColor, which each brush keeps.

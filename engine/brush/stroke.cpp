@@ -148,8 +148,7 @@ bool CStroke::GetInterpolate(int i, double t, double* x, double* y, double* pres
                      : GetInterpolateLinear(i, t, x, y, pressure, length);
 }
 
-bool CStroke::GetInterpolateLinear(int i, double t, double* x, double* y, double* pressure,
-                                   double* length) const {
+bool CStroke::GetInterpolateLinear(int i, double t, double* x, double* y, double* pressure, double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
     const Span s(points, i);
     *x = s.p.x + (s.q.x - s.p.x) * t;
@@ -159,8 +158,7 @@ bool CStroke::GetInterpolateLinear(int i, double t, double* x, double* y, double
     return true;
 }
 
-bool CStroke::GetInterpolateBezier(int i, double t, double* x, double* y, double* pressure,
-                                   double* length) const {
+bool CStroke::GetInterpolateBezier(int i, double t, double* x, double* y, double* pressure, double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
     const Span s(points, i);
     const CVector2<double> va(s.a.x, s.a.y), vp(s.p.x, s.p.y), vq(s.q.x, s.q.y), vb(s.b.x, s.b.y);
@@ -173,8 +171,7 @@ bool CStroke::GetInterpolateBezier(int i, double t, double* x, double* y, double
     return true;
 }
 
-bool CStroke::GetInterpolateCatmullRom(int i, double t, double* x, double* y, double* pressure,
-                                       double* length) const {
+bool CStroke::GetInterpolateCatmullRom(int i, double t, double* x, double* y, double* pressure, double* length) const {
     if (points.empty()) return NoPoint(x, y, pressure, length);
     const Span s(points, i);
     *x = CCatmullRom::Interp(s.a.x, s.p.x, s.q.x, s.b.x, t);

@@ -17,16 +17,16 @@ namespace neet {
 
 // One pen sample.
 struct CStrokePoint {
-    double x = 0.0;         // image coordinates, relative to the layer painted
+    double x = 0.0;  // image coordinates, relative to the layer painted
     double y = 0.0;
     double pressure = 0.0;  // 0..1
     // Pen altitude as a fraction of the device range, -1..1. The pen's eraser
     // end and the right mouse button give a negative value, which makes the
     // input handler draw the stroke as an eraser.
     double tilt = 0.0;
-    double azimuth = 0.0;   // 0..1, 0 without a tablet
-    double twist = 0.0;     // barrel rotation, 0..1, 0 without a tablet
-    uint64_t tick = 0;      // milliseconds (NTick)
+    double azimuth = 0.0;  // 0..1, 0 without a tablet
+    double twist = 0.0;    // barrel rotation, 0..1, 0 without a tablet
+    uint64_t tick = 0;     // milliseconds (NTick)
 
     CStrokePoint() = default;
     // Pressure clamped to 0..1 and tilt to -1..1; azimuth and twist 0.
@@ -111,8 +111,7 @@ public:
     bool GetInterpolateBezier(int i, double t, double* x, double* y, double* pressure, double* length) const;
     // The uniform Catmull-Rom spline for x, y and pressure alike; the pressure
     // is not clamped and may leave 0..1 near sharp changes.
-    bool GetInterpolateCatmullRom(int i, double t, double* x, double* y, double* pressure,
-                                  double* length) const;
+    bool GetInterpolateCatmullRom(int i, double t, double* x, double* y, double* pressure, double* length) const;
 
     // Point clamp(i) with x, y and pressure the mean of it and its two
     // neighbours (an end point counts twice).

@@ -161,12 +161,12 @@ public:
     bool Ready() const { return !info_->fade || fade_; }
 
     // The strength of pixel (px, py) times its coverage, -1 when the pixel
-    // is not painted; *strength receives the strength alone.
+    // is not painted; *strength (when given) receives the strength alone.
     int Covered(int px, int py, bool fadeFull, int* strength) const {
         bool full;
         const int s = Strength(px, py, fadeFull, &full);
         if (s < 0) return -1;
-        *strength = s;
+        if (strength) *strength = s;
         if (full) return s;
         const int coverage = Coverage(px, py);
         return coverage < 0 ? -1 : MulCoverage(s, coverage);
@@ -258,8 +258,7 @@ bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image
 
     for (int py = clip.y; py < clip.y + clip.h; py++) {
         for (int px = clip.x; px < clip.x + clip.w; px++) {
-            int s;
-            const int alpha = circle.Covered(px, py, false, &s);
+            const int alpha = circle.Covered(px, py, false, nullptr);
             if (alpha <= 0) continue;  // nothing to paint; leaves transparent pixels alone
             CCirclePixel<IMAGE>::Put(image, px, py, info->color, (uint8_t)alpha, info->destAlpha);
         }
@@ -947,7 +946,8 @@ bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 
             if (!mrow) continue;
         }
         const int srcY = (int)std::clamp<int64_t>(py + offY, 0, srcH - 1);
-        const P* srow = source->CachePush(source->CacheMT(0, srcY), (int)srcFirst, srcY, (int)(srcLast - srcFirst + 1));
+        const P* srow =
+            source->CachePush(source->CacheMT(0, srcY), (int)srcFirst, srcY, (int)(srcLast - srcFirst + 1));
         if (!srow) continue;
         const int64_t ey = 8 * (int64_t)py - line.cy8;
         for (int px = clip.x; px < clip.x + clip.w; px++) {

@@ -34,14 +34,16 @@ using Ch = std::array<double, 4>;  // b, g, r, a, each 0..1; single channels in 
 template <class P>
 constexpr int kChannels = sizeof(P) >= 4 ? 4 : 1;
 template <class P>
-constexpr double kMax = sizeof(P) == 2 || sizeof(P) == 8 ? 65535.0 : std::is_same_v<P, TBpp1> ? 1.0 : 255.0;
+constexpr double kMax = sizeof(P) == 2 || sizeof(P) == 8 ? 65535.0
+                        : std::is_same_v<P, TBpp1>       ? 1.0
+                                                         : 255.0;
 template <class P>
 constexpr int kBits = sizeof(P) == 8 || sizeof(P) == 2 ? 16 : 8;
 
 template <class P>
 Ch Decode(uint64_t v) {
     Ch c{};
-    for (int k = 0; k < kChannels<P>; ++k) c[k] = double((v >> (kBits<P> * k)) & ((1u << kBits<P>) - 1)) / kMax<P>;
+    for (int k = 0; k < kChannels<P>; ++k) c[k] = double((v >> (kBits<P> * k)) & ((1u << kBits<P>)-1)) / kMax<P>;
     if constexpr (std::is_same_v<P, TBpp1>) c[0] = double(v & 1);
     return c;
 }
@@ -91,11 +93,15 @@ const Model kColourMix = [](const Ch& d, const Ch& s, const Ctx& x) { return Mix
 const Model kColourErase = [](const Ch& d, const Ch& s, const Ctx& x) { return Alpha(d, d[A] - s[A] * x.k); };
 const Model kCopy = [](const Ch&, const Ch& s, const Ctx&) { return s; };
 // 8-bit destinations.
-const Model kPaintValue = [](const Ch& d, const Ch& s, const Ctx& x) { return One(d[0] + (x.col[0] - d[0]) * s[0] * x.k); };
+const Model kPaintValue = [](const Ch& d, const Ch& s, const Ctx& x) {
+    return One(d[0] + (x.col[0] - d[0]) * s[0] * x.k);
+};
 const Model kBlend8 = [](const Ch& d, const Ch& s, const Ctx& x) { return One(d[0] + (s[0] - d[0]) * x.k); };
 const Model kSub8 = [](const Ch& d, const Ch& s, const Ctx& x) { return One(d[0] - s[0] * x.k); };
 const Model kSubOutside8 = [](const Ch& d, const Ch& s, const Ctx& x) { return One(d[0] - (1 - s[0]) * x.k); };
-const Model kAbove8 = [](const Ch& d, const Ch& s, const Ctx& x) { return One(std::max(d[0], d[0] + (s[0] - d[0]) * x.k)); };
+const Model kAbove8 = [](const Ch& d, const Ch& s, const Ctx& x) {
+    return One(std::max(d[0], d[0] + (s[0] - d[0]) * x.k));
+};
 // A colour's darkness into 8 bits.
 const Model kDarkBlend8 = [](const Ch& d, const Ch& s, const Ctx& x) {
     return One(d[0] + (1 - Grey(s) - d[0]) * s[A] * x.k);
@@ -120,12 +126,12 @@ uint64_t RandomValue() {
     const uint64_t r = gRandom();
     if constexpr (std::is_same_v<P, TBpp1>) return r & 1;
     if constexpr (kChannels<P> == 1) {
-        const uint64_t edges[] = {0, 1, (1u << kBits<P>) - 1, 1u << (kBits<P> - 1)};
+        const uint64_t edges[] = {0, 1, (1u << kBits<P>)-1, 1u << (kBits<P> - 1)};
         return r % 3 == 0 ? edges[(r >> 8) % 4] : (r >> 16) % (1u << kBits<P>);
     } else {
         // Alphas empty, full or between, so that every way of laying a colour
         // over another shows.
-        const uint64_t top = (1u << kBits<P>) - 1, alphas[] = {0, top, top / 2, top / 5, top - top / 7};
+        const uint64_t top = (1u << kBits<P>)-1, alphas[] = {0, top, top / 2, top / 5, top - top / 7};
         const uint64_t colour = (r >> 8) & ((uint64_t{1} << (3 * kBits<P>)) - 1);
         return colour | alphas[r % 5] << (3 * kBits<P>);
     }
@@ -207,16 +213,16 @@ void RunPair(const char* what, T code, double opacity, uint64_t colour, const Mo
                 }
             }
             for (int k = 0; k < kChannels<PD>; ++k) {
-                ASSERT_NEAR(have[k], want[k], tol)
-                    << what << ": pixel (" << x << ", " << y << ") channel " << k << " dst " << std::hex << d0
-                    << " src " << s << " gives " << got;
+                ASSERT_NEAR(have[k], want[k], tol) << what << ": pixel (" << x << ", " << y << ") channel " << k
+                                                   << " dst " << std::hex << d0 << " src " << s << " gives " << got;
             }
         }
     }
     EXPECT_GT(changed, 1000) << what;
 }
 
-#define PAIR(D, S) Pair{#D " <- " #S, RunPair<D, S>}
+#define PAIR(D, S) \
+    Pair { #D " <- " #S, RunPair < D, S> }
 
 struct Row {
     Pair pair;
@@ -236,14 +242,16 @@ constexpr uint64_t kInk64 = 0xFFFF30006000C000ull, kHalfInk64 = 0x9000A0002000F0
 TEST(BltRectBrush, EachPairDoesWhatItsCodeMeans) {
     const Row rows[] = {
         // The pairs new for the brush.
-        {PAIR(Tile16, Tile8), T::Copy, 1, 0, [](const Ch&, const Ch& s, const Ctx&) { return One(s[0] * 256 * 255 / 65535); },
+        {PAIR(Tile16, Tile8), T::Copy, 1, 0,
+         [](const Ch&, const Ch& s, const Ctx&) { return One(s[0] * 256 * 255 / 65535); },
          "8-bit layer into the 16-bit smudge image"},
         {PAIR(Tile64, Tile16), T::NormalDA, 1, kInk64, kCoverOver, "airbrush and pen onto 64 bits"},
         {PAIR(Tile64, Tile16), T::Normal, 1, kHalfInk64, kCoverMix, "the same with protect-alpha"},
         {PAIR(Tile64, Tile16), T::SubAlpha, 1, 0, kCoverErase, "erasing 64 bits"},
         {PAIR(Tile8, Tile16), T::Color, 0.8, 170, kPaintValue, "airbrush onto 8 bits"},
         {PAIR(Tile8, Tile16), T::Color, 1, 0, kPaintValue, "airbrush erasing 8 bits (value 0)"},
-        {PAIR(Tile8, Tile16), T::Copy, 1, 0, [](const Ch&, const Ch& s, const Ctx&) { return One(std::floor(s[0] * 65535 / 256) / 255); },
+        {PAIR(Tile8, Tile16), T::Copy, 1, 0,
+         [](const Ch&, const Ch& s, const Ctx&) { return One(std::floor(s[0] * 65535 / 256) / 255); },
          "smudged 8-bit layer back"},
         {PAIR(Tile64, CImage32), T::NormalDA, 200 / 255.0, 0, kColourOver, "colour particles into the mixing image"},
         {PAIR(Tile64, CImage8), T::NormalDA, 180 / 255.0, kInk64, kCoverOver, "grey tip into the mixing image"},

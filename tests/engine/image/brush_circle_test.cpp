@@ -71,7 +71,8 @@ int Changed(const Grid<V>& a, const Grid<V>& b) {
 template <class V>
 Grid<V> RandomGrid(int w, int h, uint64_t mask, int zeroOneIn = 0) {
     Grid<V> g(w, h);
-    for (V& x : g.v) x = (zeroOneIn && gRandom() % zeroOneIn == 0) ? 0 : V(((uint64_t(gRandom()) << 32) | gRandom()) & mask);
+    for (V& x : g.v)
+        x = (zeroOneIn && gRandom() % zeroOneIn == 0) ? 0 : V(((uint64_t(gRandom()) << 32) | gRandom()) & mask);
     return g;
 }
 
@@ -120,7 +121,7 @@ TEST(FillCircleFast, EightBitSpansFollowTheChordAtEachRowTop) {
         int opacity;
         bool above;
     } cases[] = {
-        {40.3, 30.7, 12.6, 255, false}, {3.2, 60.1, 20.0, 128, false}, {140.0, 5.5, 17.25, 90, true},
+        {40.3, 30.7, 12.6, 255, false}, {3.2, 60.1, 20.0, 128, false},  {140.0, 5.5, 17.25, 90, true},
         {70.0, 40.0, 0.7, 255, false},  {150.5, 64.0, 40.0, 200, true},
     };
     for (const Case& c : cases) {
@@ -194,7 +195,8 @@ void ModelStamp(const StampCase& c, const int* fade, int fadeCount, const Grid<u
             }
             int u = c.opacity;
             if (c.fade) {
-                const int64_t dx = 32 * int64_t(x) + 4 - int64_t(32 * c.x), dy = 32 * int64_t(y) + 4 - int64_t(32 * c.y);
+                const int64_t dx = 32 * int64_t(x) + 4 - int64_t(32 * c.x),
+                              dy = 32 * int64_t(y) + 4 - int64_t(32 * c.y);
                 const int64_t d2 = dx * dx + dy * dy;
                 if (d2 >= R || R / 256 == 0) continue;
                 const int64_t index = (d2 / 256) * int64_t(4 * c.r) / (R / 256);
@@ -238,19 +240,19 @@ void ModelStamp(const StampCase& c, const int* fade, int fadeCount, const Grid<u
 
 const StampCase kStampCases[] = {
     // what                          x      y     r     op   aa     fade   dith   mask   DA    res st st  sx   sy
-    {"hard, large",               50.3,  40.6, 17.4, 200, true,  false, false, false, true,  5, 1, 1,  -7,  3},
-    {"radius 3 sub-samples all",  20.5,  20.5, 3.0,  255, true,  false, false, false, true,  5, 1, 1,   4,  4},
-    {"just above 3",              60.0,  20.5, 3.02, 230, true,  false, false, false, true, 32, 1, 1,   1, -2},
-    {"radius 2.05, fine grid",    90.0,  20.5, 2.05, 255, true,  false, false, false, false, 32, 1, 1,  9, 9},
-    {"tiny",                     110.4,  15.2, 0.6,  255, true,  false, false, false, true,  4, 1, 1,   0,  5},
-    {"no anti-aliasing",          70.2,  55.9, 9.3,  180, false, false, false, false, true,  5, 2, 1,  33, 12},
-    {"soft",                      80.0,  44.0, 21.0, 255, true,  true,  false, false, true,  5, 1, 1, -15, -9},
-    {"soft and small",            30.7,  60.2, 2.6,  255, true,  true,  false, false, true,  4, 1, 1,   2,  2},
-    {"dithered",                  40.0,  35.0, 14.0, 150, true,  false, true,  false, true,  5, 1, 1,   5,  0},
-    {"soft dither",               40.0,  35.0, 14.0, 255, true,  true,  true,  false, false, 5, 1, 1,   5,  0},
-    {"masked",                    64.0,  40.0, 25.0, 240, true,  false, false, true,  true,  5, 1, 2,  -3, 70},
-    {"masked soft, plain writes", 64.0,  40.0, 25.0, 255, false, true,  false, true,  false, 5, 1, 1, 400, -300},
-    {"clipped at the corner",      1.5,  78.5, 10.0, 255, true,  false, false, true,  true,  5, 1, 1,   6,  6},
+    {"hard, large", 50.3, 40.6, 17.4, 200, true, false, false, false, true, 5, 1, 1, -7, 3},
+    {"radius 3 sub-samples all", 20.5, 20.5, 3.0, 255, true, false, false, false, true, 5, 1, 1, 4, 4},
+    {"just above 3", 60.0, 20.5, 3.02, 230, true, false, false, false, true, 32, 1, 1, 1, -2},
+    {"radius 2.05, fine grid", 90.0, 20.5, 2.05, 255, true, false, false, false, false, 32, 1, 1, 9, 9},
+    {"tiny", 110.4, 15.2, 0.6, 255, true, false, false, false, true, 4, 1, 1, 0, 5},
+    {"no anti-aliasing", 70.2, 55.9, 9.3, 180, false, false, false, false, true, 5, 2, 1, 33, 12},
+    {"soft", 80.0, 44.0, 21.0, 255, true, true, false, false, true, 5, 1, 1, -15, -9},
+    {"soft and small", 30.7, 60.2, 2.6, 255, true, true, false, false, true, 4, 1, 1, 2, 2},
+    {"dithered", 40.0, 35.0, 14.0, 150, true, false, true, false, true, 5, 1, 1, 5, 0},
+    {"soft dither", 40.0, 35.0, 14.0, 255, true, true, true, false, false, 5, 1, 1, 5, 0},
+    {"masked", 64.0, 40.0, 25.0, 240, true, false, false, true, true, 5, 1, 2, -3, 70},
+    {"masked soft, plain writes", 64.0, 40.0, 25.0, 255, false, true, false, true, false, 5, 1, 1, 400, -300},
+    {"clipped at the corner", 1.5, 78.5, 10.0, 255, true, false, false, true, true, 5, 1, 1, 6, 6},
 };
 
 template <class TI, class V>
@@ -273,8 +275,8 @@ void ExpectStampFollowsTheModel(bool oneBit, uint64_t valueMask) {
         info.scale = c.res;
         info.stepX = c.stepX;
         info.stepY = c.stepY;
-        ASSERT_TRUE(FillCircleStamp(&info, &img, CCirclePos{c.x, c.y, c.r}, c.masked ? &mask : nullptr, mx, my,
-                                    c.sx, c.sy));
+        ASSERT_TRUE(
+            FillCircleStamp(&info, &img, CCirclePos{c.x, c.y, c.r}, c.masked ? &mask : nullptr, mx, my, c.sx, c.sy));
         std::unique_ptr<int, decltype(&std::free)> fade(
             c.fade ? CDistanceTable::CreateFadeTable(c.r, c.opacity, 1.0) : nullptr, &std::free);
         const Grid<V> before = g;
@@ -323,7 +325,8 @@ TEST(FillCircleStamp, RefusesWhatItCannotDraw) {
     Tile8 img;
     ASSERT_TRUE(img.Resize(32, 32));
     CCircleInfo<TBpp8> info = CircleInfo(TBpp8(0), 255);
-    for (double r : {0.0, 2000.5}) EXPECT_FALSE(FillCircleStamp(&info, &img, CCirclePos{10, 10, r}, nullptr, 0, 0, 1, 1));
+    for (double r : {0.0, 2000.5})
+        EXPECT_FALSE(FillCircleStamp(&info, &img, CCirclePos{10, 10, r}, nullptr, 0, 0, 1, 1));
     EXPECT_FALSE(FillCircleStamp(&info, &img, CCirclePos{-50, 10, 5}, nullptr, 0, 0, 1, 1));
     EXPECT_FALSE(FillCircleStamp<CImage8>(&info, nullptr, CCirclePos{10, 10, 5}, nullptr, 0, 0, 1, 1));
 }
@@ -341,16 +344,16 @@ struct FingerCase {
 
 const FingerCase kFingerCases[] = {
     // what                         x      y     r     opacity aa    mask   DA     keep   res  sx   sy
-    {"full and edge pixels",     60.3,  40.6, 17.4,  64000, true,  false, true,  false, 3,  52,  35},
-    {"inner radius only",        30.0,  30.0, 6.2,   65535, true,  false, true,  false, 3,  29,  31},
-    {"radius 3 sub-samples all", 20.5,  20.5, 3.0,   50000, true,  false, true,  false, 5,  24,  18},
-    {"tiny",                     90.2,  10.9, 0.8,   65535, true,  false, true,  false, 5,  90,  11},
-    {"no anti-aliasing",         80.0,  50.0, 11.5,  40000, false, false, true,  false, 3,  70,  49},
-    {"masked",                   64.0,  40.0, 30.0,  64000, true,  true,  true,  false, 3,  60,  42},
-    {"masked, no AA, keep alpha",64.0,  40.0, 30.0,  64000, false, true,  true,  true,  3,  75,  30},
-    {"source clamped",           10.5,  70.5, 14.0,  65535, true,  false, true,  false, 3, -40, 200},
-    {"keep alpha",               50.0,  40.0, 20.0,  65535, true,  false, true,  true,  3,  45,  45},
-    {"no destination alpha",     50.0,  40.0, 20.0,  65535, true,  false, false, false, 3,  45,  45},
+    {"full and edge pixels", 60.3, 40.6, 17.4, 64000, true, false, true, false, 3, 52, 35},
+    {"inner radius only", 30.0, 30.0, 6.2, 65535, true, false, true, false, 3, 29, 31},
+    {"radius 3 sub-samples all", 20.5, 20.5, 3.0, 50000, true, false, true, false, 5, 24, 18},
+    {"tiny", 90.2, 10.9, 0.8, 65535, true, false, true, false, 5, 90, 11},
+    {"no anti-aliasing", 80.0, 50.0, 11.5, 40000, false, false, true, false, 3, 70, 49},
+    {"masked", 64.0, 40.0, 30.0, 64000, true, true, true, false, 3, 60, 42},
+    {"masked, no AA, keep alpha", 64.0, 40.0, 30.0, 64000, false, true, true, true, 3, 75, 30},
+    {"source clamped", 10.5, 70.5, 14.0, 65535, true, false, true, false, 3, -40, 200},
+    {"keep alpha", 50.0, 40.0, 20.0, 65535, true, false, true, true, 3, 45, 45},
+    {"no destination alpha", 50.0, 40.0, 20.0, 65535, true, false, false, false, 3, 45, 45},
 };
 
 // 8-bit division by its shift idiom (may give one less than v / 255).
@@ -462,9 +465,7 @@ void ExpectFingerFollowsTheModel(uint64_t valueMask) {
 
 TEST(FillCircleFinger, SixteenBitFollowsTheModel) { ExpectFingerFollowsTheModel<CImage16, uint16_t>(0xFFFF); }
 
-TEST(FillCircleFinger, SixtyFourBitFollowsTheModel) {
-    ExpectFingerFollowsTheModel<CImage64, uint64_t>(~uint64_t{0});
-}
+TEST(FillCircleFinger, SixtyFourBitFollowsTheModel) { ExpectFingerFollowsTheModel<CImage64, uint64_t>(~uint64_t{0}); }
 
 TEST(FillCircleFinger, WorkedValues) {
     // 16-bit at the finger's cap of 250 × 256: white pulled over black gives
@@ -517,7 +518,8 @@ TEST(FillCircleFinger, SoftDabsFadeAndRefusals) {
     EXPECT_LT(centre, 60000);
     EXPECT_EQ(dst.PixelGet(32, 11).value, 0) << "outside the circle";
 
-    for (double r : {0.0, 2000.5}) EXPECT_FALSE(FillCircleFinger(&info, &dst, CCirclePos{8, 8, r}, nullptr, &src, 0, 0, 0, 0));
+    for (double r : {0.0, 2000.5})
+        EXPECT_FALSE(FillCircleFinger(&info, &dst, CCirclePos{8, 8, r}, nullptr, &src, 0, 0, 0, 0));
     EXPECT_FALSE(FillCircleFinger(&info, &dst, CCirclePos{8, 8, 4}, nullptr, nullptr, 0, 0, 0, 0)) << "no source";
     EXPECT_FALSE(FillCircleFinger(&info, &dst, CCirclePos{8, 8, 4}, nullptr, &dst, 0, 0, 0, 0))
         << "the source must be another image";

@@ -51,16 +51,25 @@ TEST(CImageTilePixelGetLoop, WrapsBothWaysAtOneAndEightBits) {
     ASSERT_TRUE(b.Resize(200, 130));
     // Distinct values at the corners and on both sides of the tile seam; the
     // tile at (1, 1) stays flat in a colour of its own.
-    for (auto [x, y, v] : {std::tuple{0, 0, 11}, {199, 0, 22}, {0, 129, 33}, {199, 129, 44}, {127, 5, 55}, {128, 5, 66}}) {
+    for (auto [x, y, v] :
+         {std::tuple{0, 0, 11}, {199, 0, 22}, {0, 129, 33}, {199, 129, 44}, {127, 5, 55}, {128, 5, 66}}) {
         PointSet(&g, x, y, TBpp8(uint8_t(v)));
         PointSet(&b, x, y, TBpp1(1));
     }
     struct Case {
         int x, y, wx, wy;
     } cases[] = {
-        {-200, 0, 0, 0},    {-1, 0, 199, 0},    {200, 0, 0, 0},        {-1, -1, 199, 129},
-        {399, 130, 199, 0}, {-73, 5, 127, 5},   {328, -125, 128, 5},   {INT_MIN, 0, 152, 0},
-        {INT_MAX, 260, 47, 0}, {-400, -260, 0, 0}, {1000 * 200 + 128, 5, 128, 5},
+        {-200, 0, 0, 0},
+        {-1, 0, 199, 0},
+        {200, 0, 0, 0},
+        {-1, -1, 199, 129},
+        {399, 130, 199, 0},
+        {-73, 5, 127, 5},
+        {328, -125, 128, 5},
+        {INT_MIN, 0, 152, 0},
+        {INT_MAX, 260, 47, 0},
+        {-400, -260, 0, 0},
+        {1000 * 200 + 128, 5, 128, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(g.PixelGetLoop(c.x, c.y), g.PixelGet(c.wx, c.wy)) << c.x << "," << c.y;
@@ -318,7 +327,8 @@ TEST(DrawLineDot, WalksTheSegmentInFifthsOfAPixel) {
             for (int y = dy; y < dy + c.size; ++y)
                 for (int x = dx; x < dx + c.size; ++x) want[y][x] = 200;
         for (int y = 0; y < 70; ++y)
-            for (int x = 0; x < 80; ++x) ASSERT_EQ(img.PixelGet(x, y).value, want[y][x]) << c.what << " " << x << "," << y;
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(img.PixelGet(x, y).value, want[y][x]) << c.what << " " << x << "," << y;
     }
     // One square for a point; the end pixel of a whole-pixel end is not reached.
     Tile8 img;
@@ -422,7 +432,8 @@ TEST(PixelGetAA8, FollowsItsWeightsInsideAndWrapped) {
         const int w01 = ((256 - fx) * fy) >> 8, w11 = 255 - w00 - w10 - w01;
         const auto p = [&](int x, int y) { return int(img.PixelGetLoop(x, y).value); };
         PixelGetAALoop(&img, x16, y16, out);
-        EXPECT_EQ(out.value, (p(ix, iy) * w00 + p(ix + 1, iy) * w10 + p(ix, iy + 1) * w01 + p(ix + 1, iy + 1) * w11) / 255);
+        EXPECT_EQ(out.value,
+                  (p(ix, iy) * w00 + p(ix + 1, iy) * w10 + p(ix, iy + 1) * w01 + p(ix + 1, iy + 1) * w11) / 255);
     }
 }
 
@@ -443,7 +454,8 @@ TEST(BltRot8, ScaleZeroCopyAndHalfPixelShift) {
     // Bilinear samples half a pixel on: the sample at (x + 0.5, y + 0.5).
     BltRot(&dst, &s, 0.0, 1.0, true, nullptr, 0, 0, 12, 9, 6, 4);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(dst.PixelGet(x, y).value, ModelAA(src, (x << 16) + 0x8000, (y << 16) + 0x8000));
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(dst.PixelGet(x, y).value, ModelAA(src, (x << 16) + 0x8000, (y << 16) + 0x8000));
 }
 
 TEST(BltRot8, QuarterTurnMirrorAndRectangle) {
