@@ -11,6 +11,7 @@
 #include "engine/formats/image/image_rows.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/memory_image.h"
 
 namespace neet {
 
@@ -317,6 +318,46 @@ KV_BMP_READER(OpenBitmap8, Tile8)
 KV_BMP_READER(OpenBitmap1, CImage1)
 KV_BMP_READER(OpenBitmap1, Tile1)
 #undef KV_BMP_READER
+
+namespace {
+
+// Why the system's loader gave nothing: the file's own header tells a file
+// that is no bitmap, or too large, from one the loader found damaged.
+TImageFileError WhyNotLoaded(const std::wstring& path) {
+    CFileSeek f;
+    if (!f.OpenRead(path)) return IMAGE_FILE_OPEN;
+    CBmpHeader h;
+    if (!ReadHeaders(f, &h)) return ImageFileError();
+    // The 12-byte header of old files holds 16-bit sides.
+    const bool core = h.infoSize == 12;
+    const int64_t w = core ? static_cast<uint16_t>(h.width) : h.width;
+    const int64_t rows = core ? static_cast<uint16_t>(static_cast<uint32_t>(h.width) >> 16) : h.height;
+    if (!CheckImageFileSize(w, rows < 0 ? -rows : rows, 4)) return ImageFileError();
+    return IMAGE_FILE_CORRUPT;
+}
+
+}  // namespace
+
+bool OpenBitmapDIB(CImage32* image, const std::wstring& path) {
+    SetImageFileError(IMAGE_FILE_OK);
+    if (!image) {
+        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
+        return false;
+    }
+    const CHBitmap bitmap(path, GetImageFileLimits().maxBytes);
+    if (!bitmap.pixels || bitmap.bitCount != 32) {
+        SetImageFileError(WhyNotLoaded(path));
+        return false;
+    }
+    if (!image->Resize(bitmap.width, bitmap.height)) {
+        ShowImageMemoryWarning(bitmap.width, bitmap.height);
+        SetImageFileError(IMAGE_FILE_MEMORY);
+        return false;
+    }
+    bitmap.Blt(image);
+    image->Filter(FILTER_OR, Bpp32(0xFF000000u));
+    return true;
+}
 
 bool SaveBitmap24(Tile32* image, const std::wstring& path, int dpi, TCallbackFunc callback) {
     return SaveBitmap<24>(image, path, dpi, callback);

@@ -66,4 +66,10 @@ bool SaveBitmap24(Tile32* image, const std::wstring& path, int dpi, TCallbackFun
 bool SaveBitmap8(Tile8* image, const std::wstring& path, int dpi, TCallbackFunc callback);
 bool SaveBitmap1(Tile1* image, const std::wstring& path, int dpi, TCallbackFunc callback);
 
+// Any bitmap the system's loader takes (those kinds too), into a 32-bit image
+// made opaque; no resolution. Sizes are checked against the limits before
+// anything is decoded. A destination that cannot be sized shows "Not enough
+// memory".
+bool OpenBitmapDIB(CImage32* image, const std::wstring& path);
+
 }  // namespace neet

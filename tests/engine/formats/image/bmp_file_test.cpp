@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/base/file.h"
+#include "platform/win/message_box.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
 #include "tests/engine/image/image_test_support.h"
 
@@ -414,4 +415,141 @@ TEST(BmpFileTest, TheBudgetAndAFailedTileAllocation) {
     Tile32 tiled;
     EXPECT_FALSE(ReadBytes<Tile32>(OpenBitmap24, file, tiled));
     EXPECT_EQ(LastError(), "MEMORY");
+}
+
+// --- the system loader's kinds ----------------------------------------------------------------
+
+TEST(BmpFileTest, OtherKindsReadThroughTheSystemLoader) {
+    kvtest::TempFolder dir;
+    BmpSpec four;  // two pixels a byte, high nibble first
+    four.bits = 4;
+    four.width = 3;
+    four.height = 1;
+    four.clrUsed = 3;
+    four.palette = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    four.rows = {{0x01, 0x20}};
+    BmpSpec rle = four;  // run-length coded 8 bits: a run of 2 of index 1, one of index 2
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.rows = {{2, 1, 1, 2, 0, 1}};
+    BmpSpec fields16;  // 5-6-5
+    fields16.bits = 16;
+    fields16.compression = 3;
+    fields16.width = 2;
+    fields16.height = 1;
+    fields16.palette = {0xF800, 0x07E0, 0x001F};
+    fields16.rows = {{0x00, 0xF8, 0xE0, 0x07}};
+    BmpSpec alpha32;  // 32 bits with an alpha that the loader must not keep
+    alpha32.bits = 32;
+    alpha32.width = 1;
+    alpha32.height = 1;
+    alpha32.rows = {{0x30, 0x20, 0x10, 0x40}};
+    const Bytes core = [] {  // the 12-byte header of old files, 24 bits, 1 × 1
+        Bytes b;
+        b.Str("BM").U32(14 + 12 + 4).U32(0).U32(26).U32(12).U16(1).U16(1).U16(1).U16(24);
+        b.U8(0x33).U8(0x22).U8(0x11).U8(0);
+        return b;
+    }();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<uint32_t> row;
+    } cases[] = {
+        {"4 bits", MakeBmp(four), {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}},
+        {"run-length 8 bits", MakeBmp(rle), {0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu}},
+        {"5-6-5 bit fields", MakeBmp(fields16), {0xFFF80000u, 0xFF00FC00u}},
+        {"32 bits, made opaque", MakeBmp(alpha32), {0xFF102030u}},
+        {"a 12-byte header", core.v, {0xFF112233u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::WriteFileBytes(dir.Path("x.bmp"), c.file);
+        CImage32 img;
+        ASSERT_TRUE(OpenBitmapDIB(&img, dir.WPath("x.bmp"))) << LastError();
+        ASSERT_EQ(img.Width(), static_cast<int>(c.row.size()));
+        for (size_t x = 0; x < c.row.size(); ++x) EXPECT_EQ(img.PixelGet(static_cast<int>(x), 0).value, c.row[x]) << x;
+        // Our own reader refuses what it does not take.
+        if (Le32(c.file, 14) >= 40) {
+            CImage32 own;
+            EXPECT_FALSE(OpenBitmap8Color(own, dir.WPath("x.bmp"), nullptr, nullptr));
+            EXPECT_EQ(LastError(), "UNSUPPORTED");
+        }
+    }
+}
+
+TEST(BmpFileTest, TheSystemLoaderRefusesHostileFiles) {
+    kvtest::TempFolder dir;
+    BmpSpec rle;
+    rle.width = 4;
+    rle.height = 2;
+    rle.compression = 1;
+    rle.palette = GreyPalette(4);
+    rle.rows = {{200, 1, 0, 0, 200, 2, 0, 1}};  // runs of 200 in rows of 4
+    BmpSpec big;
+    big.bits = 24;
+    big.width = 32761;
+    big.height = 1;
+    BmpSpec tall = big;
+    tall.width = 1;
+    tall.height = -65535;
+    BmpSpec truncated;
+    truncated.bits = 24;
+    truncated.width = 100;
+    truncated.height = 100;
+    truncated.rows = {std::vector<uint8_t>(300)};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool ok;
+        neet::TImageFileError error;
+    } cases[] = {
+        {"runs past the row", MakeBmp(rle), false, IMAGE_FILE_CORRUPT},
+        {"32761 wide", MakeBmp(big), false, IMAGE_FILE_TOO_LARGE},
+        {"65535 high, top-down", MakeBmp(tall), false, IMAGE_FILE_TOO_LARGE},
+        {"no bitmap", {'G', 'I', 'F', '8', '9', 'a'}, false, IMAGE_FILE_FORMAT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::WriteFileBytes(dir.Path("x.bmp"), c.file);
+        CImage32 img;
+        EXPECT_EQ(OpenBitmapDIB(&img, dir.WPath("x.bmp")), c.ok);
+        EXPECT_EQ(LastError(), kvtest::ErrorName(c.error));
+    }
+    CImage32 img;
+    EXPECT_FALSE(OpenBitmapDIB(&img, dir.WPath("missing.bmp")));
+    EXPECT_EQ(LastError(), "OPEN");
+    kvtest::WriteFileBytes(dir.Path("t.bmp"), MakeBmp(truncated));
+    OpenBitmapDIB(&img, dir.WPath("t.bmp"));  // the loader's choice; it must stay inside the file
+    {
+        kvtest::BudgetScope budget(100 * 100 * 4 - 1);
+        BmpSpec fits = truncated;
+        fits.rows.assign(100, std::vector<uint8_t>(300, 7));
+        kvtest::WriteFileBytes(dir.Path("f.bmp"), MakeBmp(fits));
+        EXPECT_FALSE(OpenBitmapDIB(&img, dir.WPath("f.bmp")));
+        EXPECT_EQ(LastError(), "TOO_LARGE");
+    }
+}
+
+TEST(BmpFileTest, ADestinationThatCannotBeSizedShowsTheMemoryWarning) {
+    kvtest::TempFolder dir;
+    BmpSpec s;
+    s.bits = 4;
+    s.width = 1000;
+    s.height = 1000;
+    s.palette = GreyPalette(16);
+    s.rows.assign(1000, std::vector<uint8_t>(500, 0x12));
+    kvtest::WriteFileBytes(dir.Path("big.bmp"), MakeBmp(s));
+    std::vector<std::wstring> boxes;
+    win::SetMessageBoxHook([&](const win::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return win::IDOK;
+    });
+    CImage32 img;
+    {
+        kvtest::MallocLimit limit(1000 * 1000 * 4 - 1);
+        EXPECT_FALSE(OpenBitmapDIB(&img, dir.WPath("big.bmp")));
+    }
+    win::SetMessageBoxHook({});
+    EXPECT_EQ(LastError(), "MEMORY");
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Not enough memory\n\n3 MB"});
 }
