@@ -117,12 +117,12 @@ bool CBitBuffer::Touch(int n) {
     if (outOfMemory_) return false;
     if (n < 0) return false;
     const int extra = bit_ != 0 ? 1 : 0;
-    const int64_t need = int64_t{pos_} + n + extra;
+    const int64_t need = pos_ + n + extra;
     if (need <= capacity_) return true;
     int64_t g = growth_;
-    if (n + extra >= g) g = g * (n / g + 1);
-    const int64_t cap = std::max<int64_t>(capacity_ + g, need);
-    if (cap > INT_MAX) {
+    if (int64_t{n} + extra >= g) g = g * (n / g + 1);
+    const int64_t cap = std::max(capacity_ + g, need);
+    if (cap > kMaxCapacity) {
         outOfMemory_ = true;
         return false;
     }
@@ -135,17 +135,17 @@ bool CBitBuffer::Touch(int n) {
     // Grown bytes are cleared: a reader must never see memory nobody wrote.
     std::memset(p + capacity_, 0, static_cast<size_t>(cap - capacity_));
     data_ = p;
-    capacity_ = static_cast<int>(cap);
+    capacity_ = cap;
     return true;
 }
 
 bool CBitBuffer::CanRead(int64_t bits) const {
-    return data_ != nullptr && (int64_t{pos_} * 8 + bit_ + bits) <= int64_t{capacity_} * 8;
+    return data_ != nullptr && pos_ * 8 + bit_ + bits <= capacity_ * 8;
 }
 
 void CBitBuffer::Advance(int64_t bits) {
-    const int64_t at = int64_t{pos_} * 8 + bit_ + bits;
-    pos_ = static_cast<int>(at >> 3);
+    const int64_t at = pos_ * 8 + bit_ + bits;
+    pos_ = at >> 3;
     bit_ = static_cast<int>(at & 7);
 }
 
@@ -182,7 +182,7 @@ bool CBitBuffer::WriteDWORD(uint32_t v) {
 
 bool CBitBuffer::WriteBufferByte(const void* data, int n) {
     if (n <= 0) return true;
-    if (bit_ != 0) return WriteBufferBit(data, n * 8);
+    if (bit_ != 0) return n <= INT_MAX / 8 && WriteBufferBit(data, n * 8);
     if (!Touch(n)) return false;
     std::memcpy(data_ + pos_, data, static_cast<size_t>(n));
     pos_ += n;
@@ -242,7 +242,7 @@ uint32_t CBitBuffer::ReadDWORD() {
 
 bool CBitBuffer::ReadBufferByte(void* out, int n) {
     if (n <= 0 || !CanRead(int64_t{n} * 8)) return false;
-    if (bit_ != 0) return ReadBufferBit(out, n * 8);
+    if (bit_ != 0) return n <= INT_MAX / 8 && ReadBufferBit(out, n * 8);
     std::memcpy(out, data_ + pos_, static_cast<size_t>(n));
     pos_ += n;
     return true;
@@ -286,7 +286,7 @@ bool CBitBuffer::SeekByte(int n) {
 
 bool CBitBuffer::SeekBit(int n) {
     if (n < 0) {
-        const int64_t at = int64_t{pos_} * 8 + bit_ + n;
+        const int64_t at = pos_ * 8 + bit_ + n;
         if (at <= 0) {
             pos_ = bit_ = 0;
         } else {
@@ -299,13 +299,14 @@ bool CBitBuffer::SeekBit(int n) {
     return true;
 }
 
-void CBitBuffer::SeekAlign(int n) {
-    if (n <= 0) return;
-    if (bit_ != 0) {
-        bit_ = 0;
-        ++pos_;
-    }
-    if (n > 1) pos_ = (pos_ + n - 1) / n * n;
+bool CBitBuffer::SeekAlign(int n) {
+    if (n <= 0) return true;
+    int64_t at = pos_ + (bit_ != 0 ? 1 : 0);
+    if (n > 1) at = (at + n - 1) / n * n;
+    if (at > capacity_) return false;
+    pos_ = at;
+    bit_ = 0;
+    return true;
 }
 
 }  // namespace neet

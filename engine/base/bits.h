@@ -74,8 +74,13 @@ void NMemCpy(void* dst, const void* src, uint64_t length);
 // the byte). Multi-byte values are little-endian; bits fill each byte from its
 // least significant bit. What was written ends at the position reached; reads
 // stop at the capacity, and bytes grown but never written read as 0.
+//
+// Positions and sizes are 64-bit so that no sum of a position and a count can
+// wrap; the capacity stays within kMaxCapacity, the int sizes its callers pass.
 class CBitBuffer {
 public:
+    static constexpr int64_t kMaxCapacity = INT32_MAX;
+
     explicit CBitBuffer(int step);
     ~CBitBuffer();
     CBitBuffer(const CBitBuffer&) = delete;
@@ -89,6 +94,8 @@ public:
     bool WriteBYTE(uint8_t v);
     bool WriteWORD(uint16_t v);
     bool WriteDWORD(uint32_t v);
+    // Inside a byte the n bytes go bit by bit, which takes n * 8 to fit an int:
+    // a larger n is refused there.
     bool WriteBufferByte(const void* data, int n);
     bool WriteBufferBit(const void* data, int count);
     bool WriteBit(uint32_t value, int count);
@@ -100,6 +107,7 @@ public:
     uint8_t ReadBYTE();
     uint16_t ReadWORD();
     uint32_t ReadDWORD();
+    // The same limit on n as WriteBufferByte.
     bool ReadBufferByte(void* out, int n);
     bool ReadBufferBit(void* out, int count);
     uint32_t ReadBit(int count);
@@ -107,13 +115,17 @@ public:
 
     bool SeekByte(int n);
     bool SeekBit(int n);
-    void SeekAlign(int n);
+    // Moves to the next byte when inside one, then forward to the next multiple
+    // of n (n > 1). Never past the capacity: such a move is refused and the
+    // position stays, so a wild alignment cannot make the next write reserve
+    // the gap. Writers pad with WriteAlign* instead.
+    bool SeekAlign(int n);
     void SeekSet() { pos_ = bit_ = 0; }
 
     const uint8_t* Data() const { return data_; }
     uint8_t* Data() { return data_; }
-    int Capacity() const { return capacity_; }
-    int BytePos() const { return pos_; }
+    int64_t Capacity() const { return capacity_; }
+    int64_t BytePos() const { return pos_; }
     int BitPos() const { return bit_; }
     bool OutOfMemory() const { return outOfMemory_; }
 
@@ -125,9 +137,9 @@ private:
 
     int step_;
     int growth_;
-    int capacity_ = 0;
+    int64_t capacity_ = 0;
     bool outOfMemory_ = false;
-    int pos_ = 0;
+    int64_t pos_ = 0;
     int bit_ = 0;
     uint8_t* data_ = nullptr;
 };

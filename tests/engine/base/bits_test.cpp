@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -262,6 +263,45 @@ TEST(BitBufferTest, Seeks) {
     EXPECT_EQ(buf.BytePos(), 4);
     ASSERT_TRUE(buf.SeekByte(100));  // forwards makes room
     EXPECT_GE(buf.Capacity(), 104);
+}
+
+// Counts and alignments far past the buffer: no position may wrap, a wild
+// alignment may not make the next write reserve the gap, and a byte count
+// whose bits overflow an int may not turn into a short transfer.
+TEST(BitBufferTest, HostileCountsAndAlignmentsAreRefused) {
+    constexpr int kBig = (1 << 29) + 1;  // bytes; times 8 wraps an int to 8
+    uint8_t scratch[16] = {};
+    struct Case {
+        const char* what;
+        int bitsBefore;  // written before, from the start
+        std::function<bool(CBitBuffer&)> op;
+        bool result;
+        int64_t pos;
+        int bit;
+    };
+    const Case cases[] = {
+        {"SeekAlign(INT_MAX) at byte 1", 8, [](CBitBuffer& b) { return b.SeekAlign(INT_MAX); }, false, 1, 0},
+        {"SeekAlign(INT_MAX) at bit 3", 3, [](CBitBuffer& b) { return b.SeekAlign(INT_MAX); }, false, 0, 3},
+        {"SeekAlign(1 << 30)", 8, [](CBitBuffer& b) { return b.SeekAlign(1 << 30); }, false, 1, 0},
+        {"SeekAlign(16) to the capacity", 8, [](CBitBuffer& b) { return b.SeekAlign(16); }, true, 16, 0},
+        {"SeekAlign(32) past it", 8, [](CBitBuffer& b) { return b.SeekAlign(32); }, false, 1, 0},
+        {"WriteBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.WriteBufferByte(scratch, kBig); }, false, 0, 1},
+        {"ReadBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.ReadBufferByte(scratch, kBig); }, false, 0, 1},
+        {"WriteBufferByte 3 at bit 1", 1, [&](CBitBuffer& b) { return b.WriteBufferByte(scratch, 3); }, true, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBitBuffer buf(16);
+        ASSERT_TRUE(buf.WriteBit(0, c.bitsBefore));
+        EXPECT_EQ(c.op(buf), c.result);
+        EXPECT_EQ(buf.BytePos(), c.pos);
+        EXPECT_EQ(buf.BitPos(), c.bit);
+        if (!c.result) {
+            // Refused without a trace: the next write lands where it would have.
+            EXPECT_TRUE(buf.WriteBYTE(0xA5));
+            EXPECT_EQ(buf.Capacity(), 16);
+        }
+    }
 }
 
 // Whole-byte moves keep the bit inside the byte; only a move that would pass
