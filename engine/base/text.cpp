@@ -152,6 +152,11 @@ std::wstring IntToStringN(int value) { return Widen(IntToString(value)); }
 std::string DoubleToString(double value) { return ToChars(value, std::chars_format::general, 6); }
 
 std::string DoubleToString(double value, int digits) {
+    // A double carries 17 significant digits, so 40 decimals hold all of them
+    // for every magnitude from 1e-23 up; more would print only zeros, and the
+    // clamp keeps both the threshold's exponent and the text bounded.
+    constexpr int kMaxDecimals = 40;
+    digits = std::min(digits, kMaxDecimals);
     // Values whose integer part does not fit an int skip the integer shortcut;
     // truncation toward zero keeps everything above -2^31 - 1 in range.
     if (value > -2147483649.0 && value < 2147483648.0) {
@@ -160,13 +165,12 @@ std::string DoubleToString(double value, int digits) {
         const double threshold = digits < 0 ? 1.0 : std::pow(0.1, digits + 1);
         if (f < threshold) return IntToString(t);
     }
-    // More decimals than a double carries say nothing; the cap keeps the buffer bounded.
-    const int cap = std::clamp(digits, 0, 40);
-    for (int i = 1; i < cap; ++i) {
+    const int decimals = std::max(digits, 0);
+    for (int i = 1; i < decimals; ++i) {
         const double scaled = value * std::pow(10.0, i);
         if (scaled == std::floor(scaled)) return ToChars(value, std::chars_format::fixed, i);
     }
-    return ToChars(value, std::chars_format::fixed, cap);
+    return ToChars(value, std::chars_format::fixed, decimals);
 }
 
 std::wstring DoubleToStringN(double value) { return Widen(ToChars(value, std::chars_format::general, 17)); }

@@ -105,6 +105,9 @@ TEST(Numbers, Formatting) {
         // The most negative int still takes the shortcut: its integer part fits.
         {-2147483648.0, 3, "-2147483648"}, {-2147483648.00004, 3, "-2147483648"},
         {2147483648.0, 3, "2147483648.0"},  // one past the largest int does not
+        // Digit counts past what a double carries are clamped, not overflowed.
+        {2.5, 2147483647, "2.5"}, {2.5, 1000, "2.5"}, {-7.25, -2147483647 - 1, "-7"},
+        {1.0 / 3.0, 2147483647, "0.3333333333333333"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DoubleToString(c.x, c.digits), c.out) << c.x << " " << c.digits;
