@@ -1,10 +1,15 @@
 #include "engine/base/config_file.h"
 
+#include <sys/stat.h>
+
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/base/file.h"
 #include "engine/base/text.h"
@@ -23,15 +28,17 @@ void CConfigValue::SetBool(const std::string& key, bool v) {
     b = v;
 }
 
-void CConfigValue::SetStr(const std::string& key, const std::string& utf8) {
+bool CConfigValue::SetStr(const std::string& key, const std::string& utf8) {
+    if (utf8.find('\0') != std::string::npos) return false;
     name = key;
     type = kStr;
     str = utf8;
+    return true;
 }
 
-void CConfigValue::SetStrSJIS(const std::string& key, const std::string& sjis) { SetStr(key, sjis_to_utf8(sjis)); }
+bool CConfigValue::SetStrSJIS(const std::string& key, const std::string& sjis) { return SetStr(key, sjis_to_utf8(sjis)); }
 
-void CConfigValue::SetStrW(const std::string& key, const std::wstring& text) { SetStr(key, unicode_to_utf8(text)); }
+bool CConfigValue::SetStrW(const std::string& key, const std::wstring& text) { return SetStr(key, unicode_to_utf8(text)); }
 
 void CConfigValue::SetReal(const std::string& key, double v) {
     name = key;
@@ -143,12 +150,12 @@ struct Cuts {
     std::vector<Cut> places;
 
     // The end tags that close every element open at place k.
-    std::string Closers(const std::string& text, size_t k) const {
+    std::string Closers(std::string_view text, size_t k) const {
         std::string out;
         for (int e = places[k].open; e >= 0; e = elements[static_cast<size_t>(e)].parent) {
             const OpenElement& o = elements[static_cast<size_t>(e)];
             out += "</";
-            out.append(text, o.name, o.length);
+            out.append(text.substr(o.name, o.length));
             out += '>';
         }
         return out;
@@ -158,7 +165,7 @@ struct Cuts {
 // Splits the text at tag boundaries as far as the tags nest properly. Only
 // what is needed to find the boundaries is recognised: declarations,
 // comments, CDATA, start, empty and end tags with quoted attributes.
-Cuts FindCuts(const std::string& text) {
+Cuts FindCuts(std::string_view text) {
     Cuts cuts;
     cuts.places.push_back({0, -1});
     int open = -1;
@@ -222,13 +229,16 @@ Cuts FindCuts(const std::string& text) {
 // prefix made of whole tags that parses once its open elements are closed.
 // Parsing a prefix succeeds up to the damage and fails after it, so a binary
 // search over the cuts finds it in a few parses.
-bool ParseSalvaged(XMLDocument& doc, const std::string& text) {
+bool ParseSalvaged(XMLDocument& doc, std::string_view text) {
     const Cuts cuts = FindCuts(text);
     auto tryCut = [&](size_t k) {
-        const std::string prefix = text.substr(0, cuts.places[k].end) + cuts.Closers(text, k);
+        const std::string prefix = std::string(text.substr(0, cuts.places[k].end)) + cuts.Closers(text, k);
         return doc.Parse(prefix.data(), prefix.size()) == tinyxml2::XML_SUCCESS;
     };
-    size_t lo = 0, hi = cuts.places.size();  // the answer lies in [lo, hi)
+    // A file cut off (by a crash, a full disk or the tag budget) is damaged only
+    // at its end, and then one parse finds what to keep.
+    if (tryCut(cuts.places.size() - 1)) return true;
+    size_t lo = 0, hi = cuts.places.size() - 1;  // the answer lies in [lo, hi)
     bool found = false;
     size_t best = 0;
     while (lo < hi) {
@@ -272,28 +282,64 @@ bool ReadValue(const XMLElement* e, CConfigValue& v) {
     return true;
 }
 
+// A settings file holds a few hundred values. Past this many tags (some two
+// million elements, a parsed tree of about 300 MB) a file is taken as damaged
+// there, so a hostile one cannot make the reader take gigabytes.
+constexpr size_t kMaxTags = size_t{1} << 21;
+
 }  // namespace
 
 bool CConfigFile::Open(const std::wstring& path) {
+    struct stat st;
+    // Only a file that is not there means "no settings yet". An empty file, a
+    // folder or a file that cannot be read is a damaged settings file, and the
+    // caller must be able to tell.
+    if (::stat(unicode_to_utf8(path).c_str(), &st) != 0) return errno == ENOENT;
     CFileRead file;
-    if (!file.Open(path)) return true;
-    const std::string text(reinterpret_cast<const char*>(file.Data()), file.Size());
-    XMLDocument doc;
+    if (!file.Open(path)) return false;
+    std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
     bool ok = true;
+    size_t tags = 0;
+    for (size_t p = text.find('<'); p != std::string_view::npos; p = text.find('<', p + 1)) {
+        if (++tags > kMaxTags) {
+            text = text.substr(0, p);
+            ok = false;
+            break;
+        }
+    }
+    XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         ok = false;
         if (!ParseSalvaged(doc, text)) return false;
     }
     const XMLElement* root = doc.FirstChildElement(root_.c_str());
     if (!root) return ok;
+    // Indexes by name, so that merging costs time in the file's size rather
+    // than in its size times the store's.
+    std::unordered_map<std::string, size_t> folderAt;
+    std::vector<std::unordered_map<std::string, size_t>> valueAt(names_.size());
+    for (size_t f = 0; f < names_.size(); ++f) {
+        folderAt.emplace(names_[f], f);
+        for (size_t i = 0; i < folders_[f].size(); ++i) valueAt[f].emplace(folders_[f][i].name, i);
+    }
     for (const XMLElement* fe = root->FirstChildElement(); fe; fe = fe->NextSiblingElement()) {
-        size_t f = 0;
-        SetFolder(fe->Name(), &f);
-        const std::string folder = fe->Name();
+        const auto [folder, newFolder] = folderAt.try_emplace(fe->Name(), names_.size());
+        if (newFolder) {
+            names_.push_back(fe->Name());
+            folders_.emplace_back();
+            valueAt.emplace_back();
+        }
+        std::vector<CConfigValue>& values = folders_[folder->second];
+        std::unordered_map<std::string, size_t>& index = valueAt[folder->second];
         for (const XMLElement* ve = fe->FirstChildElement(); ve; ve = ve->NextSiblingElement()) {
             CConfigValue v;
-            if (ReadValue(ve, v)) SetValue(folder, v);
-            else ok = false;
+            if (!ReadValue(ve, v)) {
+                ok = false;
+                continue;
+            }
+            const auto [at, newValue] = index.try_emplace(v.name, values.size());
+            if (newValue) values.push_back(std::move(v));
+            else values[at->second] = std::move(v);
         }
     }
     return ok;
@@ -321,55 +367,99 @@ std::string RealToString(double v) {
     return std::string(buf, r.ptr);
 }
 
+// An attribute value as the reader gives it back: the markup characters as
+// entities, and tab, line feed and carriage return as character references,
+// because a parser folds those when they stand in an attribute as they are
+// (a CR would come back as LF).
+void AppendAttribute(std::string& out, std::string_view value) {
+    for (const char c : value) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out += c;
+        }
+    }
+}
+
+// The attributes "type" and "value" of one value element; none for the types
+// that live in memory only (bin, or a value never given a type).
+void AppendValueAttributes(std::string& out, const CConfigValue& v) {
+    const char* type = nullptr;
+    std::string number;
+    std::string_view text;
+    switch (v.type) {
+        case CConfigValue::kBool: type = "bool"; number = BoolToString(v.b); text = number; break;
+        case CConfigValue::kStr: type = "str"; text = v.str; break;
+        case CConfigValue::kNum: type = "num"; number = IntToString(v.num); text = number; break;
+        case CConfigValue::kReal: type = "real"; number = RealToString(v.real); text = number; break;
+        default: return;
+    }
+    out += " type=\"";
+    out += type;
+    out += "\" value=\"";
+    AppendAttribute(out, text);
+    out += '"';
+}
+
 }  // namespace
 
 bool CConfigFile::Save(const std::wstring& path) const {
     if (path.empty() || !IsXmlName(root_)) return false;
-    XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration());
-    XMLElement* root = doc.NewElement(root_.c_str());
-    doc.InsertEndChild(root);
-    bool allNamed = true;
+    // Printed here rather than by the XML library: the library writes a
+    // carriage return inside an attribute as it is, and reading turns it into
+    // a line feed. The layout is the library's: four spaces a level, and an
+    // element without children closes itself.
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    auto open = [&out](int depth, const std::string& name) {
+        out.append(depth * 4, ' ');
+        out += '<';
+        out += name;
+    };
+    auto close = [&out, &open](size_t start, size_t childrenAt, int depth, const std::string& name) {
+        if (out.size() == childrenAt) {
+            out.resize(start);
+            open(depth, name);
+            out += "/>\n";
+        } else {
+            out.append(depth * 4, ' ');
+            out += "</" + name + ">\n";
+        }
+    };
+    bool allWritten = true;
+    const size_t rootAt = out.size();
+    open(0, root_);
+    out += ">\n";
+    const size_t foldersAt = out.size();
     for (size_t f = 0; f < names_.size(); ++f) {
         if (!IsXmlName(names_[f])) {
-            allNamed = false;
+            allWritten = false;
             continue;
         }
-        XMLElement* fe = doc.NewElement(names_[f].c_str());
-        root->InsertEndChild(fe);
+        const size_t folderAt = out.size();
+        open(1, names_[f]);
+        out += ">\n";
+        const size_t valuesAt = out.size();
         for (const CConfigValue& v : folders_[f]) {
-            if (!IsXmlName(v.name)) {
-                allNamed = false;
+            // No XML file can carry a NUL: the setters refuse a text holding
+            // one, and one put into the fields directly is left out.
+            if (!IsXmlName(v.name) || (v.type == CConfigValue::kStr && v.str.find('\0') != std::string::npos)) {
+                allWritten = false;
                 continue;
             }
-            XMLElement* ve = doc.NewElement(v.name.c_str());
-            fe->InsertEndChild(ve);
-            switch (v.type) {
-                case CConfigValue::kBool:
-                    ve->SetAttribute("type", "bool");
-                    ve->SetAttribute("value", BoolToString(v.b).c_str());
-                    break;
-                case CConfigValue::kStr:
-                    ve->SetAttribute("type", "str");
-                    ve->SetAttribute("value", v.str.c_str());
-                    break;
-                case CConfigValue::kNum:
-                    ve->SetAttribute("type", "num");
-                    ve->SetAttribute("value", IntToString(v.num).c_str());
-                    break;
-                case CConfigValue::kReal:
-                    ve->SetAttribute("type", "real");
-                    ve->SetAttribute("value", RealToString(v.real).c_str());
-                    break;
-                default:
-                    break;  // bin and untyped values are kept in memory only
-            }
+            open(2, v.name);
+            AppendValueAttributes(out, v);
+            out += "/>\n";
         }
+        close(folderAt, valuesAt, 1, names_[f]);
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    const size_t size = static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    return NWriteFileReplacing(path, printer.CStr(), size) && allNamed;
+    close(rootAt, foldersAt, 0, root_);
+    return NWriteFileReplacing(path, out.data(), out.size()) && allWritten;
 }
 
 // --- free functions ----------------------------------------------------------------------
@@ -404,7 +494,8 @@ void ConfigSetReal(CConfigFile& store, const std::string& folder, const std::str
 }
 
 void ConfigSetStr(CConfigFile& store, const std::string& folder, const std::string& key, const std::string& utf8) {
-    SetWith(store, folder, key, [&](CConfigValue& c, const std::string& k) { c.SetStr(k, utf8); });
+    CConfigValue v;
+    if (v.SetStr(key, utf8)) store.SetValue(folder, v);
 }
 
 void ConfigSetStrSJIS(CConfigFile& store, const std::string& folder, const std::string& key, const std::string& sjis) {

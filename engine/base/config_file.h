@@ -18,11 +18,12 @@ public:
     enum Type : int { kNone = 0, kBool = 1, kStr = 2, kReal = 3, kNum = 4, kBin = 5 };
 
     // Each setter sets the name and the type and stores its value; the fields of
-    // the other types keep what they held.
+    // the other types keep what they held. A text holding a NUL is refused (false,
+    // nothing changes): no XML file can carry one, so it could never be saved.
     void SetBool(const std::string& key, bool v);
-    void SetStr(const std::string& key, const std::string& utf8);
-    void SetStrSJIS(const std::string& key, const std::string& sjis);
-    void SetStrW(const std::string& key, const std::wstring& text);
+    bool SetStr(const std::string& key, const std::string& utf8);
+    bool SetStrSJIS(const std::string& key, const std::string& sjis);
+    bool SetStrW(const std::string& key, const std::wstring& text);
     void SetReal(const std::string& key, double v);
     void SetNum(const std::string& key, int v);
     void SetBin(const std::string& key, const std::vector<uint8_t>& v);
@@ -58,12 +59,20 @@ public:
     bool RemoveFolder(const std::string& name);
 
     // Merges a file into the tree; nothing already in it is removed. A missing
-    // file changes nothing. False when some value element could not be read
-    // (unknown type, a number that is not one) or the file was damaged, in
-    // which case everything readable before the damage is still merged.
+    // file changes nothing and returns true. False when the path is no
+    // readable, non-empty file (the tree is then unchanged), when some value
+    // element could not be read (unknown type, a number that is not one), or
+    // when the file was damaged, in which case everything readable before the
+    // damage is still merged. A file of more than some two million tags counts
+    // as damaged after them. Time and memory grow linearly with the file.
     bool Open(const std::wstring& path);
-    // Writes the whole tree to a temporary file beside path and renames it over
-    // path, so a failure never leaves a truncated file. False when anything failed.
+    // Writes the whole tree to a temporary file beside the file path names (links
+    // followed, so a linked config.xml stays a link) and renames it over that
+    // file, so a failure never leaves a truncated file; a successful save also
+    // removes what killed saves of the same file left behind. Every value reads
+    // back exactly as it is, except NaN payloads: a NaN comes back as the
+    // default quiet NaN of its sign. False when anything failed or some folder
+    // or value could not be written (a name that is no XML name).
     bool Save(const std::wstring& path) const;
 
     // The folders in creation order, and the values of one folder.
@@ -79,6 +88,8 @@ private:
 void ConfigSetBool(CConfigFile& store, const std::string& folder, const std::string& key, bool v);
 void ConfigSetNum(CConfigFile& store, const std::string& folder, const std::string& key, int v);
 void ConfigSetReal(CConfigFile& store, const std::string& folder, const std::string& key, double v);
+// The text setters refuse a text holding a NUL, as CConfigValue::SetStr does:
+// the key keeps what it held.
 void ConfigSetStr(CConfigFile& store, const std::string& folder, const std::string& key, const std::string& utf8);
 void ConfigSetStrSJIS(CConfigFile& store, const std::string& folder, const std::string& key, const std::string& sjis);
 void ConfigSetStrW(CConfigFile& store, const std::string& folder, const std::string& key, const std::wstring& v);

@@ -1,5 +1,6 @@
 #include "engine/base/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "engine/base/text.h"
@@ -164,16 +166,21 @@ bool CFileSeek::OpenWriteAdd(const std::wstring& path) {
 
 namespace {
 
-// The file a replacing write ends up in: the target itself, or the file a
-// link points to, so that saving over a link keeps the link.
-std::string ReplaceTarget(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string out(real);
-    std::free(real);
-    return out;
+// The file a replacing write ends up in: the target itself, or the file its
+// links finally name, so that saving over a link keeps the link (a settings
+// folder may link its config.xml elsewhere). A dangling link names the file it
+// would create. False for a loop of links or one that cannot be read.
+bool ReplaceTarget(std::string& path) {
+    namespace fs = std::filesystem;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return false;
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    }
+    return false;
 }
 
 // A new, exclusive file named after the target; -1 when none can be made.
@@ -191,12 +198,38 @@ int CreateBeside(const std::string& target, std::string* name) {
     return -1;
 }
 
+// Removes the files that replacing writes of `name` in `dir` left when they
+// were killed before their rename: regular files named as CreateBeside names
+// them, `name.<digits>-<digits>.tmp`, so that a user's own files stay.
+void RemoveLeftovers(const std::string& dir, std::string_view name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const int dfd = ::dirfd(d);
+    auto digits = [](std::string_view v) {
+        return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view entry = e->d_name;
+        if (entry.size() <= name.size() + 1 || !entry.starts_with(name) || entry[name.size()] != '.' ||
+            !entry.ends_with(".tmp"))
+            continue;
+        entry = entry.substr(name.size() + 1, entry.size() - name.size() - 1 - 4);
+        const size_t dash = entry.find('-');
+        struct stat st;
+        if (dash != std::string_view::npos && digits(entry.substr(0, dash)) && digits(entry.substr(dash + 1)) &&
+            ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 bool CFileSeek::OpenReplace(const std::wstring& path) {
     Close();
     if (path.empty()) return false;
-    std::string target = ReplaceTarget(FsPath(path));
+    std::string target = FsPath(path);
+    if (!ReplaceTarget(target)) return false;
     std::string temp;
     const int fd = CreateBeside(target, &temp);
     if (fd < 0) return false;
@@ -233,6 +266,7 @@ bool CFileSeek::Commit() {
             ::fsync(dfd);
             ::close(dfd);
         }
+        RemoveLeftovers(dir, std::string_view(replaceTarget_).substr(slash + 1));
     }
     replaceTemp_.clear();
     replaceTarget_.clear();
@@ -355,16 +389,29 @@ void CFileRead::Replace(uint8_t* data, uint64_t size) {
 }
 
 bool CFileRead::Open(const std::wstring& path) {
-    CFileSeek f;
-    if (!f.OpenRead(path)) return false;
+    if (path.empty()) return false;
+    // Opened without blocking: a FIFO or a device in the file's place must be
+    // refused, not waited on for ever.
+    const int fd = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
     struct stat st;
-    if (::fstat(::fileno(f.Handle()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
-    const auto size = static_cast<uint64_t>(st.st_size);
-    auto* block = static_cast<uint8_t*>(std::malloc(size));
-    if (!block) return false;
+    uint8_t* block = nullptr;
+    uint64_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        size = static_cast<uint64_t>(st.st_size);
+        block = static_cast<uint8_t*>(std::malloc(size));
+    }
     // A file that delivers less than its size (cut short while we read, or an
     // I/O error) must not pass off uninitialised memory as its contents.
-    if (std::fread(block, 1, size, f.Handle()) != size) {
+    uint64_t done = 0;
+    while (block && done < size) {
+        const ssize_t r = ::read(fd, block + done, size - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<uint64_t>(r);
+    }
+    ::close(fd);
+    if (!block || done != size) {
         std::free(block);
         return false;
     }

@@ -66,10 +66,12 @@ public:
     // Appends to an existing file (creates it otherwise); the position counts
     // only what this object writes.
     bool OpenWriteAdd(const std::wstring& path);
-    // Writes into a new file beside `path` (a link is followed to its target)
-    // that takes the target's place only when Commit succeeds, so a failed or
-    // cut-short save never destroys the file it would have replaced. A new
-    // file gets the usual permissions, a replaced one keeps its own.
+    // Writes into a new file beside `path` (links are followed to the file they
+    // name, which a dangling link creates; a loop of links fails) that takes
+    // the target's place only when Commit succeeds, so a failed or cut-short
+    // save never destroys the file it would have replaced. A new file gets the
+    // usual permissions, a replaced one keeps its own. A successful Commit also
+    // removes the new files that killed saves of the same target left behind.
     bool OpenReplace(const std::wstring& path);
     // Flushes the file opened by OpenReplace to disk, closes it and renames it
     // over the target. False after any write error or when a step fails: the
@@ -130,7 +132,8 @@ public:
     CFileRead(const CFileRead&) = delete;
     CFileRead& operator=(const CFileRead&) = delete;
 
-    // False when the file is missing, empty or unreadable, or delivers fewer
+    // False when the path is missing, no regular file (a FIFO is refused at
+    // once, never waited on), empty or unreadable, or the file delivers fewer
     // bytes than its size.
     bool Open(const std::wstring& path);
     bool OpenMem(const void* data, uint64_t size);

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -324,6 +327,241 @@ TEST_F(ConfigFileTest, SaveReplacesAtomicallyAndReportsFailure) {
     int n = 0;
     EXPECT_TRUE(ConfigGetNum(back, "W", "B", n));
     EXPECT_EQ(n, 4);
+}
+
+// Save then Open must give back every value exactly as it was stored.
+TEST_F(ConfigFileTest, TextsAndRealsReadBackExactly) {
+    const std::string texts[] = {
+        "a\rb",          // a carriage return once came back as a line feed
+        "\r\n", "line 1\nline 2", "\ttab\t", " lead and trail ",
+        "&#13; as typed", "<&\"'>", "\x01\x1F control", "\xFF\xFE not UTF-8", "]]>",
+    };
+    const double reals[] = {
+        0.1, -0.0, 1e-310, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+    };
+    CConfigFile store;
+    for (size_t i = 0; i < std::size(texts); ++i) ConfigSetStr(store, "S", "t" + std::to_string(i), texts[i]);
+    for (size_t i = 0; i < std::size(reals); ++i) ConfigSetReal(store, "R", "r" + std::to_string(i), reals[i]);
+    ASSERT_TRUE(store.Save(path_));
+    CConfigFile back;
+    ASSERT_TRUE(back.Open(path_));
+    ExpectSameTree(store, back);
+
+    // A carriage return a file brings as a reference survives a save too.
+    WriteFile("<?xml version=\"1.0\"?><Config><W><A type=\"str\" value=\"x&#13;y\"/></W></Config>");
+    CConfigFile first;
+    ASSERT_TRUE(first.Open(path_));
+    ASSERT_TRUE(first.Save(path_));
+    CConfigFile second;
+    ASSERT_TRUE(second.Open(path_));
+    std::string s;
+    EXPECT_TRUE(ConfigGetStr(second, "W", "A", s));
+    EXPECT_EQ(s, "x\ry");
+}
+
+// Reals are written as decimal text, which names no NaN payload: any NaN reads
+// back as the default quiet NaN of its sign.
+TEST_F(ConfigFileTest, NaNPayloadsAreNotKept) {
+    const uint64_t bits[] = {0x7FF8000000000123, 0xFFF8000000000123, 0x7FF0000000000001};
+    CConfigFile store;
+    for (size_t i = 0; i < std::size(bits); ++i)
+        ConfigSetReal(store, "R", "r" + std::to_string(i), std::bit_cast<double>(bits[i]));
+    ASSERT_TRUE(store.Save(path_));
+    CConfigFile back;
+    ASSERT_TRUE(back.Open(path_));
+    for (size_t i = 0; i < std::size(bits); ++i) {
+        double d = 0;
+        ASSERT_TRUE(ConfigGetReal(back, "R", "r" + std::to_string(i), d));
+        const double quiet = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(bits[i] >> 63 ? -quiet : quiet)) << i;
+    }
+}
+
+// XML carries no NUL, not even as a reference, so a text holding one could
+// only come back cut short: it is refused where it is set.
+TEST_F(ConfigFileTest, TextWithANulIsRefused) {
+    const std::string withNul("a\0b", 3);
+    CConfigValue v;
+    EXPECT_FALSE(v.SetStr("k", withNul));
+    EXPECT_EQ(v.type, CConfigValue::kNone);
+    EXPECT_FALSE(v.SetStrW("k", std::wstring(L"a\0b", 3)));
+    EXPECT_FALSE(v.SetStrSJIS("k", withNul));
+
+    CConfigFile store;
+    ConfigSetStr(store, "W", "Name", "old");
+    ConfigSetStr(store, "W", "Name", withNul);
+    ConfigSetStrW(store, "W", "Wide", std::wstring(L"a\0b", 3));
+    std::string s;
+    EXPECT_TRUE(ConfigGetStr(store, "W", "Name", s));
+    EXPECT_EQ(s, "old");
+    EXPECT_FALSE(ConfigGetStr(store, "W", "Wide", s));
+
+    // One put into the fields directly is left out of the file, and the save says so.
+    CConfigValue direct;
+    direct.SetStr("Direct", "x");
+    direct.str = withNul;
+    store.SetValue("W", direct);
+    EXPECT_FALSE(store.Save(path_));
+    CConfigFile back;
+    EXPECT_TRUE(back.Open(path_));
+    EXPECT_TRUE(ConfigGetStr(back, "W", "Name", s));
+    EXPECT_FALSE(ConfigGetStr(back, "W", "Direct", s));
+}
+
+// Only a missing file means "no settings yet"; anything else in its place that
+// gives no settings is reported, and the program's defaults stay.
+TEST_F(ConfigFileTest, OpenTellsAMissingFileFromADamagedOne) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool result;
+    };
+    const Case cases[] = {
+        {"missing", "config.xml", [](const std::string&) {}, true},
+        {"missing folder", "no/config.xml", [](const std::string&) {}, true},
+        {"dangling link", "config.xml", [](const std::string& p) { ASSERT_EQ(::symlink("nowhere.xml", p.c_str()), 0); }, true},
+        {"empty", "config.xml", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, false},
+        {"folder", "config.xml", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, false},
+        {"unreadable", "config.xml",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << "<Config><W><D type=\"num\" value=\"9\"/></W></Config>";
+             ASSERT_EQ(::chmod(p.c_str(), 0), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "unreadable" && ::geteuid() == 0) continue;  // root reads it all the same
+        const std::string p = kvtest::MakeTempDir() + "/" + c.name;
+        c.make(p);
+        CConfigFile store;
+        ConfigSetNum(store, "W", "D", 5);
+        EXPECT_EQ(store.Open(utf8_to_unicode(p)), c.result);
+        int n = 0;
+        EXPECT_TRUE(ConfigGetNum(store, "W", "D", n));
+        EXPECT_EQ(n, 5);
+        EXPECT_EQ(store.FolderNames().size(), 1u);
+    }
+}
+
+// A FIFO in the file's place must be refused, not waited on for a writer that
+// never comes; the child that tries it is stopped should it wait.
+TEST_F(ConfigFileTest, OpenRefusesAFifoWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir_ + "/config.xml").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            CConfigFile store;
+            std::_Exit(store.Open(path_) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A config.xml that is a link (to a dotfiles folder, say) stays one: the save
+// replaces the file it names.
+TEST_F(ConfigFileTest, SaveWritesThroughLinks) {
+    ASSERT_EQ(::mkdir((dir_ + "/real").c_str(), 0700), 0);
+    std::ofstream(dir_ + "/real/config.xml") << "old";
+    ASSERT_EQ(::symlink("real/config.xml", (dir_ + "/config.xml").c_str()), 0);  // relative to the link
+    ASSERT_EQ(::symlink((dir_ + "/config.xml").c_str(), (dir_ + "/chain.xml").c_str()), 0);
+
+    CConfigFile store;
+    ConfigSetNum(store, "W", "A", 1);
+    ASSERT_TRUE(store.Save(utf8_to_unicode(dir_) + L"/chain.xml"));
+    struct stat st;
+    ASSERT_EQ(::lstat((dir_ + "/config.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat((dir_ + "/chain.xml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    CConfigFile back;
+    ASSERT_TRUE(back.Open(utf8_to_unicode(dir_) + L"/real/config.xml"));
+    ExpectSameTree(store, back);
+
+    // A dangling link gets its file; a loop of links is refused.
+    ASSERT_EQ(::symlink("made.xml", (dir_ + "/dangling.xml").c_str()), 0);
+    EXPECT_TRUE(store.Save(utf8_to_unicode(dir_) + L"/dangling.xml"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/made.xml"));
+    ASSERT_EQ(::symlink("loop.xml", (dir_ + "/loop.xml").c_str()), 0);
+    EXPECT_FALSE(store.Save(utf8_to_unicode(dir_) + L"/loop.xml"));
+}
+
+// A save killed before its rename leaves its temporary file; the next save of
+// the same file clears it away, and nothing that only looks similar.
+TEST_F(ConfigFileTest, NextSaveRemovesWhatAKilledSaveLeft) {
+    CConfigFile store;
+    for (int i = 0; i < 200; ++i) ConfigSetNum(store, "W", "Key" + std::to_string(i), i);
+    ASSERT_TRUE(store.Save(path_));
+    const std::string saved = ReadFile();
+    // The child is killed in the middle of writing, by the file-size limit.
+    auto killedSave = [&] {
+        struct rlimit limit = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &limit);
+        limit = {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        store.Save(path_);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(killedSave(), ::testing::KilledBySignal(SIGXFSZ), "");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(names().size(), 2u);  // the killed save's file is there
+    EXPECT_EQ(ReadFile(), saved);   // and the saved file untouched
+
+    // Another leftover of the same shape goes too; what only looks alike stays.
+    std::ofstream(dir_ + "/config.xml.99-7.tmp") << "<Conf";
+    const char* keep[] = {"config.xml.backup", "config.xml.12.tmp", "config.xml.1-x.tmp", "config.xml.-3.tmp",
+                          "other.xml.12-3.tmp"};
+    for (const char* k : keep) std::ofstream(dir_ + "/" + k) << "mine";
+    ASSERT_EQ(::mkdir((dir_ + "/config.xml.1-2.tmp").c_str(), 0700), 0);
+    ASSERT_TRUE(store.Save(path_));
+    EXPECT_EQ(names(), (std::vector<std::string>{"config.xml", "config.xml.-3.tmp", "config.xml.1-2.tmp",
+                                                 "config.xml.1-x.tmp", "config.xml.12.tmp", "config.xml.backup",
+                                                 "other.xml.12-3.tmp"}));
+}
+
+// A hostile file of 12.5 million elements once took 1.6 GB; past the tag
+// budget the file counts as damaged, and what came before is kept.
+TEST_F(ConfigFileTest, TagBudgetBoundsTheMemoryOfAHugeFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit below";
+#endif
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><Config><W><A type="num" value="1"/></W>)";
+    text.reserve(text.size() + 12'500'000 * 4);
+    for (int i = 0; i < 12'500'000; ++i) text += "<x/>";
+    WriteFile(text);
+    text = {};
+
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ASSERT_GT(pages, 0);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < limited.rlim_cur) limited.rlim_cur = old.rlim_cur;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    CConfigFile store;
+    bool outOfMemory = false;
+    bool opened = true;
+    try {
+        opened = store.Open(path_);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    ASSERT_FALSE(outOfMemory);
+    EXPECT_FALSE(opened);
+    int n = 0;
+    EXPECT_TRUE(ConfigGetNum(store, "W", "A", n));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(store.FolderNames(), (std::vector<std::string>{"W", "x"}));
 }
 
 TEST(ConfigStore, GettersNeverConvertBetweenTypes) {
