@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one list of Debian packages kovrin+ needs to build, test and run.
 # Installs only what is missing; runs apt-get update at most once, and only
-# when something has to be installed.
+# when something has to be installed. Usage: tools/deps.sh [fuzz]
+# ("fuzz" adds clang and its libFuzzer, which only tools/fuzz.sh needs).
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +18,9 @@ PACKAGES=(
   # Japanese and Chinese texts, a display for headless runs
   fonts-noto-cjk fonts-dejavu-core xvfb xauth
 )
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

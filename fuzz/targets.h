@@ -1,0 +1,29 @@
+// The fuzz targets: each takes one input of arbitrary bytes, drives a reader
+// or a codec with it, and checks what must hold whatever the bytes are. A
+// check that fails stops the program (FuzzCheck), so libFuzzer keeps the input
+// as a crash and the corpus replay in the tests fails on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kvfuzz {
+
+struct FuzzTarget {
+    const char* name;  // also the folder of its corpus: fuzz/corpus/<name>
+    int (*run)(const uint8_t* data, size_t size);
+};
+
+// Every target, in one list for the fuzzer programs and the corpus replay.
+std::span<const FuzzTarget> Targets();
+
+int FuzzConfigFile(const uint8_t* data, size_t size);
+int FuzzZlib(const uint8_t* data, size_t size);
+int FuzzText(const uint8_t* data, size_t size);
+int FuzzBitBuffer(const uint8_t* data, size_t size);
+
+// Prints what failed and aborts when ok is false.
+void FuzzCheck(bool ok, const char* what);
+
+}  // namespace kvfuzz
