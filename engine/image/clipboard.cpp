@@ -73,7 +73,8 @@ win::HGLOBAL BuildDib(const TileT* image, int bitCount, const win::RGBQUAD* tabl
     hdr.biSizeImage = static_cast<uint32_t>(pixelBytes);
     hdr.biClrUsed = hdr.biClrImportant = static_cast<uint32_t>(colors);
     std::memcpy(p, &hdr, sizeof hdr);
-    std::memcpy(p + sizeof hdr, table, 4 * static_cast<size_t>(colors));
+    // Deeper bitmaps have no table, and then no table pointer either.
+    if (colors > 0) std::memcpy(p + sizeof hdr, table, 4 * static_cast<size_t>(colors));
     uint8_t* bits = p + head;
     for (int row = 0; row < image->Rows(); ++row) {
         const int rows = std::min(kTile, h - row * kTile);
