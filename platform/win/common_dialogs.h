@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win/dib.h"  // HWND
+#include "platform/win/system_color.h"  // COLORREF, RGB
 
 namespace win {
 
@@ -26,12 +27,6 @@ void SetFolderDialogHook(FolderDialogHook hook);
 std::wstring BrowseForFolderW(HWND owner, const std::wstring& title);
 
 // --- colour chooser ---
-
-// 0x00BBGGRR: red in the low byte.
-using COLORREF = std::uint32_t;
-constexpr COLORREF RGB(int r, int g, int b) {
-    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
-}
 
 constexpr std::uint32_t CC_RGBINIT = 0x1;    // start at rgbResult
 constexpr std::uint32_t CC_FULLOPEN = 0x2;   // show the custom-colour part at once

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include "platform/win/device_context.h"
+#include "platform/win/system_metrics.h"
 
 namespace win {
 
@@ -17,13 +18,21 @@ constexpr int kScreenDpi = 96;
 
 int GetDeviceCaps(HDC dc, int index) {
     if (PaintDevice* device = DeviceOfDC(dc)) return device->Caps(index);
-    const QImage image = ImageOfDC(dc);
-    if (image.isNull()) return 0;
+    int width = 0, height = 0;
+    if (IsScreenDC(dc)) {
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    } else {
+        const QImage image = ImageOfDC(dc);
+        if (image.isNull()) return 0;
+        width = image.width();
+        height = image.height();
+    }
     switch (index) {
-        case HORZRES: return image.width();
-        case VERTRES: return image.height();
-        case HORZSIZE: return image.width() * 254 / (kScreenDpi * 10);
-        case VERTSIZE: return image.height() * 254 / (kScreenDpi * 10);
+        case HORZRES: return width;
+        case VERTRES: return height;
+        case HORZSIZE: return width * 254 / (kScreenDpi * 10);
+        case VERTSIZE: return height * 254 / (kScreenDpi * 10);
         case BITSPIXEL: return 32;
         case PLANES: return 1;
         case LOGPIXELSX:

@@ -22,9 +22,10 @@ constexpr int PHYSICALOFFSETX = 112;  // the unprintable margin at the left
 constexpr int PHYSICALOFFSETY = 113;  // and at the top
 
 // A printer's context answers for its paper, in device pixels, with the
-// printable area's top left corner as the origin it draws from. Bitmap and
-// window contexts answer for their pixels: size, 32 bits, 96 pixels per
-// inch, no paper. 0 for an unknown context or index.
+// printable area's top left corner as the origin it draws from. Bitmap,
+// window and screen contexts answer for their pixels: size (the screen's: the
+// primary screen's), 32 bits, 96 pixels per inch, no paper. 0 for an unknown
+// context or index.
 int GetDeviceCaps(HDC dc, int index);
 
 // Copies the sw × sh rectangle at (sx, sy) of src into the dw × dh rectangle

@@ -27,6 +27,8 @@ public:
 HDC CreateDeviceDC(PaintDevice* device);
 // The device behind a context; null for bitmap and window contexts.
 PaintDevice* DeviceOfDC(HDC dc);
+// The screen's context, GetDC(0).
+bool IsScreenDC(HDC dc);
 // The pixels a context shows as one image: a memory context's bitmap
 // (Format_ARGB32 over the bitmap's own memory, so writes go to the bitmap;
 // valid while the bitmap lives) or a copy of a window's backing image

@@ -516,6 +516,13 @@ PaintDevice* DeviceOfDC(HDC dc) {
     return c == nullptr ? nullptr : c->device;
 }
 
+bool IsScreenDC(HDC dc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Context* c = t.FindContext(dc);
+    return c != nullptr && c->screen;
+}
+
 QImage ImageOfDC(HDC dc) {
     Table& t = Handles();
     std::lock_guard lock(t.mutex);

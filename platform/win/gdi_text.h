@@ -18,14 +18,11 @@
 #include <cstdint>
 
 #include "platform/win/dib.h"
-#include "platform/win/system_color.h"  // COLORREF: red in the low byte
+#include "platform/win/system_color.h"  // COLORREF (red in the low byte), RGB
 
 namespace win {
 
 using HFONT = HGDIOBJ;
-constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
-}
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // Background modes: TRANSPARENT draws the glyphs only, OPAQUE fills the cell

@@ -6,6 +6,9 @@
 namespace win {
 
 using COLORREF = std::uint32_t;
+constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
+}
 
 constexpr int COLOR_MENUBAR = 30;
 

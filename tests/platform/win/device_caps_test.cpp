@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/win/system_metrics.h"
 #include "tests/support/memory_bitmap.h"
 
 namespace {
@@ -49,6 +50,17 @@ TEST(GetDeviceCaps, BitmapAnswersForItsPixels) {
                        {win::BITSPIXEL, 32}, {win::PHYSICALWIDTH, 0}, {win::PHYSICALOFFSETX, 0}};
     for (const Case& c : cases) EXPECT_EQ(win::GetDeviceCaps(b.dc, c.index), c.value) << c.index;
     EXPECT_EQ(win::GetDeviceCaps(0, win::LOGPIXELSX), 0);
+}
+
+TEST(GetDeviceCaps, ScreenAnswersForThePrimaryScreen) {
+    const win::HDC screen = win::GetDC(0);
+    ASSERT_NE(screen, 0u);
+    EXPECT_EQ(win::GetDeviceCaps(screen, win::HORZRES), win::GetSystemMetrics(win::SM_CXSCREEN));
+    EXPECT_EQ(win::GetDeviceCaps(screen, win::VERTRES), win::GetSystemMetrics(win::SM_CYSCREEN));
+    EXPECT_GT(win::GetDeviceCaps(screen, win::HORZRES), 0);
+    EXPECT_EQ(win::GetDeviceCaps(screen, win::LOGPIXELSY), 96);
+    EXPECT_EQ(win::GetDeviceCaps(screen, win::BITSPIXEL), 32);
+    win::ReleaseDC(0, screen);
 }
 
 }  // namespace
