@@ -1,6 +1,7 @@
 #include "engine/document/layer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "engine/document/core.h"
@@ -58,7 +59,13 @@ void CopyStoreAndLevels(Store& store, Chain& chain, const Store& srcStore, const
 
 }  // namespace
 
-CMangaLayer::CMangaLayer() { SetChainBases(); }
+CMangaLayer::CMangaLayer() {
+    // The screen worker of the image core renders every screen tile through
+    // the layer's own tile job from the first layer on.
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { CUpdateHalftoneThread::SetRenderTile(&CMangaLayer::UpdateHalftone_Tile); });
+    SetChainBases();
+}
 
 CMangaLayer::~CMangaLayer() = default;
 
@@ -115,6 +122,8 @@ void CMangaLayer::CopyProp(const CMangaLayer* src, CMangaCore* doc) {
         textBalloon.Copy(&src->textBalloon);
         textOffsetX = src->textOffsetX;
         textOffsetY = src->textOffsetY;
+    } else if (kind == LayerType8Bpp) {
+        SetHalftone(src->prop.halftoneType, src->prop.halftoneLine, true);
     }
     thumb64.Copy(&src->thumb64);
     thumb32.Copy(&src->thumb32);
@@ -133,10 +142,18 @@ void CMangaLayer::Copy(const CMangaLayer* src, CMangaCore* doc) {
             case LayerType8Bpp: CopyStoreAndLevels(image8, mip8, src->image8, src->mip8); break;
             default: CopyStoreAndLevels(image1, mip1, src->image1, src->mip1); break;
         }
+        // The derived images are rebuilt from the copied pixels rather than
+        // copied, so that they follow this document's resolution.
+        if (kind == LayerType32Bpp && prop.effectType != CMangaLayerProp::EffectNone) UpdateWcEdge(nullptr);
+        if (kind == LayerType8Bpp) {
+            SetHalftone(prop.halftoneType, prop.halftoneLine, true);
+            UpdateHalftone();
+        }
     } else if (kind == LayerTypeText) {
         CopyStoreAndLevels(image32, mip32, src->image32, src->mip32);
     }
     if (src->overlay.Exists()) overlay.Copy(&src->overlay);
+    UpdateHistogram();
 }
 
 void CMangaLayer::Initialize(int w, int h) {
@@ -164,6 +181,12 @@ void CMangaLayer::ResizeWcBuffer() {
     effectImage.Resize(storedWidth, storedHeight);
     effectMip.Resize();
 }
+
+int CMangaLayer::CanvasWidth() const { return document != nullptr ? document->width : Width(); }
+
+int CMangaLayer::CanvasHeight() const { return document != nullptr ? document->height : Height(); }
+
+int CMangaLayer::Dpi() const { return document != nullptr ? document->Dpi() : CMangaCore::kDefaultDpi; }
 
 TBltType CMangaLayer::MergeOp() const { return ModeOps(prop.mode).merge; }
 

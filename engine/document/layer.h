@@ -4,9 +4,17 @@
 // thumbnails, navigator image, histograms), vector objects, text, materials,
 // and 12 sets of per-worker scratch buffers for the compositor.
 //
-// Built here: construction, the property record and its accessors, copying,
-// sizes, the images the view draws from and the per-worker accessors. The
-// derived images, geometry and updates are members the later layer code adds.
+// The derived data follows the pixels through the update notifications
+// (OnUpdate after any change, OnUpdateBrush after each dab of a stroke,
+// OnUpdateBrushClose when it ends): mipmaps, the watercolour-edge image of a
+// 32-bit layer, the halftone screen of an 8-bit layer, thumbnails and
+// histograms. The store may be larger than the canvas and start left of or
+// above it (ofsX, ofsY), so that pixels moved off the canvas can be moved back.
+//
+// Bodies: layer.cpp (record, copying, sizes), layer_halftone.cpp (screen),
+// wc_edge.cpp (edge effect), layer_update.cpp (updates, thumbnails,
+// histograms, buffers), layer_geometry.cpp (moves, trims, resampling,
+// rotation).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +23,7 @@
 #include "engine/base/class_array.h"
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/base/thread.h"
 #include "engine/document/layer_overlay.h"
 #include "engine/document/text_balloon.h"
 #include "engine/document/vector_object.h"
@@ -139,6 +148,166 @@ public:
     void InitializeOnMove(int w, int h);
     // The effect buffers to the stored size.
     void ResizeWcBuffer();
+
+    // --- halftone screen of an 8-bit layer ---
+
+    // 8-bit layers only: stores the type and the ruling (at least 5 lines)
+    // and builds the screen's cells at the document's resolution; type 0
+    // clears the cells. With resize the screen store takes image8's size. No
+    // screen pixel is drawn here.
+    void SetHalftone(THalftoneType type, int lines, bool resize);
+    // The stored type and ruling again (after a resolution change or undo).
+    void SetHalftone();
+    // 8-bit layers: empties the screen and its levels, then rebuilds them
+    // over the painted part of image8 when a type is set.
+    void UpdateHalftone();
+    // 8-bit layers with a screen: rebuilds the screen and its levels over the
+    // rectangle (whole tiles).
+    void UpdateHalftone(int x, int y, int w, int h);
+    void UpdateHalftone(const NRECT& r);
+    // The rebuild itself on any grey store and screen of one size.
+    static void UpdateHalftone(CHalftoneData& data, Tile1& screen, Tile8& grey, int x, int y, int w, int h,
+                               int offsetX, int offsetY);
+    // One screen tile: the job the screen worker runs for each tile.
+    static void UpdateHalftone_Tile(CHalftoneData& data, CHalftoneScreen& screen, CImage8* grey, TBpp8 flat,
+                                    int column, int row, int offsetX, int offsetY);
+    // The pattern's phase for a store at that offset.
+    static void GetHalftoneOffset(const CHalftoneData& data, int offsetX, int offsetY, int* px, int* py);
+
+    // --- watercolour edge of a 32-bit layer ---
+
+    // Rebuilds the effect image: in full for null, else inside the rectangle
+    // (layer coordinates). Without an effect (or on a layer that cannot carry
+    // one) the effect buffers are emptied.
+    void UpdateWcEdge(const NRECT* rect);
+
+    // --- edit state ---
+
+    // A change: edited, time-stamped, a new edit id, histograms and the
+    // layer list due for a refresh.
+    void Edit();
+    void SetEdited(bool v) { edited = v; }
+    bool IsEdited() const { return edited; }
+    uint64_t EditID() const { return editId; }
+    uint64_t EditTime() const { return editTime; }
+    bool NeedHistUpdate() const { return histUpdate; }
+    // Answers once per edit: true, then false until the next Edit.
+    bool NeedLayerViewUpdate();
+
+    // --- update notifications (rectangles in layer coordinates) ---
+
+    // After a change to the whole layer: mipmaps, effect, thumbnails, screen
+    // (a vector layer: its navigator image and thumbnail).
+    void OnUpdate();
+    // After a change inside a rectangle, widened to whole tiles.
+    void OnUpdate(int x, int y, int w, int h);
+    void OnUpdate(const NRECT& r);
+    // After each dab of a brush stroke: mipmaps and effect, nothing else. The
+    // stroke refreshes the screen itself and the thumbnails when it closes.
+    void OnUpdateBrush(int x, int y, int w, int h);
+    void OnUpdateBrush(const NRECT& r);
+    // When the stroke ends: the thumbnails inside the rectangle.
+    void OnUpdateBrushClose(int x, int y, int w, int h);
+    void OnUpdateBrushClose(const NRECT& r);
+    // After the layer was emptied.
+    void OnUpdateClear();
+
+    // --- thumbnails, navigator image, histograms ---
+
+    // Sizes the three thumbnails to the layer's shape inside a square of the
+    // system's layer thumbnail side.
+    void ResizeThumb();
+    void UpdateThumb();
+    void UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8);
+    // The part of the thumbnails under a layer rectangle, from level 2 of
+    // the chain when the thumbnail is smaller than that level.
+    void UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8, int x, int y, int w, int h);
+    void UpdateThumb(int x, int y, int w, int h);
+    void ClearThumb();
+    void UpdateThumbClear() { ClearThumb(); }
+    // Vector layers: the objects drawn into the navigator image (or img),
+    // which is then scaled into thumb32.
+    void UpdateNavi();
+    void UpdateNavi(CImage32* img);
+    void UpdateNaviClear();
+    // Counts the pixels of a 32-bit or 8-bit layer, from the first mipmap
+    // level whose next level fits 768 × 768.
+    void UpdateHistogram();
+
+    // --- vector objects ---
+
+    // Every visible object of a vector layer, in list order, scaled from the
+    // canvas onto dst; dst is not cleared first.
+    void RenderObjects(CImage32* dst);
+
+    // --- kind conversion and buffers ---
+
+    // A 32-bit layer of one colour becomes a 1-bit (all opaque) or 8-bit
+    // layer; an 8-bit layer of only 0 and 255 a 1-bit one. True when converted.
+    bool OptimizeType();
+    bool OptimizeType32();
+    bool OptimizeType8();
+    // Frees every tile of the store of that depth and clears its chain.
+    void ClearBuffer(TLayerType t);
+    // ClearBuffer of the three depths a raster layer does not use.
+    void ClearUnusedBuffer();
+    // A raster layer with a tile that is allocated or flat in a non-zero value.
+    bool SomeTileColored() const;
+    // The tight box of a raster layer's painted pixels (store coordinates);
+    // a text layer's placed text; otherwise null.
+    NRECT AllocatedRect() const;
+    // A 1-, 8- or 32-bit layer drawn into out as black with its coverage as
+    // alpha (colour kept for 32 bits), cropped to the painted box with trim.
+    // False, out untouched, when there is nothing to take.
+    bool GetMultiBrushImage(CImage32* out, bool trim);
+    // Bytes held by the layer's pixels, levels, effect, objects, materials and
+    // compositor buffers.
+    int64_t Size() const;
+    // Kilobytes of the store, its levels and the materials, for the layer list.
+    int64_t SizeView() const;
+
+    // --- geometry ---
+
+    void SetMoving(double x, double y) {
+        prop.movingX = x;
+        prop.movingY = y;
+    }
+    void AddMoving(double dx, double dy) {
+        prop.movingX += dx;
+        prop.movingY += dy;
+    }
+    // The displacement of a move in progress; with the document's move-shift
+    // on, the smaller axis reads 0.
+    double MovingX() const;
+    double MovingY() const;
+    // Both offsets are multiples of the tile edge.
+    bool IsOffsetAligned() const;
+    // Where content covering canvas rectangle v lands after a move: its
+    // position in the new store, the new (tile-aligned, never positive)
+    // offsets and the new store size, which covers the canvas and the
+    // content. newW and newH come in as the canvas size.
+    static void GetMoveParam(const NRECT& v, int* dstX, int* dstY, int* newOfsX, int* newOfsY, int* newW, int* newH);
+    // Moves a raster layer's pixels by (dx, dy) canvas pixels and normalises
+    // the store; a text layer moves its text. Move(0, 0) only normalises.
+    void Move(int dx, int dy);
+    // Follows a size change made by the document: stored size, effect
+    // buffers, the chain (and screen cells), thumbnails, OnUpdate.
+    void AfterResize(int w, int h);
+    // After opening: normalises a layer whose store is not the canvas.
+    void AdjustSize(int w, int h);
+    // The canvas becomes r of the old one. clip drops what falls outside;
+    // otherwise the store keeps it.
+    void Trim(const NRECT& r, bool clip);
+    // Scales the layer by (sx, sy); exact for a whole-document resample,
+    // otherwise the store never shrinks. False, nothing changed, for a factor
+    // that is not a positive finite number.
+    bool Resample(double sx, double sy, bool exact, TCallbackFunc callback);
+    void ResampleVector(double sx, double sy, bool selectedOnly, bool keepCorner);
+    // Turns a raster layer about the centre of its store (radians); quarter
+    // and half turns never anti-alias.
+    void Rotate(double angle, bool aa, TCallbackFunc callback);
+    bool Movable() const;
+    bool Rotable() const;
 
     CMangaLayerProp* Prop() { return &prop; }
     const CMangaLayerProp* Prop() const { return &prop; }
@@ -283,6 +452,15 @@ public:
 private:
     static int FlagSlot(int slot) { return slot >= 0 && slot < kSlots ? slot : 0; }
     void SetChainBases();
+    // The canvas size: the document's, or the layer's own without one.
+    int CanvasWidth() const;
+    int CanvasHeight() const;
+    int Dpi() const;
+    void UpdateChain();
+    void UpdateChain(const NRECT& r);
+    // Move without the refresh: true when pixels were moved (the caller
+    // then refreshes), false when there was nothing to move.
+    bool MoveStore(int dx, int dy);
 };
 
 }  // namespace neet

@@ -59,7 +59,8 @@ public:
     bool skipGrid = false;       // "SkipGrid": no grid while a snap guide is in use
     bool keepViewCopy = true;    // the view redraws passing overlays from a copy
     int viewRotDeg = 30;         // "ViewRotDeg": degrees per rotate-view step
-    int layerThumb = 36;         // layer thumbnail side in pixels
+    static constexpr int kDefaultLayerThumb = 36;
+    int layerThumb = kDefaultLayerThumb;  // layer thumbnail side in pixels
     bool zoomCenter = false;     // "ZoomCenter": zoom tools zoom about the view centre
     bool dragZoomReverse = false;
     int dragZoomType = 0;  // "DragZoomType": 0 a step per drag distance, 1 continuous

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -311,6 +312,8 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
                 int h, int cx, int cy, TCallbackFunc callback) {
     using P = typename S::PixelType;
     constexpr bool kOneBit = std::is_same_v<P, TBpp1>;
+    // Full opacity of the destination's blend: 255, or 65535 for 16 bits a channel.
+    constexpr auto kFull = std::numeric_limits<typename D::Opacity>::max();
     RotFrame f;
     if (src == nullptr || !MakeFrame(dst, angle, scale, vec, x, y, w, h, &f)) return;
     const int n = f.x1 - f.x0;
@@ -333,9 +336,9 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
             const int X = f.x0 + k;
             if constexpr (TiledImage<D>) {
                 if (auto* tile = TileForWrite(dst, X, Y, sample))
-                    tile->PixelSetDA(X % D::kTile, Y % D::kTile, sample, 255);
+                    tile->PixelSetDA(X % D::kTile, Y % D::kTile, sample, kFull);
             } else {
-                dst->PixelSetDA(X, Y, sample, 255);
+                dst->PixelSetDA(X, Y, sample, kFull);
             }
         }
         CallbackPercent(callback, Y - f.y0, f.y1 - f.y0);
@@ -386,6 +389,9 @@ template void BltRotSlow<CImageViewWin32, CImage32>(CImageViewWin32*, CImage32*,
                                                     CVector2<double>*, int, int, int, int, int, int, TCallbackFunc);
 template void BltRotSlow<CImageTile<CImage32, 128>, CImageTile<CImage32, 128>>(
     CImageTile<CImage32, 128>*, CImageTile<CImage32, 128>*, double, double, bool, CVector2<double>*, int, int, int,
+    int, int, int, TCallbackFunc);
+template void BltRotSlow<CImageTile<CImage64, 128>, CImageTile<CImage64, 128>>(
+    CImageTile<CImage64, 128>*, CImageTile<CImage64, 128>*, double, double, bool, CVector2<double>*, int, int, int,
     int, int, int, TCallbackFunc);
 template void BltRotSlow<CImageTile<CImage8, 128>, CImageTile<CImage8, 128>>(
     CImageTile<CImage8, 128>*, CImageTile<CImage8, 128>*, double, double, bool, CVector2<double>*, int, int, int,

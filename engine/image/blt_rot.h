@@ -79,8 +79,8 @@ void BltRot(D* dst, S* src, double angle, double scale, bool aa, CVector2<double
 // painted with the destination's PixelSetDA at full opacity; tiled
 // destinations allocate a tile only where the sample differs from its flat
 // colour. Progress after each row; the answer is ignored. Instances:
-// CImageViewWin32 from CImage32; tiled 32-, 8- and 1-bit from the same depth
-// (the 1-bit form always samples nearest).
+// CImageViewWin32 from CImage32; tiled 64-, 32-, 8- and 1-bit from the same
+// depth (the 1-bit form always samples nearest).
 template <class D, class S>
 void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w,
                 int h, int cx, int cy, TCallbackFunc callback);

@@ -493,26 +493,28 @@ template bool FillCircle1<CImage1>(const CCircleInfo<TBpp1>*, CImage1*, const CC
 
 // --- the screen worker ---
 
+void GetHalftonePhase(const CHalftoneData& data, int offsetX, int offsetY, int* px, int* py) {
+    *px = 0;
+    *py = 0;
+    if (!data.HasCells()) return;
+    const int64_t periodX = data.Type() == HALFTONE_CIRCLE ? 2 * int64_t{data.CellWidth()} : data.CellWidth();
+    const int64_t periodY = data.Type() == HALFTONE_CIRCLE ? 2 * int64_t{data.CellHeight()} : data.CellHeight();
+    if (offsetX < 0) {
+        const int64_t m = (-int64_t{offsetX}) % periodX;
+        *px = m ? static_cast<int>(periodX - m) : 0;
+    }
+    if (offsetY < 0) {
+        const int64_t m = (-int64_t{offsetY}) % periodY;
+        *py = m ? static_cast<int>(periodY - m) : 0;
+    }
+}
+
 void RenderHalftoneTile(const CHalftoneData& data, CHalftoneScreen& screen, const CImage8* grey, TBpp8 flat,
                         int col, int row, int offsetX, int offsetY) {
     CImage1* tile = screen.Tile(col, row);
     if (!tile) return;
-    // A negative layer offset moves the screen by the rest of one period of
-    // the pattern (two cells for the checkerboard of dots), so that the dots
-    // stay where they were relative to the layer's content.
     int ex = 0, ey = 0;
-    if (data.HasCells()) {
-        const int64_t px = data.Type() == HALFTONE_CIRCLE ? 2 * int64_t{data.CellWidth()} : data.CellWidth();
-        const int64_t py = data.Type() == HALFTONE_CIRCLE ? 2 * int64_t{data.CellHeight()} : data.CellHeight();
-        if (offsetX < 0) {
-            const int64_t m = (-int64_t{offsetX}) % px;
-            ex = m ? static_cast<int>(px - m) : 0;
-        }
-        if (offsetY < 0) {
-            const int64_t m = (-int64_t{offsetY}) % py;
-            ey = m ? static_cast<int>(py - m) : 0;
-        }
-    }
+    GetHalftonePhase(data, offsetX, offsetY, &ex, &ey);
     constexpr int kTile = CHalftoneScreen::kTile;
     for (int j = 0; j < kTile; ++j) {
         const uint8_t* g = grey ? reinterpret_cast<const uint8_t*>(grey->PixelAddress(0, j)) : nullptr;

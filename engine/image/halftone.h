@@ -155,6 +155,13 @@ bool FillCircle1(const CCircleInfo<TBpp1>* info, TImage* image, const CCirclePos
 
 using CHalftoneScreen = CImageTile<CImage1, 128>;
 
+// The phase of the pattern for a store whose top-left pixel lies at canvas
+// (offsetX, offsetY): store x + px is congruent to canvas x modulo the
+// pattern's period (two cells for the checkerboard of dots, one for lines),
+// so the dots stay fixed to the canvas when the store reaches left of or
+// above it. Zero or positive offsets, and data without cells, give 0.
+void GetHalftonePhase(const CHalftoneData& data, int offsetX, int offsetY, int* px, int* py);
+
 // Renders one 128 x 128 tile of a halftone layer's screen from the layer's
 // grey tile (or its flat grey when grey is null), phase-shifted by the
 // layer's offset. Nothing for a tile outside the screen's grid or one that

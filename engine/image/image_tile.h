@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "engine/base/numeric.h"
 #include "engine/base/pixel.h"
@@ -58,6 +59,20 @@ public:
     bool AllocateCacheMT(int n);
     // Deletes every tile; every flat colour becomes the default colour.
     void Clear();
+    // Exchanges the whole contents (size, tiles, flat colours, row caches)
+    // with other, without copying a pixel.
+    void Swap(CImageTile& other) noexcept {
+        std::swap(width_, other.width_);
+        std::swap(height_, other.height_);
+        std::swap(caches_, other.caches_);
+        std::swap(cacheCount_, other.cacheCount_);
+        std::swap(tiles_, other.tiles_);
+        std::swap(cols_, other.cols_);
+        std::swap(rows_, other.rows_);
+        std::swap(tileCount_, other.tileCount_);
+        std::swap(colors_, other.colors_);
+        std::swap(defaultColor_, other.defaultColor_);
+    }
     // Releases tiles, tables and row caches; the sizes stay, nothing but
     // Resize or destruction may follow.
     void Free();

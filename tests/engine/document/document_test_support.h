@@ -4,11 +4,39 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/document/core.h"
+#include "engine/document/layer.h"
+#include "engine/document/system_settings.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
 #include "tests/engine/image/image_test_support.h"
 
 namespace kvtest {
+
+// A w × h document at the default resolution with default system settings.
+struct TestDoc {
+    TestDoc(int w, int h) {
+        core.width = w;
+        core.height = h;
+    }
+    // The layer joins the document as a kind sized to the canvas.
+    void Add(neet::CMangaLayer& layer, neet::TLayerType kind) {
+        layer.document = &core;
+        layer.kind = kind;
+        layer.Initialize(core.width, core.height);
+        layer.ResizeThumb();
+    }
+
+    neet::CMangaSystem system;
+    neet::CMangaCore core{nullptr, &system};
+};
+
+// Fills the rectangle of a tiled image with one value.
+template <class Img>
+void FillRect(Img& img, int x, int y, int w, int h, typename Img::PixelType v) {
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) neet::PointSet(&img, xx, yy, v);
+}
 
 // Paints a pattern into the rectangle and makes tile (1, 0) flat in a
 // non-zero value, so that copies must carry pixels, flat colours and empty

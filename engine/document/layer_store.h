@@ -1,0 +1,22 @@
+// The store and mipmap chain of a raster layer's kind, for the layer code that
+// does the same thing at every depth.
+#pragma once
+
+#include "engine/document/layer.h"
+
+namespace neet {
+
+// Calls f(store, chain) with the store of the layer's kind (1, 8, 32 or 64
+// bits) and returns true; false, f not called, for the other kinds.
+template <class Layer, class F>
+bool WithKindStore(Layer& layer, F&& f) {
+    switch (layer.kind) {
+        case LayerType1Bpp: f(layer.image1, layer.mip1); return true;
+        case LayerType8Bpp: f(layer.image8, layer.mip8); return true;
+        case LayerType32Bpp: f(layer.image32, layer.mip32); return true;
+        case LayerType64Bpp: f(layer.image64, layer.mip64); return true;
+        default: return false;
+    }
+}
+
+}  // namespace neet

@@ -1,0 +1,424 @@
+#include "engine/document/wc_edge.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/bench_timer.h"
+#include "engine/base/numeric.h"
+#include "engine/document/layer.h"
+#include "engine/image/blend_pixel.h"
+#include "engine/image/blt.h"
+#include "engine/image/color_model.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/mipmap.h"
+
+namespace neet {
+
+namespace {
+
+constexpr int kTile = Tile8::kTile;
+
+// The weight of the widening at distance d from an edge pixel, per radius:
+// the near half keeps the full strength, the far half fades out.
+constexpr uint8_t kTaper[kWcEdgeMaxRadius + 1][kWcEdgeMaxRadius + 1] = {
+    {255},
+    {255, 128},
+    {255, 255, 127},
+    {255, 255, 170, 85},
+    {255, 255, 255, 170, 85},
+    {255, 255, 255, 189, 126, 63},
+    {255, 255, 255, 255, 189, 126, 63},
+    {255, 255, 255, 255, 204, 153, 102, 51},
+    {255, 255, 255, 255, 255, 204, 153, 102, 51},
+    {255, 255, 255, 255, 255, 210, 168, 126, 84, 42},
+    {255, 255, 255, 255, 255, 255, 210, 168, 126, 84, 42},
+};
+
+// Slots of the edge stages in the developer timing table.
+enum TWcBench : int { BenchGet = 30, BenchExtend = 31, BenchCopy = 32, BenchApply = 33, BenchMipmap = 34 };
+
+inline int EdgeStrength(int a, int left, int right, int up, int down, const int32_t* response) {
+    if (a == 0) return 0;
+    int d = std::abs(left - right) + std::abs(up - down);
+    if (d == 0) return 0;
+    if (left == 0 || right == 0 || up == 0 || down == 0) d += 255;
+    return response[std::min(d, 255)];
+}
+
+// The rectangle clipped to a w × h image; the whole image for null.
+NRECT ClipOrAll(const NRECT* rect, int w, int h) {
+    NRECT r = rect != nullptr ? *rect : NRECT(0, 0, w, h);
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = static_cast<int>(std::min<int64_t>(int64_t{r.x} + r.w, w));
+    const int y1 = static_cast<int>(std::min<int64_t>(int64_t{r.y} + r.h, h));
+    if (x1 <= x0 || y1 <= y0) return NRECT();
+    return NRECT(x0, y0, x1 - x0, y1 - y0);
+}
+
+// One row of the widening: out[i] = max over |l| <= r of v[i - l] scaled by
+// the weight of |l|. in holds n + 2r values, in[r] lining up with out[0].
+void DilateRow(const uint8_t* in, uint8_t* out, int n, int r, const uint8_t* weight) {
+    std::memcpy(out, in + r, static_cast<size_t>(n));
+    for (int l = 1; l <= r; ++l) {
+        const uint8_t* a = in + r - l;
+        const uint8_t* b = in + r + l;
+        const unsigned w = weight[l];
+        if (w == 255) {
+            for (int i = 0; i < n; ++i) out[i] = std::max(out[i], std::max(a[i], b[i]));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const unsigned m = std::max(a[i], b[i]);
+                out[i] = std::max<uint8_t>(out[i], static_cast<uint8_t>(m * w / 255));
+            }
+        }
+    }
+}
+
+// acc[i] = max(acc[i], v[i] scaled by w).
+void MaxScaled(uint8_t* acc, const uint8_t* v, int n, unsigned w) {
+    if (w == 255) {
+        for (int i = 0; i < n; ++i) acc[i] = std::max(acc[i], v[i]);
+    } else {
+        for (int i = 0; i < n; ++i) acc[i] = std::max<uint8_t>(acc[i], static_cast<uint8_t>(v[i] * w / 255));
+    }
+}
+
+bool AnyNonZero(const uint8_t* p, int n) {
+    uint8_t any = 0;
+    for (int i = 0; i < n; ++i) any |= p[i];
+    return any != 0;
+}
+
+// The columns [x0, x1) of row y of the allocated tiles of img; flat tiles
+// read 0, so they are not spread.
+void GatherAllocated(const Tile8* img, int y, int x0, int x1, uint8_t* out) {
+    std::memset(out, 0, static_cast<size_t>(x1 - x0));
+    const int row = y / kTile, yy = y % kTile;
+    for (int col = x0 / kTile; col * kTile < x1; ++col) {
+        const CImage8* t = img->Tile(col, row);
+        if (t == nullptr) continue;
+        const int a = std::max(x0, col * kTile), b = std::min(x1, (col + 1) * kTile);
+        std::memcpy(out + (a - x0), &t->PixelAddress(a - col * kTile, yy)->value, static_cast<size_t>(b - a));
+    }
+}
+
+// The bounding box, in pixels, of img's allocated tiles that touch r; null
+// when there are none.
+NRECT AllocatedTilesNear(const Tile8* img, const NRECT& r) {
+    NRECT tiles(r);
+    tiles.Align(kTile);
+    tiles.Div(kTile);
+    int c0 = INT32_MAX, r0 = INT32_MAX, c1 = -1, r1 = -1;
+    for (int row = std::max(tiles.y, 0); row < tiles.y + tiles.h; ++row)
+        for (int col = std::max(tiles.x, 0); col < tiles.x + tiles.w; ++col)
+            if (img->Tile(col, row) != nullptr) {
+                c0 = std::min(c0, col);
+                c1 = std::max(c1, col);
+                r0 = std::min(r0, row);
+                r1 = std::max(r1, row);
+            }
+    if (c1 < 0) return NRECT();
+    return NRECT(c0 * kTile, r0 * kTile, (c1 - c0 + 1) * kTile, (r1 - r0 + 1) * kTile);
+}
+
+// The darkening mode of an effect type: C / 10 for the edge, C / 3 for the
+// dull edge.
+int WcMode(CMangaLayerProp::TEffectType t) {
+    switch (t) {
+        case CMangaLayerProp::EffectWcEdge: return 0;
+        case CMangaLayerProp::EffectWcEdge2: return 1;
+        default: return -1;
+    }
+}
+
+class CBenchStage {
+public:
+    explicit CBenchStage(int slot) : slot_(slot) { MangaBench()->Begin(slot_); }
+    ~CBenchStage() { MangaBench()->End(slot_); }
+    CBenchStage(const CBenchStage&) = delete;
+    CBenchStage& operator=(const CBenchStage&) = delete;
+
+private:
+    int slot_;
+};
+
+void CopyRect(Tile8* dst, Tile8* src, const NRECT& r) {
+    CBltInfo<TBpp8> info;
+    dst->Blt(&info, r.x, r.y, src, r.x, r.y, r.w, r.h);
+}
+
+void CopyRect(Tile32* dst, Tile32* src, const NRECT& r) {
+    CBltInfo<TBpp32> info;
+    dst->Blt(&info, r.x, r.y, src, r.x, r.y, r.w, r.h);
+}
+
+}  // namespace
+
+const int32_t* WcEdgeResponse() {
+    static const auto table = [] {
+        std::vector<int32_t> t(256);
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<int32_t>(std::pow(i / 255.0, 2.5) * 255.0);
+        return t;
+    }();
+    return table.data();
+}
+
+int DetectWcEdge(const Tile32* img, int x, int y, const int32_t* response) {
+    const auto alpha = [img](int px, int py) { return static_cast<int>(A32(img->PixelGet(px, py))); };
+    return EdgeStrength(alpha(x, y), alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1), response);
+}
+
+int DetectWcEdgeFast(const CImage32* tile, int x, int y, const int32_t* response) {
+    const TBpp32* p = tile->PixelAddressNC(x, y);
+    const int stride = tile->Stride() / static_cast<int>(sizeof(TBpp32));
+    return EdgeStrength(p->a, p[-1].a, p[1].a, p[-stride].a, p[stride].a, response);
+}
+
+void GetWcEdge(const Tile32* src, Tile8* dst, const NRECT* rect, int threshold) {
+    if (src == nullptr || dst == nullptr) return;
+    const int W = std::min(src->Width(), dst->Width()), H = std::min(src->Height(), dst->Height());
+    const NRECT r = ClipOrAll(rect, W, H);
+    if (r.IsNull()) return;
+    threshold = std::max(threshold, 0);
+    const int32_t* response = WcEdgeResponse();
+    uint8_t block[kTile * kTile];
+    for (int row = r.y / kTile; row * kTile < r.Bottom(); ++row) {
+        for (int col = r.x / kTile; col * kTile < r.Right(); ++col) {
+            const CImage32* t = src->Tile(col, row);
+            // A flat tile is the same alpha throughout: only its rim can differ
+            // from a neighbour, and a transparent one has no edge at all.
+            if (t == nullptr && A32(src->TileColor(col, row)) == 0) continue;
+            const int ox = col * kTile, oy = row * kTile;
+            const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTile) - ox;
+            const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTile) - oy;
+            const int stride = t != nullptr ? t->Stride() / static_cast<int>(sizeof(TBpp32)) : 0;
+            bool any = false;
+            for (int j = y0; j < y1; ++j) {
+                const int Y = oy + j;
+                const bool rowInside = j > 0 && j < kTile - 1 && Y + 1 < H;
+                const TBpp32* p = t != nullptr ? t->PixelAddressNC(0, j) : nullptr;
+                uint8_t* out = block + j * kTile;
+                for (int i = x0; i < x1; ++i) {
+                    const int X = ox + i;
+                    int v;
+                    if (rowInside && i > 0 && i < kTile - 1 && X + 1 < W) {
+                        // All four neighbours lie in this tile and the image.
+                        v = p != nullptr ? EdgeStrength(p[i].a, p[i - 1].a, p[i + 1].a, p[i - stride].a,
+                                                        p[i + stride].a, response)
+                                         : 0;
+                    } else {
+                        v = DetectWcEdge(src, X, Y, response);
+                    }
+                    const bool strong = v > threshold;
+                    out[i] = strong ? static_cast<uint8_t>(v) : 0;
+                    any |= strong;
+                }
+            }
+            if (!any) continue;
+            CImage8* d = dst->Tile(col, row);
+            if (d == nullptr) {
+                // A flat tile that already holds every value being written stays flat.
+                const uint8_t flat = dst->TileColor(col, row).value;
+                bool differs = false;
+                for (int j = y0; j < y1 && !differs; ++j)
+                    for (int i = x0; i < x1; ++i)
+                        if (block[j * kTile + i] != 0 && block[j * kTile + i] != flat) differs = true;
+                if (!differs || (d = dst->TileAlloc(col, row)) == nullptr) continue;
+            }
+            for (int j = y0; j < y1; ++j) {
+                uint8_t* q = &d->PixelAddress(0, j)->value;
+                for (int i = x0; i < x1; ++i)
+                    if (block[j * kTile + i] != 0) q[i] = block[j * kTile + i];
+            }
+        }
+    }
+}
+
+bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
+    if (img == nullptr || radius < 0 || radius > kWcEdgeMaxRadius) return false;
+    if (radius == 0) return true;
+    const int W = img->Width(), H = img->Height();
+    const NRECT r = ClipOrAll(rect, W, H);
+    if (r.IsNull()) return true;
+    uint8_t weight[kWcEdgeMaxRadius + 1];
+    for (int d = 0; d <= radius; ++d) weight[d] = taper ? kTaper[radius][d] : 255;
+
+    // Only rows and columns within reach of allocated tiles can change.
+    NRECT reach(r.x - radius, r.y, r.w + 2 * radius, r.h);
+    const NRECT tiles = AllocatedTilesNear(img, reach);
+    if (tiles.IsNull()) return true;
+    const int sx0 = std::max({r.x - radius, tiles.x, 0});
+    const int sx1 = std::min({r.Right() + radius, tiles.Right(), W});
+    const int ox0 = std::max(r.x, sx0 - radius), ox1 = std::min(r.Right(), sx1 + radius);
+    const int ty0 = std::max(r.y, tiles.y), ty1 = std::min(r.Bottom(), tiles.Bottom());
+    if (ox1 <= ox0 || ty1 <= ty0) return true;
+    const int n = ox1 - ox0;
+
+    // Horizontal pass into T, which holds rows [ty0, ty1) and columns
+    // [ox0, ox1) of img, from (0, 0).
+    Tile8 t;
+    if (!t.Resize(n, ty1 - ty0)) return false;
+    std::vector<uint8_t> in(static_cast<size_t>(n + 2 * radius));
+    // in[k] is column ox0 - radius + k; only [sx0, sx1) is read from img.
+    const int inX0 = ox0 - radius;
+    const int a = std::max(sx0, inX0), b = std::min(sx1, ox1 + radius);
+    for (int y = ty0; y < ty1 && a < b; ++y) {
+        std::fill(in.begin(), in.end(), 0);
+        GatherAllocated(img, y, a, b, in.data() + (a - inX0));
+        if (!AnyNonZero(in.data() + (a - inX0), b - a)) continue;
+        TBpp8* line = t.CachePush(t.CacheMT(0, 0), 0, y - ty0, n);
+        if (line == nullptr) continue;
+        DilateRow(in.data(), &line->value, n, radius, weight);
+        t.CachePop(line, 0, y - ty0, n);
+    }
+
+    // Vertical pass from T into img: each row takes the scaled maximum of the
+    // T rows within reach, kept in a ring of 2 × radius + 1 rows.
+    const int ringSize = 2 * radius + 1;
+    std::vector<uint8_t> ring(static_cast<size_t>(ringSize) * n);
+    std::vector<char> ringFull(static_cast<size_t>(ringSize), 0);
+    const auto load = [&](int y) {
+        const int slot = IMod(y, ringSize);
+        ringFull[slot] = 0;
+        if (y < ty0 || y >= ty1 || !t.IsLineColored(0, y - ty0, n)) return;
+        const TBpp8* line = t.CachePush(t.CacheMT(0, 0), 0, y - ty0, n);
+        if (line == nullptr) return;
+        uint8_t* dst = &ring[static_cast<size_t>(slot) * n];
+        std::memcpy(dst, &line->value, static_cast<size_t>(n));
+        ringFull[slot] = AnyNonZero(dst, n);
+    };
+    const int y0 = std::max(ty0 - radius, 0), y1 = std::min(ty1 + radius, H);
+    for (int y = y0 - radius; y < y0 + radius; ++y) load(y);
+    std::vector<uint8_t> acc(static_cast<size_t>(n));
+    for (int y = y0; y < y1; ++y) {
+        load(y + radius);
+        bool any = false;
+        for (int l = -radius; l <= radius; ++l) {
+            const int slot = IMod(y - l, ringSize);
+            if (!ringFull[slot]) continue;
+            if (!any) std::fill(acc.begin(), acc.end(), 0);
+            any = true;
+            MaxScaled(acc.data(), &ring[static_cast<size_t>(slot) * n], n, weight[std::abs(l)]);
+        }
+        if (!any) continue;
+        TBpp8* line = img->CachePush(img->CacheMT(0, y), ox0, y, n);
+        if (line == nullptr) continue;
+        MaxScaled(&line[ox0].value, acc.data(), n, 255);
+        img->CachePop(line, ox0, y, n);
+    }
+    return true;
+}
+
+void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1,
+                     int mode, int strength) {
+    if (edge == nullptr || dst == nullptr) return;
+    const int col = tileX / kTile, row = tileY / kTile;
+    const int i0 = std::max(x0, tileX) - tileX, i1 = std::min({x1, tileX + kTile, dst->Width()}) - tileX;
+    const int j0 = std::max(y0, tileY) - tileY, j1 = std::min({y1, tileY + kTile, dst->Height()}) - tileY;
+    if (i1 <= i0 || j1 <= j0) return;
+    CImage32* d = dst->Tile(col, row);
+    if (d == nullptr) {
+        // A flat tile under an edge gets its pixels, so that the rim of a
+        // flat area darkens as it does everywhere else; a transparent one has
+        // nothing to show.
+        if (A32(dst->TileColor(col, row)) == 0) return;
+        bool any = false;
+        for (int j = j0; j < j1 && !any; ++j)
+            for (int i = i0; i < i1; ++i)
+                if (edge->PixelGet(i, j).value != 0) {
+                    any = true;
+                    break;
+                }
+        if (!any || (d = dst->TileAlloc(col, row)) == nullptr) return;
+    }
+    const int s = std::clamp(strength, 0, 255);
+    const TBpp32 black(0xFF000000u);
+    for (int j = j0; j < j1; ++j) {
+        const uint8_t* e = &edge->PixelAddress(0, j)->value;
+        TBpp32* p = d->PixelAddressNC(0, j);
+        for (int i = i0; i < i1; ++i) {
+            const int a = e[i];
+            if (a == 0 || p[i].a == 0) continue;
+            const int c = s == 255 ? a : (s * a + ((s * a + 1) >> 8) + 1) >> 8;
+            if (c == 0) continue;
+            double h, sat, v;
+            RGB2HSV(p[i], h, sat, v);
+            if (sat != 0.0) HSV2RGB(h, std::min(1.0, sat + c / 255.0 * 0.25), v, p[i]);
+            if (mode == 1) {
+                PixelSet(&p[i], &black, static_cast<uint8_t>(c / 3));
+            } else if (mode == 0) {
+                PixelSet(&p[i], &black, static_cast<uint8_t>(c / 10));
+            }
+        }
+    }
+}
+
+void ApplyWcEdge(const Tile8* edge, Tile32* dst, int mode, int strength, const NRECT* rect) {
+    if (edge == nullptr || dst == nullptr) return;
+    const NRECT r = ClipOrAll(rect, std::min(edge->Width(), dst->Width()), std::min(edge->Height(), dst->Height()));
+    if (r.IsNull()) return;
+    for (int row = r.y / kTile; row * kTile < r.Bottom(); ++row)
+        for (int col = r.x / kTile; col * kTile < r.Right(); ++col)
+            if (const CImage8* e = edge->Tile(col, row))
+                ApplyWcEdgeTile(e, dst, col * kTile, row * kTile, r.x, r.y, r.Right(), r.Bottom(), mode, strength);
+}
+
+void CMangaLayer::UpdateWcEdge(const NRECT* rect) {
+    if (kind != LayerType32Bpp || prop.effectType == CMangaLayerProp::EffectNone) {
+        edgeMap.Clear();
+        edgeWork.Clear();
+        effectImage.Clear();
+        effectMip.Clear();
+        return;
+    }
+    const int w = prop.effectWcPixel, s = prop.effectWcAlpha, mode = WcMode(prop.effectType);
+    const int W = image32.Width(), H = image32.Height();
+    if (edgeMap.Width() != W || edgeMap.Height() != H) {
+        // The buffers follow the store even when a caller resized it alone.
+        edgeMap.Resize(W, H);
+        edgeWork.Resize(W, H);
+    }
+    if (rect == nullptr || effectImage.Width() != W || effectImage.Height() != H) {
+        edgeMap.Clear();
+        GetWcEdge(&image32, &edgeMap, nullptr, kWcEdgeThreshold);
+        if (w >= 2) ExtendBlur8(&edgeMap, w - 1, true, nullptr);
+        effectImage.Resize(W, H);
+        effectMip.Resize();
+        for (int row = 0; row < image32.Rows(); ++row)
+            for (int col = 0; col < image32.Cols(); ++col) effectImage.CopyTile(col, row, image32);
+        ApplyWcEdge(&edgeMap, &effectImage, mode, s, nullptr);
+        effectMip.Update();
+        return;
+    }
+    const NRECT r = ClipOrAll(rect, W, H);
+    if (r.IsNull()) return;
+    NRECT reach(r);
+    reach.Extend(w + 1, w + 1);
+    {
+        CBenchStage stage(BenchGet);
+        edgeWork.Clear();
+        GetWcEdge(&image32, &edgeWork, &reach, kWcEdgeThreshold);
+    }
+    if (w >= 2) {
+        CBenchStage stage(BenchExtend);
+        ExtendBlur8(&edgeWork, w - 1, true, &reach);
+    }
+    {
+        CBenchStage stage(BenchCopy);
+        CopyRect(&edgeMap, &edgeWork, r);
+        CopyRect(&effectImage, &image32, r);
+    }
+    {
+        CBenchStage stage(BenchApply);
+        ApplyWcEdge(&edgeMap, &effectImage, mode, s, &r);
+    }
+    CBenchStage stage(BenchMipmap);
+    UpdateMipmapFast(&effectMip, r.x, r.y, r.w, r.h);
+}
+
+}  // namespace neet
