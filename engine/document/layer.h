@@ -134,11 +134,13 @@ public:
     CMangaLayer& operator=(const CMangaLayer&) = delete;
 
     // This layer takes src's settings, without pixels: properties, kind,
-    // ids, stored size (src's Width × Height), edit state, the vector objects
-    // and their marks, the text and the thumbnails.
+    // ids, stored size (src's Width × Height), edit state, the screen cells
+    // of an 8-bit layer, the vector objects and their marks, the text and the
+    // thumbnails.
     void CopyProp(const CMangaLayer* src, CMangaCore* doc);
     // CopyProp, then the pixels of src's kind with every mipmap level (the
-    // text layer's image too) and the materials.
+    // text layer's image too) and the materials. The halftone screen and the
+    // watercolour edge are rebuilt from the copied pixels, then the histograms.
     void Copy(const CMangaLayer* src, CMangaCore* doc);
     // Sizes every store (freeing all tiles), the chains, the effect buffers
     // and the materials' image to w × h.

@@ -77,7 +77,11 @@ int64_t LevelBytes(const Chain& chain) {
     return n;
 }
 
-int64_t LinearBytes(const CImageBase& img) { return int64_t{img.Height()} * img.Stride(); }
+// A buffer that was never sized is the image core's empty 1 × 1 image and
+// holds nothing worth counting.
+int64_t LinearBytes(const CImageBase& img) {
+    return img.Width() * int64_t{img.Height()} > 1 ? int64_t{img.Height()} * img.Stride() : 0;
+}
 
 // Calls f(x, y, pixel) for every pixel of an allocated tile and once per flat
 // tile with the tile's flat colour (pixel = null); stops when f answers false.
