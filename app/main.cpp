@@ -4,7 +4,7 @@
 int main(int argc, char** argv) {
     vcl::TApplication& app = vcl::Application();
     app.Initialize(argc, argv);
-    app.SetTitle(L"kovrin+");
+    app.SetTitle(kProgramTitle);
     TMainForm mainForm;
     mainForm.Show();
     return app.Run();

@@ -47,40 +47,40 @@ CCirclePos StrokePos(int i, double r, int w, int h) {
 }
 
 // Every other 64-row band selected, with a soft ramp at the band edges.
-void MakeSelection(CImageTile<CImage8, 128>& mask, int w, int h) {
+void MakeSelection(Tile8& mask, int w, int h) {
     mask.Resize(w, h);
     CFillInfo<TBpp8> f;
-    f.type = 0;
+    f.type = kFillCopy;
     for (int y = 0; y < h; y++) {
         const int phase = y % 128;
-        f.color = TBpp8((uint8_t)(phase < 64 ? 255 : phase < 72 ? 255 - (phase - 64) * 32 : 0));
+        f.color = TBpp8(static_cast<uint8_t>(phase < 64 ? 255 : phase < 72 ? 255 - (phase - 64) * 32 : 0));
         mask.Fill(&f, 0, y, w, 1);
     }
 }
 
 // Strokes of 1,000 dabs of radius r until the benchmark has its time.
 template <class TI>
-void RunStrokes(benchmark::State& state, const CCircleInfo<typename TI::PixelType>& info,
-                CImageTile<TI, 128>* image, CImageTile<CImage8, 128>* mask, double r) {
+void RunStrokes(benchmark::State& state, const CCircleInfo<typename TI::PixelType>& info, CImageTile<TI>* image,
+                Tile8* mask, double r) {
     for (auto _ : state) {
         for (int i = 0; i < kDabs; i++)
             FillCircle_Auto(&info, image, StrokePos(i, r, image->Width(), image->Height()), mask, 0, 0);
         benchmark::ClobberMemory();
     }
-    state.counters["dabs/s"] =
-        benchmark::Counter((double)state.iterations() * kDabs, benchmark::Counter::kIsRate);
+    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kDabs,
+                                                  benchmark::Counter::kIsRate);
 }
 
 // Room for the largest dab plus the ring the stroke runs on.
-int CanvasW(double r) { return 2 * (int)r + 1200; }
-int CanvasH(double r) { return 2 * (int)r + 1000; }
+int CanvasW(double r) { return 2 * static_cast<int>(r) + 1200; }
+int CanvasH(double r) { return 2 * static_cast<int>(r) + 1000; }
 
 // range(0) = radius; range(1) = 1 under a selection mask.
 void BM_Stroke16(benchmark::State& state) {
-    const double r = (double)state.range(0);
-    CImageTile<CImage16, 128> density;
+    const double r = static_cast<double>(state.range(0));
+    Tile16 density;
     density.Resize(CanvasW(r), CanvasH(r));
-    CImageTile<CImage8, 128> mask;
+    Tile8 mask;
     if (state.range(1)) MakeSelection(mask, CanvasW(r), CanvasH(r));
     RunStrokes(state, SoftInfo(TBpp16(65535), 40000), &density, state.range(1) ? &mask : nullptr, r);
 }
@@ -91,10 +91,10 @@ BENCHMARK(BM_Stroke16)
 
 // Watercolour: 64-bit colour tiles, composited over their alpha, under a mask.
 void BM_Stroke64Masked(benchmark::State& state) {
-    const double r = (double)state.range(0);
-    CImageTile<CImage64, 128> paint;
+    const double r = static_cast<double>(state.range(0));
+    Tile64 paint;
     paint.Resize(CanvasW(r), CanvasH(r));
-    CImageTile<CImage8, 128> mask;
+    Tile8 mask;
     MakeSelection(mask, CanvasW(r), CanvasH(r));
     auto info = SoftInfo(Bpp64(40000, 12000, 30000, 52000), 30000);
     info.destAlpha = true;
@@ -105,9 +105,9 @@ BENCHMARK(BM_Stroke64Masked)->Arg(10)->Arg(50)->Arg(300)->Arg(1000)->Unit(benchm
 // One large dab on the calling thread against the same dab in bands, to see
 // what the threads cost per dab. range(0) = radius, range(1) = 1 for bands.
 void BM_Dab16Path(benchmark::State& state) {
-    const double r = (double)state.range(0);
-    const int side = 2 * (int)r + 200;
-    CImageTile<CImage16, 128> density;
+    const double r = static_cast<double>(state.range(0));
+    const int side = 2 * static_cast<int>(r) + 200;
+    Tile16 density;
     density.Resize(side, side);
     const auto info = SoftInfo(TBpp16(65535), 40000);
     const CCirclePos pos{side / 2.0, side / 2.0, r};
@@ -117,7 +117,7 @@ void BM_Dab16Path(benchmark::State& state) {
         else
             FillCircleTile(&info, &density, pos, nullptr, 0, 0);
     }
-    state.counters["dabs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["dabs/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Dab16Path)->ArgsProduct({{100, 300, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -126,10 +126,10 @@ BENCHMARK(BM_Dab16Path)->ArgsProduct({{100, 300, 1000}, {0, 1}})->Unit(benchmark
 template <class TI>
 void MipmapUnderDab(benchmark::State& state, typename TI::PixelType paint) {
     constexpr int W = 6000, H = 8500, D = 600;
-    CImageTile<TI, 128> layer;
+    CImageTile<TI> layer;
     layer.Resize(W, H);
     CFillInfo<typename TI::PixelType> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = paint;
     for (int y = 0; y < H; y += 400) layer.Fill(&f, (y * 7) % 3000, y, 2500, 250);
     CMipmapTile<TI, TI> mipmap;
@@ -142,7 +142,8 @@ void MipmapUnderDab(benchmark::State& state, typename TI::PixelType paint) {
         UpdateMipmapFast(&mipmap, x, y, D, D);
         i++;
     }
-    state.counters["updates/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["updates/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 void BM_MipmapFast32(benchmark::State& s) { MipmapUnderDab<CImage32>(s, TBpp32(0xC0805030u)); }
 void BM_MipmapFast8(benchmark::State& s) { MipmapUnderDab<CImage8>(s, TBpp8(200)); }

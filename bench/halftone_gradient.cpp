@@ -15,24 +15,21 @@ namespace {
 constexpr int kW = 6000;
 constexpr int kH = 8500;
 
-using Tiled8 = neet::CImageTile<neet::CImage8, 128>;
-using Tiled64 = neet::CImageTile<neet::CImage64, 128>;
-
 // A page-sized 64-bit layer whose tiles all exist already (painting over an
 // existing layer, not the one-off cost of creating 400 MB of tiles).
-void MakeLayer(Tiled64& layer) {
+void MakeLayer(neet::Tile64& layer) {
     layer.Resize(kW, kH);
     layer.TileAllocPosRect(0, 0, kW, kH);
 }
 
 // Grey painted over every tile (a soft diagonal ramp), or one flat grey.
-void MakeGrey(Tiled8& grey, bool painted) {
+void MakeGrey(neet::Tile8& grey, bool painted) {
     grey.Resize(kW, kH);
     for (int row = 0; row < grey.Rows(); ++row) {
         for (int col = 0; col < grey.Cols(); ++col) {
             neet::CImage8* t = grey.TileAlloc(col, row);
-            for (int y = 0; y < 128; ++y)
-                for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < neet::kTileEdge; ++y)
+                for (int x = 0; x < neet::kTileEdge; ++x)
                     t->PixelSet(x, y, neet::TBpp8(painted ? static_cast<uint8_t>((x + y + col * 7) & 255) : 90));
             if (!painted) grey.OptimizeTile(col, row, false);
         }
@@ -51,7 +48,7 @@ void BM_RescreenHalftoneLayer(benchmark::State& state) {
     const bool painted = state.range(0) != 0;
     neet::CHalftoneData data;
     data.Create(neet::HALFTONE_CIRCLE, 60, 600);
-    Tiled8 grey;
+    neet::Tile8 grey;
     MakeGrey(grey, painted);
     neet::CHalftoneScreen screen;
     screen.Resize(kW, kH);
@@ -70,14 +67,14 @@ BENCHMARK(BM_RescreenHalftoneLayer)->Args({1, 1})->Args({0, 1})->Args({1, 0})->U
 void PaintGradient64(benchmark::State& state, neet::TGradationType type, double sx, double sy, double ex,
                      double ey) {
     const Threads threads(state.range(1));
-    Tiled64 layer;
+    neet::Tile64 layer;
     MakeLayer(layer);
     neet::CGradParam p;
     p.Set(sx, sy, ex, ey, type, static_cast<neet::TGradationWrap>(state.range(0)));
     const neet::NRECT all(0, 0, kW, kH);
     const neet::TBpp64 a = neet::Bpp64(65535, 60000, 1000, 2000), b = neet::Bpp64(65535, 100, 30000, 65000);
     for (auto _ : state) {
-        neet::DrawGradTile(layer, static_cast<Tiled8*>(nullptr), &all, 0, 0, &p, a, b, neet::GRAD_COLOR_MIX,
+        neet::DrawGradTile(layer, static_cast<neet::Tile8*>(nullptr), &all, 0, 0, &p, a, b, neet::GRAD_COLOR_MIX,
                            nullptr);
         benchmark::ClobberMemory();
     }
@@ -99,7 +96,7 @@ BENCHMARK(BM_LinearGradient64)->Args({0, 1})->Args({2, 1})->Args({0, 0})->Unit(b
 
 void BM_GradientMapAA64(benchmark::State& state) {
     const Threads threads(state.range(1));
-    Tiled64 layer;
+    neet::Tile64 layer;
     MakeLayer(layer);
     neet::CGradMap<neet::TBpp64> map;
     map.MakeLinear({neet::Bpp64(65535, 65535, 0, 0), neet::Bpp64(65535, 0, 65535, 0),
@@ -109,7 +106,7 @@ void BM_GradientMapAA64(benchmark::State& state) {
     p.antiAlias = true;
     const neet::NRECT all(0, 0, kW, kH);
     for (auto _ : state) {
-        neet::DrawGradMapTile(layer, static_cast<Tiled8*>(nullptr), &all, 0, 0, &p, &map, nullptr);
+        neet::DrawGradMapTile(layer, static_cast<neet::Tile8*>(nullptr), &all, 0, 0, &p, &map, nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);

@@ -94,7 +94,8 @@ const Tile32& PaintedPage() {
             for (int x = 0; x < kPageW; ++x) {
                 const uint32_t a = ((x / 40 + y / 40) % 5) ? 255u : 0u;
                 const uint32_t c = (a << 24) | ((x & 255) << 16) | ((y & 255) << 8) | ((x + y) & 255);
-                p->TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, neet::TBpp32(c));
+                p->TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                    ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, neet::TBpp32(c));
             }
         }
         return p;

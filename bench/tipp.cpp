@@ -93,7 +93,7 @@ std::vector<Op> Circles() {
         info.destAlpha = true;
         info.hardness = 1.0;
         const int x = neet::NRand() % kW;
-        const neet::CCirclePos pos{double(x), double(neet::NRand() % kH), 300};
+        const neet::CCirclePos pos{static_cast<double>(x), static_cast<double>(neet::NRand() % kH), 300};
         ops.push_back({[=](neet::TippFunc* f) { f->FillCircle(info, pos); },
                        [=](Tile32& d) { neet::FillCircle(&info, &d, pos); }});
     }
@@ -138,9 +138,9 @@ Tile32& WarpSource() {
         for (int r = 0; r < s->Rows(); ++r) {
             for (int c = 0; c < s->Cols(); ++c) {
                 neet::CImage32* t = s->TileAlloc(c, r);
-                for (int y = 0; y < 128; ++y) {
-                    for (int x = 0; x < 128; ++x) {
-                        const uint32_t X = c * 128 + x, Y = r * 128 + y;
+                for (int y = 0; y < neet::kTileEdge; ++y) {
+                    for (int x = 0; x < neet::kTileEdge; ++x) {
+                        const uint32_t X = c * neet::kTileEdge + x, Y = r * neet::kTileEdge + y;
                         const uint32_t a = ((X / 64 + Y / 64) & 1) ? 0xFF000000u : 0x80000000u;
                         t->PixelSet(x, y, TBpp32(a | ((X * 97u + Y * 131u) & 0xFFFFFFu)));
                     }
@@ -160,7 +160,7 @@ std::vector<Op> MeshWarp() {
     neet::CTexmapInfo info;
     info.sampling = 2;
     auto point = [](int i, int j) {
-        const double u = double(kW) * i / kCells, v = double(kH) * j / kCells;
+        const double u = static_cast<double>(kW) * i / kCells, v = static_cast<double>(kH) * j / kCells;
         const bool inner = i > 0 && i < kCells && j > 0 && j < kCells;
         const double dx = inner ? 40 * std::sin(j * 0.4) : 0, dy = inner ? 30 * std::cos(i * 0.3) : 0;
         return neet::TTexmapVertex{u + dx, v + dy, u, v};

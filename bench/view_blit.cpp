@@ -109,10 +109,10 @@ void PaintLayer(Tile32& layer) {
     for (int r = 0; r < layer.Rows(); ++r) {
         for (int c = 0; c < layer.Cols(); ++c) {
             neet::CImage32* t = layer.TileAlloc(c, r);
-            for (int y = 0; y < 128; ++y) {
+            for (int y = 0; y < neet::kTileEdge; ++y) {
                 neet::TBpp32* row = t->PixelAddress(0, y);
-                for (int x = 0; x < 128; ++x) {
-                    const int X = c * 128 + x, Y = r * 128 + y;
+                for (int x = 0; x < neet::kTileEdge; ++x) {
+                    const int X = c * neet::kTileEdge + x, Y = r * neet::kTileEdge + y;
                     const uint32_t a = ((X / 64 + Y / 64) & 1) ? 0xFF000000u : 0x80000000u;
                     row[x] = neet::TBpp32(a | ((X * 97u + Y * 131u) & 0xFFFFFFu));
                 }
@@ -164,7 +164,8 @@ void MapByTiles(Tile32& dst, const Tile32& src, const neet::CTexmapInfo& info) {
     std::vector<TileJob> jobs;
     for (int r = 0; r < dst.Rows(); ++r)
         for (int c = 0; c < dst.Cols(); ++c)
-            if (neet::CImage32* t = dst.TileAlloc(c, r)) jobs.push_back({&src, t, c * 128, r * 128, &info});
+            if (neet::CImage32* t = dst.TileAlloc(c, r))
+                jobs.push_back({&src, t, c * neet::kTileEdge, r * neet::kTileEdge, &info});
     std::vector<void*> list;
     for (TileJob& j : jobs) list.push_back(&j);
     neet::NRunInfo run(&TileJobFunc, nullptr);

@@ -3,8 +3,8 @@
 #include "engine/base/system.h"
 
 TMainForm::TMainForm() {
-    SetCaption(L"kovrin+");
+    SetCaption(kProgramTitle);
     SetBounds(80, 60, 1280, 800);
     // Every engine message box is captioned with the program's title.
-    neet::NDialog::SetTitle(L"kovrin+");
+    neet::NDialog::SetTitle(kProgramTitle);
 }

@@ -3,6 +3,10 @@
 
 #include "platform/vcl/forms.h"
 
+// The program's title: the application's, the main window's caption and the
+// caption of the engine's message boxes.
+inline constexpr const wchar_t* kProgramTitle = L"kovrin+";
+
 class TMainForm : public vcl::TForm {
 public:
     TMainForm();

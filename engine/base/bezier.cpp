@@ -12,25 +12,15 @@ namespace neet {
 
 namespace {
 
-// Truncates toward zero as a pixel coordinate. Absurd values saturate at ±2^30
-// so that no rectangle edge or union width overflows; NaN gives 0.
-int ToPixel(double v) {
-    constexpr double kLimit = 1 << 30;
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
-}
-
 void AddControlPoints(NRECT& r, const CBezier& x, const CBezier& y) {
-    r.Add(ToPixel(x.p0), ToPixel(y.p0));
-    r.Add(ToPixel(x.p1), ToPixel(y.p1));
-    r.Add(ToPixel(x.p2), ToPixel(y.p2));
-    r.Add(ToPixel(x.p3), ToPixel(y.p3));
+    r.Add(TruncSat(x.p0), TruncSat(y.p0));
+    r.Add(TruncSat(x.p1), TruncSat(y.p1));
+    r.Add(TruncSat(x.p2), TruncSat(y.p2));
+    r.Add(TruncSat(x.p3), TruncSat(y.p3));
 }
 
 // v scaled to length len; a zero v stays zero.
-CVector2<double> WithLength(const CVector2<double>& v, double len) {
-    return UnitVector(v) * len;
-}
+CVector2<double> WithLength(const CVector2<double>& v, double len) { return UnitVector(v) * len; }
 
 // The turn at the middle of a→b→c in 0..pi.
 double TurnAngle(const CVector2<double>& a, const CVector2<double>& b, const CVector2<double>& c) {
@@ -71,9 +61,8 @@ double BezierLength(const CBezierPos* p, int n) {
     return BezierLength(&x, &y, n);
 }
 
-void PointsToBezier(const CVector2<double>* a, const CVector2<double>* b,
-                    const CVector2<double>* c, const CVector2<double>* d, CBezier* outX,
-                    CBezier* outY, double k) {
+void PointsToBezier(const CVector2<double>* a, const CVector2<double>* b, const CVector2<double>* c,
+                    const CVector2<double>* d, CBezier* outX, CBezier* outY, double k) {
     outX->SetParams(b->x, b->x + (c->x - a->x) * k, c->x - (d->x - b->x) * k, c->x);
     outY->SetParams(b->y, b->y + (c->y - a->y) * k, c->y - (d->y - b->y) * k, c->y);
 }
@@ -95,9 +84,7 @@ void CBezierPath::Clear() {
     quality_ = 0;
 }
 
-double CBezierPath::Length(int i, int n) const {
-    return Valid(i) ? BezierLength(&x_[i], &y_[i], n) : 0;
-}
+double CBezierPath::Length(int i, int n) const { return Valid(i) ? BezierLength(&x_[i], &y_[i], n) : 0; }
 
 NRECT CBezierPath::PathRect() const {
     NRECT r;
@@ -226,13 +213,11 @@ void CBezierPath::CreateStroke(const std::vector<CVector2<double>>& points, doub
     BuildStroke(points, k, nullptr);
 }
 
-void CBezierPath::CreateStroke2(const std::vector<CVector2<double>>& points, double k,
-                                std::vector<bool>& corners) {
+void CBezierPath::CreateStroke2(const std::vector<CVector2<double>>& points, double k, std::vector<bool>& corners) {
     BuildStroke(points, k, &corners);
 }
 
-void CBezierPath::BuildStroke(const std::vector<CVector2<double>>& points, double k,
-                              std::vector<bool>* corners) {
+void CBezierPath::BuildStroke(const std::vector<CVector2<double>>& points, double k, std::vector<bool>* corners) {
     const int n = static_cast<int>(points.size());
     if (n < 2) return;
     Resize(n - 1);

@@ -67,6 +67,13 @@ int IMod(int a, uint32_t m) {
     return r == 0 ? 0 : static_cast<int>(m - r);
 }
 
+int64_t IMod(int64_t a, uint64_t m) {
+    // The magnitude in unsigned arithmetic, so that the most negative a has one.
+    if (a >= 0) return static_cast<int64_t>(static_cast<uint64_t>(a) % m);
+    const uint64_t r = (0 - static_cast<uint64_t>(a)) % m;
+    return r == 0 ? 0 : static_cast<int64_t>(m - r);
+}
+
 namespace {
 // A linear congruential generator with a 15-bit output, one state per thread so
 // that worker threads never race on it.

@@ -6,6 +6,7 @@
 // rand() range never changes what gets drawn.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace neet {
@@ -14,7 +15,7 @@ namespace neet {
 double Inch2Pixel(double inch, int dpi);
 int Inch2PixelI(double inch, int dpi);  // truncated toward zero
 double Cm2Pixel(double cm, int dpi);
-int Cm2PixelI(double cm, int dpi);  // truncated toward zero
+int Cm2PixelI(double cm, int dpi);      // truncated toward zero
 double Pixel2Inch(double px, int dpi);  // 0 when dpi is 0
 double Pixel2Cm(double px, int dpi);    // 0 when dpi is 0
 double Inch2Cm(double x);
@@ -50,13 +51,28 @@ void AlignLineWORD(int n, int* bytes, int* padBits);
 // --- numbers ---
 // a mod m in 0 .. m - 1, also for negative a; m must not be 0.
 int IMod(int a, uint32_t m);
+int64_t IMod(int64_t a, uint64_t m);
+
+// --- saturating conversions of a double to an integer ---
+// The value is clamped to [-limit, limit] first, so the conversion cannot
+// overflow, and NaN gives 0; then it is truncated toward zero (TruncSat),
+// floored or ceiled. Pixel coordinates saturate at kPixelLimit (2^30), so the
+// distance between two of them still fits an int; fixed-point positions pass
+// the limit that keeps their sums and products inside 64 bits. The int forms
+// take limits up to 2^31 - 1.
+inline constexpr double kPixelLimit = 0x1p30;
+inline double ClampSat(double v, double limit) { return !(v == v) ? 0.0 : v < -limit ? -limit : v > limit ? limit : v; }
+inline int TruncSat(double v, double limit = kPixelLimit) { return static_cast<int>(ClampSat(v, limit)); }
+inline int FloorSat(double v, double limit = kPixelLimit) { return static_cast<int>(std::floor(ClampSat(v, limit))); }
+inline int CeilSat(double v, double limit = kPixelLimit) { return static_cast<int>(std::ceil(ClampSat(v, limit))); }
+inline int64_t TruncSat64(double v, double limit) { return static_cast<int64_t>(ClampSat(v, limit)); }
 
 inline constexpr int NRAND_MAX = 32767;
 // The next number 0 .. NRAND_MAX of the calling thread's generator.
 int NRand();
 // Restarts the calling thread's generator; equal seeds give equal sequences.
 void NSrand(uint32_t seed);
-double Frand();                  // NRand() / 32767.0, 0 .. 1 inclusive
+double Frand();                    // NRand() / 32767.0, 0 .. 1 inclusive
 double Frand(double a, double b);  // a + (b - a) * Frand()
 // Near-normal: 48 uniform terms summed, standard deviation sigma.
 double Grand(double mean, double sigma);

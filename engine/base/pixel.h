@@ -14,8 +14,7 @@
 
 namespace neet {
 
-static_assert(std::endian::native == std::endian::little,
-              "pixel channel layout assumes a little-endian host");
+static_assert(std::endian::native == std::endian::little, "pixel channel layout assumes a little-endian host");
 
 // One bit of a 1-bit image, 0 or 1 in `value`. Images pack eight per byte; the
 // row interface of 1-bit images also carries a whole packed byte in one.
@@ -137,6 +136,36 @@ constexpr int ARGB2Y2(const TBpp32* p) { return ARGB2Y2(*p); }
 int ARGB2L(const TBpp32& p);
 constexpr int ARGB2Y(const TBpp64& p) { return static_cast<int>((R64(p) + G64(p) + B64(p)) / 3); }
 constexpr int ARGB2Y2(const TBpp64& p) { return ARGB2Y(p); }
+
+// A sum of colours weighed by their alpha (and by a weight per colour), and
+// its un-premultiply. Every mean of pixels that may be transparent goes
+// through it, so that the colour of a transparent pixel never tints the mean.
+// For TBpp32 and TBpp64; sums of a few 8-bit pixels may pass Sum = uint32_t,
+// whose divisions cost less in the hot loops.
+template <class P, class Sum = uint64_t>
+struct CAlphaSum {
+    Sum a = 0, r = 0, g = 0, b = 0;
+
+    void Add(P p, Sum weight = 1) {
+        const Sum k = weight * p.a;
+        a += k;
+        r += k * p.r;
+        g += k * p.g;
+        b += k * p.b;
+    }
+    // The colour channels sum / a (truncated) under alpha a / alphaDivisor;
+    // 0 when no alpha was added.
+    P Mean(Sum alphaDivisor) const {
+        P out(0);
+        if (a == 0) return out;
+        using C = decltype(out.a);
+        out.a = static_cast<C>(a / alphaDivisor);
+        out.r = static_cast<C>(r / a);
+        out.g = static_cast<C>(g / a);
+        out.b = static_cast<C>(b / a);
+        return out;
+    }
+};
 
 // Swaps the red and blue bytes in place.
 void RGB2BGR(TBpp32& p);

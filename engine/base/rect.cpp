@@ -40,21 +40,28 @@ void NRECT::GetAnd(const NRECT* a, const NRECT* b) {
     Set(nx, ny, nw, nh);
 }
 
+namespace {
+
+// One axis of Clip, with the ends in 64 bits: a rectangle reaching the int
+// range (callers pass INT_MAX for "to the end") must not wrap around.
+void ClipAxis(int32_t& pos, int32_t& len, int32_t size) {
+    int64_t p = pos, l = len;
+    if (p < 0) {
+        l += p;
+        p = 0;
+    }
+    if (p >= size) l = 0;
+    if (p + l > size) l = size - p;
+    if (l < 0) l = 0;
+    pos = static_cast<int32_t>(p);
+    len = static_cast<int32_t>(l);
+}
+
+}  // namespace
+
 void NRECT::Clip(int32_t W, int32_t H) {
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x >= W) w = 0;
-    if (y >= H) h = 0;
-    if (x + w > W) w = W - x;
-    if (y + h > H) h = H - y;
-    if (w < 0) w = 0;
-    if (h < 0) h = 0;
+    ClipAxis(x, w, W);
+    ClipAxis(y, h, H);
 }
 
 void NRECT::Align(int32_t nx, int32_t ny) {

@@ -33,9 +33,7 @@ struct NRECT {
     constexpr bool IsNull() const { return x == 0 && y == 0 && w == 0 && h == 0; }
     constexpr bool Same(int32_t w_, int32_t h_) const { return x == 0 && y == 0 && w == w_ && h == h_; }
     constexpr bool Same(const NRECT* r) const { return *this == *r; }
-    constexpr bool Inside(int32_t px, int32_t py) const {
-        return x <= px && px < x + w && y <= py && py < y + h;
-    }
+    constexpr bool Inside(int32_t px, int32_t py) const { return x <= px && px < x + w && y <= py && py < y + h; }
     // True when r lies within this rectangle; shared edges count as inside.
     constexpr bool Inside(const NRECT* r) const {
         return r->x >= x && r->y >= y && r->x + r->w <= x + w && r->y + r->h <= y + h;
@@ -46,7 +44,9 @@ struct NRECT {
     // disjoint). This must not be one of the operands.
     void GetAnd(const NRECT* a, const NRECT* b);
     // Clips to 0 <= px < W, 0 <= py < H. The position does not move, so a
-    // rectangle clipped away entirely keeps x and y with a zero size.
+    // rectangle clipped away entirely keeps x and y with a zero size. The one
+    // rectangle clip of the engine: sums are taken in 64 bits, so sizes up to
+    // INT_MAX are safe.
     void Clip(int32_t W, int32_t H);
     void Align(int32_t n) { Align(n, n); }
     // Grows outward to a grid of nx by ny (toward minus infinity on the left and

@@ -25,7 +25,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTile = Tile32::kTile;
 // A store side beyond this is refused by Resample: far past any canvas, and
 // its tile table would not fit.
 constexpr double kMaxStoreSide = 1 << 20;
@@ -40,7 +39,7 @@ void MoveAxis(int x, int w, int W, int* dst, int* ofs, int* size) {
         *size = std::max(W, x + w);
         return;
     }
-    const int pad = (kTile - (-x % kTile)) % kTile;
+    const int pad = (kTileEdge - (-x % kTileEdge)) % kTileEdge;
     *ofs = x - pad;
     *dst = pad;
     const int left = -x + pad;  // the store reaches this far left of the canvas
@@ -66,7 +65,7 @@ void BandBltJob(void* arg) {
     info.type = b->op;
     info.cacheIndex = slot;
     BltRect(&info, b->dst, b->dx, b->y0, b->src, b->sx, b->sy + (b->y0 - b->dy), b->w, b->y1 - b->y0);
-    const int row = b->y0 / kTile;
+    const int row = b->y0 / kTileEdge;
     for (int col = 0; col < b->dst->Cols(); ++col) b->dst->OptimizeTile(col, row, false);
 }
 
@@ -77,8 +76,8 @@ template <class Store>
 void BltStore(Store& dst, int dx, int dy, Store& src, int sx, int sy, int w, int h, TBltType op) {
     const int y0 = std::max(dy, 0), y1 = std::min(dy + h, dst.Height());
     std::vector<CBandBlt<Store>> bands;
-    for (int y = y0; y < y1; y = (y / kTile + 1) * kTile)
-        bands.push_back({&dst, &src, op, dx, dy, sx, sy, w, y, std::min(y1, (y / kTile + 1) * kTile)});
+    for (int y = y0; y < y1; y = (y / kTileEdge + 1) * kTileEdge)
+        bands.push_back({&dst, &src, op, dx, dy, sx, sy, w, y, std::min(y1, (y / kTileEdge + 1) * kTileEdge)});
     std::vector<void*> items;
     items.reserve(bands.size());
     for (auto& b : bands) items.push_back(&b);
@@ -137,9 +136,7 @@ double CMangaLayer::MovingY() const {
     return shift && std::abs(prop.movingX) > std::abs(prop.movingY) ? 0.0 : prop.movingY;
 }
 
-bool CMangaLayer::IsOffsetAligned() const {
-    return (prop.ofsX & (kTile - 1)) == 0 && (prop.ofsY & (kTile - 1)) == 0;
-}
+bool CMangaLayer::IsOffsetAligned() const { return (prop.ofsX & kTileMask) == 0 && (prop.ofsY & kTileMask) == 0; }
 
 void CMangaLayer::GetMoveParam(const NRECT& v, int* dstX, int* dstY, int* newOfsX, int* newOfsY, int* newW,
                                int* newH) {

@@ -20,7 +20,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTile = Tile32::kTile;
 // The histogram is taken from the first mipmap level whose next level fits
 // this square, so a large layer is counted on a few hundred thousand pixels.
 constexpr double kHistogramSide = 768.0;
@@ -96,9 +95,9 @@ bool ForEachTileValue(const Tiled& img, F f) {
                 if (!f(c)) return false;
                 continue;
             }
-            for (int y = 0; y < kTile; ++y) {
+            for (int y = 0; y < kTileEdge; ++y) {
                 const P* p = t->PixelAddress(0, y);
-                for (int x = 0; x < kTile; ++x)
+                for (int x = 0; x < kTileEdge; ++x)
                     if (!f(p[x])) return false;
             }
         }
@@ -168,7 +167,7 @@ void CMangaLayer::OnUpdate() {
 void CMangaLayer::OnUpdate(int x, int y, int w, int h) {
     if (kind == LayerTypeVector) UpdateNavi();
     NRECT r(x, y, w, h);
-    r.Align(kTile);
+    r.Align(kTileEdge);
     UpdateChain(r);
     UpdateWcEdge(&r);
     UpdateThumb(r.x, r.y, r.w, r.h);
@@ -386,9 +385,9 @@ bool CMangaLayer::OptimizeType32() {
             }
             if (can1) {
                 CImage1* d = nullptr;
-                for (int y = 0; y < kTile; ++y) {
+                for (int y = 0; y < kTileEdge; ++y) {
                     const TBpp32* p = t->PixelAddressNC(0, y);
-                    for (int x = 0; x < kTile; ++x) {
+                    for (int x = 0; x < kTileEdge; ++x) {
                         if (p[x].a != 255) continue;
                         if (d == nullptr && (d = image1.TileAlloc(col, row)) == nullptr) break;
                         d->PixelSet(x, y, TBpp1(1));
@@ -396,10 +395,10 @@ bool CMangaLayer::OptimizeType32() {
                 }
                 image1.OptimizeTile(col, row, false);
             } else if (CImage8* d = image8.TileAlloc(col, row)) {
-                for (int y = 0; y < kTile; ++y) {
+                for (int y = 0; y < kTileEdge; ++y) {
                     const TBpp32* p = t->PixelAddressNC(0, y);
                     TBpp8* q = d->PixelAddress(0, y);
-                    for (int x = 0; x < kTile; ++x) q[x] = TBpp8(p[x].a);
+                    for (int x = 0; x < kTileEdge; ++x) q[x] = TBpp8(p[x].a);
                 }
                 image8.OptimizeTile(col, row, false);
             }
@@ -432,9 +431,9 @@ bool CMangaLayer::OptimizeType8() {
                 continue;
             }
             CImage1* d = nullptr;
-            for (int y = 0; y < kTile; ++y) {
+            for (int y = 0; y < kTileEdge; ++y) {
                 const TBpp8* p = t->PixelAddress(0, y);
-                for (int x = 0; x < kTile; ++x) {
+                for (int x = 0; x < kTileEdge; ++x) {
                     if (p[x].value != 255) continue;
                     if (d == nullptr && (d = image1.TileAlloc(col, row)) == nullptr) break;
                     d->PixelSet(x, y, TBpp1(1));

@@ -88,7 +88,8 @@ bool CMangaSelect::Trim(const NRECT* r) {
     }
     // Undo restores "everything" without pixels, so a crop that reaches past
     // the old canvas must not keep claiming it.
-    const bool uncovers = r->x < 0 || r->y < 0 || int64_t(r->x) + r->w > oldW || int64_t(r->y) + r->h > oldH;
+    const bool uncovers = r->x < 0 || r->y < 0 || static_cast<int64_t>(r->x) + r->w > oldW ||
+                          static_cast<int64_t>(r->y) + r->h > oldH;
     if (type == SelectTypeAll && uncovers) type = SelectTypeShape;
     return AfterResize();
 }
@@ -100,7 +101,7 @@ void CMangaSelect::OnUpdate() {
 
 void CMangaSelect::OnUpdate(int x, int y, int w, int h) {
     NRECT r(x, y, w, h);
-    r.Align(Tile8::kTile);
+    r.Align(kTileEdge);
     if (r.IsNull()) return;
     mipmap.Update(r.x, r.y, r.w, r.h, CMipmapTile<CImage8, CImage8>::kLevels);
     mipmap.Optimize(r.x, r.y, r.w, r.h);

@@ -21,8 +21,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTile = Tile8::kTile;
-
 // The weight of the widening at distance d from an edge pixel, per radius:
 // the near half keeps the full strength, the far half fades out.
 constexpr uint8_t kTaper[kWcEdgeMaxRadius + 1][kWcEdgeMaxRadius + 1] = {
@@ -98,12 +96,12 @@ bool AnyNonZero(const uint8_t* p, int n) {
 // read 0, so they are not spread.
 void GatherAllocated(const Tile8* img, int y, int x0, int x1, uint8_t* out) {
     std::memset(out, 0, static_cast<size_t>(x1 - x0));
-    const int row = y / kTile, yy = y % kTile;
-    for (int col = x0 / kTile; col * kTile < x1; ++col) {
+    const int row = y / kTileEdge, yy = y % kTileEdge;
+    for (int col = x0 / kTileEdge; col * kTileEdge < x1; ++col) {
         const CImage8* t = img->Tile(col, row);
         if (t == nullptr) continue;
-        const int a = std::max(x0, col * kTile), b = std::min(x1, (col + 1) * kTile);
-        std::memcpy(out + (a - x0), &t->PixelAddress(a - col * kTile, yy)->value, static_cast<size_t>(b - a));
+        const int a = std::max(x0, col * kTileEdge), b = std::min(x1, (col + 1) * kTileEdge);
+        std::memcpy(out + (a - x0), &t->PixelAddress(a - col * kTileEdge, yy)->value, static_cast<size_t>(b - a));
     }
 }
 
@@ -111,8 +109,8 @@ void GatherAllocated(const Tile8* img, int y, int x0, int x1, uint8_t* out) {
 // when there are none.
 NRECT AllocatedTilesNear(const Tile8* img, const NRECT& r) {
     NRECT tiles(r);
-    tiles.Align(kTile);
-    tiles.Div(kTile);
+    tiles.Align(kTileEdge);
+    tiles.Div(kTileEdge);
     int c0 = INT32_MAX, r0 = INT32_MAX, c1 = -1, r1 = -1;
     for (int row = std::max(tiles.y, 0); row < tiles.y + tiles.h; ++row)
         for (int col = std::max(tiles.x, 0); col < tiles.x + tiles.w; ++col)
@@ -123,7 +121,7 @@ NRECT AllocatedTilesNear(const Tile8* img, const NRECT& r) {
                 r1 = std::max(r1, row);
             }
     if (c1 < 0) return NRECT();
-    return NRECT(c0 * kTile, r0 * kTile, (c1 - c0 + 1) * kTile, (r1 - r0 + 1) * kTile);
+    return NRECT(c0 * kTileEdge, r0 * kTileEdge, (c1 - c0 + 1) * kTileEdge, (r1 - r0 + 1) * kTileEdge);
 }
 
 // The darkening mode of an effect type: C / 10 for the edge, C / 3 for the
@@ -186,27 +184,27 @@ void GetWcEdge(const Tile32* src, Tile8* dst, const NRECT* rect, int threshold) 
     if (r.IsNull()) return;
     threshold = std::max(threshold, 0);
     const int32_t* response = WcEdgeResponse();
-    uint8_t block[kTile * kTile];
-    for (int row = r.y / kTile; row * kTile < r.Bottom(); ++row) {
-        for (int col = r.x / kTile; col * kTile < r.Right(); ++col) {
+    uint8_t block[kTileEdge * kTileEdge];
+    for (int row = r.y / kTileEdge; row * kTileEdge < r.Bottom(); ++row) {
+        for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col) {
             const CImage32* t = src->Tile(col, row);
             // A flat tile is the same alpha throughout: only its rim can differ
             // from a neighbour, and a transparent one has no edge at all.
             if (t == nullptr && A32(src->TileColor(col, row)) == 0) continue;
-            const int ox = col * kTile, oy = row * kTile;
-            const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTile) - ox;
-            const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTile) - oy;
+            const int ox = col * kTileEdge, oy = row * kTileEdge;
+            const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTileEdge) - ox;
+            const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTileEdge) - oy;
             const int stride = t != nullptr ? t->Stride() / static_cast<int>(sizeof(TBpp32)) : 0;
             bool any = false;
             for (int j = y0; j < y1; ++j) {
                 const int Y = oy + j;
-                const bool rowInside = j > 0 && j < kTile - 1 && Y + 1 < H;
+                const bool rowInside = j > 0 && j < kTileEdge - 1 && Y + 1 < H;
                 const TBpp32* p = t != nullptr ? t->PixelAddressNC(0, j) : nullptr;
-                uint8_t* out = block + j * kTile;
+                uint8_t* out = block + j * kTileEdge;
                 for (int i = x0; i < x1; ++i) {
                     const int X = ox + i;
                     int v;
-                    if (rowInside && i > 0 && i < kTile - 1 && X + 1 < W) {
+                    if (rowInside && i > 0 && i < kTileEdge - 1 && X + 1 < W) {
                         // All four neighbours lie in this tile and the image.
                         v = p != nullptr ? EdgeStrength(p[i].a, p[i - 1].a, p[i + 1].a, p[i - stride].a,
                                                         p[i + stride].a, response)
@@ -227,13 +225,13 @@ void GetWcEdge(const Tile32* src, Tile8* dst, const NRECT* rect, int threshold) 
                 bool differs = false;
                 for (int j = y0; j < y1 && !differs; ++j)
                     for (int i = x0; i < x1; ++i)
-                        if (block[j * kTile + i] != 0 && block[j * kTile + i] != flat) differs = true;
+                        if (block[j * kTileEdge + i] != 0 && block[j * kTileEdge + i] != flat) differs = true;
                 if (!differs || (d = dst->TileAlloc(col, row)) == nullptr) continue;
             }
             for (int j = y0; j < y1; ++j) {
                 uint8_t* q = &d->PixelAddress(0, j)->value;
                 for (int i = x0; i < x1; ++i)
-                    if (block[j * kTile + i] != 0) q[i] = block[j * kTile + i];
+                    if (block[j * kTileEdge + i] != 0) q[i] = block[j * kTileEdge + i];
             }
         }
     }
@@ -317,9 +315,9 @@ bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
 void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1,
                      int mode, int strength) {
     if (edge == nullptr || dst == nullptr) return;
-    const int col = tileX / kTile, row = tileY / kTile;
-    const int i0 = std::max(x0, tileX) - tileX, i1 = std::min({x1, tileX + kTile, dst->Width()}) - tileX;
-    const int j0 = std::max(y0, tileY) - tileY, j1 = std::min({y1, tileY + kTile, dst->Height()}) - tileY;
+    const int col = tileX / kTileEdge, row = tileY / kTileEdge;
+    const int i0 = std::max(x0, tileX) - tileX, i1 = std::min({x1, tileX + kTileEdge, dst->Width()}) - tileX;
+    const int j0 = std::max(y0, tileY) - tileY, j1 = std::min({y1, tileY + kTileEdge, dst->Height()}) - tileY;
     if (i1 <= i0 || j1 <= j0) return;
     CImage32* d = dst->Tile(col, row);
     if (d == nullptr) {
@@ -362,10 +360,11 @@ void ApplyWcEdge(const Tile8* edge, Tile32* dst, int mode, int strength, const N
     if (edge == nullptr || dst == nullptr) return;
     const NRECT r = ClipOrAll(rect, std::min(edge->Width(), dst->Width()), std::min(edge->Height(), dst->Height()));
     if (r.IsNull()) return;
-    for (int row = r.y / kTile; row * kTile < r.Bottom(); ++row)
-        for (int col = r.x / kTile; col * kTile < r.Right(); ++col)
+    for (int row = r.y / kTileEdge; row * kTileEdge < r.Bottom(); ++row)
+        for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col)
             if (const CImage8* e = edge->Tile(col, row))
-                ApplyWcEdgeTile(e, dst, col * kTile, row * kTile, r.x, r.y, r.Right(), r.Bottom(), mode, strength);
+                ApplyWcEdgeTile(e, dst, col * kTileEdge, row * kTileEdge, r.x, r.y, r.Right(), r.Bottom(), mode,
+                                strength);
 }
 
 void CMangaLayer::UpdateWcEdge(const NRECT* rect) {

@@ -69,7 +69,10 @@ void HslColor(Hsl mode, const Hcl& s, const Hcl& d, uint32_t& r, uint32_t& g, ui
     switch (mode) {
     case Hsl::Hue: m.h = s.h; break;
     case Hsl::Saturation: m.c = s.c; break;
-    case Hsl::Color: m.h = s.h; m.c = s.c; break;
+    case Hsl::Color:
+        m.h = s.h;
+        m.c = s.c;
+        break;
     case Hsl::Luminosity: m.l = s.l; break;
     }
     int ri, gi, bi;
@@ -132,8 +135,7 @@ void PixelSetSoftLightDA(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<FSoftL
 void PixelSetHardLightDA(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<FHardLight>(d, s, op); }
 void PixelSetInvDA(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
 
-void MergeOpDA(int& dA, int& cs, int& a, int& b, int& r, int& g, int& bl, TBpp32* d,
-               const TBpp32* s) {
+void MergeOpDA(int& dA, int& cs, int& a, int& b, int& r, int& g, int& bl, TBpp32* d, const TBpp32* s) {
     const uint32_t ua = static_cast<uint32_t>(a), ucs = static_cast<uint32_t>(cs);
     const uint32_t ub = static_cast<uint32_t>(b), udA = static_cast<uint32_t>(dA);
     const uint32_t e = MergeWeight(ub, udA);
@@ -167,7 +169,8 @@ void PixelSetSub(TBpp8* d, const TBpp8* s, uint8_t op) {
 
 namespace {
 // The plain mean of the four colours with the alpha set to full.
-template <class P> P OpaqueMean(const P* p, int stride, uint32_t full) {
+template <class P>
+P OpaqueMean(const P* p, int stride, uint32_t full) {
     const P* q[4] = {p, p + 1, p + stride, p + stride + 1};
     uint32_t r = 0, g = 0, b = 0;
     for (const P* x : q) {
@@ -189,23 +192,17 @@ TBpp8 PixelGetAverage2x2(const TBpp8* p, int stride) {
 }
 
 TBpp16 PixelGetAverage2x2(const TBpp16* p, int stride) {
-    return TBpp16(static_cast<uint16_t>(
-        (uint32_t{p[0].value} + p[1].value + p[stride].value + p[stride + 1].value) >> 2));
+    return TBpp16(
+        static_cast<uint16_t>((uint32_t{p[0].value} + p[1].value + p[stride].value + p[stride + 1].value) >> 2));
 }
 
 TBpp32 PixelGetAverage2x2(const TBpp32* p, int stride) {
     const TBpp32* q[4] = {p, p + 1, p + stride, p + stride + 1};
-    uint32_t S = 0;
-    for (const TBpp32* x : q) S += x->a;
-    if (S == 0) return TBpp32(0u);
-    if (S == 1020) return OpaqueMean(p, stride, 255);
-    uint32_t r = 0, g = 0, b = 0;
-    for (const TBpp32* x : q) {
-        r += x->r * uint32_t{x->a};
-        g += x->g * uint32_t{x->a};
-        b += x->b * uint32_t{x->a};
-    }
-    return TBpp32(Pack32(S >> 2, r / S, g / S, b / S));
+    CAlphaSum<TBpp32, uint32_t> sum;
+    for (const TBpp32* x : q) sum.Add(*x);
+    // All four opaque: the plain mean, the same bytes without the divisions.
+    if (sum.a == 1020) return OpaqueMean(p, stride, 255);
+    return sum.Mean(4);
 }
 
 TBpp64 PixelGetAverage2x2(const TBpp64* p, int stride) {

@@ -89,8 +89,8 @@ struct Rot32Plan {
     bool aa;
 };
 
-bool MakeRot32Plan(CImage32* dst, const CImage32* src, double angle, double scale, bool aa,
-                   const CVector2<double>* vec, int x, int y, int w, int h, int cx, int cy, Rot32Plan* p) {
+bool MakeRot32Plan(CImage32* dst, const CImage32* src, double angle, double scale, bool aa, const CVector2<double>* vec,
+                   int x, int y, int w, int h, int cx, int cy, Rot32Plan* p) {
     if (src == nullptr || !MakeFrame(dst, angle, scale, vec, x, y, w, h, &p->f)) return false;
     const RotFrame& f = p->f;
     p->dxX = ToFixed(f.vx * f.inv * f.c);
@@ -220,8 +220,8 @@ bool Inside(const S* src, int64_t sx, int64_t sy) {
 
 }  // namespace
 
-void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x,
-              int y, int w, int h, int cx, int cy) {
+void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y,
+              int w, int h, int cx, int cy) {
     Rot32Plan p;
     if (!MakeRot32Plan(dst, src, angle, scale, aa, vec, x, y, w, h, cx, cy, &p)) return;
     Rot32Draw(p, dst, src, p.f.y0, p.f.y1);
@@ -264,8 +264,8 @@ void BltRot32Bands(CImage32* dst, CImage32* src, double angle, double scale, boo
     NRun(&info, list);
 }
 
-void BltRot32MT(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x,
-                int y, int w, int h, int cx, int cy) {
+void BltRot32MT(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y,
+                int w, int h, int cx, int cy) {
     BltRot32Bands(dst, src, angle, scale, aa, vec, x, y, w, h, cx, cy, NProperThreadNum());
 }
 
@@ -308,8 +308,8 @@ void BltRot(D* dst, S* src, double angle, double scale, bool aa, CVector2<double
 }
 
 template <class D, class S>
-void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w,
-                int h, int cx, int cy, TCallbackFunc callback) {
+void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w, int h,
+                int cx, int cy, TCallbackFunc callback) {
     using P = typename S::PixelType;
     constexpr bool kOneBit = std::is_same_v<P, TBpp1>;
     // Full opacity of the destination's blend: 255, or 65535 for 16 bits a channel.
@@ -336,7 +336,7 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
             const int X = f.x0 + k;
             if constexpr (TiledImage<D>) {
                 if (auto* tile = TileForWrite(dst, X, Y, sample))
-                    tile->PixelSetDA(X % D::kTile, Y % D::kTile, sample, kFull);
+                    tile->PixelSetDA(X & kTileMask, Y & kTileMask, sample, kFull);
             } else {
                 dst->PixelSetDA(X, Y, sample, kFull);
             }
@@ -346,8 +346,8 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
 }
 
 template <class D, class S>
-bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx,
-             double sy, double sw, double sh) {
+bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx, double sy,
+             double sw, double sh) {
     if (info == nullptr || dst == nullptr) return false;
     TClipBltStrInfo c{sx, sy, sw, sh, dx, dy, dw, dh, 0, 0};
     if (!ClipBltStrInfo(src.ClipSize(), dst->ClipSize(), &c)) return false;
@@ -387,22 +387,16 @@ template void BltRot<CImage8, CImage8>(CImage8*, CImage8*, double, double, bool,
 
 template void BltRotSlow<CImageViewWin32, CImage32>(CImageViewWin32*, CImage32*, double, double, bool,
                                                     CVector2<double>*, int, int, int, int, int, int, TCallbackFunc);
-template void BltRotSlow<CImageTile<CImage32, 128>, CImageTile<CImage32, 128>>(
-    CImageTile<CImage32, 128>*, CImageTile<CImage32, 128>*, double, double, bool, CVector2<double>*, int, int, int,
-    int, int, int, TCallbackFunc);
-template void BltRotSlow<CImageTile<CImage64, 128>, CImageTile<CImage64, 128>>(
-    CImageTile<CImage64, 128>*, CImageTile<CImage64, 128>*, double, double, bool, CVector2<double>*, int, int, int,
-    int, int, int, TCallbackFunc);
-template void BltRotSlow<CImageTile<CImage8, 128>, CImageTile<CImage8, 128>>(
-    CImageTile<CImage8, 128>*, CImageTile<CImage8, 128>*, double, double, bool, CVector2<double>*, int, int, int,
-    int, int, int, TCallbackFunc);
-template void BltRotSlow<CImageTile<CImage1, 128>, CImageTile<CImage1, 128>>(
-    CImageTile<CImage1, 128>*, CImageTile<CImage1, 128>*, double, double, bool, CVector2<double>*, int, int, int,
-    int, int, int, TCallbackFunc);
+template void BltRotSlow<Tile32, Tile32>(Tile32*, Tile32*, double, double, bool, CVector2<double>*, int, int, int, int,
+                                         int, int, TCallbackFunc);
+template void BltRotSlow<Tile64, Tile64>(Tile64*, Tile64*, double, double, bool, CVector2<double>*, int, int, int, int,
+                                         int, int, TCallbackFunc);
+template void BltRotSlow<Tile8, Tile8>(Tile8*, Tile8*, double, double, bool, CVector2<double>*, int, int, int, int, int,
+                                       int, TCallbackFunc);
+template void BltRotSlow<Tile1, Tile1>(Tile1*, Tile1*, double, double, bool, CVector2<double>*, int, int, int, int, int,
+                                       int, TCallbackFunc);
 
-template bool BltStrP<CImageViewWin32, CImageTile<CImage32, 128>>(CBltInfo<TBpp32>*, CImageViewWin32*, double,
-                                                                  double, double, double,
-                                                                  CImageTile<CImage32, 128>&, double, double,
-                                                                  double, double);
+template bool BltStrP<CImageViewWin32, Tile32>(CBltInfo<TBpp32>*, CImageViewWin32*, double, double, double, double,
+                                               Tile32&, double, double, double, double);
 
 }  // namespace neet

@@ -25,22 +25,21 @@
 #include "engine/base/pixel.h"
 #include "engine/base/thread.h"
 #include "engine/base/vector2.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-class CImage32;
 template <class T>
 struct CBltInfo;
 
-void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x,
-              int y, int w, int h, int cx, int cy);
-void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int cx,
-              int cy);
+void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y,
+              int w, int h, int cx, int cy);
+void BltRot32(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int cx, int cy);
 
 // The same image as BltRot32, the rows cut into NProperThreadNum() bands run
 // through NRun; it cannot be cancelled.
-void BltRot32MT(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x,
-                int y, int w, int h, int cx, int cy);
+void BltRot32MT(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y,
+                int w, int h, int cx, int cy);
 void BltRot32MT(CImage32* dst, CImage32* src, double angle, double scale, bool aa, CVector2<double>* vec, int cx,
                 int cy);
 
@@ -82,8 +81,8 @@ void BltRot(D* dst, S* src, double angle, double scale, bool aa, CVector2<double
 // CImageViewWin32 from CImage32; tiled 64-, 32-, 8- and 1-bit from the same
 // depth (the 1-bit form always samples nearest).
 template <class D, class S>
-void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w,
-                int h, int cx, int cy, TCallbackFunc callback);
+void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<double>* vec, int x, int y, int w, int h,
+                int cx, int cy, TCallbackFunc callback);
 
 // Stretches the source rectangle (sx, sy, sw, sh) onto the destination
 // rectangle (dx, dy, dw, dh), both fractional, one row at a time through the
@@ -91,7 +90,7 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
 // skipped when the code allows. False when the clip leaves nothing.
 // Instance: CImageViewWin32 from a tiled 32-bit image.
 template <class D, class S>
-bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx,
-             double sy, double sw, double sh);
+bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx, double sy,
+             double sw, double sh);
 
 }  // namespace neet

@@ -45,14 +45,16 @@ constexpr int kFull = kWide<T> ? 65535 : 255;
 
 // Strength × coverage (or mask) / 255, rounded as the fills always have.
 constexpr int MulCoverage(int s, int c) {
-    const int64_t t = (int64_t)s * c;
-    return (int)((t + ((t + 1) >> 8) + 1) >> 8);
+    const int64_t t = static_cast<int64_t>(s) * c;
+    return static_cast<int>((t + ((t + 1) >> 8) + 1) >> 8);
 }
 
 // n / d for 0 <= n and 0 < d whose quotient times d stays far below 2^53, as
 // the fade indices do (at most 1.3e11): the double quotient is then exact
 // after truncation, and a double division costs a fraction of a 64-bit one.
-inline int64_t FadeDiv(int64_t n, int64_t d) { return (int64_t)((double)n / (double)d); }
+inline int64_t FadeDiv(int64_t n, int64_t d) {
+    return static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+}
 
 int ClampGrid(int v) { return v < 1 ? 1 : v > kMaxScale ? kMaxScale : v; }
 
@@ -60,40 +62,44 @@ int ClampGrid(int v) { return v < 1 ? 1 : v > kMaxScale ? kMaxScale : v; }
 bool BoundingSquare(const TClipSize& size, const CCirclePos& pos, TClipFillInfo* clip) {
     if (!(pos.r > 0.0) || pos.r > kMaxRadius) return false;
     if (!(std::fabs(pos.x) < kMaxCentre) || !(std::fabs(pos.y) < kMaxCentre)) return false;
-    clip->x = (int)(pos.x - pos.r);
-    clip->y = (int)(pos.y - pos.r);
-    clip->w = clip->h = (int)(2.0 * pos.r + 2.0);
+    clip->x = static_cast<int>(pos.x - pos.r);
+    clip->y = static_cast<int>(pos.y - pos.r);
+    clip->w = clip->h = static_cast<int>(2.0 * pos.r + 2.0);
     return ClipFillInfo(size, clip);
 }
 
-// The edge-pixel coverage: sub-samples on a scale × scale grid per pixel (every
-// stepX-th column and stepY-th row, the first on the pixel's top-left corner)
-// that fall strictly inside the circle, as hits × 255 / samples.
-struct CSubSampler {
+// The sub-sample grid of edge pixels: scale × scale samples per pixel, of
+// which every stepX-th column and stepY-th row is taken, the first on the
+// pixel's top-left corner; the circle's centre and squared radius on that grid.
+struct CEdgeGrid {
     int64_t cx, cy, rSq;
-    int scale, stepX, stepY, samples;
+    int scale, stepX, stepY;
 
-    void Init(int s, int sx, int sy, double x, double y, double r) {
-        scale = ClampGrid(s);
-        stepX = ClampGrid(sx);
-        stepY = ClampGrid(sy);
-        cx = (int64_t)(scale * x);
-        cy = (int64_t)(scale * y);
-        const int64_t rs = (int64_t)(scale * r);
-        rSq = rs * rs;
-        samples = ((scale + stepX - 1) / stepX) * ((scale + stepY - 1) / stepY);
+    static CEdgeGrid Make(int s, int sx, int sy, double x, double y, double r) {
+        CEdgeGrid g;
+        g.scale = ClampGrid(s);
+        g.stepX = ClampGrid(sx);
+        g.stepY = ClampGrid(sy);
+        g.cx = static_cast<int64_t>(g.scale * x);
+        g.cy = static_cast<int64_t>(g.scale * y);
+        const int64_t rs = static_cast<int64_t>(g.scale * r);
+        g.rSq = rs * rs;
+        return g;
     }
 
+    // The coverage of pixel (px, py): the samples strictly inside the circle,
+    // as hits × 255 / samples.
     int Coverage(int px, int py) const {
-        const int64_t bx = (int64_t)scale * px - cx;
-        const int64_t by = (int64_t)scale * py - cy;
-        int hits = 0;
+        const int64_t bx = int64_t{scale} * px - cx;
+        const int64_t by = int64_t{scale} * py - cy;
+        int hits = 0, samples = 0;
         for (int sy = 0; sy < scale; sy += stepY) {
             const int64_t dy = by + sy;
             const int64_t dy2 = dy * dy;
             for (int sx = 0; sx < scale; sx += stepX) {
                 const int64_t dx = bx + sx;
                 hits += dx * dx + dy2 < rSq;
+                samples++;
             }
         }
         return hits * 255 / samples;
@@ -110,15 +116,17 @@ struct CCorners32 {
     int64_t fadeMul;  // trunc(4r)
 
     explicit CCorners32(const CCirclePos& pos)
-        : cx((int64_t)(32.0 * pos.x)), cy((int64_t)(32.0 * pos.y)), fadeMul((int64_t)(4.0 * pos.r)) {
-        const int64_t r32 = (int64_t)(32.0 * pos.r);
+        : cx(static_cast<int64_t>(32.0 * pos.x)),
+          cy(static_cast<int64_t>(32.0 * pos.y)),
+          fadeMul(static_cast<int64_t>(4.0 * pos.r)) {
+        const int64_t r32 = static_cast<int64_t>(32.0 * pos.r);
         rSq = r32 * r32;
         fadeDiv = rSq >> 8;
     }
 
     int Inside(int px, int py) const {
-        const int64_t left = 32 * (int64_t)px - cx, right = left + 32;
-        const int64_t top = 32 * (int64_t)py - cy, bottom = top + 32;
+        const int64_t left = 32 * static_cast<int64_t>(px) - cx, right = left + 32;
+        const int64_t top = 32 * static_cast<int64_t>(py) - cy, bottom = top + 32;
         const int64_t l2 = left * left, r2 = right * right, t2 = top * top, b2 = bottom * bottom;
         return (l2 + t2 < rSq) + (r2 + t2 < rSq) + (l2 + b2 < rSq) + (r2 + b2 < rSq);
     }
@@ -126,7 +134,7 @@ struct CCorners32 {
     // The fade-table index of the pixel; -1 when its sample lies outside the
     // circle or beyond the table's count entries.
     int64_t FadeIndex(int px, int py, int count) const {
-        const int64_t dx = 32 * (int64_t)px - cx + 4, dy = 32 * (int64_t)py - cy + 4;
+        const int64_t dx = 32 * static_cast<int64_t>(px) - cx + 4, dy = 32 * static_cast<int64_t>(py) - cy + 4;
         const int64_t d2 = dx * dx + dy * dy;
         if (d2 >= rSq || fadeDiv == 0) return -1;
         const int64_t index = FadeDiv((d2 >> 8) * fadeMul, fadeDiv);
@@ -135,7 +143,7 @@ struct CCorners32 {
 };
 
 // The entries of a fade table of radius r.
-int FadeCount(double r) { return (int)((r + 5.0) * 4.0); }
+int FadeCount(double r) { return static_cast<int>((r + 5.0) * 4.0); }
 
 struct FreeDeleter {
     void operator()(int* p) const { std::free(p); }
@@ -148,8 +156,10 @@ template <class T>
 class CPixelCircle {
 public:
     CPixelCircle(const CCircleInfo<T>* info, const CCirclePos& pos)
-        : info_(info), corners_(pos), small_(pos.r <= 3.0) {
-        sub_.Init(info->scale, info->stepX, info->stepY, pos.x, pos.y, pos.r);
+        : info_(info),
+          corners_(pos),
+          sub_(CEdgeGrid::Make(info->scale, info->stepX, info->stepY, pos.x, pos.y, pos.r)),
+          small_(pos.r <= 3.0) {
         if (info->fade) {
             fade_.reset(CDistanceTable::CreateFadeTable(pos.r, info->opacity, info->hardness));
             fadeCount_ = FadeCount(pos.r);
@@ -210,7 +220,7 @@ private:
 
     const CCircleInfo<T>* info_;
     CCorners32 corners_;
-    CSubSampler sub_;
+    CEdgeGrid sub_;
     bool small_;
     std::unique_ptr<int, FreeDeleter> fade_;
     int fadeCount_ = 0;
@@ -232,9 +242,9 @@ struct CCirclePixel {
 };
 
 template <>
-struct CCirclePixel<CImageTile<CImage32, 128>> {
-    static void Put(CImageTile<CImage32, 128>* img, int x, int y, TBpp32 c, uint8_t a, bool destAlpha) {
-        const int col = x >> 7, row = y >> 7;
+struct CCirclePixel<Tile32> {
+    static void Put(Tile32* img, int x, int y, TBpp32 c, uint8_t a, bool destAlpha) {
+        const int col = x >> kTileShift, row = y >> kTileShift;
         CImage32* tile = img->Tile(col, row);
         if (!tile) {
             // Painting a flat tile with its own colour changes nothing.
@@ -242,7 +252,7 @@ struct CCirclePixel<CImageTile<CImage32, 128>> {
             tile = img->TileAllocNC(col, row);
             if (!tile) return;
         }
-        CCirclePixel<CImage32>::Put(tile, x & 127, y & 127, c, a, destAlpha);
+        CCirclePixel<CImage32>::Put(tile, x & kTileMask, y & kTileMask, c, a, destAlpha);
     }
 };
 
@@ -260,7 +270,7 @@ bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image
         for (int px = clip.x; px < clip.x + clip.w; px++) {
             const int alpha = circle.Covered(px, py, false, nullptr);
             if (alpha <= 0) continue;  // nothing to paint; leaves transparent pixels alone
-            CCirclePixel<IMAGE>::Put(image, px, py, info->color, (uint8_t)alpha, info->destAlpha);
+            CCirclePixel<IMAGE>::Put(image, px, py, info->color, static_cast<uint8_t>(alpha), info->destAlpha);
         }
     }
     return true;
@@ -269,12 +279,11 @@ bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image
 template bool FillCircle<CImage32>(const CCircleInfo<TBpp32>*, CImage32*, CCirclePos);
 template bool FillCircle<CImage8>(const CCircleInfo<TBpp8>*, CImage8*, CCirclePos);
 template bool FillCircle<CImageViewWin32>(const CCircleInfo<TBpp32>*, CImageViewWin32*, CCirclePos);
-template bool FillCircle<CImageTile<CImage32, 128>>(const CCircleInfo<TBpp32>*, CImageTile<CImage32, 128>*,
-                                                    CCirclePos);
+template bool FillCircle<Tile32>(const CCircleInfo<TBpp32>*, Tile32*, CCirclePos);
 
 template <class IMAGE>
 bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos) {
-    constexpr bool kOneBit = std::is_same_v<IMAGE, CImageTile<CImage1, 128>>;
+    constexpr bool kOneBit = std::is_same_v<IMAGE, Tile1>;
     if (!info || !image) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(image->ClipSize(), pos, &clip)) return false;
@@ -286,7 +295,7 @@ bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* i
         const double h = pos.r * pos.r - dy * dy;  // at the row's top edge
         if (h <= 0) continue;
         const double s = std::sqrt(h);
-        const int right = (int)(pos.x + s), left = (int)(pos.x - s);
+        const int right = static_cast<int>(pos.x + s), left = static_cast<int>(pos.x - s);
         if (right < 0 || left >= width) continue;
         if constexpr (!kOneBit) {
             if (info->above) {
@@ -299,19 +308,17 @@ bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* i
     return true;
 }
 
-template bool FillCircleFast<CImageTile<CImage1, 128>>(const CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*,
-                                                       CCirclePos);
-template bool FillCircleFast<CImageTile<CImage8, 128>>(const CCircleInfo<TBpp8>*, CImageTile<CImage8, 128>*,
-                                                       CCirclePos);
+template bool FillCircleFast<Tile1>(const CCircleInfo<TBpp1>*, Tile1*, CCirclePos);
+template bool FillCircleFast<Tile8>(const CCircleInfo<TBpp8>*, Tile8*, CCirclePos);
 
-bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity,
-                bool antialias) {
+bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity, bool antialias) {
     if (!image || !(r > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return false;
     const int width = image->Width(), height = image->Height();
     if (x + r < 0 || y + r < 0 || x - r > width || y - r > height) return false;
-    const int first = (int)std::max(y - r, -1.0), last = (int)std::min(y + r, (double)height);
+    const int first = static_cast<int>(std::max(y - r, -1.0)),
+              last = static_cast<int>(std::min(y + r, static_cast<double>(height)));
     CFillInfo<TBpp32> fill;
-    fill.type = 2;
+    fill.type = kFillBlendDA;
     fill.color = color;
     fill.opacity = opacity;
     for (int py = first; py <= last; py++) {
@@ -326,7 +333,7 @@ bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uin
         if (antialias) {
             FillAA(&fill, image->PixelAddress(0, py), width, left, right);
         } else {
-            image->DrawXLine((int)left, (int)right, py, color, opacity);
+            image->DrawXLine(static_cast<int>(left), static_cast<int>(right), py, color, opacity);
         }
     }
     return true;
@@ -339,35 +346,35 @@ bool CImage32::FillCircle(double x, double y, double r, TBpp32 c, Opacity o, boo
 // ---- Dabs on tiles, row by row ----------------------------------------------
 
 template <class T>
-bool CFillLineInfo<T>::Init(const CCircleInfo<T>* inf, const TClipFillInfo* clp, double cx, double cy,
-                            double radius) {
+bool CFillLineInfo<T>::Init(const CCircleInfo<T>* inf, const TClipFillInfo* clp, double cx, double cy, double radius) {
     FreeFadeTable();
     info = inf;
     clip = clp;
     x = cx;
     y = cy;
     r = radius;
-    cx8 = (int64_t)(8.0 * cx);
-    cy8 = (int64_t)(8.0 * cy);
-    const int64_t r8 = (int64_t)(8.0 * radius);
+    cx8 = static_cast<int64_t>(8.0 * cx);
+    cy8 = static_cast<int64_t>(8.0 * cy);
+    const int64_t r8 = static_cast<int64_t>(8.0 * radius);
     radius8Sq = r8 * r8;
-    const int64_t i8 = radius - 2.0 > 0 ? (int64_t)(8.0 * (radius - 2.0)) : 0;
+    const int64_t i8 = radius - 2.0 > 0 ? static_cast<int64_t>(8.0 * (radius - 2.0)) : 0;
     inner8Sq = i8 * i8;
-    scale = ClampGrid(inf->scale);
-    stepX = ClampGrid(inf->stepX);
-    stepY = ClampGrid(inf->stepY);
-    radiusS = (int64_t)(scale * radius);
-    radiusSSq = radiusS * radiusS;
-    cxS = (int64_t)(cx * scale);
-    cyS = (int64_t)(cy * scale);
+    const CEdgeGrid grid = CEdgeGrid::Make(inf->scale, inf->stepX, inf->stepY, cx, cy, radius);
+    scale = grid.scale;
+    stepX = grid.stepX;
+    stepY = grid.stepY;
+    radiusS = static_cast<int64_t>(scale * radius);
+    radiusSSq = grid.rSq;
+    cxS = grid.cx;
+    cyS = grid.cy;
     above = inf->above;
     if constexpr (std::is_same_v<T, TBpp8> || std::is_same_v<T, TBpp16>)
-        aboveLevel = (int32_t)((int64_t)inf->opacity * inf->color.value / 255);
+        aboveLevel = static_cast<int32_t>(static_cast<int64_t>(inf->opacity) * inf->color.value / 255);
     else
         aboveLevel = 0;
     small = radius <= 3.0;
     color = inf->color;
-    fadeMul = (int32_t)(4.0 * radius);
+    fadeMul = static_cast<int32_t>(4.0 * radius);
     if (inf->fade) {
         fadeTable = CDistanceTable::CreateFadeTable(radius, inf->opacity, inf->hardness);
         fadeShared = false;
@@ -398,15 +405,15 @@ class CRowWalk {
 public:
     using P = typename TI::PixelType;
 
-    CRowWalk(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask, const CFillLineInfo<P>* line, int py)
+    CRowWalk(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<P>* line, int py)
         : dst_(dst), mask_(mask), line_(line), py_(py) {}
 
     // The destination tile row at px: refreshed at the first column and at
     // each tile boundary (creating the tile). Null abandons the row.
     P* TileRow(int px, bool first) {
-        if (first || (px & 127) == 0) {
-            TI* tile = dst_->TileAlloc(px >> 7, py_ >> 7);
-            row_ = tile ? tile->PixelAddress(0, py_ & 127) : nullptr;
+        if (first || (px & kTileMask) == 0) {
+            TI* tile = dst_->TileAlloc(px >> kTileShift, py_ >> kTileShift);
+            row_ = tile ? tile->PixelAddress(0, py_ & kTileMask) : nullptr;
         }
         return row_;
     }
@@ -415,7 +422,7 @@ public:
     int Mask(int i) {
         if (!mask_) return 255;
         const int mx = line_->maskX + i;
-        if (i == 0 || (mx & 127) == 0) {
+        if (i == 0 || (mx & kTileMask) == 0) {
             TBpp8 flat;
             maskPtr_ = mask_->PixelAddress(mx, line_->maskY, &flat);
             maskFlat_ = flat.value;
@@ -426,8 +433,8 @@ public:
     }
 
 private:
-    CImageTile<TI, 128>* dst_;
-    CImageTile<CImage8, 128>* mask_;
+    CImageTile<TI>* dst_;
+    Tile8* mask_;
     const CFillLineInfo<P>* line_;
     int py_;
     P* row_ = nullptr;
@@ -470,19 +477,8 @@ inline int CornerTest(const CFillLineInfo<T>* line, int64_t ex, int64_t ey) {
 
 template <class T>
 inline int Coverage(const CFillLineInfo<T>* line, int px, int py) {
-    const int64_t bx = (int64_t)line->scale * px - line->cxS;
-    const int64_t by = (int64_t)line->scale * py - line->cyS;
-    int hits = 0, samples = 0;
-    for (int sy = 0; sy < line->scale; sy += line->stepY) {
-        const int64_t dy = by + sy;
-        const int64_t dy2 = dy * dy;
-        for (int sx = 0; sx < line->scale; sx += line->stepX) {
-            const int64_t dx = bx + sx;
-            hits += dx * dx + dy2 < line->radiusSSq;
-            samples++;
-        }
-    }
-    return hits * 255 / samples;
+    const CEdgeGrid grid{line->cxS, line->cyS, line->radiusSSq, line->scale, line->stepX, line->stepY};
+    return grid.Coverage(px, py);
 }
 
 // The density writes of 8- and 16-bit dabs at strength s; kShift is 8 or 16.
@@ -517,14 +513,14 @@ inline void Put(TBpp32* p, const CFillLineInfo<TBpp32>* line, uint32_t s) {
     const uint32_t dA = p->a, cA = c.a;
     if (dA == 0) {
         *p = c;
-        if (s < 255) p->a = (uint8_t)Div255(s * cA);
+        if (s < 255) p->a = static_cast<uint8_t>(Div255(s * cA));
     } else if (cA == 255 && s == 255) {
         *p = c;
     } else if (dA == 255) {
         const uint32_t w = Div255(s * cA), iw = 255 - w;
-        p->r = (uint8_t)Div255(w * c.r + iw * p->r);
-        p->g = (uint8_t)Div255(w * c.g + iw * p->g);
-        p->b = (uint8_t)Div255(w * c.b + iw * p->b);
+        p->r = static_cast<uint8_t>(Div255(w * c.r + iw * p->r));
+        p->g = static_cast<uint8_t>(Div255(w * c.g + iw * p->g));
+        p->b = static_cast<uint8_t>(Div255(w * c.b + iw * p->b));
     } else {
         blend::OverDA(p, &c, s);
     }
@@ -540,10 +536,10 @@ inline void MixOver64(TBpp64* p, const TBpp64 c, uint64_t s, bool keepAlpha) {
     const uint64_t B = Div65535(s * cA + 65535 * dA - a * dA);
     if (B == 0) return;
     const uint64_t Dw = Div65535(dA * (65535 - a));
-    if (p->r != c.r) p->r = (uint16_t)((a * c.r + Dw * p->r) / B);
-    if (p->g != c.g) p->g = (uint16_t)((a * c.g + Dw * p->g) / B);
-    if (p->b != c.b) p->b = (uint16_t)((a * c.b + Dw * p->b) / B);
-    if (!keepAlpha) p->a = (uint16_t)Div65535(s * cA + dA * (65535 - s));
+    if (p->r != c.r) p->r = static_cast<uint16_t>((a * c.r + Dw * p->r) / B);
+    if (p->g != c.g) p->g = static_cast<uint16_t>((a * c.g + Dw * p->g) / B);
+    if (p->b != c.b) p->b = static_cast<uint16_t>((a * c.b + Dw * p->b) / B);
+    if (!keepAlpha) p->a = static_cast<uint16_t>(Div65535(s * cA + dA * (65535 - s)));
 }
 
 // 64-bit colour onto a pixel with alpha. MIX blends the colour's alpha into
@@ -556,17 +552,17 @@ inline void Put64(TBpp64* p, const TBpp64 c, uint64_t s) {
     const uint64_t a = Div65535(s * cA);
     if (dA == 0) {
         *p = c;
-        if (s < 65535) p->a = (uint16_t)a;
+        if (s < 65535) p->a = static_cast<uint16_t>(a);
     } else if (cA == 65535 && s == 65535) {
         *p = c;
     } else if (dA == 65535) {
         // By strength alone: the colour's alpha does not weigh here.
         const uint64_t is = 65535 - s;
-        p->r = (uint16_t)Div65535(s * c.r + is * p->r);
-        p->g = (uint16_t)Div65535(s * c.g + is * p->g);
-        p->b = (uint16_t)Div65535(s * c.b + is * p->b);
+        p->r = static_cast<uint16_t>(Div65535(s * c.r + is * p->r));
+        p->g = static_cast<uint16_t>(Div65535(s * c.g + is * p->g));
+        p->b = static_cast<uint16_t>(Div65535(s * c.b + is * p->b));
     } else if constexpr (!MIX) {
-        blend::OverDA64(p, &c, (uint32_t)s);
+        blend::OverDA64(p, &c, static_cast<uint32_t>(s));
     } else {
         MixOver64(p, c, s, false);
     }
@@ -580,8 +576,7 @@ inline void Put(TBpp64* p, const CFillLineInfo<TBpp64>* line, uint32_t s) {
 }
 
 template <class TI, bool MIX>
-void FillRow(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
-             const CFillLineInfo<typename TI::PixelType>* sharedLine, int py) {
+void FillRow(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::PixelType>* sharedLine, int py) {
     using P = typename TI::PixelType;
     constexpr int kMax = kFull<P>;
     // Local copies: the pixel stores below cannot touch them, so the compiler
@@ -605,7 +600,7 @@ void FillRow(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
         if (!row) return;
         const int m = walk.Mask(i);
         if (m == 0) continue;
-        P* p = row + (px & 127);
+        P* p = row + (px & kTileMask);
         if constexpr (std::is_same_v<P, TBpp8>)
             if (above8 && p->value >= line->aboveLevel) continue;
 
@@ -638,14 +633,13 @@ void FillRow(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
             s = kMax;
         }
         if constexpr (MIX)
-            Put64<true>(p, line->color, (uint64_t)s);
+            Put64<true>(p, line->color, static_cast<uint64_t>(s));
         else
-            Put(p, line, (uint32_t)s);
+            Put(p, line, static_cast<uint32_t>(s));
     }
 }
 
-void FillRow1(CImageTile<CImage1, 128>* dst, CImageTile<CImage8, 128>* mask, const CFillLineInfo<TBpp1>* line,
-              int py) {
+void FillRow1(Tile1* dst, Tile8* mask, const CFillLineInfo<TBpp1>* line, int py) {
     const CCircleInfo<TBpp1>* info = line->info;
     const int left = line->clip->x, width = line->clip->w;
     const bool fade = info->fade && line->fadeTable;
@@ -673,23 +667,22 @@ void FillRow1(CImageTile<CImage1, 128>* dst, CImageTile<CImage8, 128>* mask, con
         }
         if (info->dither && DitherTableGet(px, py) > s) continue;
         if (!full && Coverage(line, px, py) < 128) continue;
-        TBpp1* p = row + ((px & 127) >> 3);
-        const uint8_t bit = (uint8_t)(1u << (px & 7));
-        p->value = (uint8_t)(set ? (p->value | bit) : (p->value & ~bit));
+        TBpp1* p = row + ((px & kTileMask) >> 3);
+        const uint8_t bit = static_cast<uint8_t>(1u << (px & 7));
+        p->value = static_cast<uint8_t>(set ? (p->value | bit) : (p->value & ~bit));
     }
 }
 
 template <class T>
 void SetRow(CFillLineInfo<T>* line, int py, int maskX, int maskY) {
-    line->rowDx8 = 8 * (int64_t)line->clip->x - line->cx8;
-    line->rowDy8 = 8 * (int64_t)py - line->cy8;
+    line->rowDx8 = 8 * static_cast<int64_t>(line->clip->x) - line->cx8;
+    line->rowDy8 = 8 * static_cast<int64_t>(py) - line->cy8;
     line->maskX = line->clip->x + maskX;
     line->maskY = py + maskY;
 }
 
 template <class TI, bool MIX>
-void FillRowAny(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
-                CFillLineInfo<typename TI::PixelType>* line, int py) {
+void FillRowAny(CImageTile<TI>* dst, Tile8* mask, CFillLineInfo<typename TI::PixelType>* line, int py) {
     if constexpr (std::is_same_v<TI, CImage1>)
         FillRow1(dst, mask, line, py);
     else
@@ -697,8 +690,8 @@ void FillRowAny(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
 }
 
 template <class TI, bool MIX>
-bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                int maskX, int maskY) {
     if (!info || !dst) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(dst->ClipSize(), pos, &clip)) return false;
@@ -717,8 +710,8 @@ bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 
 }
 
 template <class TI, bool MIX>
-bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                  CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                  int maskX, int maskY) {
     using Worker = CFillCircleThread<TI, MIX>;
     if (!info || !dst) return false;
     TClipFillInfo clip;
@@ -772,60 +765,53 @@ template struct CFillCircleThread<CImage64, false>;
 template struct CFillCircleThread<CImage64, true>;
 
 template <class TI>
-void FillLineTile(CImageTile<TI, 128>* dst, CImageTile<CImage8, 128>* mask,
-                  CFillLineInfo<typename TI::PixelType>* line, int py) {
+void FillLineTile(CImageTile<TI>* dst, Tile8* mask, CFillLineInfo<typename TI::PixelType>* line, int py) {
     FillRowAny<TI, false>(dst, mask, line, py);
 }
 
-void FillLineTileMix(CImageTile<CImage64, 128>* dst, CImageTile<CImage8, 128>* mask, CFillLineInfo<TBpp64>* line,
-                     int py) {
+void FillLineTileMix(Tile64* dst, Tile8* mask, CFillLineInfo<TBpp64>* line, int py) {
     FillRow<CImage64, true>(dst, mask, line, py);
 }
 
 template <class TI>
-bool FillCircleTile(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                    CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircleTile(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                    int maskX, int maskY) {
     return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
 }
 
-bool FillCircleMix(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                   CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircleMix(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY) {
     return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
 }
 
 template <class TI>
-bool FillCircle_MT(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                   CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircle_MT(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                   int maskX, int maskY) {
     return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
 }
 
-bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY) {
     return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
 }
 
 template <class TI>
-bool FillCircle_Auto(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                     CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircle_Auto(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                     int maskX, int maskY) {
     if (pos.r >= kThreadedRadius) return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
     return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
 }
 
-bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                        CImageTile<CImage8, 128>* mask, int maskX, int maskY) {
+bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX,
+                        int maskY) {
     if (pos.r >= kThreadedRadius) return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
     return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
 }
 
-#define KV_DAB_INSTANCES(TI)                                                                              \
-    template void FillLineTile<TI>(CImageTile<TI, 128>*, CImageTile<CImage8, 128>*,                       \
-                                   CFillLineInfo<TI::PixelType>*, int);                                   \
-    template bool FillCircleTile<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*, CCirclePos, \
-                                     CImageTile<CImage8, 128>*, int, int);                                \
-    template bool FillCircle_MT<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*, CCirclePos,  \
-                                    CImageTile<CImage8, 128>*, int, int);                                 \
-    template bool FillCircle_Auto<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI, 128>*,            \
-                                      CCirclePos, CImageTile<CImage8, 128>*, int, int);
+#define KV_DAB_INSTANCES(TI)                                                                                           \
+    template void FillLineTile<TI>(CImageTile<TI>*, Tile8*, CFillLineInfo<TI::PixelType>*, int);                       \
+    template bool FillCircleTile<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int,      \
+                                     int);                                                                             \
+    template bool FillCircle_MT<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int); \
+    template bool FillCircle_Auto<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int);
 KV_DAB_INSTANCES(CImage1)
 KV_DAB_INSTANCES(CImage8)
 KV_DAB_INSTANCES(CImage16)
@@ -836,8 +822,8 @@ KV_DAB_INSTANCES(CImage64)
 // ---- Stamp circles: the image copied onto itself from an offset --------------
 
 template <class TI>
-bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* image, CCirclePos pos,
-                     const CImageTile<CImage8, 128>* mask, int maskX, int maskY, int sx, int sy) {
+bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* image, CCirclePos pos,
+                     const Tile8* mask, int maskX, int maskY, int sx, int sy) {
     using P = typename TI::PixelType;
     if (!info || !image) return false;
     TClipFillInfo clip;
@@ -846,14 +832,17 @@ bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile
     if (!circle.Ready()) return false;
     // The source repeats, so whole periods off the offset change nothing and
     // keep the positions below twice the image size.
-    const int offX = IMod(sx, (uint32_t)image->Width()), offY = IMod(sy, (uint32_t)image->Height());
+    const int offX = IMod(sx, static_cast<uint32_t>(image->Width())),
+              offY = IMod(sy, static_cast<uint32_t>(image->Height()));
 
     for (int py = clip.y; py < clip.y + clip.h; py++) {
         for (int px = clip.x; px < clip.x + clip.w; px++) {
             int u;
             int p = circle.Covered(px, py, true, &u);
             if (p < 0) continue;
-            if (mask) p = MulCoverage(p, PointGet(mask, (int64_t)px + maskX, (int64_t)py + maskY).value);
+            if (mask)
+                p = MulCoverage(
+                    p, PointGet(mask, static_cast<int64_t>(px) + maskX, static_cast<int64_t>(py) + maskY).value);
             // The strength enters twice, each product rounded down on its own.
             const int o = MulCoverage(p, u);
             // Nothing to copy; the plain 1-bit write would set the bit anyway.
@@ -862,18 +851,16 @@ bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile
             TI* tile = TileForWrite(image, px, py, v);
             if (!tile) continue;
             if (info->destAlpha)
-                tile->PixelSetDA(px & 127, py & 127, v, (uint8_t)o);
+                tile->PixelSetDA(px & kTileMask, py & kTileMask, v, static_cast<uint8_t>(o));
             else
-                tile->PixelSet(px & 127, py & 127, v, (uint8_t)o);
+                tile->PixelSet(px & kTileMask, py & kTileMask, v, static_cast<uint8_t>(o));
         }
     }
     return true;
 }
 
-template bool FillCircleStamp<CImage8>(const CCircleInfo<TBpp8>*, CImageTile<CImage8, 128>*, CCirclePos,
-                                       const CImageTile<CImage8, 128>*, int, int, int, int);
-template bool FillCircleStamp<CImage1>(const CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*, CCirclePos,
-                                       const CImageTile<CImage8, 128>*, int, int, int, int);
+template bool FillCircleStamp<CImage8>(const CCircleInfo<TBpp8>*, Tile8*, CCirclePos, const Tile8*, int, int, int, int);
+template bool FillCircleStamp<CImage1>(const CCircleInfo<TBpp1>*, Tile1*, CCirclePos, const Tile8*, int, int, int, int);
 
 // ---- Finger circles: the work image pulled towards a snapshot ----------------
 
@@ -882,7 +869,7 @@ namespace {
 // 16-bit density: d moves towards s by n / 65535, rounded down.
 inline void Smudge(TBpp16* d, TBpp16 s, uint64_t n, bool /*keepAlpha*/) {
     const uint64_t v = d->value * (65535 - n) + s.value * n;
-    d->value = (uint16_t)((v + (v >> 16) + 1) >> 16);
+    d->value = static_cast<uint16_t>((v + (v >> 16) + 1) >> 16);
 }
 
 inline void Smudge(TBpp64* d, TBpp64 s, uint64_t n, bool keepAlpha) { MixOver64(d, s, n, keepAlpha); }
@@ -891,7 +878,7 @@ inline void Smudge(TBpp64* d, TBpp64 s, uint64_t n, bool keepAlpha) { MixOver64(
 // mask) and sub-sample coverage q (-1 for a full pixel); 0 leaves the pixel.
 // The 16-bit density and the 64-bit colour round it their own ways.
 inline uint64_t FingerStrength(TBpp16, int u, int m, int q, bool masked, bool antialias) {
-    uint64_t n = masked ? (uint64_t)(m * (u + 1)) >> 8 : (uint64_t)u;
+    uint64_t n = masked ? static_cast<uint64_t>(m * (u + 1)) >> 8 : static_cast<uint64_t>(u);
     if (q >= 0) {
         if (antialias)
             n = n * q / 255;
@@ -909,13 +896,12 @@ inline uint64_t FingerStrength(TBpp64, int u, int m, int q, bool masked, bool an
         if (!antialias && q < 128) return 0;
         n = MulCoverage(antialias ? q : 255, n);
     }
-    return (uint64_t)n;
+    return static_cast<uint64_t>(n);
 }
 
 template <class TI>
-bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* dst, CCirclePos pos,
-                CImageTile<CImage8, 128>* mask, CImageTile<TI, 128>* source, int sx, int sy, int mx, int my,
-                bool keepAlpha) {
+bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
+                CImageTile<TI>* source, int sx, int sy, int mx, int my, bool keepAlpha) {
     using P = typename TI::PixelType;
     if (!info || !dst || !source || source == dst) return false;
     if (source->Width() <= 0 || source->Height() <= 0) return false;
@@ -930,7 +916,8 @@ bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 
     }
     const bool fade = info->fade && line.fadeTable;
     // Pixel (x, y) reads the snapshot at (x, y) + this, clamped to it.
-    const int64_t offX = (int64_t)sx - (int64_t)pos.x, offY = (int64_t)sy - (int64_t)pos.y;
+    const int64_t offX = static_cast<int64_t>(sx) - static_cast<int64_t>(pos.x),
+                  offY = static_cast<int64_t>(sy) - static_cast<int64_t>(pos.y);
     const int64_t srcW = source->Width(), srcH = source->Height();
     const int64_t srcFirst = std::clamp<int64_t>(clip.x + offX, 0, srcW - 1);
     const int64_t srcLast = std::clamp<int64_t>(clip.x + clip.w - 1 + offX, 0, srcW - 1);
@@ -940,25 +927,26 @@ bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 
         if (!row) continue;
         const TBpp8* mrow = nullptr;
         if (mask) {
-            const int64_t my64 = (int64_t)py + my, mx64 = (int64_t)clip.x + mx;
+            const int64_t my64 = static_cast<int64_t>(py) + my, mx64 = static_cast<int64_t>(clip.x) + mx;
             if (my64 < 0 || my64 >= mask->Height() || mx64 + clip.w <= 0 || mx64 >= mask->Width()) continue;
-            mrow = mask->CachePush(mask->CacheMT(0, (int)my64), (int)mx64, (int)my64, clip.w);
+            mrow = mask->CachePush(mask->CacheMT(0, static_cast<int>(my64)), static_cast<int>(mx64),
+                                   static_cast<int>(my64), clip.w);
             if (!mrow) continue;
         }
-        const int srcY = (int)std::clamp<int64_t>(py + offY, 0, srcH - 1);
-        const P* srow =
-            source->CachePush(source->CacheMT(0, srcY), (int)srcFirst, srcY, (int)(srcLast - srcFirst + 1));
+        const int srcY = static_cast<int>(std::clamp<int64_t>(py + offY, 0, srcH - 1));
+        const P* srow = source->CachePush(source->CacheMT(0, srcY), static_cast<int>(srcFirst), srcY,
+                                          static_cast<int>(srcLast - srcFirst + 1));
         if (!srow) continue;
-        const int64_t ey = 8 * (int64_t)py - line.cy8;
+        const int64_t ey = 8 * static_cast<int64_t>(py) - line.cy8;
         for (int px = clip.x; px < clip.x + clip.w; px++) {
             int m = 255;
             if (mask) {
-                const int64_t mxp = (int64_t)px + mx;
+                const int64_t mxp = static_cast<int64_t>(px) + mx;
                 if (mxp < 0 || mxp >= mask->Width()) continue;
                 m = mrow[mxp].value;
                 if (m == 0) continue;
             }
-            const int64_t ex = 8 * (int64_t)px - line.cx8;
+            const int64_t ex = 8 * static_cast<int64_t>(px) - line.cx8;
             const int corner = CornerTest(&line, ex, ey);
             if (corner < 0) continue;
             int u = info->opacity;
@@ -981,15 +969,13 @@ bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 
 
 }  // namespace
 
-bool FillCircleFinger(const CCircleInfo<TBpp16>* info, CImageTile<CImage16, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, CImageTile<CImage16, 128>* source, int sx, int sy, int mx,
-                      int my) {
+bool FillCircleFinger(const CCircleInfo<TBpp16>* info, Tile16* dst, CCirclePos pos, Tile8* mask, Tile16* source, int sx,
+                      int sy, int mx, int my) {
     return FillFinger(info, dst, pos, mask, source, sx, sy, mx, my, false);
 }
 
-bool FillCircleFinger(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, CImageTile<CImage64, 128>* source, int sx, int sy, int mx,
-                      int my, bool keepAlpha) {
+bool FillCircleFinger(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, Tile64* source, int sx,
+                      int sy, int mx, int my, bool keepAlpha) {
     return FillFinger(info, dst, pos, mask, source, sx, sy, mx, my, keepAlpha);
 }
 
@@ -1000,14 +986,15 @@ namespace {
 // Calls f(pixel) for every pixel of the disc's spans inside the image and
 // returns how many span positions lay outside.
 template <class TI, class F>
-int ForDisc(CImageTile<TI, 128>* image, int cx, int cy, int r, F f) {
+int ForDisc(CImageTile<TI>* image, int cx, int cy, int r, F f) {
     std::vector<NPOS> edge;
     CCircleMisc::GetCircleEdge(edge, r);
     int outside = 0;
     for (size_t k = 0; k + 1 < edge.size(); k += 2) {
         const int y = cy + edge[k].y;
         for (int x = cx + edge[k].x; x <= cx + edge[k + 1].x; x++) {
-            if ((unsigned)x >= (unsigned)image->Width() || (unsigned)y >= (unsigned)image->Height()) {
+            if (static_cast<unsigned>(x) >= static_cast<unsigned>(image->Width()) ||
+                static_cast<unsigned>(y) >= static_cast<unsigned>(image->Height())) {
                 outside++;
                 continue;
             }
@@ -1019,42 +1006,38 @@ int ForDisc(CImageTile<TI, 128>* image, int cx, int cy, int r, F f) {
 
 }  // namespace
 
-TBpp64 GetCircleAverage(CImageTile<CImage64, 128>* image, int cx, int cy, int r) {
+TBpp64 GetCircleAverage(Tile64* image, int cx, int cy, int r) {
     if (!image || r <= 0) return TBpp64(0);
-    uint64_t n = 0, sa = 0, sr = 0, sg = 0, sb = 0;
+    uint64_t n = 0;
+    CAlphaSum<TBpp64> sum;
     ForDisc(image, cx, cy, r, [&](TBpp64 p) {
         n++;
-        sa += p.a;
-        sr += (uint64_t)p.r * p.a;
-        sg += (uint64_t)p.g * p.a;
-        sb += (uint64_t)p.b * p.a;
+        sum.Add(p);
     });
-    if (n == 0 || sa == 0) return TBpp64(0);
-    return Bpp64((uint16_t)(sa / n), (uint16_t)(sr / sa), (uint16_t)(sg / sa), (uint16_t)(sb / sa));
+    return sum.Mean(n);
 }
 
-TBpp32 GetCircleAverage(CImageTile<CImage32, 128>* image, int cx, int cy, int r) {
+// Unlike the 64-bit form, span positions outside the image count in the
+// mean's alpha.
+TBpp32 GetCircleAverage(Tile32* image, int cx, int cy, int r) {
     if (!image || r <= 0) return TBpp32(0);
-    uint64_t n = 0, sa = 0, sr = 0, sg = 0, sb = 0;
+    uint64_t n = 0;
+    CAlphaSum<TBpp32> sum;
     n += ForDisc(image, cx, cy, r, [&](TBpp32 p) {
         n++;
-        sa += p.a;
-        sr += (uint64_t)p.r * p.a;
-        sg += (uint64_t)p.g * p.a;
-        sb += (uint64_t)p.b * p.a;
+        sum.Add(p);
     });
-    if (sa == 0) return TBpp32(0);
-    return Bpp32((uint8_t)(sa / n), (uint8_t)(sr / sa), (uint8_t)(sg / sa), (uint8_t)(sb / sa));
+    return sum.Mean(n);
 }
 
-TBpp16 GetCircleAverage(CImageTile<CImage16, 128>* image, int cx, int cy, int r) {
+TBpp16 GetCircleAverage(Tile16* image, int cx, int cy, int r) {
     if (!image || r < 1) return TBpp16(0);
     uint64_t n = 0, sum = 0;
     ForDisc(image, cx, cy, r, [&](TBpp16 p) {
         n++;
         sum += p.value;
     });
-    return TBpp16(n ? (uint16_t)(sum / n) : 0);
+    return TBpp16(n ? static_cast<uint16_t>(sum / n) : 0);
 }
 
 }  // namespace neet

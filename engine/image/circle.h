@@ -29,18 +29,18 @@ struct TClipFillInfo;
 // How to paint. No defaults: every caller fills every field.
 template <class T>
 struct CCircleInfo {
-    T color;                 // a bit for TBpp1, a value for 8/16, straight ARGB for 32/64
-    TOpacity<T> opacity;     // 255 (65535 for TBpp16, TBpp64) is full strength
-    bool antialias;          // false: a pixel at least half covered paints fully, else not
-    int32_t scale;           // sub-samples per pixel side on edge pixels (usually 5)
-    int32_t stepX;           // distance between sub-samples, in sub-sample units
+    T color;              // a bit for TBpp1, a value for 8/16, straight ARGB for 32/64
+    TOpacity<T> opacity;  // 255 (65535 for TBpp16, TBpp64) is full strength
+    bool antialias;       // false: a pixel at least half covered paints fully, else not
+    int32_t scale;        // sub-samples per pixel side on edge pixels (usually 5)
+    int32_t stepX;        // distance between sub-samples, in sub-sample units
     int32_t stepY;
-    bool destAlpha;          // 32/64: composite over the destination alpha
-    bool unionBlend;         // 8/16 dabs: a + d - a·d instead of a plain mix
-    bool fade;               // strength falls off with distance (fade table)
-    double hardness;         // exponent of the fall-off, clamped to 1..100
-    bool dither;             // each pixel paints fully or not at all
-    bool above;              // 8/16 dabs: only raise the destination
+    bool destAlpha;   // 32/64: composite over the destination alpha
+    bool unionBlend;  // 8/16 dabs: a + d - a·d instead of a plain mix
+    bool fade;        // strength falls off with distance (fade table)
+    double hardness;  // exponent of the fall-off, clamped to 1..100
+    bool dither;      // each pixel paints fully or not at all
+    bool above;       // 8/16 dabs: only raise the destination
 };
 
 // Where: the centre and radius in pixels; (10.5, 10.5) is the middle of pixel (10, 10).
@@ -51,7 +51,7 @@ struct CCirclePos {
 };
 
 // One circle, pixel by pixel. Instances: CImage32, CImage8, CImageViewWin32
-// and CImageTile<CImage32, 128>.
+// and Tile32.
 template <class IMAGE>
 bool FillCircle(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* image, CCirclePos pos);
 
@@ -64,8 +64,7 @@ bool FillCircleFast(const CCircleInfo<typename IMAGE::PixelType>* info, IMAGE* i
 
 // A span-based circle on a 32-bit linear image: rows whose top edge cuts the
 // circle, with fractional ends when antialias is set.
-bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity,
-                bool antialias);
+bool FillCircle(CImage32* image, double x, double y, double r, TBpp32 color, uint8_t opacity, bool antialias);
 
 // The per-dab record of the row fills, set up by Init and read by
 // FillLineTile. rowDx8, rowDy8, maskX and maskY are rewritten before each row.
@@ -79,14 +78,14 @@ struct CFillLineInfo {
     int64_t inner8Sq;        // trunc(8(r - 2))², 0 for r <= 2: pixels wholly inside
     int32_t scale, stepX, stepY;
     int64_t radiusS, radiusSSq;
-    int64_t cxS, cyS;        // the centre on the sub-sample grid
+    int64_t cxS, cyS;  // the centre on the sub-sample grid
     bool above;
-    int32_t aboveLevel;      // opacity × colour / 255, the strength of the 8-bit above mode
-    bool small;              // r <= 3: every pixel is sub-sampled
+    int32_t aboveLevel;  // opacity × colour / 255, the strength of the 8-bit above mode
+    bool small;          // r <= 3: every pixel is sub-sampled
     T color;
-    int* fadeTable;          // owned unless fadeShared
+    int* fadeTable;  // owned unless fadeShared
     bool fadeShared;
-    int32_t fadeMul;         // trunc(4r)
+    int32_t fadeMul;  // trunc(4r)
     const CCircleInfo<T>* info;
     const TClipFillInfo* clip;
 
@@ -100,45 +99,38 @@ struct CFillLineInfo {
 // One row of a dab into tiles, creating every tile the row crosses. The mask
 // (the selection, 8-bit tiles) may be null.
 template <class TILEIMAGE>
-void FillLineTile(CImageTile<TILEIMAGE, 128>* dst, CImageTile<CImage8, 128>* mask,
-                  CFillLineInfo<typename TILEIMAGE::PixelType>* line, int py);
+void FillLineTile(CImageTile<TILEIMAGE>* dst, Tile8* mask, CFillLineInfo<typename TILEIMAGE::PixelType>* line, int py);
 // The mixing row fill of 64-bit tiles: the colour's alpha is blended into the
 // destination's alpha, so a colour of lower alpha lowers it.
-void FillLineTileMix(CImageTile<CImage64, 128>* dst, CImageTile<CImage8, 128>* mask,
-                     CFillLineInfo<TBpp64>* line, int py);
+void FillLineTileMix(Tile64* dst, Tile8* mask, CFillLineInfo<TBpp64>* line, int py);
 
 // A dab on the calling thread. The mask pixel of (x, y) is (x + maskX, y + maskY).
 template <class TILEIMAGE>
-bool FillCircleTile(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
-                    CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
-                    int maskX, int maskY);
-bool FillCircleMix(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                   CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+bool FillCircleTile(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
+                    Tile8* mask, int maskX, int maskY);
+bool FillCircleMix(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY);
 
 // A dab cut into bands of rows painted by min(processors, 8) workers. Every
 // tile under the bands is created first, so the workers never create one.
 template <class TILEIMAGE>
-bool FillCircle_MT(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
-                   CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
-                   int maskX, int maskY);
-bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+bool FillCircle_MT(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
+                   Tile8* mask, int maskX, int maskY);
+bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY);
 
 // Radius 100 or more on workers, anything smaller on the calling thread.
 template <class TILEIMAGE>
-bool FillCircle_Auto(const CCircleInfo<typename TILEIMAGE::PixelType>* info,
-                     CImageTile<TILEIMAGE, 128>* dst, CCirclePos pos, CImageTile<CImage8, 128>* mask,
-                     int maskX, int maskY);
-bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst,
-                        CCirclePos pos, CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+bool FillCircle_Auto(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
+                     Tile8* mask, int maskX, int maskY);
+bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX,
+                        int maskY);
 
 // The workers of the threaded fills, one class per depth; Func is the entry
 // given to NRun.
 template <class TILEIMAGE, bool MIX>
 struct CFillCircleThread {
     struct Param {
-        CImageTile<TILEIMAGE, 128>* dst;
-        CImageTile<CImage8, 128>* mask;
+        CImageTile<TILEIMAGE>* dst;
+        Tile8* mask;
         CFillLineInfo<typename TILEIMAGE::PixelType>* line;
         int32_t maskX, maskY;
         int32_t firstRow, endRow;  // end exclusive
@@ -162,8 +154,8 @@ using CFillCircleMix64Thread = CFillCircleThread<CImage64, true>;
 // PixelSetDA when destAlpha is set, else PixelSet; pixels of opacity 0 stay.
 // The mask may be null.
 template <class TI>
-bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI, 128>* image, CCirclePos pos,
-                     const CImageTile<CImage8, 128>* mask, int maskX, int maskY, int sx, int sy);
+bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* image, CCirclePos pos,
+                     const Tile8* mask, int maskX, int maskY, int sx, int sy);
 
 // The smudge circle of the finger brush: every pixel of the circle moves
 // towards the pixel of source (a snapshot of the work image, another image)
@@ -174,19 +166,17 @@ bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile
 // Rows go through row cache 0 of dst, mask and source. The 64-bit form mixes
 // the source colour over the pixel by the source alpha and writes only when
 // destAlpha is set; keepAlpha leaves the pixel's alpha as it was.
-bool FillCircleFinger(const CCircleInfo<TBpp16>* info, CImageTile<CImage16, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, CImageTile<CImage16, 128>* source, int sx, int sy, int mx,
-                      int my);
-bool FillCircleFinger(const CCircleInfo<TBpp64>* info, CImageTile<CImage64, 128>* dst, CCirclePos pos,
-                      CImageTile<CImage8, 128>* mask, CImageTile<CImage64, 128>* source, int sx, int sy, int mx,
-                      int my, bool keepAlpha);
+bool FillCircleFinger(const CCircleInfo<TBpp16>* info, Tile16* dst, CCirclePos pos, Tile8* mask, Tile16* source, int sx,
+                      int sy, int mx, int my);
+bool FillCircleFinger(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, Tile64* source, int sx,
+                      int sy, int mx, int my, bool keepAlpha);
 
 // The average colour of the disc of spans CCircleMisc::GetCircleEdge(r) at
 // (cx, cy); the mixing brush samples the colour under it with this. Pixels
 // outside the image are skipped (64 and 16 bits) or count as transparent
 // black (32 bits).
-TBpp64 GetCircleAverage(CImageTile<CImage64, 128>* image, int cx, int cy, int r);
-TBpp32 GetCircleAverage(CImageTile<CImage32, 128>* image, int cx, int cy, int r);
-TBpp16 GetCircleAverage(CImageTile<CImage16, 128>* image, int cx, int cy, int r);
+TBpp64 GetCircleAverage(Tile64* image, int cx, int cy, int r);
+TBpp32 GetCircleAverage(Tile32* image, int cx, int cy, int r);
+TBpp16 GetCircleAverage(Tile16* image, int cx, int cy, int r);
 
 }  // namespace neet

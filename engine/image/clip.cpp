@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/base/rect.h"
+
 namespace neet {
 
 void SetClipBltInfo(TClipBltInfo* info, int sx, int sy, int w, int h, int dx, int dy) {
@@ -21,8 +23,7 @@ bool ClipBltInfo(const TClipSize& src, const TClipSize& dst, TClipBltInfo* info)
     int64_t dx = info->dx, dy = info->dy;
     const int64_t sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
 
-    if (dx + w <= 0 || dy + h <= 0 || dx >= dw || dy >= dh || sx >= sw || sy >= sh || sx + w < 0 ||
-        sy + h < 0)
+    if (dx + w <= 0 || dy + h <= 0 || dx >= dw || dy >= dh || sx >= sw || sy >= sh || sx + w < 0 || sy + h < 0)
         return false;
 
     if (sx + w >= sw) w = sw - sx;
@@ -62,22 +63,10 @@ bool ClipBltInfo(const TClipSize& src, const TClipSize& dst, TClipBltInfo* info)
 }
 
 bool ClipFillInfo(const TClipSize& size, TClipFillInfo* info) {
-    int64_t x = info->x, y = info->y, w = info->w, h = info->h;
-    if (w <= 0 || h <= 0 || x >= size.width || y >= size.height || x + w <= 0 || y + h <= 0) return false;
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x + w > size.width) w = size.width - x;
-    if (y + h > size.height) h = size.height - y;
-    info->x = static_cast<int32_t>(x);
-    info->y = static_cast<int32_t>(y);
-    info->w = static_cast<int32_t>(w);
-    info->h = static_cast<int32_t>(h);
+    NRECT r(info->x, info->y, info->w, info->h);
+    r.Clip(size.width, size.height);
+    if (r.w <= 0 || r.h <= 0) return false;
+    *info = {r.x, r.y, r.w, r.h};
     return true;
 }
 
@@ -127,8 +116,8 @@ bool ClipBltStrInfo(const TClipSize& src, const TClipSize& dst, TClipBltStrInfo*
     r->dw = std::ceil(r->dw);
     r->dh = std::ceil(r->dh);
 
-    if (r->dx + r->dw <= 0 || r->dy + r->dh <= 0 || r->dx >= dstW || r->dy >= dstH || r->dw <= 0 ||
-        r->dh <= 0 || r->sw <= 0 || r->sh <= 0)
+    if (r->dx + r->dw <= 0 || r->dy + r->dh <= 0 || r->dx >= dstW || r->dy >= dstH || r->dw <= 0 || r->dh <= 0 ||
+        r->sw <= 0 || r->sh <= 0)
         return false;
 
     r->xStep = kx;

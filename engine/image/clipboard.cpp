@@ -18,8 +18,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTile = 128;
-
 // The pixel bytes of one tile row segment: n pixels from the tile, or its flat
 // colour, written at the segment's place in a bitmap row.
 void PutSegment(uint8_t* row, int x0, int n, const CImage32* tile, int yy, TBpp32 flat) {
@@ -77,13 +75,13 @@ win::HGLOBAL BuildDib(const TileT* image, int bitCount, const win::RGBQUAD* tabl
     if (colors > 0) std::memcpy(p + sizeof hdr, table, 4 * static_cast<size_t>(colors));
     uint8_t* bits = p + head;
     for (int row = 0; row < image->Rows(); ++row) {
-        const int rows = std::min(kTile, h - row * kTile);
+        const int rows = std::min(kTileEdge, h - row * kTileEdge);
         for (int col = 0; col < image->Cols(); ++col) {
             const auto* tile = image->Tile(col, row);
             const auto flat = image->TileColor(col, row);
-            const int x0 = col * kTile, n = std::min(kTile, w - x0);
+            const int x0 = col * kTileEdge, n = std::min(kTileEdge, w - x0);
             for (int yy = 0; yy < rows; ++yy) {
-                const int y = row * kTile + yy;
+                const int y = row * kTileEdge + yy;
                 PutSegment(bits + static_cast<size_t>(h - 1 - y) * stride, x0, n, tile, yy, flat);
             }
         }

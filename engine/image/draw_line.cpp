@@ -34,8 +34,7 @@ void ClipMajor(double& u0, double& v0, double& u1, double& v1, double lo, double
 
 }  // namespace
 
-bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect, bool* swapped,
-              bool* xMajor) {
+bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect, bool* swapped, bool* xMajor) {
     *swapped = false;
     *xMajor = true;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
@@ -101,8 +100,8 @@ bool DrawLineDot(T* image, double x0, double y0, double x1, double y1, int size,
     const double hi = xMajor ? std::max(x0, x1) : std::max(y0, y1);
     double x = x0, y = y0;
     for (;;) {
-        DotSquare(image, line_detail::TruncSat(x), line_detail::TruncSat(y), size, value, opacity, mask, maskX,
-                  maskY);
+        DotSquare(image, TruncSat64(x, line_detail::kMinorLimit), TruncSat64(y, line_detail::kMinorLimit), size, value,
+                  opacity, mask, maskX, maskY);
         x += dx;
         y += dy;
         const double m = xMajor ? x : y;
@@ -111,17 +110,16 @@ bool DrawLineDot(T* image, double x0, double y0, double x1, double y1, int size,
     return true;
 }
 
-template bool DrawLineDot<Tile8>(Tile8*, double, double, double, double, int, TBpp8, unsigned char, const Tile8*,
-                                 int, int);
-template bool DrawLineDot<Tile1>(Tile1*, double, double, double, double, int, TBpp1, unsigned char, const Tile8*,
-                                 int, int);
+template bool DrawLineDot<Tile8>(Tile8*, double, double, double, double, int, TBpp8, unsigned char, const Tile8*, int,
+                                 int);
+template bool DrawLineDot<Tile1>(Tile1*, double, double, double, double, int, TBpp1, unsigned char, const Tile8*, int,
+                                 int);
 
 // The images lines are drawn into: windows and thumbnails (32-bit linear and
 // display images) and layers (tiled images of every painted depth).
-#define KV_LINE_INSTANCES(T)                                                                      \
-    template bool DrawLine<T>(T*, double, double, double, double, T::PixelType, unsigned char);   \
-    template bool DrawLineAA<T>(T*, double, double, unsigned char, double, double, unsigned char, \
-                                T::PixelType);
+#define KV_LINE_INSTANCES(T)                                                                    \
+    template bool DrawLine<T>(T*, double, double, double, double, T::PixelType, unsigned char); \
+    template bool DrawLineAA<T>(T*, double, double, unsigned char, double, double, unsigned char, T::PixelType);
 KV_LINE_INSTANCES(CImage8)
 KV_LINE_INSTANCES(CImage32)
 KV_LINE_INSTANCES(CImageViewWin32)

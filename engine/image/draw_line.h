@@ -29,8 +29,8 @@ bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::
 // opacity by the position's fraction; the opacity runs from opacity0 at
 // (x0, y0) to opacity1 at (x1, y1). False when nothing lies in the image.
 template <class T>
-bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
-                unsigned char opacity1, typename T::PixelType colour);
+bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1, unsigned char opacity1,
+                typename T::PixelType colour);
 
 // The dotted line of the dot tools: the segment clipped to the image is
 // walked in steps of a fifth of a pixel, and at every step a size × size square
@@ -41,6 +41,6 @@ bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x
 // image. Instances: 8- and 1-bit tiled images.
 template <class T>
 bool DrawLineDot(T* image, double x0, double y0, double x1, double y1, int size, typename T::PixelType value,
-                 unsigned char opacity, const CImageTile<CImage8, 128>* mask, int maskX, int maskY);
+                 unsigned char opacity, const Tile8* mask, int maskX, int maskY);
 
 }  // namespace neet

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/base/numeric.h"
 #include "engine/image/draw_line.h"
 #include "engine/image/point_access.h"
 
@@ -22,15 +23,10 @@ inline bool MinorOutside(double m0, double m1, int extent) {
     return (m0 < -2.0 && m1 < -2.0) || (m0 > extent + 2.0 && m1 > extent + 2.0);
 }
 
-// Truncation toward zero that cannot overflow: clipping far-away ends loses
-// precision, so a minor coordinate may still be large; 2^40 keeps every
-// 16.16 product below 2^57.
-inline int64_t TruncSat(double v) {
-    constexpr double kLimit = 1099511627776.0;
-    if (v > kLimit) v = kLimit;
-    if (v < -kLimit) v = -kLimit;
-    return static_cast<int64_t>(v);
-}
+// Clipping far-away ends loses precision, so a minor coordinate may still be
+// large when converted; saturating it at 2^40 keeps every 16.16 product below
+// 2^57.
+inline constexpr double kMinorLimit = 0x1p40;
 
 // A segment clipped to an image and turned so that u runs along its major
 // axis and v along the minor one.
@@ -55,8 +51,7 @@ inline bool ClipToImage(int w, int h, double x0, double y0, double x1, double y1
 }
 
 template <class T>
-inline void PutDA(T* image, bool xMajor, int64_t u, int64_t v, typename T::PixelType colour,
-                  unsigned char opacity) {
+inline void PutDA(T* image, bool xMajor, int64_t u, int64_t v, typename T::PixelType colour, unsigned char opacity) {
     if (xMajor) {
         PointSetDA(image, u, v, colour, opacity);
     } else {
@@ -80,14 +75,14 @@ bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::
     int64_t u = static_cast<int64_t>(s.u0 + 0.5);
     double v = s.v0;
     for (int i = 0; i < n; ++i, ++u, v += slope) {
-        line_detail::PutDA(image, s.xMajor, u, line_detail::TruncSat(v + 0.5), colour, opacity);
+        line_detail::PutDA(image, s.xMajor, u, TruncSat64(v + 0.5, line_detail::kMinorLimit), colour, opacity);
     }
     return true;
 }
 
 template <class T>
-bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1,
-                unsigned char opacity1, typename T::PixelType colour) {
+bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1, unsigned char opacity1,
+                typename T::PixelType colour) {
     line_detail::MajorSegment s;
     if (image == nullptr) return false;
     if (!line_detail::ClipToImage(ImageWidth(image), ImageHeight(image), x0, y0, x1, y1, &s)) return false;
@@ -100,8 +95,8 @@ bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x
     // The ends are cut to whole pixels; their fractions take no further part.
     const int64_t U0 = static_cast<int64_t>(s.u0);
     const int64_t U1 = static_cast<int64_t>(s.u1);
-    const int64_t V0 = line_detail::TruncSat(s.v0);
-    const int64_t V1 = line_detail::TruncSat(s.v1);
+    const int64_t V0 = TruncSat64(s.v0, line_detail::kMinorLimit);
+    const int64_t V1 = TruncSat64(s.v1, line_detail::kMinorLimit);
 
     // 16.16 fixed point in 64 bits: the minor coordinate shifted by 16 passes
     // 2^31 on large images.
@@ -119,10 +114,8 @@ bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x
         // Both pixels are written at every step, also at weight 0.
         const int o = static_cast<int>(a >> 16);
         const int f = static_cast<int>((v >> 8) & 255);
-        line_detail::PutDA(image, s.xMajor, u, v >> 16, colour,
-                           static_cast<unsigned char>(((255 - f) * o) / 255));
-        line_detail::PutDA(image, s.xMajor, u, (v >> 16) + 1, colour,
-                           static_cast<unsigned char>((f * o) / 255));
+        line_detail::PutDA(image, s.xMajor, u, v >> 16, colour, static_cast<unsigned char>(((255 - f) * o) / 255));
+        line_detail::PutDA(image, s.xMajor, u, (v >> 16) + 1, colour, static_cast<unsigned char>((f * o) / 255));
     }
     return true;
 }

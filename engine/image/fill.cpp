@@ -27,7 +27,8 @@ inline void PaintDA(TBpp32& d, const TBpp32& c, uint32_t op) {
     }
 }
 
-template <class T> void StoreRun(T* row, T value, int count) {
+template <class T>
+void StoreRun(T* row, T value, int count) {
     for (int i = 0; i < count; ++i) row[i] = value;
 }
 
@@ -41,9 +42,13 @@ void Fill(const CFillInfo<TBpp64>* info, TBpp64* row, int x, int count) {
     const TBpp64 c = info->color;
     const uint32_t op = info->opacity;
     switch (info->type) {
-    case 0: StoreRun(row, c, count); break;
-    case 1: for (int i = 0; i < count; ++i) Normal64(&row[i], &c, op); break;
-    case 2: for (int i = 0; i < count; ++i) OverDA64(&row[i], &c, op); break;
+    case kFillCopy: StoreRun(row, c, count); break;
+    case kFillBlend:
+        for (int i = 0; i < count; ++i) Normal64(&row[i], &c, op);
+        break;
+    case kFillBlendDA:
+        for (int i = 0; i < count; ++i) OverDA64(&row[i], &c, op);
+        break;
     default: break;
     }
 }
@@ -54,13 +59,13 @@ void Fill(const CFillInfo<TBpp32>* info, TBpp32* row, int x, int count) {
     const TBpp32 c = info->color;
     const uint32_t op = info->opacity;
     switch (info->type) {
-    case 0: StoreRun(row, c, count); break;
-    case 1: {
+    case kFillCopy: StoreRun(row, c, count); break;
+    case kFillBlend: {
         uint32_t* d = Words(row);
         for (int i = 0; i < count; ++i) d[i] = blend::Normal(d[i], c.value, op);
         break;
     }
-    case 2: {
+    case kFillBlendDA: {
         if (c.a == 255 && op == 255) {
             StoreRun(row, c, count);
             break;
@@ -80,7 +85,7 @@ void Fill(const CFillInfo<TBpp32>* info, TBpp32* row, int x, int count) {
 
 void Fill(const CFillInfo<TBpp16>* info, TBpp16* row, int x, int count) {
     if (row == nullptr || count <= 0) return;
-    if (info->type == 0) StoreRun(row + x, info->color, count);
+    if (info->type == kFillCopy) StoreRun(row + x, info->color, count);
 }
 
 void Fill(const CFillInfo<TBpp8>* info, TBpp8* row, int x, int count) {
@@ -88,12 +93,12 @@ void Fill(const CFillInfo<TBpp8>* info, TBpp8* row, int x, int count) {
     row += x;
     const uint32_t c = info->color.value, op = info->opacity;
     switch (info->type) {
-    case 0: std::memset(row, static_cast<int>(c), static_cast<size_t>(count)); break;
-    case 1:
-    case 2:
+    case kFillCopy: std::memset(row, static_cast<int>(c), static_cast<size_t>(count)); break;
+    case kFillBlend:
+    case kFillBlendDA:
         for (int i = 0; i < count; ++i) row[i].value = static_cast<uint8_t>(Normal8(row[i].value, c, op));
         break;
-    case 6: {
+    case kFillAbove: {
         const uint32_t v = Scale(c, op);
         for (int i = 0; i < count; ++i) row[i].value = static_cast<uint8_t>(std::max<uint32_t>(row[i].value, v));
         break;
@@ -106,11 +111,11 @@ void Fill(const CFillInfo<TBpp1>* info, TBpp1* row, int x, int count) {
     if (row == nullptr || count <= 0) return;
     TRop rop;
     switch (info->type) {
-    case 0:
-    case 2: rop = ROP_COPY; break;
-    case 3: rop = ROP_AND; break;
-    case 4: rop = ROP_OR; break;
-    case 5: rop = ROP_XOR; break;
+    case kFillCopy:
+    case kFillBlendDA: rop = ROP_COPY; break;
+    case kFillAnd: rop = ROP_AND; break;
+    case kFillOr: rop = ROP_OR; break;
+    case kFillXor: rop = ROP_XOR; break;
     default: return;
     }
     BitFill(reinterpret_cast<uint8_t*>(row), x, count, (info->color.value & 1) != 0, rop);
@@ -122,7 +127,8 @@ namespace {
 
 // The covered pixels of a span and their coverage before the opacity:
 // calls paint(x, coverage, single) for each, single telling the one-pixel case.
-template <class Paint> void CoverSpan(int width, double x0, double x1, uint32_t op, Paint paint) {
+template <class Paint>
+void CoverSpan(int width, double x0, double x1, uint32_t op, Paint paint) {
     double lo = std::min(x0, x1), hi = std::max(x0, x1);
     // An empty row has no pixel 0 to hold a span clipped to its left edge.
     if (width <= 0 || !(hi >= 0.0) || !(lo < width)) return;  // also rejects NaN
@@ -167,9 +173,8 @@ void FillAA(const CFillInfo<TBpp8>* info, TBpp8* row, int width, double x0, doub
     if (row == nullptr) return;
     const uint32_t c = info->color.value;
     // Normal8 stores c at coverage 255 and is the 8-bit PixelSet otherwise.
-    CoverSpan(width, x0, x1, info->opacity, [&](int x, uint32_t l, bool) {
-        row[x].value = static_cast<uint8_t>(Normal8(row[x].value, c, l));
-    });
+    CoverSpan(width, x0, x1, info->opacity,
+              [&](int x, uint32_t l, bool) { row[x].value = static_cast<uint8_t>(Normal8(row[x].value, c, l)); });
 }
 
 // No antialiasing on 1-bit rows: the run of (int)(hi - lo + 1) bits from bit
@@ -189,7 +194,8 @@ void FillAA(const CFillInfo<TBpp1>* info, TBpp1* row, int width, double x0, doub
 // ---- FillTileLine ---------------------------------------------------------------
 
 namespace {
-template <class W> void FillWords(unsigned char* data, int bytes, W value) {
+template <class W>
+void FillWords(unsigned char* data, int bytes, W value) {
     if (data == nullptr || bytes <= 0) return;
     if (value == 0) {
         std::memset(data, 0, static_cast<size_t>(bytes));
@@ -224,16 +230,14 @@ void CBltStr32::Copy(const CBltInfo<TBpp32>*, TBpp32* dst, const TBpp32* src, in
     for (int i = 0; i < count; ++i) dst[i] = src[SrcIndex(PosAt(pos, step, i))];
 }
 
-void CBltStr32::Normal(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos,
-                       int step) {
+void CBltStr32::Normal(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos, int step) {
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
         dst[i].value = blend::Normal(dst[i].value, src[SrcIndex(PosAt(pos, step, i))].value, op);
     }
 }
 
-void CBltStr32::NormalDA(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos,
-                         int step) {
+void CBltStr32::NormalDA(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos, int step) {
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
         const TBpp32 s = src[SrcIndex(PosAt(pos, step, i))];
@@ -251,8 +255,7 @@ void CBltStr32::NormalDA(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32
     }
 }
 
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp32* src, TBpp32* dst, int dstX, int count, int pos, int,
-            int step) {
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp32* src, TBpp32* dst, int dstX, int count, int pos, int, int step) {
     if (src == nullptr || dst == nullptr) return;
     switch (info->type) {
     case TBltType::Copy: CBltStr32::Copy(info, dst + dstX, src, count, pos, step); break;
@@ -262,8 +265,7 @@ void BltStr(const CBltInfo<TBpp32>* info, const TBpp32* src, TBpp32* dst, int ds
     }
 }
 
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp8* src, TBpp32* dst, int dstX, int count, int pos, int,
-            int step) {
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp8* src, TBpp32* dst, int dstX, int count, int pos, int, int step) {
     if (src == nullptr || dst == nullptr) return;
     const TBltType type = info->type;
     if (type != TBltType::Copy && type != TBltType::Normal && type != TBltType::NormalDA) return;
@@ -289,8 +291,7 @@ void BltStr(const CBltInfo<TBpp32>* info, const TBpp8* src, TBpp32* dst, int dst
     }
 }
 
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp1* src, TBpp32* dst, int dstX, int count, int pos, int,
-            int step) {
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp1* src, TBpp32* dst, int dstX, int count, int pos, int, int step) {
     if (src == nullptr || dst == nullptr) return;
     const TBltType type = info->type;
     if (type != TBltType::Copy && type != TBltType::Normal && type != TBltType::NormalDA) return;

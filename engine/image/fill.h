@@ -9,21 +9,26 @@
 
 namespace neet {
 
+// The fill types of CFillInfo (c the colour, d a destination pixel). Every
+// other combination of type and depth leaves the row unchanged.
+enum TFillType : int32_t {
+    kFillCopy = 0,     // d = c on every depth (1-bit: every bit = the colour bit)
+    kFillBlend = 1,    // blend keeping the destination alpha (32, 64), blend by opacity (8)
+    kFillBlendDA = 2,  // blend onto the destination alpha (32, 64), as kFillBlend (8), as kFillCopy (1)
+    kFillAnd = 3,      // AND, OR, XOR with the colour bit (1-bit only)
+    kFillOr = 4,
+    kFillXor = 5,
+    kFillAbove = 6,  // d = max(d, colour scaled by opacity) (8-bit only)
+};
+
 // The parameter record of span fills, on the caller's stack for one call.
-//
-// Fill types (c the colour, d a destination pixel):
-//   0 d = c on every depth (1-bit: every bit = the colour bit)
-//   1 blend keeping the destination alpha (32, 64), blend by opacity (8)
-//   2 blend onto the destination alpha (32, 64), as type 1 (8), as type 0 (1)
-//   3, 4, 5 AND, OR, XOR with the colour bit (1-bit only)
-//   6 d = max(d, colour scaled by opacity) (8-bit only)
-// Every other combination leaves the row unchanged.
-template <class T> struct CFillInfo {
-    int32_t type;
-    T color;  // for TBpp1, bit 0 is the value
+template <class T>
+struct CFillInfo {
+    int32_t type;  // a TFillType
+    T color;       // for TBpp1, bit 0 is the value
     TOpacity<T> opacity;
 
-    CFillInfo() : type(0), color(), opacity(static_cast<TOpacity<T>>(ChannelMax(T{}))) {
+    CFillInfo() : type(kFillCopy), color(), opacity(static_cast<TOpacity<T>>(ChannelMax(T{}))) {
         SetDefaultFillColor(color);
     }
 };
@@ -57,26 +62,23 @@ void FillTileLine(unsigned char* data, int bytes, TBpp1 value);
 // 16.16 position pos + i * step (source pixel p >> 16; for 1-bit rows bit
 // (p >> 16) & 7 of byte p >> 19). Codes: Copy, Normal, NormalDA; any other code
 // and null rows do nothing. width (of the source span) is not used.
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp32* src, TBpp32* dst, int dstX, int count,
-            int pos, int width, int step);
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp8* src, TBpp32* dst, int dstX, int count,
-            int pos, int width, int step);
-void BltStr(const CBltInfo<TBpp32>* info, const TBpp1* src, TBpp32* dst, int dstX, int count,
-            int pos, int width, int step);
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp32* src, TBpp32* dst, int dstX, int count, int pos, int width,
+            int step);
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp8* src, TBpp32* dst, int dstX, int count, int pos, int width,
+            int step);
+void BltStr(const CBltInfo<TBpp32>* info, const TBpp1* src, TBpp32* dst, int dstX, int count, int pos, int width,
+            int step);
 
 // The 32-bit stretched kernels; dst points at the first destination pixel and
 // src at the source row.
 class CBltStr32 {
 public:
-    static void Copy(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count,
-                     int pos, int step);
-    static void Normal(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count,
-                       int pos, int step);
+    static void Copy(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos, int step);
+    static void Normal(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos, int step);
     // Differs from the unstretched NormalDA: onto a transparent pixel the alpha
     // becomes (a_s * (op + 1)) >> 8, and partly transparent pixels go through
     // PixelSetDA.
-    static void NormalDA(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count,
-                         int pos, int step);
+    static void NormalDA(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count, int pos, int step);
 };
 
 }  // namespace neet

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/image.h"
@@ -39,22 +40,21 @@ bool CGradRamp::Set(const CGradParam* param, int max, bool wholeStart) {
     rowStep = static_cast<int64_t>(std::sin(theta) * k * 65536);
     // A start point far beyond any image saturates instead of overflowing.
     const double off = (param->startY * std::sin(-theta) - std::cos(theta) * param->startX) * k * 65536;
-    offset = std::isnan(off) ? 0 : static_cast<int64_t>(std::clamp(off, -0x1p61, 0x1p61));
+    offset = TruncSat64(off, 0x1p61);
     return true;
 }
 
 int CGradRamp::WrapLinear(int64_t p) const {
     const int64_t m = max_;
     switch (wrap_) {
-        case GRAD_WRAP_REPEAT:
-            return static_cast<int>(p & m);
-        case GRAD_WRAP_MIRROR: {
-            const int64_t q = p < 0 ? -p : p;
-            const int64_t r = q & m;
-            return static_cast<int>(((q / (m + 1)) & 1) ? m - r : r);
-        }
-        default:  // clamp, also for a wrap this program does not know
-            return static_cast<int>(std::clamp<int64_t>(p, 0, m));
+    case GRAD_WRAP_REPEAT: return static_cast<int>(p & m);
+    case GRAD_WRAP_MIRROR: {
+        const int64_t q = p < 0 ? -p : p;
+        const int64_t r = q & m;
+        return static_cast<int>(((q / (m + 1)) & 1) ? m - r : r);
+    }
+    default:  // clamp, also for a wrap this program does not know
+        return static_cast<int>(std::clamp<int64_t>(p, 0, m));
     }
 }
 
@@ -87,7 +87,7 @@ int CGradRamp::Circle(int x, int y) const {
         }
     }
     const double raw = d2 == 0.0 ? 0.0 : std::sqrt(d2) * m / len_;
-    const int64_t q = static_cast<int64_t>(std::min(raw, 4.0e18));
+    const int64_t q = TruncSat64(raw, 4.0e18);
     const int64_t r = q & m;
     if (wrap_ == GRAD_WRAP_REPEAT) return static_cast<int>(r);
     return static_cast<int>(((q / (m + 1)) & 1) ? m - r : r);
@@ -211,12 +211,11 @@ private:
     static void Run(const Param* p, bool linear) {
         const CGradRamp& ramp = *p->ramp;
         const int max = p->paint->max;
-        constexpr int kTile = TImage::kTile;
-        for (int ly = 0; ly < kTile; ++ly) {
+        for (int ly = 0; ly < kTileEdge; ++ly) {
             const int y = p->at.y + ly;
             // The linear ramp steps in integers along the row.
             int64_t v = ramp.offset + int64_t{p->at.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
-            for (int lx = 0; lx < kTile; ++lx, v += ramp.colStep) {
+            for (int lx = 0; lx < kTileEdge; ++lx, v += ramp.colStep) {
                 const int x = p->at.x + lx;
                 int m = 255;
                 if (p->mask) {
@@ -248,13 +247,13 @@ bool DrawGradTile(TImage& image, TMask* mask, const NRECT* rect, int maskX, int 
     for (const auto& t : AllocTileJobs(image, rect, param->protectAlpha))
         params.push_back({t, &ramp, &paint, mask, maskX, maskY});
     return param->type == GRAD_LINEAR ? RunTileJobs<typename Thread::Param, &Thread::FuncLinear>(params, callback)
-                                       : RunTileJobs<typename Thread::Param, &Thread::FuncCircle>(params, callback);
+                                      : RunTileJobs<typename Thread::Param, &Thread::FuncCircle>(params, callback);
 }
 
-#define KV_DRAW_GRAD_TILE(IMG)                                                                                     \
-    template bool DrawGradTile<CImageTile<IMG, 128>, CImageTile<CImage8, 128>>(                                   \
-        CImageTile<IMG, 128>&, CImageTile<CImage8, 128>*, const NRECT*, int, int, const CGradParam*,              \
-        CImageTile<IMG, 128>::PixelType, CImageTile<IMG, 128>::PixelType, TGradationColor, bool (*)(CCallbackInfo));
+#define KV_DRAW_GRAD_TILE(IMG)                                                                           \
+    template bool DrawGradTile<CImageTile<IMG>, Tile8>(                                                  \
+        CImageTile<IMG>&, Tile8*, const NRECT*, int, int, const CGradParam*, CImageTile<IMG>::PixelType, \
+        CImageTile<IMG>::PixelType, TGradationColor, bool (*)(CCallbackInfo));
 KV_DRAW_GRAD_TILE(CImage8)
 KV_DRAW_GRAD_TILE(CImage32)
 KV_DRAW_GRAD_TILE(CImage64)

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
+#include <type_traits>
 
+#include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/color_model.h"
@@ -22,10 +24,7 @@ using OpacityOf = std::conditional_t<sizeof(T) == 8, uint16_t, uint8_t>;
 
 // A double position to a whole table step; far-away points saturate instead
 // of overflowing the conversion.
-inline int64_t TruncSaturated(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int64_t>(std::clamp(v, -4.0e18, 4.0e18));
-}
+inline int64_t TableStep(double v) { return TruncSat64(v, 4.0e18); }
 
 }  // namespace
 
@@ -131,19 +130,14 @@ inline int WrapIndexT(int64_t l) {
 
 inline int WrapIndex(int64_t l, TGradationWrap wrap) {
     switch (wrap) {
-        case GRAD_WRAP_REPEAT:
-            return WrapIndexT<GRAD_WRAP_REPEAT>(l);
-        case GRAD_WRAP_MIRROR:
-            return WrapIndexT<GRAD_WRAP_MIRROR>(l);
-        default:
-            return WrapIndexT<GRAD_WRAP_CLAMP>(l);
+    case GRAD_WRAP_REPEAT: return WrapIndexT<GRAD_WRAP_REPEAT>(l);
+    case GRAD_WRAP_MIRROR: return WrapIndexT<GRAD_WRAP_MIRROR>(l);
+    default: return WrapIndexT<GRAD_WRAP_CLAMP>(l);
     }
 }
 
-inline int64_t LinearStep(double t) { return TruncSaturated(t * 65535.0); }
-inline int64_t CircleStep(double d2, double len) {
-    return d2 == 0.0 ? 0 : TruncSaturated(std::sqrt(d2) * 65535.0 / len);
-}
+inline int64_t LinearStep(double t) { return TableStep(t * 65535.0); }
+inline int64_t CircleStep(double d2, double len) { return d2 == 0.0 ? 0 : TableStep(std::sqrt(d2) * 65535.0 / len); }
 
 }  // namespace
 
@@ -343,35 +337,15 @@ T GetGradMapColorAA(const CGradParam* param, const CGradMapIterator* it, const T
     if (spread(c0.a, c1.a, c2.a, c3.a) <= 16 && spread(c0.r, c1.r, c2.r, c3.r) <= 16 &&
         spread(c0.g, c1.g, c2.g, c3.g) <= 16 && spread(c0.b, c1.b, c2.b, c3.b) <= 16)
         return c0;
-    int64_t sa = 0, sr = 0, sg = 0, sb = 0;
     int index[100];
     switch (param->wrap) {
-        case GRAD_WRAP_REPEAT:
-            SampleIndices<GRAD_WRAP_REPEAT>(param, it, fx, fy, index);
-            break;
-        case GRAD_WRAP_MIRROR:
-            SampleIndices<GRAD_WRAP_MIRROR>(param, it, fx, fy, index);
-            break;
-        default:
-            SampleIndices<GRAD_WRAP_CLAMP>(param, it, fx, fy, index);
-            break;
+    case GRAD_WRAP_REPEAT: SampleIndices<GRAD_WRAP_REPEAT>(param, it, fx, fy, index); break;
+    case GRAD_WRAP_MIRROR: SampleIndices<GRAD_WRAP_MIRROR>(param, it, fx, fy, index); break;
+    default: SampleIndices<GRAD_WRAP_CLAMP>(param, it, fx, fy, index); break;
     }
-    for (int i : index) {
-        const T c = table[i];
-        sa += c.a;
-        sr += int64_t{c.r} * c.a;
-        sg += int64_t{c.g} * c.a;
-        sb += int64_t{c.b} * c.a;
-    }
-    T out{};
-    out.value = 0;
-    if (sa == 0) return out;
-    using C = decltype(out.a);
-    out.a = static_cast<C>(sa / 100);
-    out.r = static_cast<C>(sr / sa);
-    out.g = static_cast<C>(sg / sa);
-    out.b = static_cast<C>(sb / sa);
-    return out;
+    CAlphaSum<T> sum;
+    for (int i : index) sum.Add(table[i]);
+    return sum.Mean(std::size(index));
 }
 
 template TBpp32 GetGradMapColorAA<TBpp32>(const CGradParam*, const CGradMapIterator*, const TBpp32*, int, int);
@@ -399,10 +373,9 @@ struct CDrawGradMapThread {
         const auto full = static_cast<typename Tile::Opacity>(ChannelMax(T{}));
         const bool aa = p.param->antiAlias;
         const bool protect = p.param->protectAlpha;
-        constexpr int kTile = TImage::kTile;
-        for (int ly = 0; ly < kTile; ++ly) {
+        for (int ly = 0; ly < kTileEdge; ++ly) {
             const int y = p.at.y + ly;
-            for (int lx = 0; lx < kTile; ++lx) {
+            for (int lx = 0; lx < kTileEdge; ++lx) {
                 const int x = p.at.x + lx;
                 if (p.mask && p.mask->PixelGet(x + p.maskX, y + p.maskY).value == 0) continue;
                 const T c = aa ? GetGradMapColorAA(p.param, p.it, p.table, x, y) : p.table[p.it->Index(p.param, x, y)];
@@ -437,11 +410,9 @@ bool DrawGradMapTile(TImage& image, TMask* mask, const NRECT* rect, int maskX, i
     return RunTileJobs<typename Thread::Param, &Thread::Func>(params, callback);
 }
 
-template bool DrawGradMapTile<CImageTile<CImage32, 128>, CImageTile<CImage8, 128>>(
-    CImageTile<CImage32, 128>&, CImageTile<CImage8, 128>*, const NRECT*, int, int, const CGradParam*,
-    CGradMap<TBpp32>*, bool (*)(CCallbackInfo));
-template bool DrawGradMapTile<CImageTile<CImage64, 128>, CImageTile<CImage8, 128>>(
-    CImageTile<CImage64, 128>&, CImageTile<CImage8, 128>*, const NRECT*, int, int, const CGradParam*,
-    CGradMap<TBpp64>*, bool (*)(CCallbackInfo));
+template bool DrawGradMapTile<Tile32, Tile8>(Tile32&, Tile8*, const NRECT*, int, int, const CGradParam*,
+                                             CGradMap<TBpp32>*, bool (*)(CCallbackInfo));
+template bool DrawGradMapTile<Tile64, Tile8>(Tile64&, Tile8*, const NRECT*, int, int, const CGradParam*,
+                                             CGradMap<TBpp64>*, bool (*)(CCallbackInfo));
 
 }  // namespace neet

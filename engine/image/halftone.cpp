@@ -132,21 +132,20 @@ bool CHalftoneData::Create(THalftoneType t, double lines, int dpi) {
     const double pitch = dpi / lines;
     if (!(lines > 0) || dpi <= 0 || !std::isfinite(pitch)) return false;
     switch (t) {
-        case HALFTONE_CIRCLE: {
-            const double s = std::round(pitch / std::sqrt(2.0));  // halves away from zero
-            if (s > kMaxCell) return false;
-            CreateCircle(static_cast<int>(s));
-            break;
-        }
-        case HALFTONE_XLINE:
-        case HALFTONE_YLINE: {
-            const double s = std::round(pitch);
-            if (s > kMaxCell) return false;
-            CreateLines(static_cast<int>(s), t == HALFTONE_XLINE);
-            break;
-        }
-        default:
-            return false;
+    case HALFTONE_CIRCLE: {
+        const double s = std::round(pitch / std::sqrt(2.0));  // halves away from zero
+        if (s > kMaxCell) return false;
+        CreateCircle(static_cast<int>(s));
+        break;
+    }
+    case HALFTONE_XLINE:
+    case HALFTONE_YLINE: {
+        const double s = std::round(pitch);
+        if (s > kMaxCell) return false;
+        CreateLines(static_cast<int>(s), t == HALFTONE_XLINE);
+        break;
+    }
+    default: return false;
     }
     cellWidth = cells[0].Width();
     cellHeight = cells[0].Height();
@@ -183,8 +182,7 @@ void CHalftoneData::CreateCircleGrowth(int s) {
     std::stable_sort(inward.begin(), inward.end(), [&](int a, int b) { return d[a] < d[b]; });
     std::stable_sort(outward.begin(), outward.end(), [&](int a, int b) { return d[a] > d[b]; });
     // The centre of an odd cell is never added by the outward growth.
-    outward.erase(std::remove_if(outward.begin(), outward.end(), [&](int i) { return d[i] == 0.0; }),
-                  outward.end());
+    outward.erase(std::remove_if(outward.begin(), outward.end(), [&](int i) { return d[i] == 0.0; }), outward.end());
 
     // Growth step k holds the first k pixels of its order (step 0 is empty).
     auto build = [&](CImage1& img, const std::vector<int>& orderList, int k) {
@@ -319,8 +317,8 @@ int CHalftoneData::DitherPixelCircle(int x, int y, int v) const {
 }
 
 int CHalftoneData::DitherPixelOther(int x, int y, int v) const {
-    return DecideOther(FloorDiv(x, cellWidth), FloorDiv(y, cellHeight), FloorMod(x, cellWidth),
-                       FloorMod(y, cellHeight), v);
+    return DecideOther(FloorDiv(x, cellWidth), FloorDiv(y, cellHeight), FloorMod(x, cellWidth), FloorMod(y, cellHeight),
+                       v);
 }
 
 int CHalftoneData::DitherPixel(int x, int y, int v) const {
@@ -338,8 +336,7 @@ int CHalftoneData::Pixel(int x, int y, int v) const {
     return CellBit(v, FloorMod(x, cellWidth), FloorMod(y, cellHeight));
 }
 
-void CHalftoneData::DitherRow(int x0, int y, int n, const uint8_t* grey, uint8_t flat, uint8_t* out,
-                              int bit) const {
+void CHalftoneData::DitherRow(int x0, int y, int n, const uint8_t* grey, uint8_t flat, uint8_t* out, int bit) const {
     if (n <= 0) return;
     const bool cellsOk = HasCells();
     const bool circle = type == HALFTONE_CIRCLE;
@@ -383,27 +380,24 @@ CDither::~CDither() = default;
 void CDither::SetType(TDither t) {
     type = t;
     switch (t) {
-        case DITHER_HALFTONE:
-            halftone.Create(HALFTONE_CIRCLE, lines, dpi);
-            break;
-        case DITHER_ORDERED: {
-            static const int32_t kMatrix[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-            SetSize(4);
-            std::copy(std::begin(kMatrix), std::end(kMatrix), matrix.begin());
-            break;
-        }
-        case DITHER_XLINE:
-            SetSize(4);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x) matrix[x + 4 * y] = x + 4 * y;
-            break;
-        case DITHER_YLINE:
-            SetSize(4);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x) matrix[x + 4 * y] = 4 * x + y;
-            break;
-        default:
-            break;
+    case DITHER_HALFTONE: halftone.Create(HALFTONE_CIRCLE, lines, dpi); break;
+    case DITHER_ORDERED: {
+        static const int32_t kMatrix[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+        SetSize(4);
+        std::copy(std::begin(kMatrix), std::end(kMatrix), matrix.begin());
+        break;
+    }
+    case DITHER_XLINE:
+        SetSize(4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) matrix[x + 4 * y] = x + 4 * y;
+        break;
+    case DITHER_YLINE:
+        SetSize(4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) matrix[x + 4 * y] = 4 * x + y;
+        break;
+    default: break;
     }
 }
 
@@ -509,18 +503,17 @@ void GetHalftonePhase(const CHalftoneData& data, int offsetX, int offsetY, int* 
     }
 }
 
-void RenderHalftoneTile(const CHalftoneData& data, CHalftoneScreen& screen, const CImage8* grey, TBpp8 flat,
-                        int col, int row, int offsetX, int offsetY) {
+void RenderHalftoneTile(const CHalftoneData& data, CHalftoneScreen& screen, const CImage8* grey, TBpp8 flat, int col,
+                        int row, int offsetX, int offsetY) {
     CImage1* tile = screen.Tile(col, row);
     if (!tile) return;
     int ex = 0, ey = 0;
     GetHalftonePhase(data, offsetX, offsetY, &ex, &ey);
-    constexpr int kTile = CHalftoneScreen::kTile;
-    for (int j = 0; j < kTile; ++j) {
+    for (int j = 0; j < kTileEdge; ++j) {
         const uint8_t* g = grey ? reinterpret_cast<const uint8_t*>(grey->PixelAddress(0, j)) : nullptr;
         auto* out = reinterpret_cast<uint8_t*>(tile->PixelAddressY(j));
         if (!out) continue;
-        data.DitherRow(ex + kTile * col, ey + kTile * row + j, kTile, g, flat.value, out, 0);
+        data.DitherRow(ex + kTileEdge * col, ey + kTileEdge * row + j, kTileEdge, g, flat.value, out, 0);
     }
 }
 
@@ -549,15 +542,15 @@ void CUpdateHalftoneThread::Func(void* param) {
     if (const auto* p = static_cast<const Param*>(GetParallelFuncParam(param, slot, count, job))) Tile(*p);
 }
 
-void UpdateHalftoneScreen(CHalftoneData& data, CHalftoneScreen& screen, CImageTile<CImage8, 128>& grey,
-                          const NRECT* rect, int offsetX, int offsetY) {
+void UpdateHalftoneScreen(CHalftoneData& data, CHalftoneScreen& screen, Tile8& grey, const NRECT* rect, int offsetX,
+                          int offsetY) {
     if (!rect || grey.Width() != screen.Width() || grey.Height() != screen.Height()) return;
     NRECT r;
     const NRECT all(0, 0, screen.Width(), screen.Height());
     r.GetAnd(rect, &all);
     if (r.IsNull()) return;
-    r.Align(128);
-    r.Div(128);
+    r.Align(kTileEdge);
+    r.Div(kTileEdge);
 
     std::vector<CUpdateHalftoneThread::Param> params;
     params.reserve(static_cast<size_t>(r.w) * r.h);

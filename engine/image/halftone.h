@@ -16,13 +16,10 @@
 
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
-class CImage1;
-class CImage8;
-template <class T, int TILE>
-class CImageTile;
 template <class T>
 struct CCircleInfo;
 struct CCirclePos;
@@ -153,7 +150,7 @@ public:
 template <class TImage>
 bool FillCircle1(const CCircleInfo<TBpp1>* info, TImage* image, const CCirclePos& pos);
 
-using CHalftoneScreen = CImageTile<CImage1, 128>;
+using CHalftoneScreen = Tile1;
 
 // The phase of the pattern for a store whose top-left pixel lies at canvas
 // (offsetX, offsetY): store x + px is congruent to canvas x modulo the
@@ -166,8 +163,8 @@ void GetHalftonePhase(const CHalftoneData& data, int offsetX, int offsetY, int* 
 // grey tile (or its flat grey when grey is null), phase-shifted by the
 // layer's offset. Nothing for a tile outside the screen's grid or one that
 // holds no pixels. Writes only that tile.
-void RenderHalftoneTile(const CHalftoneData& data, CHalftoneScreen& screen, const CImage8* grey, TBpp8 flat,
-                        int col, int row, int offsetX, int offsetY);
+void RenderHalftoneTile(const CHalftoneData& data, CHalftoneScreen& screen, const CImage8* grey, TBpp8 flat, int col,
+                        int row, int offsetX, int offsetY);
 
 // The screen worker of halftone layers.
 class CUpdateHalftoneThread {
@@ -190,8 +187,8 @@ public:
 
     // The tile renderer the worker calls; RenderHalftoneTile unless the layer
     // model connects its own. Set it before any run, not during one.
-    using TRenderTile = void (*)(CHalftoneData& data, CHalftoneScreen& screen, CImage8* grey, TBpp8 flat,
-                                 int col, int row, int offsetX, int offsetY);
+    using TRenderTile = void (*)(CHalftoneData& data, CHalftoneScreen& screen, CImage8* grey, TBpp8 flat, int col,
+                                 int row, int offsetX, int offsetY);
     static void SetRenderTile(TRenderTile f);
     static TRenderTile GetRenderTile();
 };
@@ -201,7 +198,7 @@ public:
 // tile holds pixels or a non-zero flat grey gets its screen tile allocated
 // and one job, and the screen tile of an empty grey tile is freed. The jobs
 // run in parallel through NRun. grey and screen must have the same size.
-void UpdateHalftoneScreen(CHalftoneData& data, CHalftoneScreen& screen, CImageTile<CImage8, 128>& grey,
-                          const NRECT* rect, int offsetX, int offsetY);
+void UpdateHalftoneScreen(CHalftoneData& data, CHalftoneScreen& screen, Tile8& grey, const NRECT* rect, int offsetX,
+                          int offsetY);
 
 }  // namespace neet

@@ -51,11 +51,10 @@ void CountLinear(const TImage* image, F count) {
 template <class TTiled, class F>
 void CountTiled(const TTiled* image, F count) {
     if (!image) return;
-    constexpr int kTile = TTiled::kTile;
     for (int ty = 0; ty < image->Rows(); ++ty) {
-        const int h = std::min(kTile, image->Height() - ty * kTile);
+        const int h = std::min(kTileEdge, image->Height() - ty * kTileEdge);
         for (int tx = 0; tx < image->Cols(); ++tx) {
-            const int w = std::min(kTile, image->Width() - tx * kTile);
+            const int w = std::min(kTileEdge, image->Width() - tx * kTileEdge);
             if (w <= 0 || h <= 0) continue;
             const auto* t = image->Tile(tx, ty);
             if (!t) {
@@ -95,9 +94,9 @@ void GetHistBuf(uint64_t* hist, const CImage8* image) { CountLinear(image, Count
 void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const CImage32* image) {
     CountLinear(image, CountChannels{hR, hG, hB});
 }
-void GetHistBuf(uint64_t* hist, const CImageTile<CImage32, 128>* image) { CountTiled(image, CountAll{hist}); }
-void GetHistBuf(uint64_t* hist, const CImageTile<CImage8, 128>* image) { CountTiled(image, CountGrey{hist}); }
-void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const CImageTile<CImage32, 128>* image) {
+void GetHistBuf(uint64_t* hist, const Tile32* image) { CountTiled(image, CountAll{hist}); }
+void GetHistBuf(uint64_t* hist, const Tile8* image) { CountTiled(image, CountGrey{hist}); }
+void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const Tile32* image) {
     CountTiled(image, CountChannels{hR, hG, hB});
 }
 
@@ -139,8 +138,8 @@ void DrawHistogram(const uint64_t* hist, CImage32* image, double scale, TBpp32 c
     }
 }
 
-void DrawHistogram(const uint64_t* hR, const uint64_t* hG, const uint64_t* hB, CImage32* image, double scale,
-                   int lo, int hi) {
+void DrawHistogram(const uint64_t* hR, const uint64_t* hG, const uint64_t* hB, CImage32* image, double scale, int lo,
+                   int hi) {
     if (!hR || !hG || !hB || !image) return;
     const double t = std::max({MaxBin<double>(hR, 256), MaxBin<double>(hG, 256), MaxBin<double>(hB, 256)});
     const int w = image->Width(), h = image->Height();

@@ -15,15 +15,14 @@
 
 namespace neet {
 
-
 // Red, green and blue of each counting pixel all go into hist.
 void GetHistBuf(uint64_t* hist, const CImage32* image);
 void GetHistBuf(uint64_t* hist, const CImage8* image);
 void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const CImage32* image);
 // Tiles without pixels count their flat colour for each of their pixels.
-void GetHistBuf(uint64_t* hist, const CImageTile<CImage32, 128>* image);
-void GetHistBuf(uint64_t* hist, const CImageTile<CImage8, 128>* image);
-void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const CImageTile<CImage32, 128>* image);
+void GetHistBuf(uint64_t* hist, const Tile32* image);
+void GetHistBuf(uint64_t* hist, const Tile8* image);
+void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const Tile32* image);
 
 // CImage32::GetHistogramAll (image.h) counts all three channels at once.
 
@@ -32,8 +31,8 @@ void GetHistBuf(uint64_t* hR, uint64_t* hG, uint64_t* hB, const CImageTile<CImag
 // are shaded.
 void DrawHistogram(const uint64_t* hist, CImage32* image, double scale, TBpp32 color, int lo, int hi);
 // Three histograms as additive red, green and blue bars on dark grey.
-void DrawHistogram(const uint64_t* hR, const uint64_t* hG, const uint64_t* hB, CImage32* image, double scale,
-                   int lo, int hi);
+void DrawHistogram(const uint64_t* hR, const uint64_t* hG, const uint64_t* hB, CImage32* image, double scale, int lo,
+                   int hi);
 // count bins as bars, one column per bin, blended onto the image as it is.
 // Mode 1: the largest bin reaches 80 % of the height; mode 0: a bin of
 // average size reaches half of it.

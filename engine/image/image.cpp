@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/numeric.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/blt.h"
 
@@ -20,16 +21,8 @@ std::atomic<unsigned long long> gMallocLimit{0};
 
 void SetMallocFailed() { gMallocFailed.store(true, std::memory_order_relaxed); }
 
-// x wrapped into 0 .. n - 1 with a modulo that is never negative.
-int Wrap(int v, int n) {
-    if (v >= 0) return v % n;
-    const int r = static_cast<int>(-static_cast<int64_t>(v) % n);
-    return r == 0 ? 0 : n - r;
-}
-
 bool Inside(int x, int y, int w, int h) {
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(w) &&
-           static_cast<uint32_t>(y) < static_cast<uint32_t>(h);
+    return static_cast<uint32_t>(x) < static_cast<uint32_t>(w) && static_cast<uint32_t>(y) < static_cast<uint32_t>(h);
 }
 
 // Whether any pixel of the image satisfies pred; false for an image without pixels.
@@ -144,8 +137,7 @@ bool CImageLinear<D, T>::Copy(const D* src) {
 }
 
 template <class D, class T>
-bool CImageLinear<D, T>::Blt(const CBltInfo<T>* info, int dx, int dy, const D* src, int sx, int sy, int w,
-                             int h) {
+bool CImageLinear<D, T>::Blt(const CBltInfo<T>* info, int dx, int dy, const D* src, int sx, int sy, int w, int h) {
     if (!info || !src) return false;
     TClipBltInfo c;
     SetClipBltInfo(&c, sx, sy, w, h, dx, dy);
@@ -311,8 +303,8 @@ bool CImage8::Resize(int w, int h) {
 // --- CImage1 ---
 
 TBpp1 CImage1::PixelGetLoop(int x, int y) const {
-    x = Wrap(x, width_);
-    y = Wrap(y, height_);
+    x = IMod(x, width_);
+    y = IMod(y, height_);
     return TBpp1(static_cast<uint8_t>((RowNC(y)[x >> 3].value >> (x & 7)) & 1));
 }
 
@@ -369,15 +361,13 @@ bool CImage1::IsSame(const CImage1* other) const {
 
 // --- CImage8 ---
 
-TBpp8 CImage8::PixelGetLoop(int x, int y) const { return RowNC(Wrap(y, height_))[Wrap(x, width_)]; }
+TBpp8 CImage8::PixelGetLoop(int x, int y) const { return RowNC(IMod(y, height_))[IMod(x, width_)]; }
 
 TBpp8 CImage8::PixelGetAverage2x2(int x, int y) const {
     return Average2x2Inside(x, y, width_, height_) ? PixelGetAverage2x2NC(x, y) : TBpp8(0);
 }
 
-TBpp8 CImage8::PixelGetAverage2x2NC(int x, int y) const {
-    return neet::PixelGetAverage2x2(RowNC(y) + x, width_);
-}
+TBpp8 CImage8::PixelGetAverage2x2NC(int x, int y) const { return neet::PixelGetAverage2x2(RowNC(y) + x, width_); }
 
 TBpp8 CImage8::PixelGetAverage2x2Clamp(int x, int y) const {
     if (x < 0 || y < 0) return TBpp8(0);
@@ -437,9 +427,7 @@ void CImage32::PixelSetAdd(int x, int y, TBpp32 v, Opacity o) {
     if (TBpp32* p = PixelAddress(x, y)) neet::PixelSetAdd(p, &v, o);
 }
 
-TBpp32 CImage32::PixelGetLoop(int x, int y) const {
-    return *PixelAddressNC(Wrap(x, width_), Wrap(y, height_));
-}
+TBpp32 CImage32::PixelGetLoop(int x, int y) const { return *PixelAddressNC(IMod(x, width_), IMod(y, height_)); }
 
 TBpp32 CImage32::PixelGetAverage2x2Clamp(int x, int y) const {
     if (x < 0 || y < 0) return TBpp32(0);

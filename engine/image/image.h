@@ -22,6 +22,7 @@ template <class T>
 struct CBltInfo;
 template <class T>
 struct CFillInfo;
+enum TFillType : int32_t;
 
 // Allocates pixel memory from the C heap (uninitialised; release with
 // std::free). Null on failure, which also sets the process-wide flag below.
@@ -408,8 +409,8 @@ public:
 
     // The source rectangle stretched into the destination rectangle, nearest
     // sampling; Copy, Normal or NormalDA by the info's blend operation.
-    bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx, int sy,
-                int sw, int sh);
+    bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx, int sy, int sw,
+                int sh);
     bool BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src);
     bool BltStr(int x, int y, int w, int h, const CImage32* src);
     bool BltStr(const CImage32* src);

@@ -33,12 +33,11 @@ void FillAll(Img& img, T v) {
 template <class Img, class T>
 bool FillRows(Img& img, CFillInfo<T>* info, int x, int y, int w, int h) {
     if (!info) return false;
-    return ForEachRow(img, x, y, w, h,
-                      [info](T* row, int x0, int count, int) { neet::Fill(info, row, x0, count); });
+    return ForEachRow(img, x, y, w, h, [info](T* row, int x0, int count, int) { neet::Fill(info, row, x0, count); });
 }
 
 template <class T>
-CFillInfo<T> MakeFillInfo(int type, T v, TOpacity<T> o) {
+CFillInfo<T> MakeFillInfo(TFillType type, T v, TOpacity<T> o) {
     CFillInfo<T> info;
     info.type = type;
     info.color = v;
@@ -47,7 +46,7 @@ CFillInfo<T> MakeFillInfo(int type, T v, TOpacity<T> o) {
 }
 
 template <class Img, class T>
-bool FillRows(Img& img, int type, int x, int y, int w, int h, T v,
+bool FillRows(Img& img, TFillType type, int x, int y, int w, int h, T v,
               TOpacity<T> o = static_cast<TOpacity<T>>(ChannelMax(T{}))) {
     CFillInfo<T> info = MakeFillInfo(type, v, o);
     return FillRows(img, &info, x, y, w, h);
@@ -66,7 +65,7 @@ bool ClipSpan(int& x0, int& x1, int y, int width, int height) {
 // The pixels x0..x1 of row y (either order, both ends included) with the
 // row fill of the given type.
 template <class Img, class T>
-bool DrawSpan(Img& img, int type, int x0, int x1, int y, T v, TOpacity<T> o) {
+bool DrawSpan(Img& img, TFillType type, int x0, int x1, int y, T v, TOpacity<T> o) {
     if (!ClipSpan(x0, x1, y, img.Width(), img.Height())) return false;
     const CFillInfo<T> info = MakeFillInfo(type, v, o);
     neet::Fill(&info, img.PixelAddress(0, y), x0, x1 - x0 + 1);
@@ -78,7 +77,7 @@ template <class Img, class T>
 bool DrawSpanAA(Img& img, double x0, double x1, int y, T v, TOpacity<T> o) {
     T* row = img.PixelAddress(0, y);
     if (!row) return false;
-    const CFillInfo<T> info = MakeFillInfo(0, v, o);
+    const CFillInfo<T> info = MakeFillInfo(kFillCopy, v, o);
     neet::FillAA(&info, row, img.Width(), x0, x1);
     return true;
 }
@@ -115,8 +114,7 @@ inline uint32_t MergeOver(uint32_t p, uint32_t k) {
 // --- whole-image and rectangle fills ---
 
 void CImage1::Fill(TBpp1 v) {
-    if (pixel_)
-        std::memset(pixel_, (v.value & 1) ? 0xFF : 0x00, static_cast<size_t>(int64_t{stride_} * height_));
+    if (pixel_) std::memset(pixel_, (v.value & 1) ? 0xFF : 0x00, static_cast<size_t>(int64_t{stride_} * height_));
 }
 
 bool CImage1::Fill(int x, int y, int w, int h, TBpp1 v) {
@@ -126,33 +124,27 @@ bool CImage1::Fill(int x, int y, int w, int h, TBpp1 v) {
 }
 
 void CImage8::Fill(TBpp8 v) { FillAll(*this, v); }
-bool CImage8::Fill(int x, int y, int w, int h, TBpp8 v) { return FillRows(*this, 0, x, y, w, h, v); }
+bool CImage8::Fill(int x, int y, int w, int h, TBpp8 v) { return FillRows(*this, kFillCopy, x, y, w, h, v); }
 bool CImage8::Fill(int x, int y, int w, int h, TBpp8 v, Opacity o) {
-    return FillRows(*this, 1, x, y, w, h, v, o);
+    return FillRows(*this, kFillBlend, x, y, w, h, v, o);
 }
-bool CImage8::Fill(CFillInfo<TBpp8>* info, int x, int y, int w, int h) {
-    return FillRows(*this, info, x, y, w, h);
-}
+bool CImage8::Fill(CFillInfo<TBpp8>* info, int x, int y, int w, int h) { return FillRows(*this, info, x, y, w, h); }
 
 void CImage16::Fill(TBpp16 v) { FillAll(*this, v); }
-bool CImage16::Fill(int x, int y, int w, int h, TBpp16 v) { return FillRows(*this, 0, x, y, w, h, v); }
+bool CImage16::Fill(int x, int y, int w, int h, TBpp16 v) { return FillRows(*this, kFillCopy, x, y, w, h, v); }
 bool CImage16::Fill(int x, int y, int w, int h, TBpp16 v, Opacity o) {
     // The 16-bit row fill only copies; a blended fill uses the same rule as a
     // single PixelSet with an opacity, so both agree.
     return ForEachPixel(*this, x, y, w, h, [&](TBpp16& p, int, int) { neet::PixelSet(&p, &v, o); });
 }
-bool CImage16::Fill(CFillInfo<TBpp16>* info, int x, int y, int w, int h) {
-    return FillRows(*this, info, x, y, w, h);
-}
+bool CImage16::Fill(CFillInfo<TBpp16>* info, int x, int y, int w, int h) { return FillRows(*this, info, x, y, w, h); }
 
 void CImage32::Fill(TBpp32 v) { FillAll(*this, v); }
-bool CImage32::Fill(int x, int y, int w, int h, TBpp32 v) { return FillRows(*this, 0, x, y, w, h, v); }
+bool CImage32::Fill(int x, int y, int w, int h, TBpp32 v) { return FillRows(*this, kFillCopy, x, y, w, h, v); }
 bool CImage32::Fill(int x, int y, int w, int h, TBpp32 v, Opacity o) {
-    return FillRows(*this, 2, x, y, w, h, v, o);
+    return FillRows(*this, kFillBlendDA, x, y, w, h, v, o);
 }
-bool CImage32::Fill(CFillInfo<TBpp32>* info, int x, int y, int w, int h) {
-    return FillRows(*this, info, x, y, w, h);
-}
+bool CImage32::Fill(CFillInfo<TBpp32>* info, int x, int y, int w, int h) { return FillRows(*this, info, x, y, w, h); }
 
 void CImage32::Fill(TBpp32 c1, TBpp32 c2) {
     for (int i = 0; i < height_; ++i) {
@@ -163,21 +155,27 @@ void CImage32::Fill(TBpp32 c1, TBpp32 c2) {
 }
 
 void CImage64::Fill(TBpp64 v) { FillAll(*this, v); }
-bool CImage64::Fill(int x, int y, int w, int h, TBpp64 v) { return FillRows(*this, 0, x, y, w, h, v); }
+bool CImage64::Fill(int x, int y, int w, int h, TBpp64 v) { return FillRows(*this, kFillCopy, x, y, w, h, v); }
 bool CImage64::Fill(int x, int y, int w, int h, TBpp64 v, Opacity o) {
-    return FillRows(*this, 1, x, y, w, h, v, o);
+    return FillRows(*this, kFillBlend, x, y, w, h, v, o);
 }
-bool CImage64::Fill(CFillInfo<TBpp64>* info, int x, int y, int w, int h) {
-    return FillRows(*this, info, x, y, w, h);
-}
+bool CImage64::Fill(CFillInfo<TBpp64>* info, int x, int y, int w, int h) { return FillRows(*this, info, x, y, w, h); }
 
 // --- stretched blits ---
 
-bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx,
-                      int sy, int sw, int sh) {
+bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src, int sx, int sy,
+                      int sw, int sh) {
     if (!info || !src) return false;
-    TClipBltStrInfo c{double(sx), double(sy), double(sw), double(sh), double(x),
-                      double(y),  double(w),  double(h),  0,          0};
+    TClipBltStrInfo c{static_cast<double>(sx),
+                      static_cast<double>(sy),
+                      static_cast<double>(sw),
+                      static_cast<double>(sh),
+                      static_cast<double>(x),
+                      static_cast<double>(y),
+                      static_cast<double>(w),
+                      static_cast<double>(h),
+                      0,
+                      0};
     if (!ClipBltStrInfo(src->ClipSize(), ClipSize(), &c)) return false;
 
     const int dx = static_cast<int>(c.dx);
@@ -189,7 +187,7 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, 
     const int64_t stepY = static_cast<int64_t>(c.yStep * 65536.0);
     const int64_t startX = static_cast<int64_t>(c.sx * 65536.0);
     int64_t posY = static_cast<int64_t>(c.sy * 65536.0);
-    const int usable = StretchCount(c, double(x) + w, startX, stepX, int64_t{src->Width()} << 16);
+    const int usable = StretchCount(c, static_cast<double>(x) + w, startX, stepX, int64_t{src->Width()} << 16);
 
     for (int row = rowBegin; row < rowEnd; ++row, posY += stepY) {
         const TBpp32* srow = src->PixelAddress(0, static_cast<int>(std::min<int64_t>(posY >> 16, INT_MAX)));
@@ -251,39 +249,38 @@ bool CImage32::Filter(int x, int y, int w, int h, TFilterType type, TBpp32 c) {
         if (!row) return;
         TBpp32* p = row + x0;
         switch (type) {
-            case FILTER_AND:
-                for (int i = 0; i < count; ++i) p[i].value &= c.value;
-                break;
-            case FILTER_OR:
-                for (int i = 0; i < count; ++i) p[i].value |= c.value;
-                break;
-            case FILTER_XOR:
-                for (int i = 0; i < count; ++i) p[i].value ^= c.value;
-                break;
-            case FILTER_NOT:
-                for (int i = 0; i < count; ++i) p[i].value = ~p[i].value;
-                break;
-            case FILTER_OVER_COLOR:
-                for (int i = 0; i < count; ++i) {
-                    TBpp32 under = c;
-                    neet::PixelSet(&under, &p[i], 255);
-                    p[i] = under;
-                }
-                break;
-            case FILTER_Y_TO_ALPHA:
-                for (int i = 0; i < count; ++i) {
-                    const uint32_t a = (uint32_t{p[i].a} + 1) * (255 - ARGB2Y(p[i])) >> 8;
-                    p[i].value = (c.value & 0x00FFFFFFu) | (a << 24);
-                }
-                break;
-            case FILTER_GREY:
-                for (int i = 0; i < count; ++i) {
-                    const uint8_t g = static_cast<uint8_t>(ARGB2Y(p[i]));
-                    p[i].r = p[i].g = p[i].b = g;
-                }
-                break;
-            default:
-                break;
+        case FILTER_AND:
+            for (int i = 0; i < count; ++i) p[i].value &= c.value;
+            break;
+        case FILTER_OR:
+            for (int i = 0; i < count; ++i) p[i].value |= c.value;
+            break;
+        case FILTER_XOR:
+            for (int i = 0; i < count; ++i) p[i].value ^= c.value;
+            break;
+        case FILTER_NOT:
+            for (int i = 0; i < count; ++i) p[i].value = ~p[i].value;
+            break;
+        case FILTER_OVER_COLOR:
+            for (int i = 0; i < count; ++i) {
+                TBpp32 under = c;
+                neet::PixelSet(&under, &p[i], 255);
+                p[i] = under;
+            }
+            break;
+        case FILTER_Y_TO_ALPHA:
+            for (int i = 0; i < count; ++i) {
+                const uint32_t a = (uint32_t{p[i].a} + 1) * (255 - ARGB2Y(p[i])) >> 8;
+                p[i].value = (c.value & 0x00FFFFFFu) | (a << 24);
+            }
+            break;
+        case FILTER_GREY:
+            for (int i = 0; i < count; ++i) {
+                const uint8_t g = static_cast<uint8_t>(ARGB2Y(p[i]));
+                p[i].r = p[i].g = p[i].b = g;
+            }
+            break;
+        default: break;
         }
     });
 }
@@ -291,20 +288,11 @@ bool CImage32::Filter(int x, int y, int w, int h, TFilterType type, TBpp32 c) {
 bool CImage8::Filter(int x, int y, int w, int h, TFilterType type, TBpp8 v) {
     return ForEachPixel(*this, x, y, w, h, [type, v](TBpp8& p, int, int) {
         switch (type) {
-            case FILTER_AND:
-                p.value &= v.value;
-                break;
-            case FILTER_OR:
-                p.value |= v.value;
-                break;
-            case FILTER_XOR:
-                p.value ^= v.value;
-                break;
-            case FILTER_NOT:
-                p.value = static_cast<uint8_t>(~p.value);
-                break;
-            default:
-                break;
+        case FILTER_AND: p.value &= v.value; break;
+        case FILTER_OR: p.value |= v.value; break;
+        case FILTER_XOR: p.value ^= v.value; break;
+        case FILTER_NOT: p.value = static_cast<uint8_t>(~p.value); break;
+        default: break;
         }
     });
 }
@@ -315,9 +303,7 @@ void CImage32::RevertPremultipliedAlpha() {
     ForEachPixel(*this, 0, 0, width_, height_, [](TBpp32& p, int, int) {
         if (p.a == 0 || p.a == 255) return;
         const float f = p.a / 255.0f;
-        const auto straight = [f](uint8_t ch) {
-            return static_cast<uint8_t>(std::min(255, static_cast<int>(ch / f)));
-        };
+        const auto straight = [f](uint8_t ch) { return static_cast<uint8_t>(std::min(255, static_cast<int>(ch / f))); };
         p.r = straight(p.r);
         p.g = straight(p.g);
         p.b = straight(p.b);
@@ -339,8 +325,8 @@ void CImage32::DoPremultipliedAlpha() {
 
 // Each pixel of the rectangle becomes put(pixel, checkerboard colour there).
 template <class Put>
-bool CheckerRows(CImage32& img, int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX,
-                 int offsetY, Put put) {
+bool CheckerRows(CImage32& img, int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX, int offsetY,
+                 Put put) {
     if (size < 1) return false;
     const Checker k(size, offsetX, offsetY);
     return ForEachRow(img, x, y, w, h, [&](TBpp32* row, int x0, int count, int j) {
@@ -352,14 +338,11 @@ bool CheckerRows(CImage32& img, int x, int y, int w, int h, TBpp32 c1, TBpp32 c2
     });
 }
 
-bool CImage32::FillChecker(int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX,
-                           int offsetY) {
-    return CheckerRows(*this, x, y, w, h, c1, c2, size, offsetX, offsetY,
-                       [](uint32_t, uint32_t k) { return k; });
+bool CImage32::FillChecker(int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX, int offsetY) {
+    return CheckerRows(*this, x, y, w, h, c1, c2, size, offsetX, offsetY, [](uint32_t, uint32_t k) { return k; });
 }
 
-bool CImage32::MergeChecker(int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX,
-                            int offsetY) {
+bool CImage32::MergeChecker(int x, int y, int w, int h, TBpp32 c1, TBpp32 c2, int size, int offsetX, int offsetY) {
     return CheckerRows(*this, x, y, w, h, c1, c2, size, offsetX, offsetY,
                        [](uint32_t p, uint32_t k) { return MergeOver(p, k); });
 }
@@ -375,7 +358,7 @@ bool CImage32::MergeColor(int x, int y, int w, int h, TBpp32 c) {
 // --- spans ---
 
 bool CImage8::DrawXLine(int x0, int x1, int y, TBpp8 v, Opacity o) {
-    return DrawSpan(*this, 1, x0, x1, y, v, o);
+    return DrawSpan(*this, kFillBlend, x0, x1, y, v, o);
 }
 
 bool CImage8::DrawXLineAA(double x0, double x1, int y, TBpp8 v, Opacity o) {
@@ -383,7 +366,7 @@ bool CImage8::DrawXLineAA(double x0, double x1, int y, TBpp8 v, Opacity o) {
 }
 
 bool CImage32::DrawXLine(int x0, int x1, int y, TBpp32 c, Opacity o) {
-    return DrawSpan(*this, 2, x0, x1, y, c, o);
+    return DrawSpan(*this, kFillBlendDA, x0, x1, y, c, o);
 }
 
 bool CImage32::DrawYLine(int x, int y0, int y1, TBpp32 c, Opacity o) {
@@ -412,7 +395,7 @@ bool CImage32::DrawYLineAA(int x, double y0, double y1, TBpp32 c, Opacity o) {
     // fraction below 0 and an opacity beyond 255.
     const double flo = std::floor(lo), fhi = std::floor(hi);
     const int top = static_cast<int>(std::max(flo, -1.0));
-    const int bottom = static_cast<int>(std::min(fhi, double(height_)));
+    const int bottom = static_cast<int>(std::min(fhi, static_cast<double>(height_)));
     const int fracLo = static_cast<int>((lo - flo) * 255);
     const int fracHi = static_cast<int>((hi - fhi) * 255);
     const int first = std::max(top, 0), last = std::min(bottom, height_ - 1);

@@ -13,8 +13,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTileEdge = 128;
-
 // The tile column (or row) of a pixel coordinate, as the row operations count
 // it: every coordinate left of 0 belongs to column 0.
 inline int64_t TileOf(int64_t v) { return v < 0 ? 0 : v / kTileEdge; }
@@ -69,8 +67,8 @@ bool CImageTile<T, TILE>::Resize(int width, int height) {
     height = std::max(height, 0);
     if (width == width_ && height == height_ && tiles_ != nullptr) return true;
 
-    const int64_t cols = (int64_t(width) + TILE - 1) / TILE;
-    const int64_t rows = (int64_t(height) + TILE - 1) / TILE;
+    const int64_t cols = (static_cast<int64_t>(width) + kTileEdge - 1) / kTileEdge;
+    const int64_t rows = (static_cast<int64_t>(height) + kTileEdge - 1) / kTileEdge;
     const int64_t count = cols * rows;
     FreeTilesColors();
     if (count <= INT32_MAX) {
@@ -88,7 +86,7 @@ bool CImageTile<T, TILE>::Resize(int width, int height) {
     cols_ = static_cast<int32_t>(cols);
     rows_ = static_cast<int32_t>(rows);
     tileCount_ = static_cast<int32_t>(count);
-    return AllocateCacheMT(kCaches);
+    return AllocateCacheMT(kNRunThreads);
 }
 
 template <class T, int TILE>
@@ -103,7 +101,7 @@ bool CImageTile<T, TILE>::AllocateCacheMT(int n) {
     caches_ = new (std::nothrow) PixelType*[n]();
     if (caches_ == nullptr) return false;
     cacheCount_ = n;
-    const size_t bytes = std::max<size_t>(size_t(cols_) * kSegmentBytes, 1);
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(cols_) * kSegmentBytes, 1);
     for (int i = 0; i < n; ++i) {
         caches_[i] = static_cast<PixelType*>(NImageMalloc(bytes));
         if (caches_[i] == nullptr) return false;
@@ -143,7 +141,7 @@ T* CImageTile<T, TILE>::NewTile(int col, int row) {
     const int i = col + row * cols_;
     T* t = new (std::nothrow) T;
     if (t == nullptr) return nullptr;
-    if (!t->Resize(TILE, TILE)) {
+    if (!t->Resize(kTileEdge, kTileEdge)) {
         delete t;
         return nullptr;
     }
@@ -161,8 +159,8 @@ void CImageTile<T, TILE>::DeleteTile(int index) {
 template <class T, int TILE>
 void CImageTile<T, TILE>::TileAllocPosRect(int x, int y, int w, int h) {
     NRECT r(x, y, w, h);
-    r.Align(TILE, TILE);
-    r.Div(TILE);
+    r.Align(kTileEdge, kTileEdge);
+    r.Div(kTileEdge);
     const int c0 = std::max(r.x, 0), c1 = std::min(r.x + r.w, cols_);
     const int r0 = std::max(r.y, 0), r1 = std::min(r.y + r.h, rows_);
     for (int row = r0; row < r1; ++row) {
@@ -178,16 +176,15 @@ typename CImageTile<T, TILE>::PixelType* CImageTile<T, TILE>::CachePush(PixelTyp
         x = 0;
         if (w <= 0) return nullptr;
     }
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr)
-        return nullptr;
-    const int64_t end = int64_t(x) + std::min<int64_t>(w, int64_t(width_) - x);
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr) return nullptr;
+    const int64_t end = static_cast<int64_t>(x) + std::min<int64_t>(w, static_cast<int64_t>(width_) - x);
     const int first = static_cast<int>(std::min<int64_t>(TileOf(x), cols_ - 1));
     const int last = static_cast<int>(std::min<int64_t>(TileOf(end), cols_ - 1));
-    const int base = (y / TILE) * cols_;
-    const int yy = y % TILE;
+    const int base = (y >> kTileShift) * cols_;
+    const int yy = y & kTileMask;
     auto* out = reinterpret_cast<uint8_t*>(buffer);
     for (int c = first; c <= last; ++c) {
-        uint8_t* seg = out + size_t(c) * kSegmentBytes;
+        uint8_t* seg = out + static_cast<size_t>(c) * kSegmentBytes;
         const T* t = tiles_[base + c];
         if (t != nullptr) {
             std::memcpy(seg, TileRow(t, yy), kSegmentBytes);
@@ -201,14 +198,13 @@ typename CImageTile<T, TILE>::PixelType* CImageTile<T, TILE>::CachePush(PixelTyp
 template <class T, int TILE>
 void CImageTile<T, TILE>::PopColumns(int x, int w, int* first, int* last) const {
     *first = static_cast<int>(std::min<int64_t>(TileOf(x), cols_ - 1));
-    *last = static_cast<int>(std::min<int64_t>(TileOf(int64_t(x) + w), cols_ - 1));
+    *last = static_cast<int>(std::min<int64_t>(TileOf(static_cast<int64_t>(x) + w), cols_ - 1));
 }
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::CachePop(const PixelType* buffer, int x, int y, int w) {
     if (buffer == nullptr) return false;
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr)
-        return false;
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr) return false;
     // A span wholly left of the image was never pushed (CachePush gave null):
     // the cache still holds another row, which must not land in column 0.
     if (x < 0) {
@@ -218,13 +214,13 @@ bool CImageTile<T, TILE>::CachePop(const PixelType* buffer, int x, int y, int w)
     }
     int first, last;
     PopColumns(x, w, &first, &last);
-    const int row = y / TILE;
+    const int row = y >> kTileShift;
     const int base = row * cols_;
-    const int yy = y % TILE;
+    const int yy = y & kTileMask;
     const auto* in = reinterpret_cast<const uint8_t*>(buffer);
     bool stored = false;
     for (int c = first; c <= last; ++c) {
-        const uint8_t* seg = in + size_t(c) * kSegmentBytes;
+        const uint8_t* seg = in + static_cast<size_t>(c) * kSegmentBytes;
         T* t = tiles_[base + c];
         if (t == nullptr) {
             if (colors_[base + c] == defaultColor_ && !AnyNonZero(seg, kSegmentBytes)) continue;
@@ -239,16 +235,15 @@ bool CImageTile<T, TILE>::CachePop(const PixelType* buffer, int x, int y, int w)
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::IsLineColored(int x, int y, int w) const {
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr)
-        return false;
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || cols_ <= 0 || tiles_ == nullptr) return false;
     int first = 0, last = cols_ - 1;
     if (x != 0 || w != width_) {
         first = static_cast<int>(std::min<int64_t>(TileOf(x), INT32_MAX));
         // Truncated, not floored: a span ending more than a tile left of 0
         // touches no column and so holds nothing.
-        last = static_cast<int>(std::min<int64_t>((int64_t(x) + w) / TILE, cols_ - 1));
+        last = static_cast<int>(std::min<int64_t>((static_cast<int64_t>(x) + w) / kTileEdge, cols_ - 1));
     }
-    const int base = (y / TILE) * cols_;
+    const int base = (y >> kTileShift) * cols_;
     for (int c = first; c <= last; ++c) {
         if (tiles_[base + c] != nullptr || !(colors_[base + c] == defaultColor_)) return true;
     }
@@ -271,7 +266,7 @@ bool CImageTile<T, TILE>::Fill(CFillInfo<PixelType>* info, int x, int y, int w, 
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, int fillType) {
+bool CImageTile<T, TILE>::DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, TFillType fillType) {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) return false;
     int lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (hi < 0 || lo >= width_) return false;
@@ -287,30 +282,28 @@ bool CImageTile<T, TILE>::DrawXSpan(int x0, int x1, int y, PixelType color, Opac
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::DrawXLine(int x0, int x1, int y, PixelType color, Opacity opacity) {
-    return DrawXSpan(x0, x1, y, color, opacity, 2);
+    return DrawXSpan(x0, x1, y, color, opacity, kFillBlendDA);
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::DrawXLineAbove(int x0, int x1, int y, PixelType value, Opacity opacity)
-    requires std::is_same_v<T, CImage8>
-{
-    return DrawXSpan(x0, x1, y, value, opacity, 6);
+bool CImageTile<T, TILE>::DrawXLineAbove(int x0, int x1, int y, PixelType value,
+                                         Opacity opacity) requires std::is_same_v<T, CImage8> {
+    return DrawXSpan(x0, x1, y, value, opacity, kFillAbove);
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::DrawXLineAA(double x0, double x1, int y, PixelType color, Opacity opacity)
-    requires(std::is_same_v<T, CImage1> || std::is_same_v<T, CImage8> || std::is_same_v<T, CImage32>)
-{
+bool CImageTile<T, TILE>::DrawXLineAA(double x0, double x1, int y, PixelType color, Opacity opacity) requires(
+    std::is_same_v<T, CImage1> || std::is_same_v<T, CImage8> || std::is_same_v<T, CImage32>) {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) return false;
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (!(hi >= 0) || !(lo < width_)) return true;  // nothing of the span lies in the row
     // The pushed span only has to reach the pixels that FillAA can touch; the
     // limits keep the integer conversions defined for far-off ends.
-    const double plo = std::max(lo, -1.0), phi = std::min(hi, double(width_) + 1.0);
+    const double plo = std::max(lo, -1.0), phi = std::min(hi, static_cast<double>(width_) + 1.0);
     const int start = static_cast<int>(plo);
     const int n = static_cast<int>(phi - plo + 1.0);
     CFillInfo<PixelType> info;
-    info.type = 0;
+    info.type = kFillCopy;
     info.color = color;
     info.opacity = opacity;
     PixelType* buf = CachePush(CacheMT(0, 0), start, y, n);
@@ -348,7 +341,8 @@ void CImageTile<T, TILE>::CopyTile(int col, int row, const CImageTile& src, int 
     const int i = col + row * cols_;
     if (st != nullptr) {
         T* t = TileAllocNC(col, row);
-        if (t != nullptr && t != st) std::memcpy(TileRow(t, 0), TileRow(st, 0), size_t(kSegmentBytes) * TILE);
+        if (t != nullptr && t != st)
+            std::memcpy(TileRow(t, 0), TileRow(st, 0), static_cast<size_t>(kSegmentBytes) * kTileEdge);
     } else {
         DeleteTile(i);
     }
@@ -393,20 +387,20 @@ void CImageTile<T, TILE>::Export(T& linear) {
 
 template <class T, int TILE>
 void CImageTile<T, TILE>::Sync(const CImageTile& other, const NRECT* r) {
-    if (r == nullptr || r->IsNull() || other.width_ != width_ || other.height_ != height_ || tiles_ == nullptr)
-        return;
+    if (r == nullptr || r->IsNull() || other.width_ != width_ || other.height_ != height_ || tiles_ == nullptr) return;
     NRECT a(r);
-    a.Align(TILE, TILE);
-    if (a.h < TILE) return;
-    const int r0 = a.y / TILE, r1 = r0 + a.h / TILE;
-    const int c0 = a.x / TILE, c1 = a.w >= TILE ? c0 + a.w / TILE : c0;
+    a.Align(kTileEdge, kTileEdge);
+    if (a.h < kTileEdge) return;
+    const int r0 = a.y / kTileEdge, r1 = r0 + a.h / kTileEdge;
+    const int c0 = a.x / kTileEdge, c1 = a.w >= kTileEdge ? c0 + a.w / kTileEdge : c0;
     for (int row = std::max(r0, 0); row < std::min(r1, rows_); ++row) {
         for (int col = std::max(c0, 0); col < std::min(c1, cols_); ++col) {
             const int i = col + row * cols_;
             const T* ot = other.Tile(col, row);
             if (ot != nullptr) {
                 T* t = TileAllocNC(col, row);
-                if (t != nullptr && t != ot) std::memcpy(TileRow(t, 0), TileRow(ot, 0), size_t(kSegmentBytes) * TILE);
+                if (t != nullptr && t != ot)
+                    std::memcpy(TileRow(t, 0), TileRow(ot, 0), static_cast<size_t>(kSegmentBytes) * kTileEdge);
             } else {
                 DeleteTile(i);
                 colors_[i] = other.TileColor(col, row);
@@ -434,12 +428,12 @@ void CImageTile<T, TILE>::OptimizeTile(int col, int row, bool clearTransparent) 
 template <class T, int TILE>
 void CImageTile<T, TILE>::Optimize(const NRECT* r) {
     NRECT a = r != nullptr ? *r : NRECT();
-    a.Align(TILE);
-    a.Div(TILE);
+    a.Align(kTileEdge);
+    a.Div(kTileEdge);
     if (a.h < 0 || a.w < 0) return;
     // The ranges reach one tile beyond the rectangle; positions outside the grid do nothing.
-    const int r1 = static_cast<int>(std::min<int64_t>(int64_t(a.y) + a.h, rows_ - 1));
-    const int c1 = static_cast<int>(std::min<int64_t>(int64_t(a.x) + a.w, cols_ - 1));
+    const int r1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(a.y) + a.h, rows_ - 1));
+    const int c1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(a.x) + a.w, cols_ - 1));
     for (int row = std::max(a.y, 0); row <= r1; ++row) {
         for (int col = std::max(a.x, 0); col <= c1; ++col) OptimizeTile(col, row, true);
     }
@@ -461,22 +455,22 @@ NRECT CImageTile<T, TILE>::AllocatedRect() const {
         }
     }
     if (c1 < 0) return NRECT();
-    return NRECT(c0 * TILE, r0 * TILE, (c1 - c0 + 1) * TILE, (r1 - r0 + 1) * TILE);
+    return NRECT(c0 * kTileEdge, r0 * kTileEdge, (c1 - c0 + 1) * kTileEdge, (r1 - r0 + 1) * kTileEdge);
 }
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::RowExtent(int y, int x0, int x1, int* left, int* right) const {
-    const int base = (y / TILE) * cols_;
-    const int yy = y % TILE;
-    const int cFirst = x0 / TILE, cLast = (x1 - 1) / TILE;
+    const int base = (y >> kTileShift) * cols_;
+    const int yy = y & kTileMask;
+    const int cFirst = x0 / kTileEdge, cLast = (x1 - 1) / kTileEdge;
     // The non-zero pixels of column c within [x0, x1), relative to the tile.
     auto scan = [&](int c, bool fromLeft) -> int {
-        const int from = std::max(x0 - c * TILE, 0);
-        const int to = std::min(x1 - c * TILE, TILE);
+        const int from = std::max(x0 - c * kTileEdge, 0);
+        const int to = std::min(x1 - c * kTileEdge, kTileEdge);
         const T* t = tiles_[base + c];
         if (t == nullptr) return NonZero(colors_[base + c]) ? (fromLeft ? from : to - 1) : -1;
         const uint8_t* rowBytes = TileRow(t, yy);
-        if (from == 0 && to == TILE && !AnyNonZero(rowBytes, kSegmentBytes)) return -1;
+        if (from == 0 && to == kTileEdge && !AnyNonZero(rowBytes, kSegmentBytes)) return -1;
         return fromLeft ? FirstNonZero<PixelType, kOneBit>(rowBytes, from, to)
                         : LastNonZero<PixelType, kOneBit>(rowBytes, from, to);
     };
@@ -484,10 +478,10 @@ bool CImageTile<T, TILE>::RowExtent(int y, int x0, int x1, int* left, int* right
     int found = -1;
     for (; c <= cLast && found < 0; ++c) found = scan(c, true);
     if (found < 0) return false;
-    *left = (c - 1) * TILE + found;
+    *left = (c - 1) * kTileEdge + found;
     found = -1;
     for (c = cLast; c >= cFirst && found < 0; --c) found = scan(c, false);
-    *right = (c + 1) * TILE + found;
+    *right = (c + 1) * kTileEdge + found;
     return true;
 }
 
@@ -512,11 +506,9 @@ NRECT CImageTile<T, TILE>::AllocatedRectDetail() const {
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::HasTransparentPixel() const
-    requires std::is_same_v<T, CImage32>
-{
+bool CImageTile<T, TILE>::HasTransparentPixel() const requires std::is_same_v<T, CImage32> {
     for (int row = 0; row < rows_; ++row) {
-        const int h = std::min(TILE, height_ - row * TILE);
+        const int h = std::min(kTileEdge, height_ - row * kTileEdge);
         for (int col = 0; col < cols_; ++col) {
             const T* t = tiles_[col + row * cols_];
             if (t == nullptr) {
@@ -524,7 +516,7 @@ bool CImageTile<T, TILE>::HasTransparentPixel() const
                 continue;
             }
             // Only the part of an edge tile that lies inside the image counts.
-            const int w = std::min(TILE, width_ - col * TILE);
+            const int w = std::min(kTileEdge, width_ - col * kTileEdge);
             for (int yy = 0; yy < h; ++yy) {
                 const TBpp32* p = t->PixelAddress(0, yy);
                 uint32_t all = 0xFF000000u;
@@ -537,8 +529,8 @@ bool CImageTile<T, TILE>::HasTransparentPixel() const
 }
 
 template <class T, int TILE>
-bool CImageTile<T, TILE>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, CImageTile* src, int sx, int sy,
-                              int w, int h) {
+bool CImageTile<T, TILE>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, CImageTile* src, int sx, int sy, int w,
+                              int h) {
     if (info == nullptr || src == nullptr || src == this) return false;
     TClipBltInfo c;
     SetClipBltInfo(&c, sx, sy, w, h, dx, dy);
@@ -558,10 +550,10 @@ bool CImageTile<T, TILE>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, C
     return true;
 }
 
-template class CImageTile<CImage1, 128>;
-template class CImageTile<CImage8, 128>;
-template class CImageTile<CImage16, 128>;
-template class CImageTile<CImage32, 128>;
-template class CImageTile<CImage64, 128>;
+template class CImageTile<CImage1, kTileEdge>;
+template class CImageTile<CImage8, kTileEdge>;
+template class CImageTile<CImage16, kTileEdge>;
+template class CImageTile<CImage32, kTileEdge>;
+template class CImageTile<CImage64, kTileEdge>;
 
 }  // namespace neet

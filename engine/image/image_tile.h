@@ -11,8 +11,8 @@
 // tiles allocates nothing. Per-pixel writers reach tile pixels directly through
 // TileAlloc, TileAllocNC and PixelAddress.
 //
-// Twelve row caches let up to twelve workers (the fan-out limit of NRun) work
-// on one image at once, worker i through cache i. Creating a tile is not
+// kNRunThreads row caches, one per worker of an NRun batch, let that many
+// workers work on one image at once, worker i through cache i. Creating a tile is not
 // synchronised: a parallel run must create its tiles first (TileAllocPosRect)
 // or give each worker whole 128-row bands. Members without a cache index use
 // cache 0 and run on one thread.
@@ -25,25 +25,24 @@
 #include "engine/base/numeric.h"
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/base/thread.h"
 #include "engine/image/clip.h"
 #include "engine/image/image.h"
 #include "engine/image/image_fwd.h"
 
 namespace neet {
 
-template <class T, int TILE = 128>
+template <class T, int TILE>
 class CImageTile {
-    static_assert(TILE == 128, "tiles are always 128 pixels square");
+    static_assert(TILE == kTileEdge, "tiles are always kTileEdge pixels square");
 
 public:
     using TileType = T;
     using PixelType = typename T::PixelType;
     using Opacity = typename T::Opacity;
-    static constexpr int kTile = TILE;
-    static constexpr int kCaches = 12;
     static constexpr bool kOneBit = std::is_same_v<T, CImage1>;
     // Bytes of one tile row, which is also one column segment of a row cache.
-    static constexpr int kSegmentBytes = kOneBit ? TILE / 8 : TILE * static_cast<int>(sizeof(PixelType));
+    static constexpr int kSegmentBytes = kOneBit ? kTileEdge / 8 : kTileEdge * static_cast<int>(sizeof(PixelType));
 
     CImageTile() = default;
     ~CImageTile() { Free(); }
@@ -51,7 +50,8 @@ public:
     CImageTile& operator=(const CImageTile&) = delete;
 
     // Empties the image (every tile flat in the default colour, even at the same
-    // size) and sizes the grid; a new size gets fresh tables and 12 row caches.
+    // size) and sizes the grid; a new size gets fresh tables and kNRunThreads
+    // row caches.
     // False when a table or a row cache cannot be allocated; a failed table
     // leaves an image of 0 × 0 on which every member is inert.
     bool Resize(int width, int height);
@@ -90,9 +90,7 @@ public:
 
     // The tile at (col, row) when it holds pixels; null when it is flat or
     // outside the grid.
-    T* Tile(int col, int row) const {
-        return InGrid(col, row) ? tiles_[col + row * cols_] : nullptr;
-    }
+    T* Tile(int col, int row) const { return InGrid(col, row) ? tiles_[col + row * cols_] : nullptr; }
     // The flat colour of tile (col, row); the default colour outside the grid.
     PixelType TileColor(int col, int row) const {
         return InGrid(col, row) ? colors_[col + row * cols_] : defaultColor_;
@@ -103,7 +101,7 @@ public:
     void SetTileColor(int col, int row, PixelType color);
     // The number of tiles that hold pixels, and the pixel bytes they hold.
     int AllocatedTileCount() const;
-    int64_t AllocatedBytes() const { return int64_t(AllocatedTileCount()) * kSegmentBytes * TILE; }
+    int64_t AllocatedBytes() const { return static_cast<int64_t>(AllocatedTileCount()) * kSegmentBytes * kTileEdge; }
 
     // The tile, created and filled with its flat colour when absent; null
     // outside the grid or when it cannot be allocated.
@@ -136,26 +134,24 @@ public:
 
     // Address of pixel (x, y) in its tile, null when the tile is flat or the
     // position outside; *color receives the tile's flat colour (zero outside).
-    PixelType* PixelAddress(int x, int y, PixelType* color)
-        requires(!kOneBit)
-    {
+    PixelType* PixelAddress(int x, int y, PixelType* color) requires(!kOneBit) {
         *color = PixelType{};
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
             static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || tiles_ == nullptr)
             return nullptr;
-        const int i = x / TILE + (y / TILE) * cols_;
+        const int i = (x >> kTileShift) + (y >> kTileShift) * cols_;
         *color = colors_[i];
         T* t = tiles_[i];
-        return t != nullptr ? t->PixelAddress(x % TILE, y % TILE) : nullptr;
+        return t != nullptr ? t->PixelAddress(x & kTileMask, y & kTileMask) : nullptr;
     }
     // The pixel's value: the tile's pixel or its flat colour, 0 outside.
     PixelType PixelGet(int x, int y) const {
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
             static_cast<unsigned>(y) >= static_cast<unsigned>(height_) || tiles_ == nullptr)
             return PixelType{};
-        const int i = x / TILE + (y / TILE) * cols_;
+        const int i = (x >> kTileShift) + (y >> kTileShift) * cols_;
         const T* t = tiles_[i];
-        return t != nullptr ? t->PixelGet(x % TILE, y % TILE) : colors_[i];
+        return t != nullptr ? t->PixelGet(x & kTileMask, y & kTileMask) : colors_[i];
     }
     // The pixel with both coordinates wrapped into the image, as a repeating
     // pattern is read (x = -1 gives the last column); 0 for an empty image.
@@ -171,11 +167,11 @@ public:
     // the destination alpha (fill type 2).
     bool DrawXLine(int x0, int x1, int y, PixelType color, Opacity opacity);
     // As DrawXLine, raising each pixel to at least the opacity-scaled value.
-    bool DrawXLineAbove(int x0, int x1, int y, PixelType value, Opacity opacity)
-        requires std::is_same_v<T, CImage8>;
+    bool DrawXLineAbove(int x0, int x1, int y, PixelType value, Opacity opacity) requires std::is_same_v<T, CImage8>;
     // An anti-aliased span whose end pixels are covered by their fractions.
-    bool DrawXLineAA(double x0, double x1, int y, PixelType color, Opacity opacity)
-        requires(std::is_same_v<T, CImage1> || std::is_same_v<T, CImage8> || std::is_same_v<T, CImage32>);
+    bool DrawXLineAA(double x0, double x1, int y, PixelType color,
+                     Opacity opacity) requires(std::is_same_v<T, CImage1> || std::is_same_v<T, CImage8> ||
+                                               std::is_same_v<T, CImage32>);
 
     // Makes tile (col, row) equal to tile (srcCol, srcRow) of src: its pixels,
     // or flat in its colour (src's default colour outside src's grid).
@@ -207,8 +203,7 @@ public:
 
     // Whether any pixel of the image has an alpha below 255 (a flat tile by its
     // colour); exporters write RGB instead of RGBA when none has.
-    bool HasTransparentPixel() const
-        requires std::is_same_v<T, CImage32>;
+    bool HasTransparentPixel() const requires std::is_same_v<T, CImage32>;
 
     // Blends the rectangle (sx, sy, w, h) of src into this image at (dx, dy)
     // with info's kernel, through row cache 0 of both images, single-threaded.
@@ -222,7 +217,7 @@ private:
     }
     T* NewTile(int col, int row);
     // Pixels x0..x1 of row y with one fill type of the span fills.
-    bool DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, int fillType);
+    bool DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, TFillType fillType);
     void DeleteTile(int index);
     // Tile columns of a span, as the row operations take them.
     void PopColumns(int x, int w, int* first, int* last) const;
@@ -247,10 +242,10 @@ private:
     PixelType defaultColor_{};
 };
 
-extern template class CImageTile<CImage1, 128>;
-extern template class CImageTile<CImage8, 128>;
-extern template class CImageTile<CImage16, 128>;
-extern template class CImageTile<CImage32, 128>;
-extern template class CImageTile<CImage64, 128>;
+extern template class CImageTile<CImage1, kTileEdge>;
+extern template class CImageTile<CImage8, kTileEdge>;
+extern template class CImageTile<CImage16, kTileEdge>;
+extern template class CImageTile<CImage32, kTileEdge>;
+extern template class CImageTile<CImage64, kTileEdge>;
 
 }  // namespace neet

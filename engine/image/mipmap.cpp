@@ -14,8 +14,7 @@
 namespace neet {
 namespace {
 
-constexpr int kTile = 128;
-constexpr int kHalf = 64;
+constexpr int kHalf = kTileEdge / 2;
 
 enum class TRounding { EvenUp, EvenDown, Ceil };
 
@@ -27,10 +26,10 @@ int LevelSize(int base, int k, TRounding rounding) {
     const double v = base * f;
     int t;
     if (rounding == TRounding::Ceil) {
-        t = (int)v;
+        t = static_cast<int>(v);
         if (t < v) t++;
     } else {
-        t = (int)v;
+        t = static_cast<int>(v);
         if (t & 1) t += rounding == TRounding::EvenUp ? 1 : -1;
     }
     return t < 1 ? 1 : t;
@@ -50,7 +49,7 @@ inline TBpp8 Reduce1(const uint8_t* row0, const uint8_t* row1, int x) {
     const uint32_t* flags = BitFlags();
     const int shift = x & 7;
     const uint32_t n = flags[304 + ((row0[x >> 3] >> shift) & 3)] + flags[304 + ((row1[x >> 3] >> shift) & 3)];
-    return TBpp8(n == 4 ? 255 : (uint8_t)(n * 64));
+    return TBpp8(n == 4 ? 255 : static_cast<uint8_t>(n * 64));
 }
 
 // The reduction of the block at (x, y) of a tile whose pixels start at p.
@@ -62,7 +61,7 @@ inline auto ReduceTile(const TS* tile, const typename TS::PixelType* p, int x, i
         return Reduce1(b + y * stride, b + (y + 1) * stride, x);
     } else {
         (void)tile;
-        return PixelGetAverage2x2(p + y * kTile + x, kTile);
+        return PixelGetAverage2x2(p + y * kTileEdge + x, kTileEdge);
     }
 }
 
@@ -82,7 +81,7 @@ template <class TL>
 class CTileWriter {
 public:
     using P = typename TL::PixelType;
-    CTileWriter(CImageTile<TL, 128>* level, int col, int row) : level_(level), col_(col), row_(row) {
+    CTileWriter(CImageTile<TL>* level, int col, int row) : level_(level), col_(col), row_(row) {
         tile_ = level->Tile(col, row);
         flat_ = level->TileColor(col, row);
         if (tile_) pixels_ = tile_->PixelAddress(0, 0);
@@ -96,11 +95,11 @@ public:
             pixels_ = tile_->PixelAddress(0, 0);
             if (!pixels_) return;
         }
-        pixels_[y * kTile + x] = v;
+        pixels_[y * kTileEdge + x] = v;
     }
 
 private:
-    CImageTile<TL, 128>* level_;
+    CImageTile<TL>* level_;
     int col_, row_;
     TL* tile_ = nullptr;
     P* pixels_ = nullptr;
@@ -108,9 +107,9 @@ private:
 };
 
 template <class TL>
-void FillQuadrant(CImageTile<TL, 128>* level, int c, int r, typename TL::PixelType v) {
+void FillQuadrant(CImageTile<TL>* level, int c, int r, typename TL::PixelType v) {
     CFillInfo<typename TL::PixelType> fill;
-    fill.type = 0;
+    fill.type = kFillCopy;
     fill.color = v;
     level->Fill(&fill, c * kHalf, r * kHalf, kHalf, kHalf);
 }
@@ -119,7 +118,7 @@ void FillQuadrant(CImageTile<TL, 128>* level, int c, int r, typename TL::PixelTy
 // tile. `rebuild` marks the rectangle rebuild, which writes zeros and fills
 // the quadrant of a flat tile whatever its colour.
 template <class TL, class TS>
-void ReduceTileInto(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int c, int r, bool rebuild) {
+void ReduceTileInto(CImageTile<TL>* level, CImageTile<TS>* upper, int c, int r, bool rebuild) {
     using P = typename TL::PixelType;
     const TS* t = upper->Tile(c, r);
     if (!t) {
@@ -135,11 +134,11 @@ void ReduceTileInto(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int 
     const auto* p = TilePixels(t);
     const int ox = c * kHalf, oy = r * kHalf;
     const int w = level->Width(), h = level->Height();
-    CTileWriter<TL> out(level, ox / kTile, oy / kTile);
-    const int qx = ox % kTile, qy = oy % kTile;
-    for (int y = 0; y < kTile; y += 2) {
+    CTileWriter<TL> out(level, ox >> kTileShift, oy >> kTileShift);
+    const int qx = ox & kTileMask, qy = oy & kTileMask;
+    for (int y = 0; y < kTileEdge; y += 2) {
         if (oy + y / 2 >= h) break;
-        for (int x = 0; x < kTile; x += 2) {
+        for (int x = 0; x < kTileEdge; x += 2) {
             if (ox + x / 2 >= w) break;
             const P v = ReduceTile(t, p, x, y);
             if (!rebuild && IsZero(v)) continue;
@@ -150,7 +149,7 @@ void ReduceTileInto(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int 
 
 // Full build of one level (A): empty it, then one quadrant per source tile.
 template <class TL, class TS>
-void BuildLevel(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper) {
+void BuildLevel(CImageTile<TL>* level, CImageTile<TS>* upper) {
     if (!level || !upper) return;
     level->Clear();
     for (int r = 0; r < upper->Rows(); r++)
@@ -160,17 +159,19 @@ void BuildLevel(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper) {
 // The value of the source block at (x, y) of a level: from its tile's
 // pixels, or the tile's flat colour; 0 outside the level.
 template <class TL, class TS>
-typename TL::PixelType BlockValue(CImageTile<TS, 128>* upper, int x, int y) {
+typename TL::PixelType BlockValue(CImageTile<TS>* upper, int x, int y) {
     using P = typename TL::PixelType;
-    if ((unsigned)x >= (unsigned)upper->Width() || (unsigned)y >= (unsigned)upper->Height()) return P{};
-    const TS* t = upper->Tile(x / kTile, y / kTile);
-    if (!t) return LevelValue(upper->TileColor(x / kTile, y / kTile));
-    return ReduceTile(t, TilePixels(t), x % kTile, y % kTile);
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(upper->Width()) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(upper->Height()))
+        return P{};
+    const TS* t = upper->Tile(x >> kTileShift, y >> kTileShift);
+    if (!t) return LevelValue(upper->TileColor(x >> kTileShift, y >> kTileShift));
+    return ReduceTile(t, TilePixels(t), x & kTileMask, y & kTileMask);
 }
 
 // Rebuild of one level under a rectangle of the level above (B).
 template <class TL, class TS>
-void RebuildLevel(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int x, int y, int w, int h) {
+void RebuildLevel(CImageTile<TL>* level, CImageTile<TS>* upper, int x, int y, int w, int h) {
     if (!level || !upper) return;
     TClipFillInfo clip{x, y, w, h};
     if (!ClipFillInfo(upper->ClipSize(), &clip)) return;
@@ -190,14 +191,14 @@ void RebuildLevel(CImageTile<TL, 128>* level, CImageTile<TS, 128>* upper, int x,
                 if (xx / 2 >= lw) break;
                 const auto v = BlockValue<TL>(upper, xx, yy);
                 const int dx = xx / 2, dy = yy / 2;
-                CTileWriter<TL>(level, dx / kTile, dy / kTile).Put(dx % kTile, dy % kTile, v);
+                CTileWriter<TL>(level, dx >> kTileShift, dy >> kTileShift).Put(dx & kTileMask, dy & kTileMask, v);
             }
         }
         return;
     }
     NRECT tiles(clip.x, clip.y, w2, h2);
-    tiles.Align(kTile);
-    tiles.Div(kTile);
+    tiles.Align(kTileEdge);
+    tiles.Div(kTileEdge);
     for (int r = tiles.y; r < tiles.y + tiles.h; r++)
         for (int c = tiles.x; c < tiles.x + tiles.w; c++)
             if (c < upper->Cols() && r < upper->Rows()) ReduceTileInto(level, upper, c, r, true);
@@ -436,29 +437,31 @@ template class CMipmap<CImage8, TBpp8>;
 
 void BltMipmap8(const TBpp8* src, TBpp8* dst, TBpp8 flat) {
     if (!src) {
-        for (int y = 0; y < kHalf; y++) FillTileLine(reinterpret_cast<unsigned char*>(dst + y * kTile), kHalf, flat);
+        for (int y = 0; y < kHalf; y++)
+            FillTileLine(reinterpret_cast<unsigned char*>(dst + y * kTileEdge), kHalf, flat);
         return;
     }
     const uint8_t* s = reinterpret_cast<const uint8_t*>(src);
     uint8_t* d = reinterpret_cast<uint8_t*>(dst);
     for (int y = 0; y < kHalf; y++) {
-        const uint8_t* s0 = s + 2 * y * kTile;
-        const uint8_t* s1 = s0 + kTile;
-        uint8_t* o = d + y * kTile;
+        const uint8_t* s0 = s + 2 * y * kTileEdge;
+        const uint8_t* s1 = s0 + kTileEdge;
+        uint8_t* o = d + y * kTileEdge;
         for (int x = 0; x < kHalf; x++)
-            o[x] = (uint8_t)((s0[2 * x] + s0[2 * x + 1] + s1[2 * x] + s1[2 * x + 1]) >> 2);
+            o[x] = static_cast<uint8_t>((s0[2 * x] + s0[2 * x + 1] + s1[2 * x] + s1[2 * x + 1]) >> 2);
     }
 }
 
 void BltMipmap32(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
     if (!src) {
-        for (int y = 0; y < kHalf; y++) FillTileLine(reinterpret_cast<unsigned char*>(dst + y * kTile), kHalf * 4, flat);
+        for (int y = 0; y < kHalf; y++)
+            FillTileLine(reinterpret_cast<unsigned char*>(dst + y * kTileEdge), kHalf * 4, flat);
         return;
     }
     for (int y = 0; y < kHalf; y++) {
-        const TBpp32* s0 = src + 2 * y * kTile;
-        const TBpp32* s1 = s0 + kTile;
-        TBpp32* o = dst + y * kTile;
+        const TBpp32* s0 = src + 2 * y * kTileEdge;
+        const TBpp32* s1 = s0 + kTileEdge;
+        TBpp32* o = dst + y * kTileEdge;
         for (int x = 0; x < kHalf; x++) {
             const TBpp32 p00 = s0[2 * x], p10 = s0[2 * x + 1], p01 = s1[2 * x], p11 = s1[2 * x + 1];
             const uint32_t a0 = p00.a, a1 = p10.a, a2 = p01.a, a3 = p11.a;
@@ -466,11 +469,11 @@ void BltMipmap32(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
                 o[x] = p00;
             } else if (a0 == a1 && a0 == a2 && a0 == a3 && a0 != 0) {
                 // Equal weights: the plain mean, as the weighted one gives.
-                o[x] = Bpp32((uint8_t)a0, (uint8_t)((p00.r + p10.r + p01.r + p11.r) >> 2),
-                             (uint8_t)((p00.g + p10.g + p01.g + p11.g) >> 2),
-                             (uint8_t)((p00.b + p10.b + p01.b + p11.b) >> 2));
+                o[x] = Bpp32(static_cast<uint8_t>(a0), static_cast<uint8_t>((p00.r + p10.r + p01.r + p11.r) >> 2),
+                             static_cast<uint8_t>((p00.g + p10.g + p01.g + p11.g) >> 2),
+                             static_cast<uint8_t>((p00.b + p10.b + p01.b + p11.b) >> 2));
             } else {
-                o[x] = PixelGetAverage2x2(s0 + 2 * x, kTile);
+                o[x] = PixelGetAverage2x2(s0 + 2 * x, kTileEdge);
             }
         }
     }
@@ -480,17 +483,16 @@ namespace {
 
 // Whether a level-(k+1) tile has anything to take from its four sources.
 template <class TS>
-bool AnySource(CImageTile<TS, 128>* upper, int c, int r) {
+bool AnySource(CImageTile<TS>* upper, int c, int r) {
     for (int dy = 0; dy < 2; dy++)
         for (int dx = 0; dx < 2; dx++)
-            if (upper->Tile(2 * c + dx, 2 * r + dy) || !IsZero(upper->TileColor(2 * c + dx, 2 * r + dy)))
-                return true;
+            if (upper->Tile(2 * c + dx, 2 * r + dy) || !IsZero(upper->TileColor(2 * c + dx, 2 * r + dy))) return true;
     return false;
 }
 
 // Level from the 8-bit level above by whole destination tiles, into a level
 // that has just been emptied.
-void FastLevel8(CImageTile<CImage8, 128>* level, CImageTile<CImage8, 128>* upper) {
+void FastLevel8(Tile8* level, Tile8* upper) {
     for (int r = 0; r < level->Rows(); r++) {
         for (int c = 0; c < level->Cols(); c++) {
             if (!AnySource(upper, c, r)) continue;
@@ -500,7 +502,7 @@ void FastLevel8(CImageTile<CImage8, 128>* level, CImageTile<CImage8, 128>* upper
             for (int q = 0; q < 4; q++) {
                 const int sc = 2 * c + (q & 1), sr = 2 * r + (q >> 1);
                 const CImage8* s = upper->Tile(sc, sr);
-                BltMipmap8(s ? TilePixels(s) : nullptr, d + (q >> 1) * kHalf * kTile + (q & 1) * kHalf,
+                BltMipmap8(s ? TilePixels(s) : nullptr, d + (q >> 1) * kHalf * kTileEdge + (q & 1) * kHalf,
                            upper->TileColor(sc, sr));
             }
         }
@@ -508,7 +510,7 @@ void FastLevel8(CImageTile<CImage8, 128>* level, CImageTile<CImage8, 128>* upper
 }
 
 // Level 1 from a 1-bit base by whole destination tiles, two pixels a lookup.
-void FastLevel1(CImageTile<CImage8, 128>* level, CImageTile<CImage1, 128>* base) {
+void FastLevel1(Tile8* level, Tile1* base) {
     for (int r = 0; r < level->Rows(); r++) {
         for (int c = 0; c < level->Cols(); c++) {
             if (!AnySource(base, c, r)) continue;
@@ -517,7 +519,7 @@ void FastLevel1(CImageTile<CImage8, 128>* level, CImageTile<CImage1, 128>* base)
             TBpp8* d = t->PixelAddress(0, 0);
             for (int q = 0; q < 4; q++) {
                 const int sc = 2 * c + (q & 1), sr = 2 * r + (q >> 1);
-                TBpp8* quad = d + (q >> 1) * kHalf * kTile + (q & 1) * kHalf;
+                TBpp8* quad = d + (q >> 1) * kHalf * kTileEdge + (q & 1) * kHalf;
                 const CImage1* s = base->Tile(sc, sr);
                 if (!s) {
                     BltMipmap8(nullptr, quad, LevelValue(base->TileColor(sc, sr)));
@@ -527,7 +529,7 @@ void FastLevel1(CImageTile<CImage8, 128>* level, CImageTile<CImage1, 128>* base)
                 const int stride = s->Stride();
                 for (int y = 0; y < kHalf; y++) {
                     const uint8_t* r0 = bits + 2 * y * stride;
-                    for (int x = 0; x < kHalf; x++) quad[y * kTile + x] = Reduce1(r0, r0 + stride, 2 * x);
+                    for (int x = 0; x < kHalf; x++) quad[y * kTileEdge + x] = Reduce1(r0, r0 + stride, 2 * x);
                 }
             }
         }
@@ -539,13 +541,13 @@ void FastFull8(M* mipmap) {
     auto* base = mipmap->Base();
     if (!base) return;
     mipmap->Resize();
-    if (base->Width() >= kTile && base->Height() >= kTile)
+    if (base->Width() >= kTileEdge && base->Height() >= kTileEdge)
         FastLevel8(mipmap->Level(1), base);
     else
         BuildLevel(mipmap->Level(1), base);
     for (int k = 2; k <= M::kLevels; k++) {
         auto* upper = mipmap->Level(k - 1);
-        if (upper->Width() < kTile || upper->Height() < kTile)
+        if (upper->Width() < kTileEdge || upper->Height() < kTileEdge)
             BuildLevel(mipmap->Level(k), upper);
         else
             FastLevel8(mipmap->Level(k), upper);
@@ -572,23 +574,25 @@ template <class TI>
 void FastRect(CMipmapTile<TI, TI>* mipmap, int x, int y, int w, int h) {
     using P = typename TI::PixelType;
     for (int k = 0; k < CMipmapTile<TI, TI>::kLevels; k++) {
-        CImageTile<TI, 128>* src = mipmap->Level(k);
-        CImageTile<TI, 128>* dst = mipmap->Level(k + 1);
+        CImageTile<TI>* src = mipmap->Level(k);
+        CImageTile<TI>* dst = mipmap->Level(k + 1);
         if (!src || !dst) return;
-        const int64_t span = (int64_t)kTile << k;  // base pixels per level-k tile
-        const int64_t c0 = FloorDiv(x, span), c1 = FloorDiv((int64_t)x + w - 1, span);
-        const int64_t r0 = FloorDiv(y, span), r1 = FloorDiv((int64_t)y + h - 1, span);
+        const int64_t span = static_cast<int64_t>(kTileEdge) << k;  // base pixels per level-k tile
+        const int64_t c0 = FloorDiv(x, span), c1 = FloorDiv(static_cast<int64_t>(x) + w - 1, span);
+        const int64_t r0 = FloorDiv(y, span), r1 = FloorDiv(static_cast<int64_t>(y) + h - 1, span);
         for (int64_t r = r0; r <= r1; r++) {
             for (int64_t c = c0; c <= c1; c++) {
-                const TI* s = src->Tile((int)c, (int)r);
-                const bool inside = c >= 0 && r >= 0 && c * kTile < src->Width() && r * kTile < src->Height();
-                const P flat = inside ? src->TileColor((int)c, (int)r) : P{};
+                const TI* s = src->Tile(static_cast<int>(c), static_cast<int>(r));
+                const bool inside = c >= 0 && r >= 0 && c * kTileEdge < src->Width() && r * kTileEdge < src->Height();
+                const P flat = inside ? src->TileColor(static_cast<int>(c), static_cast<int>(r)) : P{};
                 const int64_t dx = c * kHalf, dy = r * kHalf;
                 const bool dstInside = dx >= 0 && dy >= 0 && dx < dst->Width() && dy < dst->Height();
-                if (!s && IsZero(flat) && (!dstInside || !dst->Tile((int)(dx / kTile), (int)(dy / kTile)))) continue;
-                TI* t = dst->TileAlloc((int)FloorDiv(c, 2), (int)FloorDiv(r, 2));
+                if (!s && IsZero(flat) &&
+                    (!dstInside || !dst->Tile(static_cast<int>(dx >> kTileShift), static_cast<int>(dy >> kTileShift))))
+                    continue;
+                TI* t = dst->TileAlloc(static_cast<int>(FloorDiv(c, 2)), static_cast<int>(FloorDiv(r, 2)));
                 if (!t) continue;
-                P* d = t->PixelAddress(0, 0) + (r & 1) * kHalf * kTile + (c & 1) * kHalf;
+                P* d = t->PixelAddress(0, 0) + (r & 1) * kHalf * kTileEdge + (c & 1) * kHalf;
                 BltMipmap(s ? TilePixels(s) : nullptr, d, flat);
             }
         }
@@ -603,7 +607,7 @@ void UpdateMipmapFast(CMipmapTile<CImage8, CImage1>* mipmap) {
     FastLevel1(mipmap->Level(1), mipmap->Base());
     for (int k = 2; k <= 10; k++) {
         auto* upper = mipmap->Level(k - 1);
-        if (upper->Width() < kTile || upper->Height() < kTile)
+        if (upper->Width() < kTileEdge || upper->Height() < kTileEdge)
             mipmap->Update(k - 1);
         else
             FastLevel8(mipmap->Level(k), upper);

@@ -20,7 +20,6 @@
 
 namespace neet {
 
-
 // The pyramid of a tiled image. TL is the level tile type, TB the base's;
 // instances: <CImage8, CImage1>, <CImage8, CImage8>, <CImage16, CImage16>,
 // <CImage32, CImage32>, <CImage64, CImage64>.
@@ -32,8 +31,8 @@ namespace neet {
 template <class TL, class TB, int N = 10>
 class CMipmapTile {
 public:
-    using LevelImage = CImageTile<TL, 128>;
-    using BaseImage = CImageTile<TB, 128>;
+    using LevelImage = CImageTile<TL>;
+    using BaseImage = CImageTile<TB>;
     static constexpr int kLevels = N;
 
     CMipmapTile();
@@ -87,7 +86,7 @@ private:
 template <class T, int N = 10>
 class CMipmapTileLoop {
 public:
-    using LevelImage = CImageTile<T, 128>;
+    using LevelImage = CImageTile<T>;
     static constexpr int kLevels = N;
 
     CMipmapTileLoop();

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/base/pixel.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
@@ -39,8 +40,8 @@ inline bool PointInside(const T* img, int64_t x, int64_t y) {
 // own colour cost no memory; null too when the allocation fails.
 template <TiledImage T>
 inline typename T::TileType* TileForWrite(T* img, int x, int y, typename T::PixelType colour) {
-    const int col = x / T::kTile;
-    const int row = y / T::kTile;
+    const int col = x >> kTileShift;
+    const int row = y >> kTileShift;
     if (auto* tile = img->Tile(col, row)) return tile;
     if (img->TileColor(col, row) == colour) return nullptr;
     return img->TileAllocNC(col, row);
@@ -55,7 +56,7 @@ inline void PointSetDA(T* img, int64_t x, int64_t y, typename T::PixelType colou
     const int iy = static_cast<int>(y);
     if constexpr (TiledImage<T>) {
         if (auto* tile = TileForWrite(img, ix, iy, colour)) {
-            tile->PixelSetDA(ix % T::kTile, iy % T::kTile, colour, opacity);
+            tile->PixelSetDA(ix & kTileMask, iy & kTileMask, colour, opacity);
         }
     } else {
         img->PixelSetDA(ix, iy, colour, opacity);
@@ -69,8 +70,7 @@ inline void PointSet(T* img, int64_t x, int64_t y, typename T::PixelType value) 
     const int ix = static_cast<int>(x);
     const int iy = static_cast<int>(y);
     if constexpr (TiledImage<T>) {
-        if (auto* tile = TileForWrite(img, ix, iy, value))
-            tile->PixelSet(ix % T::kTile, iy % T::kTile, value);
+        if (auto* tile = TileForWrite(img, ix, iy, value)) tile->PixelSet(ix & kTileMask, iy & kTileMask, value);
     } else {
         img->PixelSet(ix, iy, value);
     }
@@ -103,12 +103,11 @@ template <class T, class Fn>
         const int64_t inEnd = std::min(x1, w - 1);
         while (x <= inEnd) {
             if constexpr (TiledImage<T>) {
-                const int col = static_cast<int>(x / T::kTile);
-                const int row = static_cast<int>(y / T::kTile);
-                const int64_t segEnd = std::min(inEnd, int64_t{col + 1} * T::kTile - 1);
+                const int col = static_cast<int>(x >> kTileShift);
+                const int row = static_cast<int>(y >> kTileShift);
+                const int64_t segEnd = std::min(inEnd, int64_t{col + 1} * kTileEdge - 1);
                 if (const auto* tile = img->Tile(col, row)) {
-                    const P* p =
-                        tile->PixelAddress(static_cast<int>(x % T::kTile), static_cast<int>(y % T::kTile));
+                    const P* p = tile->PixelAddress(static_cast<int>(x & kTileMask), static_cast<int>(y & kTileMask));
                     for (; x <= segEnd; ++x, ++p) fn(x, *p);
                 } else {
                     const P c = img->TileColor(col, row);

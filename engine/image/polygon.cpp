@@ -103,12 +103,6 @@ void CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& 
     std::sort(cs.begin(), cs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
 }
 
-static constexpr double kSatLimit = 1073741824.0;  // 2^30
-
-int TruncSat(double v) { return static_cast<int>(std::clamp(v, -kSatLimit, kSatLimit)); }
-int FloorSat(double v) { return static_cast<int>(std::floor(std::clamp(v, -kSatLimit, kSatLimit))); }
-int CeilSat(double v) { return static_cast<int>(std::ceil(std::clamp(v, -kSatLimit, kSatLimit))); }
-
 HardSpan RoundSpan(double a, double b) {
     // Floor, not truncation: a span left of the image rounds as it would
     // anywhere else, so it never turns into a single pixel at column 0.
@@ -134,11 +128,8 @@ int CoverSpan(CImage8& coverage, double a, double b, int k, unsigned char value,
 
 namespace {
 
-using polygon_detail::CeilSat;
 using polygon_detail::Crossing;
 using polygon_detail::Extent;
-using polygon_detail::FloorSat;
-using polygon_detail::TruncSat;
 
 constexpr int kMiscSubRows = 4;
 
@@ -170,8 +161,7 @@ void BlendCovered(TBpp32* p, TBpp32 colour, int w) {
 
 // Averages coverage rows 0..3 of the extent's columns into the image row,
 // clears them and widens the dirty rectangle; nothing when no span was drawn.
-void GatherFour(CPolygonInfo* info, CImage8& coverage, CImage32* image, int row, TBpp32 colour,
-                const Extent& ext) {
+void GatherFour(CPolygonInfo* info, CImage8& coverage, CImage32* image, int row, TBpp32 colour, const Extent& ext) {
     if (!ext.any) return;
     const int width = image->Width();
     int from, to;
@@ -207,8 +197,8 @@ void CPolygonMisc::Fill(CPolygonInfo* info, const CPolySides& edges, CImage32* i
     }
 }
 
-void CPolygonMisc::FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                          int row, TBpp32 colour, unsigned char opacity) {
+void CPolygonMisc::FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                          TBpp32 colour, unsigned char opacity) {
     if (!RowInside(info, image, row)) return;
     const bool direct = opacity == 255;
     if (!direct && !CoverageFits(coverage, image, 1)) return;
@@ -255,8 +245,8 @@ bool CollectFour(const CPolySides& edges, int row, List (&lists)[kMiscSubRows]) 
 
 }  // namespace
 
-void CPolygonMisc::FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                          int row, TBpp32 colour, unsigned char opacity) {
+void CPolygonMisc::FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                          TBpp32 colour, unsigned char opacity) {
     if (!RowInside(info, image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
     std::vector<double> xs[kMiscSubRows];
     if (!CollectFour(edges, row, xs)) return;
@@ -274,8 +264,8 @@ void CPolygonMisc::FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32*
     GatherFour(info, coverage, image, row, colour, ext);
 }
 
-void CPolygonMisc::FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                            int row, TBpp32 colour, unsigned char opacity) {
+void CPolygonMisc::FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                            TBpp32 colour, unsigned char opacity) {
     if (!RowInside(info, image, row) || !CoverageFits(coverage, image, kMiscSubRows)) return;
     std::vector<Crossing> cs[kMiscSubRows];
     if (!CollectFour(edges, row, cs)) return;
@@ -296,9 +286,8 @@ void CPolygonMisc::FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage3
 // Instances: windows and thumbnails (32-bit linear and display images) and
 // layers (tiled images of every painted depth; the non-zero rule also fills
 // 8- and 1-bit masks).
-#define KV_POLYGON_INSTANCES(T, FN)                                                            \
-    template bool FN<T>(CPolygonInfo*, T*, const std::vector<CVector2<double>>&, T::PixelType, \
-                        unsigned char);                                                        \
+#define KV_POLYGON_INSTANCES(T, FN)                                                                            \
+    template bool FN<T>(CPolygonInfo*, T*, const std::vector<CVector2<double>>&, T::PixelType, unsigned char); \
     template bool FN<T>(CPolygonInfo*, T*, const CPolySides&, T::PixelType, unsigned char, int, int);
 KV_POLYGON_INSTANCES(CImage8, FillPolygon)
 KV_POLYGON_INSTANCES(CImage32, FillPolygon)
@@ -314,7 +303,7 @@ KV_POLYGON_INSTANCES(Tile8, FillPolygonNZ)
 KV_POLYGON_INSTANCES(Tile32, FillPolygonNZ)
 #undef KV_POLYGON_INSTANCES
 // Several outlines at once: script polygon lists on layers.
-#define KV_POLYGON_LIST_INSTANCE(T)                                                                               \
+#define KV_POLYGON_LIST_INSTANCE(T)                                                                                  \
     template bool FillPolygon<T>(CPolygonInfo*, T*, const std::vector<std::vector<CVector2<double>>>&, T::PixelType, \
                                  unsigned char);
 KV_POLYGON_LIST_INSTANCE(Tile1)

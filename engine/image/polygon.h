@@ -18,11 +18,9 @@
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
 #include "engine/base/vector2.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
-
-class CImage8;
-class CImage32;
 
 // Options of a fill, and the rectangle the fills made with it touched.
 struct CPolygonInfo {
@@ -113,12 +111,12 @@ class CPolygonMisc {
 public:
     static void Fill(CPolygonInfo* info, const CPolySides& edges, CImage32* image, int row, TBpp32 colour,
                      unsigned char opacity);
-    static void FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                       int row, TBpp32 colour, unsigned char opacity);
-    static void FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                       int row, TBpp32 colour, unsigned char opacity);
-    static void FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage,
-                         int row, TBpp32 colour, unsigned char opacity);
+    static void FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                       TBpp32 colour, unsigned char opacity);
+    static void FillOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                       TBpp32 colour, unsigned char opacity);
+    static void FillNZOS(CPolygonInfo* info, const CPolySides& edges, CImage32* image, CImage8& coverage, int row,
+                         TBpp32 colour, unsigned char opacity);
 };
 
 }  // namespace neet

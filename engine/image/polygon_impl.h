@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/base/numeric.h"
 #include "engine/image/image.h"
 #include "engine/image/point_access.h"
 #include "engine/image/polygon.h"
@@ -27,12 +28,6 @@ struct Crossing {
 // cross one row thousands of times.
 void CollectCrossings(const CPolySides& edges, double y, std::vector<double>& xs);
 void CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& cs);
-
-// Conversions of span ends that may lie far outside the image; the results
-// stay within ±2^30 so that rectangle arithmetic on them cannot overflow.
-int TruncSat(double v);
-int FloorSat(double v);
-int CeilSat(double v);
 
 // The pixels a hard (not anti-aliased) span from a to b covers: rounded ends,
 // the right end exclusive unless the span rounds to a single pixel.

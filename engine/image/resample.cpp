@@ -9,6 +9,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/image_view.h"
 #include "engine/image/resample_impl.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -30,9 +31,7 @@ struct CubicWeights {
     explicit CubicWeights(float t)
         : w{CubicWeight(1.0f + t), CubicWeight(t), CubicWeight(1.0f - t), CubicWeight(2.0f - t)} {}
 
-    float Sum(float c0, float c1, float c2, float c3) const {
-        return c0 * w[0] + c1 * w[1] + c2 * w[2] + c3 * w[3];
-    }
+    float Sum(float c0, float c1, float c2, float c3) const { return c0 * w[0] + c1 * w[1] + c2 * w[2] + c3 * w[3]; }
     // Σ c_i × w_i × a_i, multiplied in that order.
     float Sum(const float (&c)[4], const float (&a)[4]) const {
         return c[0] * w[0] * a[0] + c[1] * w[1] * a[1] + c[2] * w[2] * a[2] + c[3] * w[3] * a[3];
@@ -64,7 +63,8 @@ P Get4Colour(const P (&p)[4], float t, uint32_t full) {
         b = static_cast<int64_t>(cw.Sum(p[0].b, p[1].b, p[2].b, p[3].b) + kRound);
         a = full;
     } else {
-        const float al[4] = {float(p[0].a), float(p[1].a), float(p[2].a), float(p[3].a)};
+        const float al[4] = {static_cast<float>(p[0].a), static_cast<float>(p[1].a), static_cast<float>(p[2].a),
+                             static_cast<float>(p[3].a)};
         auto weighted = [&](float c0, float c1, float c2, float c3) {
             return static_cast<int64_t>(cw.Sum({c0, c1, c2, c3}, al) + kRound);
         };
@@ -144,28 +144,24 @@ bool PixelGetBL(const CImage8* img, int fx, int fy, TBpp8& out, const CEaseFunct
 
 template <class T>
 struct CStretchTileThread {
-    using Tiled = CImageTile<T, 128>;
+    using Tiled = CImageTile<T>;
 
     struct Param {
-        T* tile;
-        int tileX;
-        int tileY;
+        CTileJob<T> at;  // the destination tile and its top-left pixel
         const Tiled* source;
         int x, y, w, h;  // the clipped destination rectangle
         int stepX, stepY;
     };
 
-    static void Func(void* arg) {
-        int slot = 0, threads = 0, job = 0;
-        const Param* p = static_cast<const Param*>(GetParallelFuncParam(arg, slot, threads, job));
-        const int x0 = std::max(p->x, p->tileX);
-        const int y0 = std::max(p->y, p->tileY);
-        const int x1 = std::min(p->x + p->w, p->tileX + Tiled::kTile);
-        const int y1 = std::min(p->y + p->h, p->tileY + Tiled::kTile);
-        resample_detail::CoverRow<Tiled> cover(p->source, p->stepX, p->stepY);
+    static void Func(const Param& p) {
+        const int x0 = std::max(p.x, p.at.x);
+        const int y0 = std::max(p.y, p.at.y);
+        const int x1 = std::min(p.x + p.w, p.at.x + kTileEdge);
+        const int y1 = std::min(p.y + p.h, p.at.y + kTileEdge);
+        resample_detail::CoverRow<Tiled> cover(p.source, p.stepX, p.stepY);
         for (int Y = y0; Y < y1; ++Y) {
             cover.Begin(Y, x0, x1 - 1);
-            for (int X = x0; X < x1; ++X) p->tile->PixelSet(X - p->tileX, Y - p->tileY, cover.At(X, Y));
+            for (int X = x0; X < x1; ++X) p.at.tile->PixelSet(X - p.at.x, Y - p.at.y, cover.At(X, Y));
         }
     }
 };
@@ -177,8 +173,8 @@ using CStretch64Thread = CStretchTileThread<CImage64>;
 namespace {
 
 template <class T>
-bool StretchTile(CImageTile<T, 128>* dst, const CImageTile<T, 128>* src, int x, int y, int w, int h,
-                 TStretchType type, TStretchCallback callback) {
+bool StretchTile(CImageTile<T>* dst, const CImageTile<T>* src, int x, int y, int w, int h, TStretchType type,
+                 TStretchCallback callback) {
     using Thread = CStretchTileThread<T>;
     resample_detail::StretchPlan plan;
     if (!plan.Make(dst, src, x, y, w, h, type)) return true;
@@ -188,39 +184,26 @@ bool StretchTile(CImageTile<T, 128>* dst, const CImageTile<T, 128>* src, int x, 
     }
     if (plan.method != StretchAreaAverage) return true;
 
-    NRECT tiles(plan.x0, plan.y0, plan.w, plan.h);
-    tiles.Align(128, 128);
-    tiles.Div(128);
+    const NRECT rect(plan.x0, plan.y0, plan.w, plan.h);
     std::vector<typename Thread::Param> params;
-    params.reserve(static_cast<size_t>(tiles.w) * static_cast<size_t>(tiles.h));
-    for (int row = tiles.y; row < tiles.y + tiles.h; ++row) {
-        for (int col = tiles.x; col < tiles.x + tiles.w; ++col) {
-            T* tile = dst->TileAlloc(col, row);
-            if (!tile) continue;
-            params.push_back(
-                {tile, col * 128, row * 128, src, plan.x0, plan.y0, plan.w, plan.h, plan.stepX, plan.stepY});
-        }
-    }
-    std::vector<void*> items;
-    items.reserve(params.size());
-    for (auto& p : params) items.push_back(&p);
-    NRunInfo info(&Thread::Func, callback);
-    NRun(&info, items);
+    for (const auto& at : AllocTileJobs(*dst, &rect, false))
+        params.push_back({at, src, plan.x0, plan.y0, plan.w, plan.h, plan.stepX, plan.stepY});
+    RunTileJobs<typename Thread::Param, &Thread::Func>(params, callback);
     return true;
 }
 
 }  // namespace
 
-bool Stretch8Tile(CImageTile<CImage8, 128>* dst, const CImageTile<CImage8, 128>* src, int x, int y, int w,
-                  int h, TStretchType type, TStretchCallback callback) {
+bool Stretch8Tile(Tile8* dst, const Tile8* src, int x, int y, int w, int h, TStretchType type,
+                  TStretchCallback callback) {
     return StretchTile(dst, src, x, y, w, h, type, callback);
 }
-bool Stretch32Tile(CImageTile<CImage32, 128>* dst, const CImageTile<CImage32, 128>* src, int x, int y, int w,
-                   int h, TStretchType type, TStretchCallback callback) {
+bool Stretch32Tile(Tile32* dst, const Tile32* src, int x, int y, int w, int h, TStretchType type,
+                   TStretchCallback callback) {
     return StretchTile(dst, src, x, y, w, h, type, callback);
 }
-bool Stretch64Tile(CImageTile<CImage64, 128>* dst, const CImageTile<CImage64, 128>* src, int x, int y, int w,
-                   int h, TStretchType type, TStretchCallback callback) {
+bool Stretch64Tile(Tile64* dst, const Tile64* src, int x, int y, int w, int h, TStretchType type,
+                   TStretchCallback callback) {
     return StretchTile(dst, src, x, y, w, h, type, callback);
 }
 
@@ -256,8 +239,7 @@ KV_SAMPLE_BC(Tile64)
 #undef KV_SAMPLE_AA_LOOP
 #undef KV_SAMPLE_BC
 
-#define KV_STRETCH(FN, D, S) \
-    template bool FN<D, S>(D*, const S*, int, int, int, int, TStretchType, TStretchCallback);
+#define KV_STRETCH(FN, D, S) template bool FN<D, S>(D*, const S*, int, int, int, int, TStretchType, TStretchCallback);
 KV_STRETCH(Stretch32, CImage32, CImage32)
 KV_STRETCH(Stretch32, CImageViewWin32, CImage32)
 KV_STRETCH(Stretch32, CImage32, Tile32)

@@ -18,7 +18,6 @@
 
 namespace neet {
 
-
 // The resampling method of a stretch.
 enum TStretchType : int32_t {
     StretchNearest = 0,
@@ -80,19 +79,16 @@ using TStretchCallback = bool (*)(CCallbackInfo);
 // enlargement always samples the nearest pixel. A method above 3 draws
 // nothing. Always true; the callback may be null and cannot cancel.
 template <class D, class S>
-bool Stretch32(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-               TStretchCallback callback);
+bool Stretch32(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback);
 template <class D, class S>
-bool Stretch64(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-               TStretchCallback callback);
+bool Stretch64(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback);
 // Nearest and area average only; the other methods draw nothing.
 template <class D, class S>
 bool Stretch8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback);
 // A 1-bit source into an 8-bit image: a set bit is 255, the area average the
 // covered fraction. Nearest and area average only.
 template <class D, class S>
-bool Stretch1to8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-                 TStretchCallback callback);
+bool Stretch1to8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback);
 // 1-bit to 1-bit, always nearest.
 template <class D, class S>
 bool Stretch1(D* dst, const S* src, int x, int y, int w, int h, TStretchCallback callback);
@@ -101,11 +97,11 @@ bool Stretch1(D* dst, const S* src, int x, int y, int w, int h, TStretchCallback
 // Every destination tile the rectangle touches is allocated first, also where
 // the result is flat; the caller optimises the image afterwards. Nearest runs
 // serially; bilinear and bicubic draw nothing. Always true.
-bool Stretch8Tile(CImageTile<CImage8, 128>* dst, const CImageTile<CImage8, 128>* src, int x, int y, int w,
-                  int h, TStretchType type, TStretchCallback callback);
-bool Stretch32Tile(CImageTile<CImage32, 128>* dst, const CImageTile<CImage32, 128>* src, int x, int y, int w,
-                   int h, TStretchType type, TStretchCallback callback);
-bool Stretch64Tile(CImageTile<CImage64, 128>* dst, const CImageTile<CImage64, 128>* src, int x, int y, int w,
-                   int h, TStretchType type, TStretchCallback callback);
+bool Stretch8Tile(Tile8* dst, const Tile8* src, int x, int y, int w, int h, TStretchType type,
+                  TStretchCallback callback);
+bool Stretch32Tile(Tile32* dst, const Tile32* src, int x, int y, int w, int h, TStretchType type,
+                   TStretchCallback callback);
+bool Stretch64Tile(Tile64* dst, const Tile64* src, int x, int y, int w, int h, TStretchType type,
+                   TStretchCallback callback);
 
 }  // namespace neet

@@ -10,6 +10,7 @@
 
 #include "engine/base/numeric.h"
 #include "engine/image/blend_pixel_inline.h"
+#include "engine/image/clip.h"
 #include "engine/image/point_access.h"
 #include "engine/image/resample.h"
 
@@ -241,23 +242,9 @@ P Blend4(const P (&p)[4], const int (&w)[4]) {
         for (int i = 0; i < 4; ++i) s += p[i].value * w[i];
         return TBpp8(static_cast<uint8_t>(s / 255));
     } else {
-        uint64_t t = 0, r = 0, g = 0, b = 0;
-        for (int i = 0; i < 4; ++i) {
-            const uint64_t a = static_cast<uint64_t>(w[i]) * p[i].a;
-            t += a;
-            r += a * p[i].r;
-            g += a * p[i].g;
-            b += a * p[i].b;
-        }
-        P out{};
-        out.value = 0;
-        if (t == 0) return out;
-        using C = decltype(out.a);
-        out.a = static_cast<C>(t / 255);
-        out.r = static_cast<C>(r / t);
-        out.g = static_cast<C>(g / t);
-        out.b = static_cast<C>(b / t);
-        return out;
+        CAlphaSum<P> sum;
+        for (int i = 0; i < 4; ++i) sum.Add(p[i], static_cast<uint64_t>(w[i]));
+        return sum.Mean(255);
     }
 }
 
@@ -275,10 +262,7 @@ inline int Position(int64_t dst, int step) {
     return static_cast<int>(std::clamp<int64_t>(p, INT_MIN, INT_MAX));
 }
 
-inline int StepOf(double ratio) {
-    const double s = ratio * 65536.0;
-    return s >= 2147483647.0 ? INT_MAX : static_cast<int>(s);
-}
+inline int StepOf(double ratio) { return TruncSat(ratio * 65536.0, 2147483647.0); }
 
 // Clips the destination rectangle and picks the method; false when nothing
 // is to be drawn (also when an image is missing).
@@ -290,18 +274,14 @@ struct StretchPlan {
     template <class D, class S>
     bool Make(const D* dst, const S* src, int x, int y, int rw, int rh, int type) {
         if (dst == nullptr || src == nullptr) return false;
-        const int64_t dw = ImageWidth(dst);
-        const int64_t dh = ImageHeight(dst);
-        int64_t cx = std::max(x, 0), cy = std::max(y, 0);
-        int64_t cw = static_cast<int64_t>(rw) + std::min(x, 0);
-        int64_t ch = static_cast<int64_t>(rh) + std::min(y, 0);
-        if (cx + cw > dw) cw = dw - cx;
-        if (cy + ch > dh) ch = dh - cy;
-        if (cw <= 0 || ch <= 0 || dw <= 0 || dh <= 0) return false;
-        x0 = static_cast<int>(cx);
-        y0 = static_cast<int>(cy);
-        w = static_cast<int>(cw);
-        h = static_cast<int>(ch);
+        const int dw = ImageWidth(dst);
+        const int dh = ImageHeight(dst);
+        TClipFillInfo clip{x, y, rw, rh};
+        if (!ClipFillInfo(TClipSize{dw, dh}, &clip)) return false;
+        x0 = clip.x;
+        y0 = clip.y;
+        w = clip.w;
+        h = clip.h;
         const double rx = static_cast<double>(ImageWidth(src)) / static_cast<double>(dw);
         const double ry = static_cast<double>(ImageHeight(src)) / static_cast<double>(dh);
         // Enlarging to twice the size or more always gives hard pixels.
@@ -333,8 +313,7 @@ inline void NoRowSetup(int) {}
 
 // The nearest source pixel, through convert (a 1-bit source into 8 bits).
 template <class D, class S, class Convert>
-void StretchNearestRows(D* dst, const S* src, const StretchPlan& plan, TStretchCallback callback,
-                        Convert convert) {
+void StretchNearestRows(D* dst, const S* src, const StretchPlan& plan, TStretchCallback callback, Convert convert) {
     StretchRows(dst, plan, callback, NoRowSetup,
                 [&](int X, int Y) { return convert(PointGet(src, plan.SrcX(X), plan.SrcY(Y))); });
 }
@@ -353,40 +332,35 @@ void StretchCoverRows(D* dst, const S* src, const StretchPlan& plan, TStretchCal
 
 // The colour stretches (32- and 64-bit) take all four methods.
 template <class D, class S>
-bool StretchColour(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-                   TStretchCallback callback) {
+bool StretchColour(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     using P = typename S::PixelType;
     StretchPlan plan;
     if (!plan.Make(dst, src, x, y, w, h, type)) return true;
     switch (plan.method) {
-        case StretchNearest:
-            StretchNearestRows(dst, src, plan, callback);
-            break;
-        case StretchAreaAverage:
-            StretchCoverRows(dst, src, plan, callback);
-            break;
-        case StretchBilinear:
-            StretchRows(dst, plan, callback, NoRowSetup, [&](int X, int Y) {
-                P out;
-                PixelGetAA(src, Position(X, plan.stepX), Position(Y, plan.stepY), out);
-                return out;
-            });
-            break;
-        default:
-            StretchRows(dst, plan, callback, NoRowSetup, [&](int X, int Y) {
-                P out;
-                PixelGetBC(src, Position(X, plan.stepX), Position(Y, plan.stepY), out, false);
-                return out;
-            });
-            break;
+    case StretchNearest: StretchNearestRows(dst, src, plan, callback); break;
+    case StretchAreaAverage: StretchCoverRows(dst, src, plan, callback); break;
+    case StretchBilinear:
+        StretchRows(dst, plan, callback, NoRowSetup, [&](int X, int Y) {
+            P out;
+            PixelGetAA(src, Position(X, plan.stepX), Position(Y, plan.stepY), out);
+            return out;
+        });
+        break;
+    default:
+        StretchRows(dst, plan, callback, NoRowSetup, [&](int X, int Y) {
+            P out;
+            PixelGetBC(src, Position(X, plan.stepX), Position(Y, plan.stepY), out, false);
+            return out;
+        });
+        break;
     }
     return true;
 }
 
 // The single-channel stretches take nearest and area average only.
 template <class D, class S, class Convert>
-bool StretchSingle(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-                   TStretchCallback callback, Convert nearest) {
+bool StretchSingle(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback,
+                   Convert nearest) {
     StretchPlan plan;
     if (!plan.Make(dst, src, x, y, w, h, type)) return true;
     if (plan.method == StretchNearest) {
@@ -433,8 +407,8 @@ bool PixelGetAA(const S* img, int fx, int fy, typename S::PixelType& out) {
     if (bl.ix < -1 || bl.iy < -1 || bl.ix >= ImageWidth(img) || bl.iy >= ImageHeight(img)) {
         return false;
     }
-    const P p[4] = {PointGet(img, bl.ix, bl.iy), PointGet(img, bl.ix + 1, bl.iy),
-                    PointGet(img, bl.ix, bl.iy + 1), PointGet(img, bl.ix + 1, bl.iy + 1)};
+    const P p[4] = {PointGet(img, bl.ix, bl.iy), PointGet(img, bl.ix + 1, bl.iy), PointGet(img, bl.ix, bl.iy + 1),
+                    PointGet(img, bl.ix + 1, bl.iy + 1)};
     out = resample_detail::Blend4(p, {bl.w00, bl.w10, bl.w01, bl.w11});
     return true;
 }
@@ -451,8 +425,7 @@ void PixelGetAALoop(const S* img, int fx, int fy, typename S::PixelType& out) {
     }
     const int c0 = IMod(bl.ix, w), c1 = IMod(bl.ix + 1, w);
     const int r0 = IMod(bl.iy, h), r1 = IMod(bl.iy + 1, h);
-    const P p[4] = {PointGet(img, c0, r0), PointGet(img, c1, r0), PointGet(img, c0, r1),
-                    PointGet(img, c1, r1)};
+    const P p[4] = {PointGet(img, c0, r0), PointGet(img, c1, r0), PointGet(img, c0, r1), PointGet(img, c1, r1)};
     out = resample_detail::Blend4(p, {bl.w00, bl.w10, bl.w01, bl.w11});
 }
 
@@ -485,26 +458,22 @@ bool PixelGetBC(const S* img, int fx, int fy, typename S::PixelType& out, bool l
 // Stretches
 
 template <class D, class S>
-bool Stretch32(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-               TStretchCallback callback) {
+bool Stretch32(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     return resample_detail::StretchColour(dst, src, x, y, w, h, type, callback);
 }
 
 template <class D, class S>
-bool Stretch64(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-               TStretchCallback callback) {
+bool Stretch64(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     return resample_detail::StretchColour(dst, src, x, y, w, h, type, callback);
 }
 
 template <class D, class S>
-bool Stretch8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-              TStretchCallback callback) {
+bool Stretch8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     return resample_detail::StretchSingle(dst, src, x, y, w, h, type, callback, [](TBpp8 p) { return p; });
 }
 
 template <class D, class S>
-bool Stretch1to8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type,
-                 TStretchCallback callback) {
+bool Stretch1to8(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     return resample_detail::StretchSingle(dst, src, x, y, w, h, type, callback,
                                           [](TBpp1 p) { return TBpp8((p.value & 1) ? 255 : 0); });
 }

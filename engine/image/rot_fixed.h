@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/base/numeric.h"
+
 namespace neet::rot_detail {
 
 // Far beyond any image (2^30 pixels), yet small enough that an origin plus
@@ -16,13 +18,7 @@ namespace neet::rot_detail {
 inline constexpr double kFixedLimit = 70368744177664.0;  // 2^46
 
 // v in 16.16, truncated towards zero; saturated to +-2^46 (NaN gives 0).
-inline int64_t ToFixed(double v) {
-    double f = v * 65536.0;
-    if (!(f == f)) return 0;
-    if (f > kFixedLimit) f = kFixedLimit;
-    if (f < -kFixedLimit) f = -kFixedLimit;
-    return static_cast<int64_t>(f);
-}
+inline int64_t ToFixed(double v) { return TruncSat64(v * 65536.0, kFixedLimit); }
 
 // A 64-bit position narrowed for the 32-bit samplers. Saturation keeps a
 // position outside every image (none is 32768 pixels wide) outside.

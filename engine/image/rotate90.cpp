@@ -18,18 +18,18 @@ enum class Turn { Right, Left, Half };
 // Where pixel (x, y) of a W x H image lands.
 inline void Target(Turn turn, int W, int H, int x, int y, int* tx, int* ty) {
     switch (turn) {
-        case Turn::Right:
-            *tx = H - 1 - y;
-            *ty = x;
-            break;
-        case Turn::Left:
-            *tx = y;
-            *ty = W - 1 - x;
-            break;
-        case Turn::Half:
-            *tx = W - 1 - x;
-            *ty = H - 1 - y;
-            break;
+    case Turn::Right:
+        *tx = H - 1 - y;
+        *ty = x;
+        break;
+    case Turn::Left:
+        *tx = y;
+        *ty = W - 1 - x;
+        break;
+    case Turn::Half:
+        *tx = W - 1 - x;
+        *ty = H - 1 - y;
+        break;
     }
 }
 
@@ -66,15 +66,13 @@ void TurnLinear(I& image, I& work, Turn turn, TCallbackFunc progress) {
             P* d = image.PixelAddress(0, ty);
             for (int tx = 0; tx < nw; ++tx) {
                 switch (turn) {
-                    case Turn::Right:  // reads (ty, H - 1 - tx)
-                        d[tx] = rows[H - 1 - tx][ty];
-                        break;
-                    case Turn::Left:  // reads (W - 1 - ty, tx)
-                        d[tx] = rows[tx][W - 1 - ty];
-                        break;
-                    case Turn::Half:
-                        d[tx] = rows[H - 1 - ty][W - 1 - tx];
-                        break;
+                case Turn::Right:  // reads (ty, H - 1 - tx)
+                    d[tx] = rows[H - 1 - tx][ty];
+                    break;
+                case Turn::Left:  // reads (W - 1 - ty, tx)
+                    d[tx] = rows[tx][W - 1 - ty];
+                    break;
+                case Turn::Half: d[tx] = rows[H - 1 - ty][W - 1 - tx]; break;
                 }
             }
             CallbackPercent(progress, ty, nh);
@@ -97,7 +95,7 @@ public:
     explicit TileWriter(I& image) : image_(image) {}
 
     void Set(int x, int y, P v) {
-        const int col = x / 128, row = y / 128;
+        const int col = x >> kTileShift, row = y >> kTileShift;
         if (col != col_ || row != row_) {
             col_ = col;
             row_ = row;
@@ -110,9 +108,9 @@ public:
             if (tile_ == nullptr) return;
         }
         if constexpr (kOneBit) {
-            tile_->PixelSetNC(x % 128, y % 128, v);
+            tile_->PixelSetNC(x & kTileMask, y & kTileMask, v);
         } else {
-            data_[(y % 128) * pitch_ + x % 128] = v;
+            data_[(y & kTileMask) * pitch_ + (x & kTileMask)] = v;
         }
     }
 
@@ -170,8 +168,8 @@ void TurnTiled(I& image, I& work, Turn turn, TCallbackFunc progress) {
             if (t == nullptr && IsEmptyColor<I>(flat)) continue;
             // Positions beyond the work image's edges turn to outside the
             // turned image, so only the inside part of the tile is visited.
-            const int x0 = c * 128, y0 = r * 128;
-            const int x1 = std::min(x0 + 128, W), y1 = std::min(y0 + 128, H);
+            const int x0 = c * kTileEdge, y0 = r * kTileEdge;
+            const int x1 = std::min(x0 + kTileEdge, W), y1 = std::min(y0 + kTileEdge, H);
             for (int y = y0; y < y1; ++y) {
                 const P* row = nullptr;
                 if constexpr (!std::is_same_v<T, CImage1>) {
@@ -198,7 +196,9 @@ void TurnTiled(I& image, I& work, Turn turn, TCallbackFunc progress) {
 // Mirrors
 
 template <class I>
-constexpr bool kTiled = requires(I& i) { i.TileAllocNC(0, 0); };
+constexpr bool kTiled = requires(I& i) {
+    i.TileAllocNC(0, 0);
+};
 
 template <class I>
 bool ClipRect(const I* image, const NRECT* r, TClipFillInfo* c) {
@@ -299,7 +299,7 @@ template void RotLeft<CImage32>(CImage32&, CImage32&, TCallbackFunc);
 template void Rot180<CImage8>(CImage8&, CImage8&, TCallbackFunc);
 template void Rot180<CImage32>(CImage32&, CImage32&, TCallbackFunc);
 
-#define KV_TILE_TURNS(I)                                      \
+#define KV_TILE_TURNS(I)                                  \
     template void RotRightTile<I>(I&, I&, TCallbackFunc); \
     template void RotLeftTile<I>(I&, I&, TCallbackFunc);  \
     template void Rot180Tile<I>(I&, I&, TCallbackFunc);
@@ -309,7 +309,7 @@ KV_TILE_TURNS(Tile32)
 KV_TILE_TURNS(Tile64)
 #undef KV_TILE_TURNS
 
-#define KV_FLIPS(I)                                                  \
+#define KV_FLIPS(I)                                           \
     template void Mirror<I>(I*, const NRECT*, TCallbackFunc); \
     template void UpsideDown<I>(I*, const NRECT*, TCallbackFunc);
 KV_FLIPS(CImage8)

@@ -19,7 +19,6 @@ void CAnts::GetRegion(const Mask* mask) {
     const NRECT r = mask->AllocatedRect();
     if (r.IsNull()) return;
 
-    constexpr int kTile = Mask::kTile;
     const int cols = mask->Cols(), rows = mask->Rows();
     // Which tiles hold a selected pixel, decided once per tile.
     std::vector<uint8_t> holds(static_cast<size_t>(cols) * rows);
@@ -36,30 +35,30 @@ void CAnts::GetRegion(const Mask* mask) {
 
     // One tile row and column beyond the content, so that its right and
     // bottom sides are reached.
-    const int row0 = r.y / kTile, row1 = r.y / kTile + r.h / kTile + 1;
-    const int col0 = r.x / kTile, col1 = r.x / kTile + r.w / kTile + 1;
+    const int row0 = r.y / kTileEdge, row1 = r.y / kTileEdge + r.h / kTileEdge + 1;
+    const int col0 = r.x / kTileEdge, col1 = r.x / kTileEdge + r.w / kTileEdge + 1;
     for (int ty = row0; ty <= row1; ++ty) {
         for (int tx = col0; tx <= col1; ++tx) {
             if (!tileHolds(tx, ty) && !tileHolds(tx - 1, ty) && !tileHolds(tx, ty - 1)) continue;
-            const int X = tx * kTile, Y = ty * kTile;
+            const int X = tx * kTileEdge, Y = ty * kTileEdge;
             if (const CImage8* t = mask->Tile(tx, ty)) {
                 // Inside the tile every neighbour is in the same tile.
-                for (int k = 1; k < kTile && Y + k < height_; ++k) {
+                for (int k = 1; k < kTileEdge && Y + k < height_; ++k) {
                     const TBpp8* cur = t->PixelAddress(0, k);
                     const TBpp8* up = t->PixelAddress(0, k - 1);
-                    for (int l = 1; l < kTile && X + l < width_; ++l) {
+                    for (int l = 1; l < kTileEdge && X + l < width_; ++l) {
                         const bool a = cur[l].value != 0;
                         if (a != (cur[l - 1].value != 0)) Add(X + l, Y + k, true);
                         if (a != (up[l].value != 0)) Add(X + l, Y + k, false);
                     }
                 }
             }
-            for (int y = Y; y < Y + kTile; ++y) {
+            for (int y = Y; y < Y + kTileEdge; ++y) {
                 const bool a = on(X, y);
                 if (a != on(X - 1, y)) Add(X, y, true);
                 if (a != on(X, y - 1)) Add(X, y, false);
             }
-            for (int x = X + 1; x < X + kTile; ++x) {
+            for (int x = X + 1; x < X + kTileEdge; ++x) {
                 const bool a = on(x, Y);
                 if (a != on(x - 1, Y)) Add(x, Y, true);
                 if (a != on(x, Y - 1)) Add(x, Y, false);

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace neet {
+#include "engine/image/image_fwd.h"
 
-class CImage8;
-template <class T, int TILE>
-class CImageTile;
+namespace neet {
 
 // One boundary edge.
 struct TAntsData {
@@ -26,7 +24,7 @@ struct TAntsData {
 
 class CAnts {
 public:
-    using Mask = CImageTile<CImage8, 128>;
+    using Mask = Tile8;
 
     // Traces the mask. Only tiles that hold selected pixels, or border one
     // that does, are read; flat tiles add only their left column and top row.

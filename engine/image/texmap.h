@@ -26,7 +26,6 @@
 
 namespace neet {
 
-
 // One corner: destination position and the texture position mapped there.
 struct TTexmapVertex {
     double x;
@@ -113,18 +112,18 @@ void TexelSet(const CTexmapInfo* info, CImage8* dst, int x, int y, TBpp8 texel);
 void TexelSet(const CTexmapInfo* info, CImage8* dst, int x, int y, TBpp8 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImage1* dst, int x, int y, TBpp1 texel);
 void TexelSet(const CTexmapInfo* info, CImage1* dst, int x, int y, TBpp1 texel, int coverage);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage32, 128>* dst, int x, int y, TBpp32 texel);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage32, 128>* dst, int x, int y, TBpp32 texel, int coverage);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage64, 128>* dst, int x, int y, TBpp64 texel);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage64, 128>* dst, int x, int y, TBpp64 texel, int coverage);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage8, 128>* dst, int x, int y, TBpp8 texel);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage8, 128>* dst, int x, int y, TBpp8 texel, int coverage);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage1, 128>* dst, int x, int y, TBpp1 texel);
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage1, 128>* dst, int x, int y, TBpp1 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, Tile32* dst, int x, int y, TBpp32 texel);
+void TexelSet(const CTexmapInfo* info, Tile32* dst, int x, int y, TBpp32 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, Tile64* dst, int x, int y, TBpp64 texel);
+void TexelSet(const CTexmapInfo* info, Tile64* dst, int x, int y, TBpp64 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, Tile8* dst, int x, int y, TBpp8 texel);
+void TexelSet(const CTexmapInfo* info, Tile8* dst, int x, int y, TBpp8 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, Tile1* dst, int x, int y, TBpp1 texel);
+void TexelSet(const CTexmapInfo* info, Tile1* dst, int x, int y, TBpp1 texel, int coverage);
 
 // The mask of both converters: an 8-bit tiled image in destination
 // coordinates (0 hides a pixel, 255 shows it fully); may be null.
-using TTexmapMask = CImageTile<CImage8, 128>;
+using TTexmapMask = Tile8;
 
 // Maps the texture through the corners into dst. False for fewer than three
 // corners (or a null info, destination or texture); true otherwise, also when

@@ -2,6 +2,7 @@
 // code that needs a pair of image types texmap.cpp does not instantiate.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -74,21 +75,21 @@ bool FlatKeeps(P flat, P texel) {
 }
 
 template <class T>
-void Write(const CTexmapInfo* info, CImageTile<T, 128>* dst, int x, int y, typename T::PixelType t, int m) {
+void Write(const CTexmapInfo* info, CImageTile<T>* dst, int x, int y, typename T::PixelType t, int m) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(dst->Width()) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(dst->Height()))
         return;
     if constexpr (std::is_same_v<T, CImage1>) {
         if ((t.value & 1) == 0 || (m >= 0 && m < 128)) return;
     }
-    const int col = x / 128, row = y / 128;
+    const int col = x >> kTileShift, row = y >> kTileShift;
     T* tile = dst->Tile(col, row);
     if (tile == nullptr) {
         if (FlatKeeps(dst->TileColor(col, row), t)) return;
         tile = dst->TileAllocNC(col, row);
         if (tile == nullptr) return;
     }
-    Write(info, tile, x % 128, y % 128, t, m);
+    Write(info, tile, x & kTileMask, y & kTileMask, t, m);
 }
 
 // Texture reads. Positions are 16.16 in 64 bits.
@@ -103,12 +104,6 @@ typename S::PixelType Nearest(const S* tex, int64_t u, int64_t v) {
     return tex->PixelGet(static_cast<int>(ix), static_cast<int>(iy));
 }
 
-inline int64_t Wrap(int64_t a, int64_t period) {
-    if (period <= 0) return 0;
-    const int64_t r = a % period;
-    return r < 0 ? r + period : r;
-}
-
 // kMayWrap: only the exact converter wraps, so the old one never needs the
 // wrapped samplers of its texture type.
 template <bool kMayWrap, class S>
@@ -116,6 +111,7 @@ typename S::PixelType Sample(const CTexmapInfo* info, const S* tex, int64_t u, i
     using P = typename S::PixelType;
     using rot_detail::Sat32;
     const int w = tex->Width(), h = tex->Height();
+    if (kMayWrap && wrap && (w <= 0 || h <= 0)) return P(0);  // nothing to wrap into
     if constexpr (!std::is_same_v<P, TBpp1>) {
         if (info->sampling == 1) {
             P out(0);
@@ -124,7 +120,8 @@ typename S::PixelType Sample(const CTexmapInfo* info, const S* tex, int64_t u, i
             } else if (wrap) {
                 // Whole periods off the position change nothing in the
                 // wrapped read and keep it inside 32 bits.
-                PixelGetAALoop(tex, Sat32(Wrap(u, int64_t{w} << 16)), Sat32(Wrap(v, int64_t{h} << 16)), out);
+                PixelGetAALoop(tex, Sat32(IMod(u, static_cast<uint64_t>(w) << 16)),
+                               Sat32(IMod(v, static_cast<uint64_t>(h) << 16)), out);
             } else {
                 PixelGetAA(tex, Sat32(u), Sat32(v), out);
             }
@@ -137,16 +134,10 @@ typename S::PixelType Sample(const CTexmapInfo* info, const S* tex, int64_t u, i
         }
     }
     if (kMayWrap && wrap) {
-        if (w <= 0 || h <= 0) return P(0);
-        return tex->PixelGet(static_cast<int>(Wrap(u >> 16, w)), static_cast<int>(Wrap(v >> 16, h)));
+        return tex->PixelGet(static_cast<int>(IMod(u >> 16, static_cast<uint64_t>(w))),
+                             static_cast<int>(IMod(v >> 16, static_cast<uint64_t>(h))));
     }
     return Nearest(tex, u, v);
-}
-
-inline int TruncClamp(double v, int lo, int hi) {
-    if (!(v > lo)) return lo;  // NaN too
-    if (v >= hi) return hi;
-    return static_cast<int>(v);
 }
 
 // The common scan converter; kExact selects Texmap's pixel-centre rules.
@@ -169,8 +160,8 @@ bool Scan(const CTexmapInfo* info, D* dst, const S* tex, const M* mask, CTexmapV
         sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
     }
     // Rows from the truncated extremes, each kept on the image.
-    const int rowFirst = TruncClamp(ymin, 0, H - 1);
-    const int rowLast = TruncClamp(ymax, 0, H - 1);
+    const int rowFirst = std::clamp(TruncSat(ymin), 0, H - 1);
+    const int rowLast = std::clamp(TruncSat(ymax), 0, H - 1);
 
     const bool filtered = info->sampling == 1 || info->sampling == 2;
     const bool wrap = kExact && info->wrap && info->sampling != 2;

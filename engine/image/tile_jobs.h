@@ -32,11 +32,11 @@ std::vector<CTileJob<typename TImage::TileType>> AllocTileJobs(TImage& image, co
         r.GetAnd(rect, &a);
     }
     if (r.IsNull()) return jobs;
-    r.Align(TImage::kTile);
-    r.Div(TImage::kTile);
+    r.Align(kTileEdge);
+    r.Div(kTileEdge);
     for (int row = r.y; row < r.y + r.h; ++row) {
         for (int col = r.x; col < r.x + r.w; ++col) {
-            if (auto* tile = image.TileAlloc(col, row)) jobs.push_back({tile, col * TImage::kTile, row * TImage::kTile});
+            if (auto* tile = image.TileAlloc(col, row)) jobs.push_back({tile, col * kTileEdge, row * kTileEdge});
         }
     }
     return jobs;

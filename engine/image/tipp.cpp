@@ -17,8 +17,6 @@ namespace neet {
 
 namespace {
 
-constexpr int kTile = Tile32::kTile;
-
 // The parameter blocks, one per kind. Dest is the tile image the kind draws
 // on; void for the kinds that are stored but never queued.
 
@@ -404,8 +402,8 @@ void Tipp::PrepareThread() {
             std::vector<TippUnit>& units = units_[col + row * cols_];
             if (units.empty()) continue;
             TippThread::Param task;
-            task.x = col * kTile;
-            task.y = row * kTile;
+            task.x = col * kTileEdge;
+            task.y = row * kTileEdge;
             task.units = &units;
             bool lost = false;
             auto alloc = [&](auto* dst, auto** img) {
@@ -510,8 +508,8 @@ void Tipp::InitMember() {
 }
 
 void Tipp::CoveredTile(NRECT* r) {
-    r->Align(kTile);
-    r->Div(kTile);
+    r->Align(kTileEdge);
+    r->Div(kTileEdge);
 }
 
 void Tipp::AlignTile(NRECT& r) {

@@ -44,8 +44,8 @@ public:
     // Stores row y; false when a tile it needs cannot be allocated.
     bool End(int y) {
         if constexpr (TiledImage<Img>) {
-            const int row = y / Img::kTile;
-            const int yy = y % Img::kTile;
+            const int row = y >> kTileShift;
+            const int yy = y & kTileMask;
             constexpr int kBytes = Img::kSegmentBytes;
             for (int c = 0; c < image_->Cols(); ++c) {
                 const uint8_t* seg = buffer_.data() + static_cast<size_t>(c) * kBytes;

@@ -42,6 +42,40 @@ TEST(NumericTest, IModNeverNegative) {
     } const cases[] = {{-1, 128, 127}, {-128, 128, 0}, {130, 128, 2}, {0, 7, 0},
                        {-129, 128, 127}, {INT_MIN, 3, 1}, {INT_MIN, 0x80000000u, 0}};
     for (const Case& c : cases) EXPECT_EQ(IMod(c.a, c.m), c.want) << c.a << " mod " << c.m;
+    // The 64-bit form, for periods and positions beyond 32 bits (16.16
+    // texture coordinates).
+    struct Case64 {
+        int64_t a;
+        uint64_t m;
+        int64_t want;
+    } const wide[] = {{-1, uint64_t{1} << 40, (int64_t{1} << 40) - 1},
+                      {(int64_t{5} << 40) + 3, uint64_t{1} << 40, 3},
+                      {INT64_MIN, 3, 1},
+                      {INT64_MIN, uint64_t{1} << 63, 0},
+                      {-7, 7, 0}};
+    for (const Case64& c : wide) EXPECT_EQ(IMod(c.a, c.m), c.want) << c.a << " mod " << c.m;
+}
+
+TEST(NumericTest, SaturatingConversionsClampBeforeConverting) {
+    const double nan = std::nan("");
+    struct Case {
+        double v;
+        int trunc, floor, ceil;
+    } const cases[] = {{2.5, 2, 2, 3},
+                       {-2.5, -2, -3, -2},
+                       {1e300, 1 << 30, 1 << 30, 1 << 30},
+                       {-1e300, -(1 << 30), -(1 << 30), -(1 << 30)},
+                       {INFINITY, 1 << 30, 1 << 30, 1 << 30},
+                       {nan, 0, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TruncSat(c.v), c.trunc) << c.v;
+        EXPECT_EQ(FloorSat(c.v), c.floor) << c.v;
+        EXPECT_EQ(CeilSat(c.v), c.ceil) << c.v;
+    }
+    EXPECT_EQ(TruncSat(3e9, 2147483647.0), INT_MAX);
+    EXPECT_EQ(TruncSat64(-1e30, 0x1p46), -(int64_t{1} << 46));
+    EXPECT_EQ(TruncSat64(12345678901.9, 0x1p46), 12345678901);
+    EXPECT_EQ(TruncSat64(nan, 4e18), 0);
 }
 
 TEST(NumericTest, ByteOrder) {

@@ -85,6 +85,9 @@ TEST(NRectTest, ClipKeepsPositionOfClippedAway) {
         {{150, 20, 10, 10}, {150, 20, 0, 10}},
         {{90, 90, 50, 50}, {90, 90, 10, 10}},
         {{-50, 0, 20, 10}, {0, 0, 0, 10}},
+        // Ends beyond the int range must not wrap around into the image.
+        {{50, 50, INT32_MAX, INT32_MAX}, {50, 50, 50, 50}},
+        {{INT32_MIN, 0, INT32_MAX, 10}, {0, 0, 0, 10}},
     };
     for (const Case& c : cases) {
         NRECT r = c.in;

@@ -44,8 +44,14 @@ int Root(int i) { return i == 0 ? 0 : static_cast<int>(std::sqrt(i / 255.0) * 25
 struct P32 {
     int k[4];
 };
-P32 Split(u32 v) { return {{int(v & 255), int((v >> 8) & 255), int((v >> 16) & 255), int(v >> 24)}}; }
-u32 Join(const P32& p) { return u32(p.k[3]) << 24 | u32(p.k[2]) << 16 | u32(p.k[1]) << 8 | u32(p.k[0]); }
+P32 Split(u32 v) {
+    return {{static_cast<int>(v & 255), static_cast<int>((v >> 8) & 255), static_cast<int>((v >> 16) & 255),
+             static_cast<int>(v >> 24)}};
+}
+u32 Join(const P32& p) {
+    return static_cast<u32>(p.k[3]) << 24 | static_cast<u32>(p.k[2]) << 16 | static_cast<u32>(p.k[1]) << 8 |
+           static_cast<u32>(p.k[0]);
+}
 
 struct P64 {
     u64 k[4];
@@ -59,22 +65,26 @@ int F(T mode, int s, int d) {
     switch (mode) {
     case T::Mul: return s * d / 255;
     case T::Div: return std::min(255, d * 256 / (s + 1));
-    case T::Overlay: return d >= 128 ? 255 - (511 - 2 * d) * (255 - s) / 255 : int(Q(u32(2 * s * d)));
+    case T::Overlay:
+        return d >= 128 ? 255 - (511 - 2 * d) * (255 - s) / 255 : static_cast<int>(Q(static_cast<u32>(2 * s * d)));
     case T::Screen: return 255 - (255 - s) * (255 - d) / 255;
     case T::Light: return std::max(s, d);
     case T::Dark: return std::min(s, d);
     case T::Diff: return std::abs(s - d);
-    case T::Exclusion: return d + s - int(Q(u32(2 * d * s)));
+    case T::Exclusion: return d + s - static_cast<int>(Q(static_cast<u32>(2 * d * s)));
     case T::Dodge: return std::min(255, d * 256 / (256 - s));
     case T::Burn: {
         const int t = (255 - d) * 256 / (s + 1);
         return t >= 256 ? 0 : 255 - t;
     }
     case T::Softlight:
-        if (s >= 128) return int(Q(u32(2 * (255 - s) * d))) + (2 * s - 255) * Root(d) / 255;
-        return int(Q(u32(2 * s * d))) + int(Dshift(Dshift(u32((255 - 2 * s) * d * d))));
-    case T::Hardlight: return s >= 128 ? 255 - int(Q(u32((510 - 2 * d) * (255 - s)))) : int(Q(u32(2 * d * s)));
-    default: ADD_FAILURE() << "no channel function for code " << int(mode); return 0;
+        if (s >= 128) return static_cast<int>(Q(static_cast<u32>(2 * (255 - s) * d))) + (2 * s - 255) * Root(d) / 255;
+        return static_cast<int>(Q(static_cast<u32>(2 * s * d))) +
+               static_cast<int>(Dshift(Dshift(static_cast<u32>((255 - 2 * s) * d * d))));
+    case T::Hardlight:
+        return s >= 128 ? 255 - static_cast<int>(Q(static_cast<u32>((510 - 2 * d) * (255 - s))))
+                        : static_cast<int>(Q(static_cast<u32>(2 * d * s)));
+    default: ADD_FAILURE() << "no channel function for code " << static_cast<int>(mode); return 0;
     }
 }
 
@@ -205,7 +215,7 @@ u32 InvDA(u32 dv, u32 sv, int op) {
 u32 AnyDA(T code, u32 dv, u32 sv, int op) {
     if (code == T::NormalDA) return Over(dv, sv, op);
     if (code == T::InverseDA) return InvDA(dv, sv, op);
-    return ModeDA(static_cast<T>(int(code) - 21), dv, sv, op);
+    return ModeDA(static_cast<T>(static_cast<int>(code) - 21), dv, sv, op);
 }
 
 // d moves toward 255 - d by m / 255, truncated toward zero.
@@ -244,8 +254,8 @@ u64 Over64(u64 dv, u64 sv, u64 op) {
 u32 Set64To32(u32 dv, u64 sv, int op) {
     P32 d = Split(dv);
     const P64 s = Split64(sv);
-    const int w = int((s.k[3] * u64(op)) >> 8) / 255;
-    for (int k = 0; k < 3; ++k) d.k[k] = (int(s.k[k] >> 8) * w + d.k[k] * (255 - w)) / 255;
+    const int w = static_cast<int>((s.k[3] * static_cast<u64>(op)) >> 8) / 255;
+    for (int k = 0; k < 3; ++k) d.k[k] = (static_cast<int>(s.k[k] >> 8) * w + d.k[k] * (255 - w)) / 255;
     return Join(d);
 }
 
@@ -269,7 +279,7 @@ bool IsModeDA(T t) { return t >= T::AddDA && t <= T::InverseDA; }
 // ---- kernels, one pixel at a time ----------------------------------------------------
 
 u64 K32From32(const CBltInfo<TBpp32>& info, u64 dw, u64 sw) {
-    const u32 dv = u32(dw), sv = u32(sw);
+    const u32 dv = static_cast<u32>(dw), sv = static_cast<u32>(sw);
     const int op = info.opacity;
     const P32 s = Split(sv);
     P32 d = Split(dv);
@@ -330,12 +340,13 @@ u64 K32From32(const CBltInfo<TBpp32>& info, u64 dw, u64 sw) {
 }
 
 u64 K64From32(const CBltInfo<TBpp64>& info, u64 d, u64 sw) {
-    const u32 sv = u32(sw);
+    const u32 sv = static_cast<u32>(sw);
     const P32 s = Split(sv);
-    const u64 wide = u64(s.k[3]) << 56 | u64(s.k[2]) << 40 | u64(s.k[1]) << 24 | u64(s.k[0]) << 8;
+    const u64 wide = static_cast<u64>(s.k[3]) << 56 | static_cast<u64>(s.k[2]) << 40 | static_cast<u64>(s.k[1]) << 24 |
+                     static_cast<u64>(s.k[0]) << 8;
     if (info.type != T::NormalDA) return wide;
     if (s.k[3] == 0) return d;
-    if ((d >> 48) == 0) return WithAlpha64(wide, (u64(s.k[3]) * info.opacity) >> 8);
+    if ((d >> 48) == 0) return WithAlpha64(wide, (static_cast<u64>(s.k[3]) * info.opacity) >> 8);
     return Over64(d, wide, info.opacity);
 }
 
@@ -344,25 +355,25 @@ u64 K8From32(const CBltInfo<TBpp8>& info, u64 d, u64 sw) {
     const int sA = sp.a, v = 255 - ARGB2Y(sp), op = info.opacity;
     switch (info.type) {
     case T::Normal:
-    case T::NormalDA: return u64(Set8(int(d), v, Scale(sA, op)));
-    case T::Sub: return u64(Sub8(int(d), v, Scale(sA, op)));
+    case T::NormalDA: return static_cast<u64>(Set8(static_cast<int>(d), v, Scale(sA, op)));
+    case T::Sub: return static_cast<u64>(Sub8(static_cast<int>(d), v, Scale(sA, op)));
     case T::Bucket: {
         const u32 ref = info.refColor.value, sv = sp.value;
         const int t = info.tolerance;
         if (t <= 1) return sv == ref ? 0 : 255;
         if (sv == ref) return 0;
-        if (std::abs(sA - int(ref >> 24)) > t) return 255;
+        if (std::abs(sA - static_cast<int>(ref >> 24)) > t) return 255;
         const P32 a = Split(Set(0xFFFFFFFFu, sv, 255)), b = Split(Set(0xFFFFFFFFu, ref, 255));
         int sum = 0;
         for (int k = 0; k < 3; ++k) sum += std::abs(a.k[k] - b.k[k]);
         return sum <= 3 * t ? 0 : 255;
     }
-    default: return u64(sA * (255 - ARGB2Y(sp)) / 255);
+    default: return static_cast<u64>(sA * (255 - ARGB2Y(sp)) / 255);
     }
 }
 
 u64 K1From32(const CBltInfo<TBpp1>& info, u64 d, u64 sw) {
-    const P32 s = Split(u32(sw));
+    const P32 s = Split(static_cast<u32>(sw));
     if (s.k[3] < 128) return d;
     const bool light = s.k[0] + s.k[1] + s.k[2] > 383;
     if (info.type == T::Sub) return light ? d : 0;
@@ -388,12 +399,13 @@ u64 K64From64(const CBltInfo<TBpp64>& info, u64 d, u64 s) {
 
 u32 HighBytes(u64 s) {
     const P64 p = Split64(s);
-    return Join({{int(p.k[0] >> 8), int(p.k[1] >> 8), int(p.k[2] >> 8), int(p.k[3] >> 8)}});
+    return Join({{static_cast<int>(p.k[0] >> 8), static_cast<int>(p.k[1] >> 8), static_cast<int>(p.k[2] >> 8),
+                  static_cast<int>(p.k[3] >> 8)}});
 }
 
 u64 K32From64(const CBltInfo<TBpp32>& info, u64 dw, u64 s) {
-    const u32 dv = u32(dw);
-    const int op = info.opacity, dA = int(dv >> 24);
+    const u32 dv = static_cast<u32>(dw);
+    const int op = info.opacity, dA = static_cast<int>(dv >> 24);
     const u64 sA = s >> 48;
     const u32 hi = HighBytes(s);
     switch (info.type) {
@@ -403,7 +415,7 @@ u64 K32From64(const CBltInfo<TBpp32>& info, u64 dw, u64 s) {
         return Set64To32(dv, s, op);
     case T::NormalDA:
         if (sA == 0) return dv;
-        if (dA == 0) return WithAlpha(hi, u32(op == 255 ? sA >> 8 : (sA * u64(op)) >> 16));
+        if (dA == 0) return WithAlpha(hi, static_cast<u32>(op == 255 ? sA >> 8 : (sA * static_cast<u64>(op)) >> 16));
         if (sA == 65535 && op == 255) return WithAlpha(hi, 255);
         if (dA == 255) return Set64To32(dv, s, op);
         return Over(dv, hi, op);
@@ -411,18 +423,19 @@ u64 K32From64(const CBltInfo<TBpp32>& info, u64 dw, u64 s) {
         if (sA == 0) return dv;
         u64 v = sA;
         if (op != 255) {
-            const u64 x = sA * u64(op);
+            const u64 x = sA * static_cast<u64>(op);
             v = (x + 1 + ((x + 1) >> 8)) >> 8;
         }
-        return WithAlpha(dv, v == 65535 ? 0 : u32(std::max<int64_t>(0, dA - int64_t(v >> 8))));
+        return WithAlpha(dv,
+                         v == 65535 ? 0 : static_cast<u32>(std::max<int64_t>(0, dA - static_cast<int64_t>(v >> 8))));
     }
     default: return hi;
     }
 }
 
 u64 K32From1(const CBltInfo<TBpp32>& info, u64 dw, u64 bit) {
-    const u32 dv = u32(dw), c = info.color.value;
-    const int op = info.opacity, dA = int(dv >> 24), cA = int(c >> 24);
+    const u32 dv = static_cast<u32>(dw), c = info.color.value;
+    const int op = info.opacity, dA = static_cast<int>(dv >> 24), cA = static_cast<int>(c >> 24);
     const T t = info.type;
     if (t == T::Copy || t > T::SubAlpha_I || t == T::And || t == T::Sub_I || t == T::Color || t == T::Color_I) {
         return bit ? 0xFF000000u : 0xFFFFFFFFu;  // Copy, the default
@@ -474,8 +487,9 @@ u64 K1From1(const CBltInfo<TBpp1>& info, u64 d, u64 s) {
 }
 
 u64 K32From8(const CBltInfo<TBpp32>& info, u64 dw, u64 sv) {
-    const u32 dv = u32(dw), col = info.color.value;
-    const int op = info.opacity, c = int(sv), dA = int(dv >> 24), cA = int(col >> 24);
+    const u32 dv = static_cast<u32>(dw), col = info.color.value;
+    const int op = info.opacity, c = static_cast<int>(sv), dA = static_cast<int>(dv >> 24),
+              cA = static_cast<int>(col >> 24);
     const T t = info.type;
     const int e = (c * (op + 1)) >> 8;
     auto erase = [&](int w) {
@@ -551,24 +565,24 @@ u64 K64From8(const CBltInfo<TBpp64>& info, u64 d, u64 sv) {
 u64 K16From8(const CBltInfo<TBpp16>&, u64, u64 s) { return s * 256; }
 
 u64 K8From8(const CBltInfo<TBpp8>& info, u64 dw, u64 sw) {
-    const int d = int(dw), s = int(sw), op = info.opacity, col = info.color.value;
+    const int d = static_cast<int>(dw), s = static_cast<int>(sw), op = info.opacity, col = info.color.value;
     switch (info.type) {
-    case T::And: return u64(d & s);
-    case T::Or: return u64(d | s);
-    case T::Normal: return u64(Set8(d, s, op));
-    case T::Add: return u64(Add8(d, s, op));
-    case T::Sub: return u64(Sub8(d, s, op));
-    case T::Mul: return u64(s * d / 255);
-    case T::Sub_I: return u64(Sub8(d, 255 - s, op));
+    case T::And: return static_cast<u64>(d & s);
+    case T::Or: return static_cast<u64>(d | s);
+    case T::Normal: return static_cast<u64>(Set8(d, s, op));
+    case T::Add: return static_cast<u64>(Add8(d, s, op));
+    case T::Sub: return static_cast<u64>(Sub8(d, s, op));
+    case T::Mul: return static_cast<u64>(s * d / 255);
+    case T::Sub_I: return static_cast<u64>(Sub8(d, 255 - s, op));
     case T::Color: {
         if (s == 0) return dw;
-        if (s == 255 && op == 255) return u64(col);
+        if (s == 255 && op == 255) return static_cast<u64>(col);
         const int w = Scale(s, op);
-        return u64((w * col + d * (255 - w)) / 255);
+        return static_cast<u64>((w * col + d * (255 - w)) / 255);
     }
-    case T::Above: return u64(std::max(d, Set8(d, s, op)));
-    case T::Below: return u64(std::min(d, Set8(d, s, op)));
-    case T::Key: return s != info.keyColor.value ? u64(Set8(d, s, op)) : dw;
+    case T::Above: return static_cast<u64>(std::max(d, Set8(d, s, op)));
+    case T::Below: return static_cast<u64>(std::min(d, Set8(d, s, op)));
+    case T::Key: return s != info.keyColor.value ? static_cast<u64>(Set8(d, s, op)) : dw;
     default: return sw;
     }
 }
@@ -592,8 +606,8 @@ u64 K64From16(const CBltInfo<TBpp64>& info, u64 d, u64 g) {
 }
 
 u64 K32From16(const CBltInfo<TBpp32>& info, u64 dw, u64 g64) {
-    const u32 dv = u32(dw), col = info.color.value;
-    const int op = info.opacity, g = int(g64), dA = int(dv >> 24);
+    const u32 dv = static_cast<u32>(dw), col = info.color.value;
+    const int op = info.opacity, g = static_cast<int>(g64), dA = static_cast<int>(dv >> 24);
     switch (info.type) {
     case T::Normal: {
         if (g == 0) return dv;
@@ -634,18 +648,18 @@ u64 K32From16(const CBltInfo<TBpp32>& info, u64 dw, u64 g64) {
 u64 K16From16(const CBltInfo<TBpp16>&, u64, u64 s) { return s; }
 
 u64 K8From16(const CBltInfo<TBpp8>& info, u64 dw, u64 gw) {
-    const int d = int(dw), op = info.opacity, col = info.color.value;
-    const int64_t g = int64_t(gw);
+    const int d = static_cast<int>(dw), op = info.opacity, col = info.color.value;
+    const int64_t g = static_cast<int64_t>(gw);
     switch (info.type) {
     case T::NormalDA:
     case T::Color: {
         if (g == 0) return dw;
-        if (g == 65535 && op == 255) return u64(col);
-        const int w = int(g == 65535 ? (65535 * op) >> 16 : op == 255 ? g >> 8 : (g * op) >> 16);
-        return u64((d * (255 - w) + w * col) / 255);
+        if (g == 65535 && op == 255) return static_cast<u64>(col);
+        const int w = static_cast<int>(g == 65535 ? (65535 * op) >> 16 : op == 255 ? g >> 8 : (g * op) >> 16);
+        return static_cast<u64>((d * (255 - w) + w * col) / 255);
     }
-    case T::Sub: return u64(Sub8(d, int((g * op) >> 16), op));
-    default: return u64(g >> 8);
+    case T::Sub: return static_cast<u64>(Sub8(d, static_cast<int>((g * op) >> 16), op));
+    default: return static_cast<u64>(g >> 8);
     }
 }
 
@@ -659,8 +673,8 @@ const u32 kEdge16[] = {0, 1, 255, 256, 257, 32767, 32768, 65279, 65280, 65534, 6
 struct Rng {
     std::mt19937_64 gen{20240611};
     u64 Next() { return gen(); }
-    u32 Byte() { return Next() % 3 == 0 ? u32(Next() % 256) : kEdge8[Next() % std::size(kEdge8)]; }
-    u32 Word() { return Next() % 3 == 0 ? u32(Next() % 65536) : kEdge16[Next() % std::size(kEdge16)]; }
+    u32 Byte() { return Next() % 3 == 0 ? static_cast<u32>(Next() % 256) : kEdge8[Next() % std::size(kEdge8)]; }
+    u32 Word() { return Next() % 3 == 0 ? static_cast<u32>(Next() % 65536) : kEdge16[Next() % std::size(kEdge16)]; }
 };
 
 // Access to pixel x of a row; 1-bit rows pack eight pixels per byte.
@@ -685,11 +699,11 @@ template <> u64 RandomPixel<TBpp8>(Rng& rng, bool) { return rng.Byte(); }
 template <> u64 RandomPixel<TBpp16>(Rng& rng, bool) { return rng.Word(); }
 template <> u64 RandomPixel<TBpp32>(Rng& rng, bool calm) {
     const u32 a = calm ? (rng.Next() & 1) * 255 : rng.Byte();
-    return u64(a) << 24 | rng.Byte() << 16 | rng.Byte() << 8 | rng.Byte();
+    return static_cast<u64>(a) << 24 | rng.Byte() << 16 | rng.Byte() << 8 | rng.Byte();
 }
 template <> u64 RandomPixel<TBpp64>(Rng& rng, bool calm) {
     const u64 a = calm ? (rng.Next() & 1) * 65535 : rng.Word();
-    return a << 48 | u64(rng.Word()) << 32 | u64(rng.Word()) << 16 | rng.Word();
+    return a << 48 | static_cast<u64>(rng.Word()) << 32 | static_cast<u64>(rng.Word()) << 16 | rng.Word();
 }
 
 template <class P> std::vector<P> RandomRow(Rng& rng, int n, int calmFrom, int calmTo) {
@@ -830,8 +844,9 @@ TEST(BltModel, PerPixelBlendsFollowTheModel) {
     Rng rng;
     for (const auto& fn : fns) {
         for (int i = 0; i < 20000; ++i) {
-            const u32 d = u32(RandomPixel<TBpp32>(rng, i % 4 == 0)), s = u32(RandomPixel<TBpp32>(rng, false));
-            const int op = int(rng.Byte());
+            const u32 d = static_cast<u32>(RandomPixel<TBpp32>(rng, i % 4 == 0)),
+                      s = static_cast<u32>(RandomPixel<TBpp32>(rng, false));
+            const int op = static_cast<int>(rng.Byte());
             TBpp32 got(d);
             const TBpp32 sp(s);
             fn.f(&got, &sp, static_cast<uint8_t>(op));
@@ -849,10 +864,11 @@ TEST(BltModel, PerPixelBlendsFollowTheModel) {
         PixelSetDA(&over, &sp, static_cast<uint16_t>(op16));
         ASSERT_EQ(set.value, model::Set64(d, s, op16)) << Hex(d) << " " << Hex(s) << " op " << op16;
         ASSERT_EQ(over.value, model::Over64(d, s, op16)) << Hex(d) << " " << Hex(s) << " op " << op16;
-        const u32 d32 = u32(RandomPixel<TBpp32>(rng, false));
+        const u32 d32 = static_cast<u32>(RandomPixel<TBpp32>(rng, false));
         TBpp32 narrow(d32);
         PixelSet(&narrow, &sp, static_cast<uint8_t>(op8));
-        ASSERT_EQ(narrow.value, model::Set64To32(d32, s, int(op8))) << Hex(d32) << " " << Hex(s) << " op " << op8;
+        ASSERT_EQ(narrow.value, model::Set64To32(d32, s, static_cast<int>(op8)))
+            << Hex(d32) << " " << Hex(s) << " op " << op8;
 
         const u32 g = rng.Word(), h = rng.Word();
         TBpp16 d16(static_cast<uint16_t>(g));
@@ -861,15 +877,15 @@ TEST(BltModel, PerPixelBlendsFollowTheModel) {
         const u32 want16 = op16 == 0 ? g : op16 == 65535 ? h : (h * op16 + g * (65535 - op16)) >> 16;
         ASSERT_EQ(d16.value, want16) << g << " " << h << " op " << op16;
 
-        const int a = int(rng.Byte()), b = int(rng.Byte());
+        const int a = static_cast<int>(rng.Byte()), b = static_cast<int>(rng.Byte());
         TBpp8 set8(static_cast<uint8_t>(a)), add8(static_cast<uint8_t>(a)), sub8(static_cast<uint8_t>(a));
         const TBpp8 s8(static_cast<uint8_t>(b));
         PixelSet(&set8, &s8, static_cast<uint8_t>(op8));
         PixelSetAdd(&add8, &s8, static_cast<uint8_t>(op8));
         PixelSetSub(&sub8, &s8, static_cast<uint8_t>(op8));
-        ASSERT_EQ(set8.value, model::Set8(a, b, int(op8)));
-        ASSERT_EQ(add8.value, model::Add8(a, b, int(op8)));
-        ASSERT_EQ(sub8.value, model::Sub8(a, b, int(op8)));
+        ASSERT_EQ(set8.value, model::Set8(a, b, static_cast<int>(op8)));
+        ASSERT_EQ(add8.value, model::Add8(a, b, static_cast<int>(op8)));
+        ASSERT_EQ(sub8.value, model::Sub8(a, b, static_cast<int>(op8)));
     }
 }
 
@@ -879,16 +895,16 @@ TEST(BltModel, TwoByTwoAveragesFollowTheModel) {
         TBpp32 p32[4];
         TBpp64 p64[4];
         for (int k = 0; k < 4; ++k) {
-            p32[k] = TBpp32(u32(RandomPixel<TBpp32>(rng, i % 3 == 0)));
+            p32[k] = TBpp32(static_cast<u32>(RandomPixel<TBpp32>(rng, i % 3 == 0)));
             p64[k] = TBpp64(RandomPixel<TBpp64>(rng, i % 3 == 0));
         }
         u32 S = 0, sum[3] = {0, 0, 0}, weighted[3] = {0, 0, 0};
         for (const TBpp32& p : p32) {
             const model::P32 c = model::Split(p.value);
-            S += u32(c.k[3]);
+            S += static_cast<u32>(c.k[3]);
             for (int k = 0; k < 3; ++k) {
-                sum[k] += u32(c.k[k]);
-                weighted[k] += u32(c.k[k] * c.k[3]);
+                sum[k] += static_cast<u32>(c.k[k]);
+                weighted[k] += static_cast<u32>(c.k[k] * c.k[3]);
             }
         }
         u32 want = 0;
@@ -911,7 +927,8 @@ TEST(BltModel, TwoByTwoAveragesFollowTheModel) {
             }
         }
         W = S64 >> 2;
-        const u64 fast = u64(65535) << 48 | (sum64[2] >> 2) << 32 | (sum64[1] >> 2) << 16 | (sum64[0] >> 2);
+        const u64 fast = static_cast<u64>(65535) << 48 | (sum64[2] >> 2) << 32 | (sum64[1] >> 2) << 16 |
+                         (sum64[0] >> 2);
         u64 want64 = 0;
         if (S64 == 4 * 65535) {
             want64 = fast;
@@ -935,11 +952,11 @@ u64 Mask64(const CBltInfo<TBpp64>& info, u64 d, u64 c, u64 m) {
 }
 
 u64 Mask32(const CBltInfo<TBpp32>& info, u64 dw, u64 c, u64 m) {
-    const u32 dv = u32(dw), col = info.color.value;
-    const int cA = int(col >> 24), dA = int(dv >> 24);
+    const u32 dv = static_cast<u32>(dw), col = info.color.value;
+    const int cA = static_cast<int>(col >> 24), dA = static_cast<int>(dv >> 24);
     if (c == 0 || m == 0) return dv;
-    int v = Scale(int(c), info.opacity);
-    if (m != 255) v = int(m) * v / 255;
+    int v = Scale(static_cast<int>(c), info.opacity);
+    if (m != 255) v = static_cast<int>(m) * v / 255;
     switch (info.type) {
     case T::Normal: {
         if (v == 255) return (dv & 0xFF000000u) | (col & 0xFFFFFF);
@@ -960,10 +977,10 @@ u64 Mask32(const CBltInfo<TBpp32>& info, u64 dw, u64 c, u64 m) {
 
 u64 Mask8(const CBltInfo<TBpp8>& info, u64 d, u64 c, u64 m) {
     if ((info.type != T::Normal && info.type != T::Color) || c == 0 || m == 0) return d;
-    int f = Scale(int(c), info.opacity);
-    if (m != 255) f = int(m) * f / 255;
+    int f = Scale(static_cast<int>(c), info.opacity);
+    if (m != 255) f = static_cast<int>(m) * f / 255;
     if (c == 255 && f == 255) return info.color.value;
-    return u64((info.color.value * f + int(d) * (255 - f)) / 255);
+    return static_cast<u64>((info.color.value * f + static_cast<int>(d) * (255 - f)) / 255);
 }
 
 u64 Mask1(const CBltInfo<TBpp1>& info, u64 d, u64 c, u64 m) {
@@ -972,12 +989,12 @@ u64 Mask1(const CBltInfo<TBpp1>& info, u64 d, u64 c, u64 m) {
 }
 
 u64 Fill32(const CFillInfo<TBpp32>& info, u64 dw, int) {
-    const u32 dv = u32(dw), c = info.color.value;
-    const int op = info.opacity, cA = int(c >> 24), dA = int(dv >> 24);
+    const u32 dv = static_cast<u32>(dw), c = info.color.value;
+    const int op = info.opacity, cA = static_cast<int>(c >> 24), dA = static_cast<int>(dv >> 24);
     switch (info.type) {
-    case 0: return c;
-    case 1: return Set(dv, c, op);
-    case 2:
+    case kFillCopy: return c;
+    case kFillBlend: return Set(dv, c, op);
+    case kFillBlendDA:
         if (cA == 255 && op == 255) return c;
         if (dA == 255) return Set(dv, c, op);
         if (dA != 0) return Over(dv, c, op);
@@ -988,22 +1005,22 @@ u64 Fill32(const CFillInfo<TBpp32>& info, u64 dw, int) {
 
 u64 Fill64(const CFillInfo<TBpp64>& info, u64 d, int) {
     switch (info.type) {
-    case 0: return info.color.value;
-    case 1: return Set64(d, info.color.value, info.opacity);
-    case 2: return Over64(d, info.color.value, info.opacity);
+    case kFillCopy: return info.color.value;
+    case kFillBlend: return Set64(d, info.color.value, info.opacity);
+    case kFillBlendDA: return Over64(d, info.color.value, info.opacity);
     default: return d;
     }
 }
 
-u64 Fill16(const CFillInfo<TBpp16>& info, u64 d, int) { return info.type == 0 ? info.color.value : d; }
+u64 Fill16(const CFillInfo<TBpp16>& info, u64 d, int) { return info.type == kFillCopy ? info.color.value : d; }
 
 u64 Fill8(const CFillInfo<TBpp8>& info, u64 d, int) {
     const int c = info.color.value, op = info.opacity;
     switch (info.type) {
-    case 0: return u64(c);
-    case 1:
-    case 2: return u64(op == 255 ? c : (int(d) * (255 - op) + c * op) / 255);
-    case 6: return std::max<u64>(d, u64(Scale(c, op)));
+    case kFillCopy: return static_cast<u64>(c);
+    case kFillBlend:
+    case kFillBlendDA: return static_cast<u64>(op == 255 ? c : (static_cast<int>(d) * (255 - op) + c * op) / 255);
+    case kFillAbove: return std::max<u64>(d, static_cast<u64>(Scale(c, op)));
     default: return d;
     }
 }
@@ -1011,18 +1028,18 @@ u64 Fill8(const CFillInfo<TBpp8>& info, u64 d, int) {
 u64 Fill1(const CFillInfo<TBpp1>& info, u64 d, int) {
     const u64 c = info.color.value & 1;
     switch (info.type) {
-    case 0:
-    case 2: return c;
-    case 3: return d & c;
-    case 4: return d | c;
-    case 5: return d ^ c;
+    case kFillCopy:
+    case kFillBlendDA: return c;
+    case kFillAnd: return d & c;
+    case kFillOr: return d | c;
+    case kFillXor: return d ^ c;
     default: return d;
     }
 }
 
 u64 Str32(const CBltInfo<TBpp32>& info, u32 dv, u64 sw) {
-    const u32 sv = u32(sw);
-    const int op = info.opacity, sA = int(sv >> 24), dA = int(dv >> 24);
+    const u32 sv = static_cast<u32>(sw);
+    const int op = info.opacity, sA = static_cast<int>(sv >> 24), dA = static_cast<int>(dv >> 24);
     switch (info.type) {
     case T::Copy: return sv;
     case T::Normal: return K32From32(info, dv, sv);
@@ -1039,13 +1056,13 @@ u64 Str8(const CBltInfo<TBpp32>& info, u32 dv, u64 v) {
     const u32 col = info.color.value;
     const int op = info.opacity;
     switch (info.type) {
-    case T::Copy: return WithAlpha(col, u32(v));
+    case T::Copy: return WithAlpha(col, static_cast<u32>(v));
     case T::Normal: {
         if (v == 0) return dv;
-        const int h = int(v) * op / 255;
+        const int h = static_cast<int>(v) * op / 255;
         return h == 255 ? col : Set(dv, col, h);
     }
-    case T::NormalDA: return v == 0 ? dv : Over(dv, col, int(v) * op / 255);
+    case T::NormalDA: return v == 0 ? dv : Over(dv, col, static_cast<int>(v) * op / 255);
     default: return dv;
     }
 }
@@ -1077,10 +1094,10 @@ template <class D, class Model> void ExpectMaskFollowsTheModel(const char* what,
                 std::vector<D> dst = before;
                 BltMask(&info, src.data(), srcX, dst.data(), dstX, n, mask.data());
                 ASSERT_TRUE(RowMatches(
-                    before, dst, dstX + n + 1, dstX, n, [&](int i) { return u64(src[srcX + i].value); },
+                    before, dst, dstX + n + 1, dstX, n, [&](int i) { return static_cast<u64>(src[srcX + i].value); },
                     [&](int i, u64 d0) { return model(info, d0, src[srcX + i].value, mask[srcX + i].value); }))
                     << what << " code " << code << " op " << op << " colour " << Hex(colour) << " mask "
-                    << int(mask[srcX].value);
+                    << static_cast<int>(mask[srcX].value);
             }
         }
     }
@@ -1130,19 +1147,21 @@ template <class S, class Model> void ExpectStretchFollowsTheModel(const char* wh
     for (int code = 0; code < kBltTypeCount; ++code) {
         for (u64 op : Opacities<TBpp32>()) {
             for (int step : steps) {
-                const int pos = int(rng.Next() % (3 << 16));
-                const int srcLen = int((int64_t{pos} + int64_t{step} * n) >> 16) + 2;
+                const int pos = static_cast<int>(rng.Next() % (3 << 16));
+                const int srcLen = static_cast<int>((int64_t{pos} + int64_t{step} * n) >> 16) + 2;
                 const std::vector<S> src = RandomRow<S>(rng, srcLen, 0, 0);
                 const std::vector<TBpp32> before = RandomRow<TBpp32>(rng, dstX + n + 1, 0, dstX + 30);
                 CBltInfo<TBpp32> info;
                 info.type = static_cast<T>(code);
                 info.opacity = static_cast<uint8_t>(op);
-                info.color = TBpp32(u32(Colours<TBpp32>()[rng.Next() % Colours<TBpp32>().size()]));
+                info.color = TBpp32(static_cast<u32>(Colours<TBpp32>()[rng.Next() % Colours<TBpp32>().size()]));
                 std::vector<TBpp32> dst = before;
                 BltStr(&info, src.data(), dst.data(), dstX, n, pos, srcLen, step);
-                auto source = [&](int i) { return Io<S>::Get(src, int((int64_t{pos} + int64_t{step} * i) >> 16)); };
+                auto source = [&](int i) {
+                    return Io<S>::Get(src, static_cast<int>((int64_t{pos} + int64_t{step} * i) >> 16));
+                };
                 ASSERT_TRUE(RowMatches(before, dst, dstX + n + 1, dstX, n, source,
-                                       [&](int i, u64 d0) { return model(info, u32(d0), source(i)); }))
+                                       [&](int i, u64 d0) { return model(info, static_cast<u32>(d0), source(i)); }))
                     << what << " code " << code << " op " << op << " step " << step << " pos " << pos;
             }
         }

@@ -253,7 +253,9 @@ TEST(BltRot32, FarZoomOutDoesNotWrapPositionsBackIntoTheSource) {
                     if (dst.PixelGet(x, y).value != (aa ? 0u : kBack)) ++changed;
             if (c.exactCentre) {
                 EXPECT_EQ(changed, 1) << "scale " << c.scale << " aa " << aa;
-                if (!aa) EXPECT_EQ(dst.PixelGet(c.width / 2, 0), src.PixelGet(2, 2));
+                if (!aa) {
+                    EXPECT_EQ(dst.PixelGet(c.width / 2, 0), src.PixelGet(2, 2));
+                }
             } else {
                 EXPECT_LE(changed, 1) << c.width << " x " << c.height << " aa " << aa;
             }
@@ -280,11 +282,13 @@ TEST(BltRot, NearestCopiesAtTheIntegerCentreAndBilinearShiftsHalfAPixel) {
 }
 
 TEST(BltRotSlow, LaysTheRotatedImageOverTheDestination) {
-    CImageTile<CImage32, 128> src, dst;
+    Tile32 src, dst;
     ASSERT_TRUE(src.Resize(300, 200));
     ASSERT_TRUE(dst.Resize(300, 200));
     for (int y = 0; y < 200; ++y)
-        for (int x = 140; x < 160; ++x) src.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, TBpp32(0xFF0000FFu));
+        for (int x = 140; x < 160; ++x)
+            src.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, TBpp32(0xFF0000FFu));
     dst.TileAlloc(0, 0)->Fill(TBpp32(0xFF00FF00u));
     // A quarter turn about the centre: the vertical bar becomes horizontal.
     BltRotSlow(&dst, &src, 1.5707963267948966, 1.0, false, nullptr, 0, 0, 300, 200, 150, 100, nullptr);
@@ -294,18 +298,19 @@ TEST(BltRotSlow, LaysTheRotatedImageOverTheDestination) {
     EXPECT_EQ(dst.Tile(2, 0), nullptr) << "nothing was drawn into the top right tile";
 
     // A wholly transparent source changes nothing and allocates nothing.
-    CImageTile<CImage32, 128> empty;
+    Tile32 empty;
     ASSERT_TRUE(empty.Resize(300, 200));
-    CImageTile<CImage32, 128> target;
+    Tile32 target;
     ASSERT_TRUE(target.Resize(300, 200));
     BltRotSlow(&target, &empty, 0.7, 1.3, true, nullptr, 0, 0, 300, 200, 150, 100, nullptr);
     EXPECT_EQ(kvtest::AllocatedTiles(target), 0);
 }
 
 TEST(BltStrP, StretchesATiledImageIntoTheDisplayImage) {
-    CImageTile<CImage32, 128> src;
+    Tile32 src;
     ASSERT_TRUE(src.Resize(200, 10));
-    for (int x = 0; x < 200; ++x) src.TileAlloc(x / 128, 0)->PixelSet(x % 128, 3, TBpp32(0xFF000000u | x));
+    for (int x = 0; x < 200; ++x)
+        src.TileAlloc(x >> neet::kTileShift, 0)->PixelSet(x & neet::kTileMask, 3, TBpp32(0xFF000000u | x));
     CImageViewWin32 view(100, 20);
     view.Fill(TBpp32(kBack));
     CBltInfo<TBpp32> info;
@@ -362,10 +367,11 @@ TEST(BltStrP, SamplesOnlyColumnsItPushedInsideTheSource) {
     };
     auto value = [](int x, int y) { return TBpp32(0xFF000000u | static_cast<uint32_t>(x) << 4 | (y + 1)); };
     for (const Case& c : cases) {
-        CImageTile<CImage32, 128> src;
+        Tile32 src;
         ASSERT_TRUE(src.Resize(c.srcWidth, 2));
         for (int y = 0; y < 2; ++y)
-            for (int x = c.painted; x < c.srcWidth; ++x) src.TileAlloc(x / 128, 0)->PixelSet(x % 128, y, value(x, y));
+            for (int x = c.painted; x < c.srcWidth; ++x)
+                src.TileAlloc(x >> neet::kTileShift, 0)->PixelSet(x & neet::kTileMask, y, value(x, y));
         // Row 1 was the last row an earlier job pushed through this cache.
         ASSERT_NE(src.CachePush(src.CacheMT(-1, 0), 0, 1, c.srcWidth), nullptr);
 

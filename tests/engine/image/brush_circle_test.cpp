@@ -32,9 +32,9 @@ template <class V>
 struct Grid {
     int w = 0, h = 0;
     std::vector<V> v;
-    Grid(int width, int height) : w(width), h(height), v(size_t(width) * height) {}
-    V& at(int x, int y) { return v[size_t(y) * w + x]; }
-    V at(int x, int y) const { return v[size_t(y) * w + x]; }
+    Grid(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height) {}
+    V& at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+    V at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
     bool inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < w && y < h; }
 };
 
@@ -72,18 +72,21 @@ template <class V>
 Grid<V> RandomGrid(int w, int h, uint64_t mask, int zeroOneIn = 0) {
     Grid<V> g(w, h);
     for (V& x : g.v)
-        x = (zeroOneIn && gRandom() % zeroOneIn == 0) ? 0 : V(((uint64_t(gRandom()) << 32) | gRandom()) & mask);
+        x = (zeroOneIn && gRandom() % zeroOneIn == 0)
+                ? 0
+                : V(((static_cast<uint64_t>(gRandom()) << 32) | gRandom()) & mask);
     return g;
 }
 
 // Sub-samples strictly inside the circle on a res × res grid per pixel (every
 // stepX-th column and stepY-th row from the top-left corner), as 0..255.
 int ModelCoverage(int res, int stepX, int stepY, double cx, double cy, double r, int px, int py) {
-    const int64_t ccx = int64_t(res * cx), ccy = int64_t(res * cy), rr = int64_t(res * r);
+    const int64_t ccx = static_cast<int64_t>(res * cx), ccy = static_cast<int64_t>(res * cy),
+                  rr = static_cast<int64_t>(res * r);
     int in = 0, n = 0;
     for (int j = 0; j < res; j += stepY) {
         for (int i = 0; i < res; i += stepX) {
-            const int64_t dx = int64_t(res) * px + i - ccx, dy = int64_t(res) * py + j - ccy;
+            const int64_t dx = static_cast<int64_t>(res) * px + i - ccx, dy = static_cast<int64_t>(res) * py + j - ccy;
             in += dx * dx + dy * dy < rr * rr;
             ++n;
         }
@@ -93,10 +96,12 @@ int ModelCoverage(int res, int stepX, int stepY, double cx, double cy, double r,
 
 // Corners of the pixel strictly inside, in 1/unit pixel.
 int ModelCorners(int unit, double cx, double cy, double r, int px, int py) {
-    const int64_t rr = int64_t(unit * r), ccx = int64_t(unit * cx), ccy = int64_t(unit * cy);
+    const int64_t rr = static_cast<int64_t>(unit * r), ccx = static_cast<int64_t>(unit * cx),
+                  ccy = static_cast<int64_t>(unit * cy);
     int n = 0;
     for (int k = 0; k < 4; ++k) {
-        const int64_t dx = int64_t(unit) * (px + (k & 1)) - ccx, dy = int64_t(unit) * (py + (k >> 1)) - ccy;
+        const int64_t dx = static_cast<int64_t>(unit) * (px + (k & 1)) - ccx,
+                      dy = static_cast<int64_t>(unit) * (py + (k >> 1)) - ccy;
         n += dx * dx + dy * dy < rr * rr;
     }
     return n;
@@ -105,11 +110,11 @@ int ModelCorners(int unit, double cx, double cy, double r, int px, int py) {
 // The square trunc(c - r), side trunc(2r + 2), clipped; false when empty.
 bool ModelBounds(double cx, double cy, double r, int w, int h, int* x0, int* y0, int* x1, int* y1) {
     if (!(r > 0 && r <= 2000)) return false;
-    const int side = int(2 * r + 2);
-    *x0 = std::max(int(cx - r), 0);
-    *y0 = std::max(int(cy - r), 0);
-    *x1 = std::min(int(cx - r) + side, w);
-    *y1 = std::min(int(cy - r) + side, h);
+    const int side = static_cast<int>(2 * r + 2);
+    *x0 = std::max(static_cast<int>(cx - r), 0);
+    *y0 = std::max(static_cast<int>(cy - r), 0);
+    *x1 = std::min(static_cast<int>(cx - r) + side, w);
+    *y1 = std::min(static_cast<int>(cy - r) + side, h);
     return *x0 < *x1 && *y0 < *y1;
 }
 
@@ -129,7 +134,7 @@ TEST(FillCircleFast, EightBitSpansFollowTheChordAtEachRowTop) {
         Grid<uint8_t> g = RandomGrid<uint8_t>(160, 80, 0xFF, 4);
         Tile8 img;
         Load(img, g);
-        CCircleInfo<TBpp8> info = CircleInfo(TBpp8(220), uint8_t(c.opacity));
+        CCircleInfo<TBpp8> info = CircleInfo(TBpp8(220), static_cast<uint8_t>(c.opacity));
         info.above = c.above;
         ASSERT_TRUE(FillCircleFast(&info, &img, CCirclePos{c.x, c.y, c.r}));
         int x0, y0, x1, y1;
@@ -137,7 +142,7 @@ TEST(FillCircleFast, EightBitSpansFollowTheChordAtEachRowTop) {
         for (int y = y0; y < y1; ++y) {
             const double d = c.r * c.r - (y - c.y) * (y - c.y);
             if (d <= 0) continue;
-            const int l = int(c.x - std::sqrt(d)), rgt = int(c.x + std::sqrt(d));
+            const int l = static_cast<int>(c.x - std::sqrt(d)), rgt = static_cast<int>(c.x + std::sqrt(d));
             for (int x = std::max(l, 0); x <= std::min(rgt, g.w - 1); ++x) {
                 uint8_t& p = g.at(x, y);
                 if (c.above)
@@ -184,7 +189,7 @@ void ModelStamp(const StampCase& c, const int* fade, int fadeCount, const Grid<u
     int x0, y0, x1, y1;
     if (!ModelBounds(c.x, c.y, c.r, g.w, g.h, &x0, &y0, &x1, &y1)) return;
     const bool small = c.r <= 3;
-    const int64_t r32 = int64_t(32 * c.r), R = r32 * r32;
+    const int64_t r32 = static_cast<int64_t>(32 * c.r), R = r32 * r32;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             bool full = false;
@@ -195,11 +200,11 @@ void ModelStamp(const StampCase& c, const int* fade, int fadeCount, const Grid<u
             }
             int u = c.opacity;
             if (c.fade) {
-                const int64_t dx = 32 * int64_t(x) + 4 - int64_t(32 * c.x),
-                              dy = 32 * int64_t(y) + 4 - int64_t(32 * c.y);
+                const int64_t dx = 32 * static_cast<int64_t>(x) + 4 - static_cast<int64_t>(32 * c.x),
+                              dy = 32 * static_cast<int64_t>(y) + 4 - static_cast<int64_t>(32 * c.y);
                 const int64_t d2 = dx * dx + dy * dy;
                 if (d2 >= R || R / 256 == 0) continue;
-                const int64_t index = (d2 / 256) * int64_t(4 * c.r) / (R / 256);
+                const int64_t index = (d2 / 256) * static_cast<int64_t>(4 * c.r) / (R / 256);
                 if (index >= fadeCount) continue;
                 u = fade[index];
                 if (u == 0) continue;
@@ -221,13 +226,13 @@ void ModelStamp(const StampCase& c, const int* fade, int fadeCount, const Grid<u
                 p = q * u / 255;
             }
             if (mask) {
-                const int64_t qx = int64_t(x) + mx, qy = int64_t(y) + my;
-                p = p * (mask->inside(qx, qy) ? mask->at(int(qx), int(qy)) : 0) / 255;
+                const int64_t qx = static_cast<int64_t>(x) + mx, qy = static_cast<int64_t>(y) + my;
+                p = p * (mask->inside(qx, qy) ? mask->at(static_cast<int>(qx), static_cast<int>(qy)) : 0) / 255;
             }
             const int o = p * u / 255;
             if (o == 0) continue;
-            const auto wrap = [](int64_t v, int n) { return int(((v % n) + n) % n); };
-            const V v = g.at(wrap(int64_t(x) + c.sx, g.w), wrap(int64_t(y) + c.sy, g.h));
+            const auto wrap = [](int64_t v, int n) { return static_cast<int>(((v % n) + n) % n); };
+            const V v = g.at(wrap(static_cast<int64_t>(x) + c.sx, g.w), wrap(static_cast<int64_t>(y) + c.sy, g.h));
             V& d = g.at(x, y);
             if (oneBit) {
                 if (!c.destAlpha || o >= 128) d = v;
@@ -263,11 +268,12 @@ void ExpectStampFollowsTheModel(bool oneBit, uint64_t valueMask) {
         Grid<V> g = RandomGrid<V>(128, 80, valueMask, 3);
         Grid<uint8_t> m = RandomGrid<uint8_t>(100, 90, 0xFF, 4);
         const int mx = 7, my = -5;
-        CImageTile<TI, 128> img;
+        CImageTile<TI> img;
         Load(img, g);
         Tile8 mask;
         Load(mask, m);
-        CCircleInfo<typename TI::PixelType> info = CircleInfo(typename TI::PixelType(0), uint8_t(c.opacity));
+        CCircleInfo<typename TI::PixelType> info = CircleInfo(typename TI::PixelType(0),
+                                                              static_cast<uint8_t>(c.opacity));
         info.antialias = c.antialias;
         info.fade = c.fade;
         info.dither = c.dither;
@@ -280,10 +286,12 @@ void ExpectStampFollowsTheModel(bool oneBit, uint64_t valueMask) {
         std::unique_ptr<int, decltype(&std::free)> fade(
             c.fade ? CDistanceTable::CreateFadeTable(c.r, c.opacity, 1.0) : nullptr, &std::free);
         const Grid<V> before = g;
-        ModelStamp(c, fade.get(), int((c.r + 5) * 4), c.masked ? &m : nullptr, mx, my, oneBit, g);
+        ModelStamp(c, fade.get(), static_cast<int>((c.r + 5) * 4), c.masked ? &m : nullptr, mx, my, oneBit, g);
         EXPECT_TRUE(Matches(img, g));
         // (A 1-bit stamp at opacity 127 or less writes nothing onto destination alpha.)
-        if (!oneBit) EXPECT_GT(Changed(before, g), 0) << "the case draws something";
+        if (!oneBit) {
+            EXPECT_GT(Changed(before, g), 0) << "the case draws something";
+        }
     }
 }
 
@@ -316,7 +324,7 @@ TEST(FillCircleStamp, MaskZeroKeepsOneBitPixelsEvenForPlainWrites) {
     info.destAlpha = false;
     // Copies column 30 onto the whole circle, but the mask covers only x < 20.
     for (int x = 5; x < 35; x += 5)
-        ASSERT_TRUE(FillCircleStamp(&info, &img, CCirclePos{double(x), 20, 3.5}, &mask, 0, 0, 30 - x, 0));
+        ASSERT_TRUE(FillCircleStamp(&info, &img, CCirclePos{static_cast<double>(x), 20, 3.5}, &mask, 0, 0, 30 - x, 0));
     EXPECT_EQ(img.PixelGet(15, 20).value, 1);
     EXPECT_EQ(img.PixelGet(25, 20).value, 0) << "outside the selection nothing is written";
 }
@@ -366,14 +374,14 @@ void ModelFinger(const FingerCase& c, const Grid<uint8_t>* mask, int mx, int my,
     int x0, y0, x1, y1;
     if (!ModelBounds(c.x, c.y, c.r, g.w, g.h, &x0, &y0, &x1, &y1)) return;
     if (k64 && !c.destAlpha) return;
-    const int64_t inner = c.r - 2 > 0 ? int64_t(8 * (c.r - 2)) : 0;
-    const int64_t cx8 = int64_t(8 * c.x), cy8 = int64_t(8 * c.y);
+    const int64_t inner = c.r - 2 > 0 ? static_cast<int64_t>(8 * (c.r - 2)) : 0;
+    const int64_t cx8 = static_cast<int64_t>(8 * c.x), cy8 = static_cast<int64_t>(8 * c.y);
     for (int y = y0; y < y1; ++y) {
-        if (mask && !mask->inside(0, int64_t(y) + my)) continue;
+        if (mask && !mask->inside(0, static_cast<int64_t>(y) + my)) continue;
         for (int x = x0; x < x1; ++x) {
             int m = 255;
             if (mask) {
-                if (!mask->inside(int64_t(x) + mx, int64_t(y) + my)) continue;
+                if (!mask->inside(static_cast<int64_t>(x) + mx, static_cast<int64_t>(y) + my)) continue;
                 m = mask->at(x + mx, y + my);
                 if (m == 0) continue;
             }
@@ -381,7 +389,7 @@ void ModelFinger(const FingerCase& c, const Grid<uint8_t>* mask, int mx, int my,
             if (c.r <= 3) {
                 full = false;
             } else {
-                const int64_t ex = 8 * int64_t(x) - cx8, ey = 8 * int64_t(y) - cy8;
+                const int64_t ex = 8 * static_cast<int64_t>(x) - cx8, ey = 8 * static_cast<int64_t>(y) - cy8;
                 if (ex * ex + ey * ey < inner * inner) {
                     full = true;
                 } else {
@@ -391,8 +399,8 @@ void ModelFinger(const FingerCase& c, const Grid<uint8_t>* mask, int mx, int my,
                 }
             }
             const int q = full ? -1 : ModelCoverage(c.res, 1, 1, c.x, c.y, c.r, x, y);
-            const int sxp = std::clamp(x + c.sx - int(c.x), 0, src.w - 1);
-            const int syp = std::clamp(y + c.sy - int(c.y), 0, src.h - 1);
+            const int sxp = std::clamp(x + c.sx - static_cast<int>(c.x), 0, src.w - 1);
+            const int syp = std::clamp(y + c.sy - static_cast<int>(c.y), 0, src.h - 1);
             const uint64_t s = src.at(sxp, syp);
             V& d = g.at(x, y);
             uint64_t n = c.opacity;
@@ -437,13 +445,13 @@ void ExpectFingerFollowsTheModel(uint64_t valueMask) {
         const Grid<V> src = RandomGrid<V>(100, 70, valueMask, 5);
         Grid<uint8_t> m = RandomGrid<uint8_t>(110, 60, 0xFF, 4);
         const int mx = -9, my = 4;
-        CImageTile<TI, 128> dst, source;
+        CImageTile<TI> dst, source;
         Load(dst, g);
         Load(source, src);
         Tile8 mask;
         Load(mask, m);
         using P = typename TI::PixelType;
-        CCircleInfo<P> info = CircleInfo(P(0), uint16_t(c.opacity));
+        CCircleInfo<P> info = CircleInfo(P(0), static_cast<uint16_t>(c.opacity));
         info.antialias = c.antialias;
         info.destAlpha = c.destAlpha;
         info.scale = c.res;

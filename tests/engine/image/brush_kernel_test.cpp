@@ -82,7 +82,7 @@ TEST(CImageTilePixelGetLoop, WrapsBothWaysAtOneAndEightBits) {
     Tile8 flat;
     ASSERT_TRUE(flat.Resize(300, 300));
     CFillInfo<TBpp8> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = TBpp8(77);
     flat.Fill(&f, 128, 128, 128, 128);
     const NRECT all(0, 0, 300, 300);

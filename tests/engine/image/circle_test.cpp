@@ -27,7 +27,7 @@ CCircleInfo<T> Info(T color, TOpacity<T> opacity) {
 template <class IMG>
 void FillAll(IMG& img, typename IMG::PixelType v) {
     CFillInfo<typename IMG::PixelType> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = v;
     img.Fill(&f, 0, 0, img.Width(), img.Height());
 }
@@ -52,7 +52,7 @@ std::vector<std::string> Differences(const IMG& a, const IMG& b) {
 
 void FillRectMask(Tile8& mask, int x, uint8_t v) {
     CFillInfo<TBpp8> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = TBpp8(v);
     mask.Fill(&f, x, 0, 1, mask.Height());
 }
@@ -154,7 +154,7 @@ TEST(FillCircle, OnTilesAFlatTileOfTheFillColourStaysFlat) {
     ASSERT_TRUE(img.Resize(256, 256));
     const TBpp32 red(0xFFFF0000u);
     CFillInfo<TBpp32> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = red;
     img.Fill(&f, 0, 0, 128, 128);
     NRECT all(0, 0, 256, 256);
@@ -307,7 +307,7 @@ TEST(Dab, MaskScalesStrengthAndMissingOrOutsideMaskActsAsItsValue) {
     // Mask: 0 on x 0..63, 128 on 64..127, 255 on 128..255, and a flat tile
     // of 90 from x 256 on (never allocated).
     CFillInfo<TBpp8> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = TBpp8(128);
     mask.Fill(&f, 64, 0, 64, 128);
     f.color = TBpp8(255);
@@ -332,7 +332,7 @@ TEST(Dab, MaskScalesStrengthAndMissingOrOutsideMaskActsAsItsValue) {
     Tile8 ramp, img3;
     ASSERT_TRUE(ramp.Resize(384, 128));
     ASSERT_TRUE(img3.Resize(384, 128));
-    for (int x = 0; x < 256; x++) FillRectMask(ramp, x, (uint8_t)x);
+    for (int x = 0; x < 256; x++) FillRectMask(ramp, x, static_cast<uint8_t>(x));
     ASSERT_TRUE(FillCircleTile(&info, &img3, CCirclePos{100, 50, 40}, &ramp, 60, 0));
     for (int x = 80; x < 120; x++) EXPECT_EQ(img3.PixelGet(x, 50).value, x + 60) << x;
 
@@ -434,7 +434,7 @@ TEST(Dab, MixingLowersAlphaOfHalfTransparentButNotOfOpaquePixels) {
     ASSERT_TRUE(img.Resize(128, 64));
     FillAll(img, Bpp64(40000, 60000, 60000, 60000));
     CFillInfo<TBpp64> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = Bpp64(65535, 60000, 60000, 60000);
     img.Fill(&f, 64, 0, 64, 64);
     auto info = Info(Bpp64(10000, 0, 0, 0), 65535);
@@ -453,7 +453,7 @@ TEST(Dab, OneBitDabsThresholdMaskAndPaintWhereTheFadeIsNotZero) {
     ASSERT_TRUE(img.Resize(128, 64));
     ASSERT_TRUE(mask.Resize(128, 64));
     CFillInfo<TBpp8> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = TBpp8(127);
     mask.Fill(&f, 0, 0, 64, 64);
     f.color = TBpp8(128);
@@ -501,8 +501,8 @@ void ExpectThreadedMatchesSerial(const CCircleInfo<typename IMG::PixelType>& inf
     ASSERT_TRUE(mask.Resize(1500, 1300));
     for (int y = 0; y < 1300; y += 7) {
         CFillInfo<TBpp8> f;
-        f.type = 0;
-        f.color = TBpp8((uint8_t)(y * 37));
+        f.type = kFillCopy;
+        f.color = TBpp8(static_cast<uint8_t>(y * 37));
         mask.Fill(&f, (y * 13) % 900, y, 600, 5);
     }
     IMG serial, threaded, switchedOff;
@@ -604,7 +604,7 @@ TEST(CircleAverage, AveragesTheDiscAndTreatsOutsideByDepth) {
     Tile16 img16;
     ASSERT_TRUE(img16.Resize(50, 50));
     CFillInfo<TBpp16> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = TBpp16(1000);
     img16.Fill(&f, 0, 0, 20, 50);  // columns 0..19 at 1000, the rest 0
     EXPECT_EQ(GetCircleAverage(&img16, 20, 20, 1).value, 200);  // 5 pixels, one at 1000

@@ -58,7 +58,7 @@ void Build(TileT& img, int w, int h, Fn value, typename TileT::PixelType flat) {
     const int flatCol = img.Cols() > 1 ? 1 : 0, flatRow = img.Rows() > 1 ? 1 : 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int col = x / 128, row = y / 128;
+            const int col = x >> neet::kTileShift, row = y >> neet::kTileShift;
             if (col == flatCol && row == flatRow) {
                 continue;
             } else if (col != img.Cols() - 1 || row != 0 || img.Cols() == 1) {
@@ -147,7 +147,7 @@ TEST(Clipboard, WrittenHeadersAndTables) {
         EXPECT_EQ(hdr.biSize, 40u);
         EXPECT_EQ(hdr.biHeight, 2) << "bottom-up";
         EXPECT_EQ(hdr.biSizeImage, 2 * stride);
-        EXPECT_EQ(hdr.biClrUsed, uint32_t(c.colors));
+        EXPECT_EQ(hdr.biClrUsed, static_cast<uint32_t>(c.colors));
         if (c.depth == 8) {
             EXPECT_EQ(p[40], 255) << "entry 0 white";
             EXPECT_EQ(p[40 + 4 * 255], 0) << "entry 255 black";

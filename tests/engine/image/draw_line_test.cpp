@@ -156,7 +156,7 @@ TEST(DrawLine, TiledWritesAllocateOnlyWhereTheyChangeSomething) {
     // 1-bit: opacity below 128 changes no bit, yet tiles whose flat value
     // differs from the colour are allocated; a tile already flat in the
     // colour stays flat.
-    CImageTile<CImage1, 128> bits;
+    Tile1 bits;
     ASSERT_TRUE(bits.Resize(300, 10));
     ASSERT_TRUE(DrawLine(&bits, 0, 5, 299, 5, TBpp1(1), 127));
     EXPECT_NE(bits.Tile(0, 0), nullptr);
@@ -165,7 +165,7 @@ TEST(DrawLine, TiledWritesAllocateOnlyWhereTheyChangeSomething) {
     ASSERT_TRUE(DrawLine(&bits, 0, 5, 299, 5, TBpp1(1), 200));
     EXPECT_EQ(bits.PixelGet(10, 5).value, 1);
 
-    CImageTile<CImage8, 128> grey;
+    Tile8 grey;
     ASSERT_TRUE(grey.Resize(256, 256));
     ASSERT_TRUE(DrawLineAA(&grey, 0, 3, 255, 255, 3, 255, TBpp8(0)));  // the tiles' own colour
     EXPECT_EQ(grey.Tile(0, 0), nullptr);
@@ -176,7 +176,7 @@ TEST(DrawLineAA, FarMinorEndsOnALargeLayerDoNotOverflow) {
     // On a layer of the largest document size, a line whose clipped end lies
     // below the image still steps correctly: its minor coordinate shifted
     // into 16.16 passes 2^31.
-    CImageTile<CImage8, 128> layer;
+    Tile8 layer;
     ASSERT_TRUE(layer.Resize(32760, 32760));
     ASSERT_TRUE(DrawLineAA(&layer, 0, 40000, 255, 32700, 8000, 255, TBpp8(255)));
     // dy = (-32000 << 16) / 32700 per column.

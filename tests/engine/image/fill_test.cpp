@@ -16,14 +16,14 @@ TEST(Fill, FillTypesPerDepth) {
         uint8_t op;
         uint32_t color, dst, want;
     } c32[] = {
-        {"type 0 stores", 0, 0, 0x80123456, 0xFFFFFFFF, 0x80123456},
-        {"type 1 keeps the alpha", 1, 255, 0xFFFF0000, 0x00000000, 0x00FF0000},
-        {"type 2 onto transparent at op 128", 2, 128, 0xFFFF0000, 0x00000000, 0x80FF0000},
-        {"type 2 opaque colour at full opacity stores", 2, 255, 0xFFFF0000, 0x40000000, 0xFFFF0000},
-        {"type 2 onto opaque", 2, 128, 0xFFFF0000, 0xFF000000, 0xFF800000},
-        {"type 2 onto half", 2, 128, 0xFFFF0000, 0x80000000, 0xBFAA0000},
-        {"type 3 does nothing", 3, 255, 0xFFFF0000, 0x12345678, 0x12345678},
-        {"type 6 does nothing", 6, 255, 0xFFFF0000, 0x12345678, 0x12345678},
+        {"copy stores", kFillCopy, 0, 0x80123456, 0xFFFFFFFF, 0x80123456},
+        {"blend keeps the alpha", kFillBlend, 255, 0xFFFF0000, 0x00000000, 0x00FF0000},
+        {"blend DA onto transparent at op 128", kFillBlendDA, 128, 0xFFFF0000, 0x00000000, 0x80FF0000},
+        {"blend DA opaque colour at full opacity stores", kFillBlendDA, 255, 0xFFFF0000, 0x40000000, 0xFFFF0000},
+        {"blend DA onto opaque", kFillBlendDA, 128, 0xFFFF0000, 0xFF000000, 0xFF800000},
+        {"blend DA onto half", kFillBlendDA, 128, 0xFFFF0000, 0x80000000, 0xBFAA0000},
+        {"and does nothing", kFillAnd, 255, 0xFFFF0000, 0x12345678, 0x12345678},
+        {"above does nothing", kFillAbove, 255, 0xFFFF0000, 0x12345678, 0x12345678},
     };
     for (const auto& c : c32) {
         CFillInfo<TBpp32> info;
@@ -42,8 +42,9 @@ TEST(Fill, FillTypesPerDepth) {
         int type;
         uint8_t op, color, dst, want;
     } c8[] = {
-        {0, 0, 200, 9, 200},     {1, 128, 200, 0, 100},  {2, 128, 200, 0, 100}, {1, 255, 200, 0, 200},
-        {6, 128, 200, 99, 100},  {6, 128, 200, 101, 101}, {3, 255, 200, 9, 9},
+        {kFillCopy, 0, 200, 9, 200},    {kFillBlend, 128, 200, 0, 100},  {kFillBlendDA, 128, 200, 0, 100},
+        {kFillBlend, 255, 200, 0, 200}, {kFillAbove, 128, 200, 99, 100}, {kFillAbove, 128, 200, 101, 101},
+        {kFillAnd, 255, 200, 9, 9},
     };
     for (const auto& c : c8) {
         CFillInfo<TBpp8> info;
@@ -52,16 +53,16 @@ TEST(Fill, FillTypesPerDepth) {
         info.color = TBpp8(c.color);
         TBpp8 row[2] = {TBpp8(c.dst), TBpp8(7)};
         Fill(&info, row, 0, 1);
-        EXPECT_EQ(row[0].value, c.want) << "type " << c.type << " d " << int(c.dst);
+        EXPECT_EQ(row[0].value, c.want) << "type " << c.type << " d " << static_cast<int>(c.dst);
         EXPECT_EQ(row[1].value, 7);
     }
 
     CFillInfo<TBpp16> i16;
     TBpp16 r16[2] = {TBpp16(1), TBpp16(1)};
-    i16.type = 1;  // nothing on 16-bit rows
+    i16.type = kFillBlend;  // nothing on 16-bit rows
     Fill(&i16, r16, 0, 2);
     EXPECT_EQ(r16[0].value, 1);
-    i16.type = 0;
+    i16.type = kFillCopy;
     Fill(&i16, r16, 1, 1);
     EXPECT_EQ(r16[0].value, 1);
     EXPECT_EQ(r16[1].value, 65535);
@@ -70,16 +71,16 @@ TEST(Fill, FillTypesPerDepth) {
     i64.color = TBpp64(0xFFFFFFFF00000000ull);
     i64.opacity = 32768;
     TBpp64 r64[3] = {TBpp64(0ull), TBpp64(0xFFFF000000000000ull), TBpp64(5ull)};
-    i64.type = 2;
+    i64.type = kFillBlendDA;
     Fill(&i64, r64, 0, 1);
     EXPECT_EQ(r64[0].value, 0x8000FFFF00000000ull);
-    i64.type = 1;
+    i64.type = kFillBlend;
     Fill(&i64, r64, 1, 1);
     EXPECT_EQ(r64[1].value, 0xFFFF800000000000ull);
-    i64.type = 3;
+    i64.type = kFillAnd;
     Fill(&i64, r64, 2, 1);
     EXPECT_EQ(r64[2].value, 5u);
-    i64.type = 0;
+    i64.type = kFillCopy;
     Fill(&i64, r64, 2, 1);
     EXPECT_EQ(r64[2].value, 0xFFFFFFFF00000000ull);
 }
@@ -89,9 +90,9 @@ TEST(Fill, OneBitRows) {
         int type;
         uint8_t color, before, after;
     } cases[] = {
-        {0, 1, 0x00, 0x3C}, {2, 1, 0x00, 0x3C}, {0, 0, 0xFF, 0xC3}, {1, 1, 0x00, 0x00},
-        {3, 0, 0xFF, 0xC3}, {3, 1, 0xFF, 0xFF}, {4, 1, 0x00, 0x3C}, {5, 1, 0xF0, 0xCC},
-        {6, 1, 0x00, 0x00},
+        {kFillCopy, 1, 0x00, 0x3C},  {kFillBlendDA, 1, 0x00, 0x3C}, {kFillCopy, 0, 0xFF, 0xC3},
+        {kFillBlend, 1, 0x00, 0x00}, {kFillAnd, 0, 0xFF, 0xC3},     {kFillAnd, 1, 0xFF, 0xFF},
+        {kFillOr, 1, 0x00, 0x3C},    {kFillXor, 1, 0xF0, 0xCC},     {kFillAbove, 1, 0x00, 0x00},
     };
     for (const auto& c : cases) {
         CFillInfo<TBpp1> info;
@@ -99,7 +100,7 @@ TEST(Fill, OneBitRows) {
         info.color = TBpp1(c.color);
         TBpp1 row(c.before);
         Fill(&info, &row, 2, 4);
-        EXPECT_EQ(row.value, c.after) << "type " << c.type << " colour " << int(c.color);
+        EXPECT_EQ(row.value, c.after) << "type " << c.type << " colour " << static_cast<int>(c.color);
     }
 }
 
@@ -169,7 +170,7 @@ TEST(FillAA, EndPixelsAreWeightedByTheirCoverage) {
 
 TEST(FillAA, ThirtyTwoBitPaintsOntoAlpha) {
     CFillInfo<TBpp32> info;
-    info.type = 0;  // not used
+    info.type = kFillCopy;  // not used
     info.color = TBpp32(0xFFFF0000u);
     std::vector<TBpp32> clear(6, TBpp32(0u));
     FillAA(&info, clear.data(), 6, 2.25, 4.5);
@@ -325,7 +326,7 @@ TEST(BltStr, BlendsPerSourceDepth) {
 
 TEST(FillInfo, Defaults) {
     const CFillInfo<TBpp32> i32;
-    EXPECT_EQ(i32.type, 0);
+    EXPECT_EQ(i32.type, kFillCopy);
     EXPECT_EQ(i32.color.value, 0xFF000000u);
     EXPECT_EQ(i32.opacity, 255);
     const CFillInfo<TBpp64> i64;

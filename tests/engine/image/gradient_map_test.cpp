@@ -21,10 +21,6 @@ using neet::NRECT;
 using neet::TBpp32;
 using neet::TBpp64;
 
-using Tiled32 = neet::CImageTile<neet::CImage32, 128>;
-using Tiled64 = neet::CImageTile<neet::CImage64, 128>;
-using Tiled8 = neet::CImageTile<neet::CImage8, 128>;
-
 constexpr TBpp32 kRed{0xFFFF0000u};
 constexpr TBpp32 kBlue{0xFF0000FFu};
 constexpr int kLast = 65535;
@@ -268,9 +264,9 @@ TEST(DrawGradMapTile, PaintsTheTableUnderTheStencil) {
     ASSERT_TRUE(m.Make(&map, kRed, kBlue));
     CGradParam p;
     p.Set(0, 0, 255, 0, neet::GRAD_LINEAR, neet::GRAD_WRAP_CLAMP);
-    Tiled32 img;
+    neet::Tile32 img;
     img.Resize(300, 140);
-    Tiled8 mask;
+    neet::Tile8 mask;
     mask.Resize(300, 140);
     mask.TileAlloc(0, 0)->Fill(neet::TBpp8(0));
     mask.Tile(0, 0)->PixelSet(10, 10, neet::TBpp8(1));  // any value other than 0 paints fully
@@ -285,17 +281,17 @@ TEST(DrawGradMapTile, PaintsTheTableUnderTheStencil) {
     EXPECT_EQ(img.PixelGet(200, 130), TBpp32(0));  // outside the mask's tiles
 
     // Start equal to end: false, nothing allocated.
-    Tiled64 img64;
+    neet::Tile64 img64;
     img64.Resize(300, 300);
     CGradMap<TBpp64> map64;
     CGradParam same;
     same.Set(5, 5, 5, 5, neet::GRAD_LINEAR, neet::GRAD_WRAP_CLAMP);
-    EXPECT_FALSE(neet::DrawGradMapTile(img64, static_cast<Tiled8*>(nullptr), &r, 0, 0, &same, &map64, nullptr));
+    EXPECT_FALSE(neet::DrawGradMapTile(img64, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &same, &map64, nullptr));
     EXPECT_TRUE(img64.AllocatedRect().IsNull());
 
     // A map never built paints the plain ramp.
     ASSERT_EQ(map64.table, nullptr);
-    ASSERT_TRUE(neet::DrawGradMapTile(img64, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, &map64, nullptr));
+    ASSERT_TRUE(neet::DrawGradMapTile(img64, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, &map64, nullptr));
     EXPECT_EQ(img64.PixelGet(0, 0), neet::Bpp64(65535, 0, 0, 0));
     const TBpp64 mid = img64.PixelGet(128, 0);
     EXPECT_EQ(mid.a, 65535);
@@ -309,13 +305,13 @@ TEST(DrawGradMapTile, ProtectAlphaStaysInTheAllocatedPart) {
     p.Set(0, 0, 500, 0, neet::GRAD_CIRCLE, neet::GRAD_WRAP_REPEAT);
     p.protectAlpha = true;
     p.antiAlias = true;
-    Tiled64 img;
+    neet::Tile64 img;
     img.Resize(600, 400);
     neet::CImage64* t = img.TileAlloc(2, 1);
     t->Fill(TBpp64(0));
     t->PixelSet(3, 4, neet::Bpp64(65535, 1, 2, 3));
     const NRECT r(0, 0, 600, 400);
-    ASSERT_TRUE(neet::DrawGradMapTile(img, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, &map, nullptr));
+    ASSERT_TRUE(neet::DrawGradMapTile(img, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, &map, nullptr));
     EXPECT_EQ(img.AllocatedRect(), NRECT(256, 128, 128, 128));
     EXPECT_EQ(img.PixelGet(256 + 3, 128 + 4).a, 65535);
     EXPECT_NE(img.PixelGet(256 + 3, 128 + 4), neet::Bpp64(65535, 1, 2, 3));
@@ -329,11 +325,11 @@ TEST(DrawGradMapTile, CancelledRunReportsFailure) {
     ASSERT_TRUE(map.MakeRamp());
     CGradParam p;
     p.Set(0, 0, 100, 100, neet::GRAD_LINEAR, neet::GRAD_WRAP_CLAMP);
-    Tiled32 img;
+    neet::Tile32 img;
     img.Resize(2000, 1000);
     const NRECT r(0, 0, 2000, 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(110));  // let the report through the throttle
-    EXPECT_FALSE(neet::DrawGradMapTile(img, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, &map, &Cancel));
+    EXPECT_FALSE(neet::DrawGradMapTile(img, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, &map, &Cancel));
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ using neet::NRECT;
 using neet::TBpp32;
 using neet::TBpp64;
 
-using Tiled32 = neet::CImageTile<CImage32, 128>;
-using Tiled64 = neet::CImageTile<neet::CImage64, 128>;
-using Tiled8 = neet::CImageTile<CImage8, 128>;
-
 constexpr TBpp32 kRed{0xFFFF0000u};
 constexpr TBpp32 kBlue{0xFF0000FFu};
 
@@ -92,9 +88,9 @@ TEST(GradRamp, ShortRampFarFromTheOrigin) {
 
         const int w = c.x + 3, h = c.y + 3;
         const NRECT rect(c.x - 1, c.y - 1, 3, 3);
-        Tiled32 tiled;
+        neet::Tile32 tiled;
         tiled.Resize(w, h);
-        ASSERT_TRUE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &rect, 0, 0, &p, kRed, kBlue,
+        ASSERT_TRUE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &rect, 0, 0, &p, kRed, kBlue,
                                        neet::GRAD_COLOR_MIX, nullptr));
         EXPECT_EQ(tiled.PixelGet(c.x, c.y), kRed);
         EXPECT_EQ(tiled.PixelGet(c.x + c.dx, c.y + c.dy), kBlue);
@@ -158,15 +154,15 @@ TEST(DrawGrad, StartEqualToEndDrawsNothing) {
                                 neet::GRAD_COLOR_MIX, nullptr));
     EXPECT_TRUE(img.IsNull());
 
-    Tiled32 tiled;
+    neet::Tile32 tiled;
     tiled.Resize(300, 300);
-    EXPECT_FALSE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
+    EXPECT_FALSE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                     neet::GRAD_COLOR_MIX, nullptr));
     EXPECT_TRUE(tiled.AllocatedRect().IsNull());
 
     // A shape this program does not know is no error and changes nothing.
     p = Param(0, 0, 10, 10, static_cast<neet::TGradationType>(5), neet::GRAD_WRAP_CLAMP);
-    EXPECT_TRUE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
+    EXPECT_TRUE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                    neet::GRAD_COLOR_MIX, nullptr));
     EXPECT_TRUE(tiled.AllocatedRect().IsNull());
 }
@@ -217,18 +213,18 @@ TEST(DrawGradTile, MatchesTheLinearFormAndProtectsAlpha) {
     const NRECT r(0, 0, 300, 200);
     CImage32 linear(300, 200);
     linear.Fill(TBpp32(0));
-    Tiled32 tiled;
+    neet::Tile32 tiled;
     tiled.Resize(300, 200);
     ASSERT_TRUE(neet::DrawGrad(linear, static_cast<CImage8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                neet::GRAD_COLOR_MIX, nullptr));
-    ASSERT_TRUE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
+    ASSERT_TRUE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                    neet::GRAD_COLOR_MIX, nullptr));
     for (int y = 0; y < 200; y += 3)
         for (int x = 0; x < 300; ++x) ASSERT_EQ(tiled.PixelGet(x, y), linear.PixelGet(x, y)) << x << "," << y;
 
     // With protect alpha only the allocated part is visited, and transparent
     // pixels there keep alpha 0.
-    Tiled32 layer;
+    neet::Tile32 layer;
     layer.Resize(600, 400);
     CImage32* t = layer.TileAlloc(1, 1);
     t->Fill(TBpp32(0));
@@ -236,7 +232,7 @@ TEST(DrawGradTile, MatchesTheLinearFormAndProtectsAlpha) {
     CGradParam pa = p;
     pa.protectAlpha = true;
     const NRECT big(0, 0, 600, 400);
-    ASSERT_TRUE(neet::DrawGradTile(layer, static_cast<Tiled8*>(nullptr), &big, 0, 0, &pa, kRed, kBlue,
+    ASSERT_TRUE(neet::DrawGradTile(layer, static_cast<neet::Tile8*>(nullptr), &big, 0, 0, &pa, kRed, kBlue,
                                    neet::GRAD_COLOR_MIX, nullptr));
     EXPECT_EQ(layer.AllocatedRect(), NRECT(128, 128, 128, 128));
     EXPECT_EQ(layer.PixelGet(128 + 6, 128 + 5).a, 0);
@@ -247,11 +243,11 @@ TEST(DrawGradTile, MatchesTheLinearFormAndProtectsAlpha) {
 
 TEST(DrawGradTile, SixtyFourBitRampUsesTheFullRange) {
     const CGradParam p = Param(0, 0, 100, 0, neet::GRAD_CIRCLE, neet::GRAD_WRAP_CLAMP);
-    Tiled64 img;
+    neet::Tile64 img;
     img.Resize(200, 10);
     const NRECT r(0, 0, 200, 10);
     const TBpp64 first = neet::Bpp64(65535, 65535, 0, 0);
-    ASSERT_TRUE(neet::DrawGradTile(img, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, first, first,
+    ASSERT_TRUE(neet::DrawGradTile(img, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, first, first,
                                    neet::GRAD_COLOR_FADE_OUT, nullptr));
     // Fade out at position 16383 of 65535 leaves 49152 of the colour.
     EXPECT_NEAR(img.PixelGet(50, 0).a, 65535 - 16383, 1);
@@ -264,10 +260,10 @@ bool Cancel(neet::CCallbackInfo) { return false; }
 TEST(DrawGradTile, CancelledRunReportsFailure) {
     const CGradParam p = Param(0, 0, 500, 300, neet::GRAD_LINEAR, neet::GRAD_WRAP_CLAMP);
     const NRECT r(0, 0, 2000, 1000);  // far more tiles than one batch of workers
-    Tiled32 tiled;
+    neet::Tile32 tiled;
     tiled.Resize(2000, 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(110));  // let the report through the throttle
-    EXPECT_FALSE(neet::DrawGradTile(tiled, static_cast<Tiled8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
+    EXPECT_FALSE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                     neet::GRAD_COLOR_MIX, &Cancel));
 
     CImage32 img(50, 50);

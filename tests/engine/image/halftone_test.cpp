@@ -51,7 +51,7 @@ TEST(Dither, KindsDecideByTheirMatrix) {
         {neet::DITHER_XLINE, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " grey " << int(c.grey));
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " grey " << static_cast<int>(c.grey));
         CDither d;
         d.SetType(c.kind);
         EXPECT_EQ(BlockMask(d, c.grey), c.mask);
@@ -424,8 +424,8 @@ TEST(FillCircle1, RejectsAndMeasures) {
 
 // --- the screen worker ---
 
-using Screen = neet::CImageTile<CImage1, 128>;
-using Grey = neet::CImageTile<CImage8, 128>;
+using Screen = neet::Tile1;
+using Grey = neet::Tile8;
 
 TEST(HalftoneScreen, TileFollowsTheGreyAndThePhase) {
     CHalftoneData h;

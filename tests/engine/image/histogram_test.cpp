@@ -61,7 +61,7 @@ TEST(Histogram, CountsOnlyPixelsWithAlpha) {
 TEST(Histogram, TiledFormsCountLikeTheLinearImage) {
     // 300 x 200: partial tiles at the right and bottom, a flat tile, an
     // allocated tile and empty ones.
-    neet::CImageTile<CImage32, 128> tiled;
+    neet::Tile32 tiled;
     tiled.Resize(300, 200);
     CImage32 linear(300, 200);
     linear.Fill(TBpp32(0));
@@ -85,7 +85,7 @@ TEST(Histogram, TiledFormsCountLikeTheLinearImage) {
     EXPECT_EQ(g1, g2);
     EXPECT_EQ(b1, b2);
 
-    neet::CImageTile<CImage8, 128> grey;
+    neet::Tile8 grey;
     grey.Resize(300, 200);
     grey.TileAlloc(1, 1)->Fill(TBpp8(5));
     grey.OptimizeTile(1, 1, false);

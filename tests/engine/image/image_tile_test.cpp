@@ -273,7 +273,7 @@ TEST(CImageTile, AllocatedRectAndItsDetail) {
 }
 
 TEST(CImageTile, AllocatedRectDetailOfOneBitPixels) {
-    CImageTile<CImage1, 128> img;
+    Tile1 img;
     ASSERT_TRUE(img.Resize(300, 300));
     CImage1* t = img.TileAlloc(2, 1);
     ASSERT_NE(t, nullptr);

@@ -75,8 +75,10 @@ TEST(CImageViewWin32, TiledLayerShowsInAWindow) {
     CImage32 picture(W, H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            picture.PixelSet(x, y, Bpp32(0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 7 & 0xFF) << 8 | uint32_t(x ^ y)));
-    CImageTile<CImage32, 128> layer;
+            picture.PixelSet(x, y,
+                             Bpp32(0xFF000000u | static_cast<uint32_t>(x * 5) << 16 |
+                                   static_cast<uint32_t>(y * 7 & 0xFF) << 8 | static_cast<uint32_t>(x ^ y)));
+    Tile32 layer;
     ASSERT_TRUE(layer.Resize(W, H));
     CBltInfo<TBpp32> paint;
     ASSERT_TRUE(BltRect(&paint, &layer, 0, 0, &picture, 0, 0, W, H));

@@ -19,7 +19,7 @@ namespace {
 template <class IMG>
 void FillRect(IMG& img, int x, int y, int w, int h, typename IMG::PixelType v) {
     CFillInfo<typename IMG::PixelType> f;
-    f.type = 0;
+    f.type = kFillCopy;
     f.color = v;
     img.Fill(&f, x, y, w, h);
 }
@@ -105,7 +105,7 @@ TEST(Mipmap, PixelReductionsPerDepth) {
         for (const auto& c : cases) {
             Tile8 base;
             ASSERT_TRUE(base.Resize(2, 2));
-            for (int i = 0; i < 4; i++) Set(base, i & 1, i >> 1, TBpp8((uint8_t)c.p[i]));
+            for (int i = 0; i < 4; i++) Set(base, i & 1, i >> 1, TBpp8(static_cast<uint8_t>(c.p[i])));
             CMipmapTile<CImage8, CImage8> m;
             m.SetBase(&base);
             m.Resize();
@@ -242,7 +242,8 @@ TEST(Mipmap, OddRectangleRebuildsTheBlocksOfItsLevelPixels) {
         ASSERT_TRUE(base.Resize(256, 256));
         for (int y = 0; y < 256; y++)
             for (int x = 0; x < 256; x++)
-                if ((x / 2 + y / 2) % 3 == 0) Set(base, x, y, TBpp8((uint8_t)(40 + x % 2 * 100 + y % 2 * 60)));
+                if ((x / 2 + y / 2) % 3 == 0)
+                    Set(base, x, y, TBpp8(static_cast<uint8_t>(40 + x % 2 * 100 + y % 2 * 60)));
         CMipmapTile<CImage8, CImage8> built, rebuilt;
         for (auto* m : {&built, &rebuilt}) {
             m->SetBase(&base);
@@ -260,7 +261,7 @@ TEST(Mipmap, OddRectangleRebuildsTheBlocksOfItsLevelPixels) {
 TEST(Mipmap, LinearPyramidTakesTheLoneEdgePixel) {
     CImage8 base(3, 3);
     const int px[9] = {10, 20, 200, 30, 40, 0, 0, 0, 0};
-    for (int i = 0; i < 9; i++) base.PixelSet(i % 3, i / 3, TBpp8((uint8_t)px[i]));
+    for (int i = 0; i < 9; i++) base.PixelSet(i % 3, i / 3, TBpp8(static_cast<uint8_t>(px[i])));
     CMipmap<CImage8, TBpp8> m;
     m.SetBase(&base);
     ASSERT_TRUE(m.Resize());
@@ -288,7 +289,8 @@ NRECT PaintDabs(IMG& img, typename IMG::PixelType color, uint32_t seed) {
         info.hardness = 1.5;
         const double x = gen() % img.Width(), y = gen() % img.Height(), r = 3 + gen() % 90;
         FillCircleTile(&info, &img, CCirclePos{x, y, r}, nullptr, 0, 0);
-        NRECT box((int)(x - r) - 1, (int)(y - r) - 1, (int)(2 * r) + 4, (int)(2 * r) + 4);
+        NRECT box(static_cast<int>(x - r) - 1, static_cast<int>(y - r) - 1, static_cast<int>(2 * r) + 4,
+                  static_cast<int>(2 * r) + 4);
         touched.Add(&box);
     }
     return touched;
@@ -296,7 +298,7 @@ NRECT PaintDabs(IMG& img, typename IMG::PixelType color, uint32_t seed) {
 
 template <class TI>
 void ExpectFastRectMatchesFullUpdate(typename TI::PixelType color) {
-    using IMG = CImageTile<TI, 128>;
+    using IMG = CImageTile<TI>;
     struct Case {
         int w, h;
         NRECT rect;
@@ -397,26 +399,31 @@ TEST(MipmapFast, FlatTileBesideEmptyOnesFillsOneQuadrant) {
 }
 
 TEST(MipmapFast, TileReducersMatchThePixelRules) {
+    constexpr int kHalf = kTileEdge / 2;  // one quadrant of a tile
     std::mt19937 gen(11);
-    std::vector<TBpp32> src32(128 * 128), dst32(128 * 128, TBpp32(0x12345678u));
-    std::vector<TBpp8> src8(128 * 128), dst8(128 * 128, TBpp8(9));
+    std::vector<TBpp32> src32(kTileEdge * kTileEdge), dst32(kTileEdge * kTileEdge, TBpp32(0x12345678u));
+    std::vector<TBpp8> src8(kTileEdge * kTileEdge), dst8(kTileEdge * kTileEdge, TBpp8(9));
     const uint32_t palette[] = {0, 0xFFFFFFFFu, 0xFF102030u, 0x80FF0000u, 0x00FFFFFFu, 0x01020304u};
-    for (int i = 0; i < 128 * 128; i++) {
+    for (int i = 0; i < kTileEdge * kTileEdge; i++) {
         // Runs of equal pixels exercise the short cuts, random ones the rest.
-        src32[i] = (i / 2) % 3 ? TBpp32(palette[gen() % 6]) : TBpp32((uint32_t)gen());
-        src8[i] = TBpp8((uint8_t)gen());
+        src32[i] = (i / 2) % 3 ? TBpp32(palette[gen() % 6]) : TBpp32(static_cast<uint32_t>(gen()));
+        src8[i] = TBpp8(static_cast<uint8_t>(gen()));
     }
-    BltMipmap32(src32.data(), dst32.data() + 64, TBpp32(0));
-    BltMipmap8(src8.data(), dst8.data() + 64 * 128, TBpp8(0));
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) {
-            ASSERT_EQ(dst32[y * 128 + 64 + x], PixelGetAverage2x2(&src32[2 * y * 128 + 2 * x], 128)) << x << "," << y;
-            ASSERT_EQ(dst8[(64 + y) * 128 + x], PixelGetAverage2x2(&src8[2 * y * 128 + 2 * x], 128)) << x << "," << y;
+    BltMipmap32(src32.data(), dst32.data() + kHalf, TBpp32(0));
+    BltMipmap8(src8.data(), dst8.data() + kHalf * kTileEdge, TBpp8(0));
+    for (int y = 0; y < kHalf; y++)
+        for (int x = 0; x < kHalf; x++) {
+            ASSERT_EQ(dst32[y * kTileEdge + kHalf + x],
+                      PixelGetAverage2x2(&src32[2 * y * kTileEdge + 2 * x], kTileEdge))
+                << x << "," << y;
+            ASSERT_EQ(dst8[(kHalf + y) * kTileEdge + x],
+                      PixelGetAverage2x2(&src8[2 * y * kTileEdge + 2 * x], kTileEdge))
+                << x << "," << y;
         }
     EXPECT_EQ(dst32[0].value, 0x12345678u);  // outside the quadrant
     BltMipmap32(nullptr, dst32.data(), TBpp32(0xFF00FF00u));
-    EXPECT_EQ(dst32[63 * 128 + 63].value, 0xFF00FF00u);
-    EXPECT_EQ(dst32[64], PixelGetAverage2x2(&src32[0], 128));  // the other quadrant is kept
+    EXPECT_EQ(dst32[(kHalf - 1) * kTileEdge + kHalf - 1].value, 0xFF00FF00u);
+    EXPECT_EQ(dst32[kHalf], PixelGetAverage2x2(&src32[0], kTileEdge));  // the other quadrant is kept
 }
 
 }  // namespace

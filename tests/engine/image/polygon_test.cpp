@@ -178,7 +178,9 @@ TEST(FillPolygon, SpansRoundAtTheLeftEdgeAsAnywhereElse) {
                 info.osaa = osaa;
                 ASSERT_TRUE(Fill(nonZero, &info, &img, Rect(shift - 1, 5, shift + 0.3, 15)));
                 EXPECT_EQ(img.PixelGet(shift, 10).value, 0) << nonZero << osaa << " shift " << shift;
-                if (shift > 0) EXPECT_NE(img.PixelGet(shift - 1, 10).value, 0) << nonZero << osaa;
+                if (shift > 0) {
+                    EXPECT_NE(img.PixelGet(shift - 1, 10).value, 0) << nonZero << osaa;
+                }
             }
         }
     }
@@ -219,7 +221,7 @@ TEST(FillPolygon, MagnificationIsLimited) {
 
 TEST(FillPolygon, OneBitLayerTakesTheValueWhereCoverageReachesHalf) {
     for (auto [top, set] : std::vector<std::pair<double, int>>{{10.5, 0}, {10.3, 1}}) {  // 127 vs 191
-        CImageTile<CImage1, 128> layer;
+        Tile1 layer;
         ASSERT_TRUE(layer.Resize(200, 40));
         CPolygonInfo info;
         info.osaa = true;

@@ -126,7 +126,7 @@ TEST(PixelGetAA, FadesOutOverTheLastHalfPixel) {
 TEST(Samplers, WeighExactlyAsSpecified) {
     // Hand-computed from the weight formulas; rounding forms and weights that
     // are off by one show here.
-    CImageTile<CImage8, 128> ring;  // one row: 200, 0, 0, 100
+    Tile8 ring;  // one row: 200, 0, 0, 100
     ASSERT_TRUE(ring.Resize(4, 1));
     ring.TileAlloc(0, 0)->PixelSet(0, 0, TBpp8(200));
     ring.TileAlloc(0, 0)->PixelSet(3, 0, TBpp8(100));
@@ -136,7 +136,7 @@ TEST(Samplers, WeighExactlyAsSpecified) {
     CImage32 blueClear(2, 1);
     blueClear.PixelSet(0, 0, TBpp32(0xFF0000FFu));
     blueClear.PixelSet(1, 0, TBpp32(0x00FF0000u));
-    CImageTile<CImage64, 128> deep;  // opaque red beside transparent black
+    Tile64 deep;  // opaque red beside transparent black
     ASSERT_TRUE(deep.Resize(2, 1));
     deep.TileAlloc(0, 0)->PixelSet(0, 0, TBpp64(0xFFFFFFFF00000000ull));
 
@@ -244,7 +244,7 @@ TEST(PixelGetBL, WholePositionReadsThePixelUpAndLeft) {
 }
 
 TEST(Stretch1to8, SetBitsBecomeCoverage) {
-    CImageTile<CImage1, 128> bits;
+    Tile1 bits;
     ASSERT_TRUE(bits.Resize(4, 4));
     bits.TileAlloc(0, 0)->PixelSet(0, 0, TBpp1(1));
     bits.TileAlloc(0, 0)->PixelSet(1, 1, TBpp1(1));
@@ -261,7 +261,7 @@ TEST(Stretch1to8, SetBitsBecomeCoverage) {
 TEST(Stretch8, SourcesWiderThan32768PixelsStepWithoutOverflow) {
     // Destination column X samples source position X × step; with a step of
     // 4 pixels that product passes 2^31 beyond column 8191.
-    CImageTile<CImage8, 128> src;
+    Tile8 src;
     ASSERT_TRUE(src.Resize(40000, 1));
     for (int c = 0; c < src.Cols(); ++c) src.TileAlloc(c, 0)->Fill(TBpp8(static_cast<uint8_t>(c)));
     CImage8 dst(10000, 1);
@@ -272,14 +272,14 @@ TEST(Stretch8, SourcesWiderThan32768PixelsStepWithoutOverflow) {
 }
 
 TEST(Stretch32Tile, ThreadedAreaAverageMatchesTheSerialStretch) {
-    CImageTile<CImage32, 128> src;
+    Tile32 src;
     ASSERT_TRUE(src.Resize(700, 500));
     for (int y = 0; y < 500; ++y)
         for (int x = 0; x < 700; ++x)
             if ((x / 7 + y / 5) % 3)
-                src.TileAlloc(x / 128, y / 128)
-                    ->PixelSet(x % 128, y % 128, TBpp32(0xFF000000u | (x * 977 + y * 13)));
-    CImageTile<CImage32, 128> tiled;
+                src.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                    ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, TBpp32(0xFF000000u | (x * 977 + y * 13)));
+    Tile32 tiled;
     ASSERT_TRUE(tiled.Resize(300, 260));
     ASSERT_TRUE(Stretch32Tile(&tiled, &src, 0, 0, 300, 260, StretchAreaAverage, nullptr));
     CImage32 serial(300, 260);
@@ -292,7 +292,7 @@ TEST(Stretch32Tile, ThreadedAreaAverageMatchesTheSerialStretch) {
 }
 
 TEST(Stretch32, TiledDestinationKeepsFlatTilesOfTheSameColour) {
-    CImageTile<CImage32, 128> src, dst;
+    Tile32 src, dst;
     ASSERT_TRUE(src.Resize(300, 300));
     ASSERT_TRUE(dst.Resize(200, 200));
     ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, 200, 200, StretchBicubic, nullptr));

@@ -19,7 +19,7 @@ uint32_t Value(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 10
 
 template <class Img>
 void SetTiled(Img& img, int x, int y, typename Img::PixelType v) {
-    img.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, v);
+    img.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)->PixelSet(x & neet::kTileMask, y & neet::kTileMask, v);
 }
 
 TEST(RotateLinear, EveryTurnMovesEachPixelToItsPlace) {

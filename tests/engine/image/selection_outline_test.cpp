@@ -16,7 +16,7 @@ namespace {
 using neet::CAnts;
 using neet::TAntsData;
 using neet::TBpp8;
-using Mask = neet::CImageTile<neet::CImage8, 128>;
+using Mask = neet::Tile8;
 
 using Edge = std::tuple<int, int, int>;  // x, y, vertical
 
@@ -28,7 +28,9 @@ std::multiset<Edge> Edges(const CAnts& a) {
 
 void Select(Mask& m, int x0, int y0, int w, int h, uint8_t v = 255) {
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) m.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, TBpp8(v));
+        for (int x = x0; x < x0 + w; ++x)
+            m.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, TBpp8(v));
 }
 
 // Every side between a selected and an unselected pixel, outside counting

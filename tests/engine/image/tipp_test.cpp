@@ -262,7 +262,8 @@ void PaintPattern(TILE& img) {
     using P = typename TILE::PixelType;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
-            img.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, kvtest::Pix<P>(x * 3 + y * 11));
+            img.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, kvtest::Pix<P>(x * 3 + y * 11));
 }
 
 // An axis-aligned texture quad on whole pixels, at scale 1 or 2, so that the
@@ -349,7 +350,8 @@ TEST_F(TippTest, MixedQueueMatchesSerialRunAndDirectDrawing) {
             case 2: {
                 CCircleInfo<TBpp32> info = CircleOf(TBpp32(colour));
                 info.opacity = static_cast<uint8_t>(opacity);
-                const CCirclePos pos{double(Rand(-100, 4100)), double(Rand(-100, 3100)), double(Rand(1, 300))};
+                const CCirclePos pos{static_cast<double>(Rand(-100, 4100)), static_cast<double>(Rand(-100, 3100)),
+                                     static_cast<double>(Rand(1, 300))};
                 ops.push_back({[=](TippFunc* f) { f->FillCircle(info, pos); },
                                [=](Tile32& d) { FillCircle(&info, &d, pos); }});
                 break;
@@ -428,7 +430,7 @@ TEST_F(TippTest, CancelledRunLeavesTheTilesOfLaterTasksAsTheyWere) {
         EXPECT_EQ(done, gCancelledAt < 0) << "multi " << multi;
         for (int task = 0; task < 64; ++task) {
             const uint32_t want = task < drawn ? 0xFF0000FFu : 0xFF808080u;
-            EXPECT_EQ(dst.PixelGet((task % 8) * 128 + 5, (task / 8) * 128 + 7).value, want)
+            EXPECT_EQ(dst.PixelGet((task % 8) * neet::kTileEdge + 5, (task / 8) * neet::kTileEdge + 7).value, want)
                 << "multi " << multi << " task " << task;
         }
     }
