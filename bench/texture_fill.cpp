@@ -5,6 +5,8 @@
 // into 8-bit and 1-bit layers; and beside them a plain nearest repeat of the
 // texture into a linear image of the same size, the floor of what placing
 // texels costs.
+#include "engine/image/texture_fill.h"
+
 #include <benchmark/benchmark.h>
 
 #include <numbers>
@@ -13,7 +15,6 @@
 #include "engine/image/halftone.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
-#include "engine/image/texture_fill.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ void MakeTexture(neet::Tile32& tex, int w, int h) {
     neet::CImage32 linear(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            linear.PixelSet(x, y,
-                            neet::TBpp32(static_cast<uint32_t>(128 + (x * y) % 128) << 24 |
-                                         static_cast<uint32_t>(x & 255) << 16 | static_cast<uint32_t>(y & 255) << 8 |
-                                         static_cast<uint32_t>((x ^ y) & 255)));
+            linear.PixelSet(
+                x, y,
+                neet::TBpp32(static_cast<uint32_t>(128 + (x * y) % 128) << 24 | static_cast<uint32_t>(x & 255) << 16 |
+                             static_cast<uint32_t>(y & 255) << 8 | static_cast<uint32_t>((x ^ y) & 255)));
     tex.Copy(linear);
 }
 
@@ -63,13 +64,13 @@ void BM_TextureFill32(benchmark::State& state) {
     layer.TileAllocPosRect(0, 0, kW, kH);
     const neet::NRECT all(0, 0, kW, kH);
     for (auto _ : state) {
-        neet::FilterTexture32(&layer, nullptr, nullptr, &all, nullptr, &tex, tex.Width(), tex.Height(), &info,
-                              nullptr);
+        neet::FilterTexture32(&layer, nullptr, nullptr, &all, nullptr, &tex, tex.Width(), tex.Height(), &info, nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);
-    state.SetLabel(std::string(cached ? "cached hue" : "per-pixel hue") + (state.range(1) ? ", bilinear" : ", nearest") +
-                   (state.range(2) ? ", 0.7 at 30 deg" : ", zoom 1") + (state.range(3) ? ", threaded" : ", serial"));
+    state.SetLabel(std::string(cached ? "cached hue" : "per-pixel hue") +
+                   (state.range(1) ? ", bilinear" : ", nearest") + (state.range(2) ? ", 0.7 at 30 deg" : ", zoom 1") +
+                   (state.range(3) ? ", threaded" : ", serial"));
 }
 BENCHMARK(BM_TextureFill32)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {1, 0}})

@@ -45,7 +45,9 @@ TBpp32 ShiftHue(TBpp32 c, double hue) {
 
 int TruncInt(double v) {
     v = std::trunc(v);
-    return v >= static_cast<double>(INT_MAX) ? INT_MAX : v <= static_cast<double>(INT_MIN) ? INT_MIN : static_cast<int>(v);
+    return v >= static_cast<double>(INT_MAX)   ? INT_MAX
+           : v <= static_cast<double>(INT_MIN) ? INT_MIN
+                                               : static_cast<int>(v);
 }
 
 int64_t Wrap(int64_t a, int64_t period) {
@@ -109,8 +111,9 @@ void Walk(const typename CFilterTextureThread<TTexture>::Param& p, Paint&& paint
             uint32_t o = 255;
             if (p.mask) {
                 const int64_t mx = maskX + i;
-                o = maskRow && mx >= 0 && mx < maskW ? p.mask->PixelGet(static_cast<int>(mx), static_cast<int>(my)).value
-                                                     : 0;
+                o = maskRow && mx >= 0 && mx < maskW
+                        ? p.mask->PixelGet(static_cast<int>(mx), static_cast<int>(my)).value
+                        : 0;
             }
             if (o != 0) {
                 P texel(0);
@@ -238,12 +241,14 @@ void PaintTile(const typename CFilterTextureThread<TTexture>::Param& p) {
     using Paint = CTexelPaint<TTexture>;
     using P = typename TTexture::PixelType;
     if (p.tile32) {
-        Walk<kBilinear, kRepeat, TTexture>(p, [&](int i, int j, int, int, uint32_t o, P t) { Paint::To32(p, i, j, o, t); });
+        Walk<kBilinear, kRepeat, TTexture>(
+            p, [&](int i, int j, int, int, uint32_t o, P t) { Paint::To32(p, i, j, o, t); });
     } else if (p.tile8) {
-        Walk<kBilinear, kRepeat, TTexture>(p, [&](int i, int j, int, int, uint32_t o, P t) { Paint::To8(p, i, j, o, t); });
-    } else if (p.tile1) {
         Walk<kBilinear, kRepeat, TTexture>(p,
-                                           [&](int i, int j, int X, int Y, uint32_t o, P t) { Paint::To1(p, i, j, X, Y, o, t); });
+                                           [&](int i, int j, int, int, uint32_t o, P t) { Paint::To8(p, i, j, o, t); });
+    } else if (p.tile1) {
+        Walk<kBilinear, kRepeat, TTexture>(
+            p, [&](int i, int j, int X, int Y, uint32_t o, P t) { Paint::To1(p, i, j, X, Y, o, t); });
     }
 }
 
@@ -307,9 +312,8 @@ bool FilterTexture(Tile32* target32, Tile8* target8, Tile1* target1, const NRECT
 
 }  // namespace
 
-bool GetFillTextureVar(const CFilterTextureInfo* info, double w, double h, int* texelX, int* texelY,
-                       int64_t* startU, int64_t* startV, int64_t* stepUX, int64_t* stepVX, int64_t* stepUY,
-                       int64_t* stepVY) {
+bool GetFillTextureVar(const CFilterTextureInfo* info, double w, double h, int* texelX, int* texelY, int64_t* startU,
+                       int64_t* startV, int64_t* stepUX, int64_t* stepVX, int64_t* stepUY, int64_t* stepVY) {
     *texelX = *texelY = 0;
     *startU = *startV = *stepUX = *stepVX = *stepUY = *stepVY = 0;
     if (!info) return false;

@@ -36,15 +36,15 @@ struct CFilterTextureInfo {
     int32_t maskOffsetY = 0;
     int32_t textureOffsetX = 0;  // shift of the texture in texels, turned with it
     int32_t textureOffsetY = 0;
-    double zoom = 1.0;   // enlargement: the texture steps 1 / zoom texels per pixel
-    double angle = 0.0;  // rotation in radians
+    double zoom = 1.0;      // enlargement: the texture steps 1 / zoom texels per pixel
+    double angle = 0.0;     // rotation in radians
     bool bilinear = false;  // bilinear sampling of 32- and 8-bit textures
     bool repeat = true;     // repeat in both directions; otherwise one copy
     int32_t centerX = 0;    // the pixel that shows the texture's centre (the pivot)
     int32_t centerY = 0;
-    bool protectAlpha = false;  // 32-bit targets: move only the colour, keep each alpha
-    bool bilevel = false;       // 8-bit targets: value and opacity become 0 or 255
-    bool tone = false;          // colour textures become black, their darkness the alpha
+    bool protectAlpha = false;                  // 32-bit targets: move only the colour, keep each alpha
+    bool bilevel = false;                       // 8-bit targets: value and opacity become 0 or 255
+    bool tone = false;                          // colour textures become black, their darkness the alpha
     bool (*callback)(CCallbackInfo) = nullptr;  // progress, handed to the fan-out
 };
 
@@ -53,9 +53,8 @@ struct CFilterTextureInfo {
 // (startU + x * stepUX + y * stepUY, startV + x * stepVX + y * stepVY) plus
 // the whole-texel offset (texelX, texelY). False, outputs 0, when the zoom is
 // not a positive number or the angle or scale is not finite.
-bool GetFillTextureVar(const CFilterTextureInfo* info, double w, double h, int* texelX, int* texelY,
-                       int64_t* startU, int64_t* startV, int64_t* stepUX, int64_t* stepVX, int64_t* stepUY,
-                       int64_t* stepVY);
+bool GetFillTextureVar(const CFilterTextureInfo* info, double w, double h, int* texelX, int* texelY, int64_t* startU,
+                       int64_t* startV, int64_t* stepUX, int64_t* stepVX, int64_t* stepUY, int64_t* stepVY);
 
 // Textures up to this many texels get their hue shift once per texel in a
 // cache; larger ones are shifted per painted pixel.
@@ -75,8 +74,8 @@ bool IsFillTextureSlow(const Tile32* texture, const CFilterTextureInfo* info);
 // is used. False when an argument is missing, the settings cannot place the
 // texture (GetFillTextureVar) or the progress callback cancelled.
 bool FilterTexture32(Tile32* target32, Tile8* target8, Tile1* target1, const NRECT* rect, const Tile8* mask,
-                     const Tile32* texture, double textureWidth, double textureHeight,
-                     const CFilterTextureInfo* info, const CDither* dither);
+                     const Tile32* texture, double textureWidth, double textureHeight, const CFilterTextureInfo* info,
+                     const CDither* dither);
 bool FilterTexture8(Tile32* target32, Tile8* target8, Tile1* target1, const NRECT* rect, const Tile8* mask,
                     const Tile8* texture, double textureWidth, double textureHeight, const CFilterTextureInfo* info,
                     const CDither* dither);
@@ -100,7 +99,7 @@ public:
         const Tile8* mask;
         int32_t textureWidth, textureHeight;  // each at least 1
         int32_t tileX, tileY;                 // the tile's first pixel
-        int32_t width, height;  // pixels of the tile inside the target image (1 to 128)
+        int32_t width, height;                // pixels of the tile inside the target image (1 to 128)
         const CDither* dither;
         const CFilterTextureInfo* info;
         const TTexture* texture;  // for colour textures the hue-shifted cache when one was made

@@ -142,8 +142,7 @@ struct SayagataSteps {
     }
 };
 
-void DrawSayagataWith(const SayagataSteps& steps, CImage32& image, double x, double y, TBpp32 pattern,
-                      bool antialias) {
+void DrawSayagataWith(const SayagataSteps& steps, CImage32& image, double x, double y, TBpp32 pattern, bool antialias) {
     Points points{Vec(x, y)};
     Vec pos(x, y);
     for (const SayagataStep& step : kSayagataSteps) {
@@ -286,11 +285,11 @@ void CWagara::Yagasuri(CImage32& image, int f, TBpp32 pattern, TBpp32 ground, bo
     Polygon(image, info, {Vec(0, 0), Vec(F, 0), Vec(F, F)}, pattern);
     Polygon(image, info, {Vec(F + M, 0), Vec(2 * F + M, 0), Vec(F + M, F)}, pattern);
     image.Fill(f, f, m, L + f, pattern, 255);
-    Polygon(image, info, {Vec(0, F + LL), Vec(F, 2 * F + LL), Vec(F, 2 * F + 2 * LL), Vec(0, 2 * F + 2 * LL)},
-            pattern);
-    Polygon(image, info,
-            {Vec(2 * F + M, F + LL), Vec(2 * F + M, 2 * F + 2 * LL), Vec(F + M, 2 * F + 2 * LL), Vec(F + M, 2 * F + LL)},
-            pattern);
+    Polygon(image, info, {Vec(0, F + LL), Vec(F, 2 * F + LL), Vec(F, 2 * F + 2 * LL), Vec(0, 2 * F + 2 * LL)}, pattern);
+    Polygon(
+        image, info,
+        {Vec(2 * F + M, F + LL), Vec(2 * F + M, 2 * F + 2 * LL), Vec(F + M, 2 * F + 2 * LL), Vec(F + M, 2 * F + LL)},
+        pattern);
     Polygon(image, info, {Vec(2 * F + M, 0), Vec(3 * F + M, F), Vec(3 * F + M, 2 * F + LL), Vec(2 * F + M, F + LL)},
             pattern);
     Polygon(image, info, {Vec(WW, 0), Vec(WW, F + LL), Vec(WW - F, 2 * F + LL), Vec(WW - F, F)}, pattern);
@@ -344,8 +343,7 @@ void CWagara::HishiSeigaiha(CImage32& image, int s, TBpp32 pattern, TBpp32 groun
     Polyline(image, info, {Vec(S / 2, 3 * S / 4), Vec(S, S / 2), Vec(3 * S / 2, 3 * S / 4)}, w, pattern);
     Polyline(image, info, {Vec(3 * S / 4, 7 * S / 8), Vec(S, 3 * S / 4), Vec(5 * S / 4, 7 * S / 8)}, w, pattern);
     for (int i = 1; i <= 3; ++i) {
-        Stroke(image, info, Vec(i * S / 4, S / 2 - i * S / 8), Vec(i * S / 4 - 2 * S, -S / 2 - i * S / 8), h,
-               pattern);
+        Stroke(image, info, Vec(i * S / 4, S / 2 - i * S / 8), Vec(i * S / 4 - 2 * S, -S / 2 - i * S / 8), h, pattern);
         Stroke(image, info, Vec(S + i * S / 4, i * S / 8), Vec(3 * S + i * S / 4, i * S / 8 - S), h, pattern);
     }
 }

@@ -87,15 +87,16 @@ TEST(TextureFill, PlacesTurnsAndZoomsTheTexture) {
         {"quarter turn", [](CFilterTextureInfo& s) { s.angle = kPi / 2; }, 1, 0, 2, 1},
         {"quarter turn, down", [](CFilterTextureInfo& s) { s.angle = kPi / 2; }, 0, 1, 3, 2},
         {"texture offset", [](CFilterTextureInfo& s) { s.textureOffsetX = 1; }, 0, 0, 3, 2},
-        {"texture offset turns with it",
-         [](CFilterTextureInfo& s) { s.textureOffsetX = 1, s.angle = kPi / 2; }, 0, 0, 2, 1},
+        {"texture offset turns with it", [](CFilterTextureInfo& s) { s.textureOffsetX = 1, s.angle = kPi / 2; }, 0, 0,
+         2, 1},
         {"scale below 1 scales centre and offset",
          [](CFilterTextureInfo& s) { s.scale = 0.5, s.centerX = 8, s.textureOffsetX = 2; }, 4, 0, 3, 2},
-        {"scale above 1 keeps the centre",
-         [](CFilterTextureInfo& s) { s.scale = 2, s.centerX = 8; }, 8, 0, 2, 2},
+        {"scale above 1 keeps the centre", [](CFilterTextureInfo& s) { s.scale = 2, s.centerX = 8; }, 8, 0, 2, 2},
         {"one copy", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = s.centerY = 2; }, 3, 3, 3, 3},
-        {"one copy, beyond it", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = s.centerY = 2; }, 4, 0, -1, -1},
-        {"one copy, below it", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = s.centerY = 2; }, 0, 4, -1, -1},
+        {"one copy, beyond it", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = s.centerY = 2; }, 4, 0, -1,
+         -1},
+        {"one copy, below it", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = s.centerY = 2; }, 0, 4, -1,
+         -1},
         {"one copy, left of it", [](CFilterTextureInfo& s) { s.repeat = false, s.centerX = 6; }, 3, 0, -1, -1},
     };
     Tile32 tex;
@@ -427,9 +428,9 @@ TEST(TextureFill, EightBitTargetsTakeDensityWeightedByAlphaOpacityAndMask) {
 
 TEST(TextureFill, MaskIsReadAtThePixelPlusTheMaskOffset) {
     struct Case {
-        int mx, my;    // the one selected mask pixel
-        int ox, oy;    // mask offset
-        int px, py;    // the one painted layer pixel
+        int mx, my;  // the one selected mask pixel
+        int ox, oy;  // mask offset
+        int px, py;  // the one painted layer pixel
     } const cases[] = {{5, 6, 3, 4, 2, 2}, {0, 0, -1, -1, 1, 1}, {9, 0, 0, 0, 9, 0}};
     Tile32 tex;
     Flat(tex, 2, 2, TBpp32(0xFF0000FFu));
@@ -651,8 +652,9 @@ TEST_F(TextureFillReference, MatchesTheRulesPixelForPixel) {
             s.maskOffsetX = offset(rng);
             s.maskOffsetY = offset(rng);
         }
-        const NRECT rect(std::uniform_int_distribution<int>(-30, 200)(rng), std::uniform_int_distribution<int>(-30, 150)(rng),
-                         std::uniform_int_distribution<int>(1, 200)(rng), std::uniform_int_distribution<int>(1, 120)(rng));
+        const NRECT rect(
+            std::uniform_int_distribution<int>(-30, 200)(rng), std::uniform_int_distribution<int>(-30, 150)(rng),
+            std::uniform_int_distribution<int>(1, 200)(rng), std::uniform_int_distribution<int>(1, 120)(rng));
 
         // The ground: random pixels in every target kind.
         CImage32 g32(W, H);

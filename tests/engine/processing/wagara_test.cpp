@@ -61,9 +61,16 @@ TEST(Wagara, TileSizesFollowTheSizeArgument) {
         const int s = size, f = size / 2, k = size / 2;
         const double S = s;
         switch (index) {
-            case 0: case 1: return {2 * s, s};
-            case 2: case 8: case 9: case 14: case 16: return {s, s};
-            case 3: case 7: case 11: return {2 * s, 2 * s};
+            case 0:
+            case 1: return {2 * s, s};
+            case 2:
+            case 8:
+            case 9:
+            case 14:
+            case 16: return {s, s};
+            case 3:
+            case 7:
+            case 11: return {2 * s, 2 * s};
             case 4: return {4 * f + 2 * (f / 5), 6 * f};
             case 5: return {4 * f + 2 * (f / 5), 8 * f};
             case 6: return {s, static_cast<int>(1.7320508075688772 * S)};
@@ -89,17 +96,17 @@ TEST(Wagara, TileSizesFollowTheSizeArgument) {
     struct Case {
         int index, size, w, h;
     } const cases[] = {
-        {6, 32, 32, 55},     // Uroko: sqrt(3) x 32 = 55.43
-        {4, 12, 26, 36},     // Yagasuri f = 6, m = 1, short arrows
-        {5, 13, 26, 48},     // long arrows
-        {15, 32, 69, 80},    // Sayagata: 10a = 69.28
-        {15, 13, 28, 32},    // 20b = 32.4999..., below the half
-        {10, 104, 180, 312}, // Kikkou s = 52: k = 90
-        {10, 181, 310, 540}, // s = 90: k = 155
-        {12, 32, 110, 64},   // Asanoha: 2 sqrt(3) x 32 = 110.85
-        {13, 32, 32, 80},    // Tatewaku
-        {13, 0, 1, 1},       // no rows: the resize raises the sides to 1
-        {17, 32, 67, 32},    // Higaki: 2.1 x 32 = 67.2
+        {6, 32, 32, 55},      // Uroko: sqrt(3) x 32 = 55.43
+        {4, 12, 26, 36},      // Yagasuri f = 6, m = 1, short arrows
+        {5, 13, 26, 48},      // long arrows
+        {15, 32, 69, 80},     // Sayagata: 10a = 69.28
+        {15, 13, 28, 32},     // 20b = 32.4999..., below the half
+        {10, 104, 180, 312},  // Kikkou s = 52: k = 90
+        {10, 181, 310, 540},  // s = 90: k = 155
+        {12, 32, 110, 64},    // Asanoha: 2 sqrt(3) x 32 = 110.85
+        {13, 32, 32, 80},     // Tatewaku
+        {13, 0, 1, 1},        // no rows: the resize raises the sides to 1
+        {17, 32, 67, 32},     // Higaki: 2.1 x 32 = 67.2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pattern " << c.index << " size " << c.size);
@@ -279,10 +286,10 @@ TEST(Wagara, SuribittaStencilsItsSquareAtHalfStrength) {
 TEST(Wagara, HundouCutsTwoOppositeCorners) {
     CImage32 img;
     CWagara::Hundou(img, 32, kPattern, kGround, true);
-    EXPECT_EQ(img.PixelGet(8, 8), kGround);      // top left: cut
-    EXPECT_EQ(img.PixelGet(23, 23), kGround);    // bottom right: cut
-    EXPECT_EQ(img.PixelGet(23, 8), kPattern);    // top right: kept
-    EXPECT_EQ(img.PixelGet(8, 23), kPattern);    // bottom left: kept
+    EXPECT_EQ(img.PixelGet(8, 8), kGround);    // top left: cut
+    EXPECT_EQ(img.PixelGet(23, 23), kGround);  // bottom right: cut
+    EXPECT_EQ(img.PixelGet(23, 8), kPattern);  // top right: kept
+    EXPECT_EQ(img.PixelGet(8, 23), kPattern);  // bottom left: kept
 }
 
 // The alpha values of a pattern over a transparent ground.
@@ -316,13 +323,12 @@ TEST(Wagara, SmoothingOfEachPattern) {
         int size;
         Smoothing smoothing;
     } const cases[] = {
-        {11, 13, kHard},  // Ichimatsu: always whole pixels
-        {11, 32, kHard},
-        {10, 104, kSubRows},  // Kikkou
-        {12, 32, kSubRows},   // Asanoha
-        {15, 32, kSubRows},   // Sayagata
-        {17, 32, kSubRows},   // Higaki
-        {1, 32, kSpanEnds},   // Hishi Seigaiha
+        {11, 13, kHard},                          // Ichimatsu: always whole pixels
+        {11, 32, kHard},    {10, 104, kSubRows},  // Kikkou
+        {12, 32, kSubRows},                       // Asanoha
+        {15, 32, kSubRows},                       // Sayagata
+        {17, 32, kSubRows},                       // Higaki
+        {1, 32, kSpanEnds},                       // Hishi Seigaiha
     };
     const std::set<int> subRows = SubRowLevels();
     for (const Case& c : cases) {
@@ -348,12 +354,12 @@ TEST(Wagara, SmoothingOfEachPattern) {
 
 TEST(Wagara, KikkouTruncatesItsInnerHexagonAndLineWidths) {
     struct Case {
-        int s;        // the size argument: half the dialog's size
-        int cy;       // the tile's centre row
-        int x0;       // the row from the centre column to the right edge
+        int s;   // the size argument: half the dialog's size
+        int cy;  // the tile's centre row
+        int x0;  // the row from the centre column to the right edge
         const char* centreRow;
-        int column;   // the last column of the inner ring's right strip
-        int firstRow; // the first row of that strip above the centre
+        int column;    // the last column of the inner ring's right strip
+        int firstRow;  // the first row of that strip above the centre
     } const cases[] = {
         // k = 90, inner half width 62 and half side 36, lines e = 10 and 30:
         // the inner strip spans 147 to 156, the outer one 165 to 179.
@@ -545,8 +551,8 @@ Points Offset(const Points& p, double d) {
         const Vec& cur = p[i];
         const Vec& next = p[(i + 1) % n];
         const Vec n0 = Normal(prev, cur), n1 = Normal(cur, next);
-        r.push_back(Meet({prev.x + out * n0.x, prev.y + out * n0.y}, cur - prev, {cur.x + out * n1.x, cur.y + out * n1.y},
-                         next - cur));
+        r.push_back(Meet({prev.x + out * n0.x, prev.y + out * n0.y}, cur - prev,
+                         {cur.x + out * n1.x, cur.y + out * n1.y}, next - cur));
     }
     return r;
 }
@@ -622,8 +628,8 @@ Reference ReferenceOf(int index, int s) {
             r.w = r.h = s;
             for (const Vec& c : {Vec(0, 0), Vec(S, 0), Vec(0, S), Vec(S, S), Vec(h, h)}) e.Disc(c.x, c.y, h);
             r.cover = [=](double x, double y) {
-                const bool corner = InDisc(0, 0, h, x, y) || InDisc(S, 0, h, x, y) || InDisc(0, S, h, x, y) ||
-                                    InDisc(S, S, h, x, y);
+                const bool corner =
+                    InDisc(0, 0, h, x, y) || InDisc(S, 0, h, x, y) || InDisc(0, S, h, x, y) || InDisc(S, S, h, x, y);
                 return corner && InDisc(h, h, h, x, y) ? 1 : 0;
             };
             return r;
@@ -675,8 +681,10 @@ Reference ReferenceOf(int index, int s) {
             const int g = s / 16, b = s / 8;
             StrokeSet set;
             for (int i = 0; i < 4; ++i) {
-                for (const Vec& o : {Vec(0, 0), Vec(S, S)}) set.fills.push_back(Rect(o.x + g, o.y + g + 2 * b * i, s - b, b));
-                for (const Vec& o : {Vec(S, 0), Vec(0, S)}) set.fills.push_back(Rect(o.x + g + 2 * b * i, o.y + g, b, s - b));
+                for (const Vec& o : {Vec(0, 0), Vec(S, S)})
+                    set.fills.push_back(Rect(o.x + g, o.y + g + 2 * b * i, s - b, b));
+                for (const Vec& o : {Vec(S, 0), Vec(0, S)})
+                    set.fills.push_back(Rect(o.x + g + 2 * b * i, o.y + g, b, s - b));
             }
             return StrokeReference(r.w, r.h, set);
         }
@@ -685,22 +693,25 @@ Reference ReferenceOf(int index, int s) {
             const int f = s / 2, m = f / 5, L = index == 5 ? 3 * f : 2 * f, W = 4 * f + 2 * m;
             const double F = f, M = m, LL = L;
             StrokeSet set;
-            set.fills = {{{0, 0}, {F, 0}, {F, F}},
-                         {{F + M, 0}, {2 * F + M, 0}, {F + M, F}},
-                         Rect(f, f, m, L + f),
-                         {{0, F + LL}, {F, 2 * F + LL}, {F, 2 * F + 2 * LL}, {0, 2 * F + 2 * LL}},
-                         {{2 * F + M, F + LL}, {2 * F + M, 2 * F + 2 * LL}, {F + M, 2 * F + 2 * LL}, {F + M, 2 * F + LL}},
-                         {{2 * F + M, 0}, {3 * F + M, F}, {3 * F + M, 2 * F + LL}, {2 * F + M, F + LL}},
-                         {{double(W), 0}, {double(W), F + LL}, {W - F, 2 * F + LL}, {W - F, F}},
-                         Rect(3 * f + m, 0, m, f),
-                         Rect(3 * f + m, 2 * f + L, m, L)};
+            set.fills = {
+                {{0, 0}, {F, 0}, {F, F}},
+                {{F + M, 0}, {2 * F + M, 0}, {F + M, F}},
+                Rect(f, f, m, L + f),
+                {{0, F + LL}, {F, 2 * F + LL}, {F, 2 * F + 2 * LL}, {0, 2 * F + 2 * LL}},
+                {{2 * F + M, F + LL}, {2 * F + M, 2 * F + 2 * LL}, {F + M, 2 * F + 2 * LL}, {F + M, 2 * F + LL}},
+                {{2 * F + M, 0}, {3 * F + M, F}, {3 * F + M, 2 * F + LL}, {2 * F + M, F + LL}},
+                {{double(W), 0}, {double(W), F + LL}, {W - F, 2 * F + LL}, {W - F, F}},
+                Rect(3 * f + m, 0, m, f),
+                Rect(3 * f + m, 2 * f + L, m, L)};
             return StrokeReference(W, 2 * f + 2 * L, set);
         }
         case 6: {  // Uroko
             const int t = static_cast<int>(std::sqrt(3.0) * S);
             const double k = t / 2;
             StrokeSet set;
-            set.fills = {{{h, 0}, {S, k}, {0, k}}, {{0, k}, {h, double(t)}, {0, double(t)}}, {{S, k}, {S, double(t)}, {h, double(t)}}};
+            set.fills = {{{h, 0}, {S, k}, {0, k}},
+                         {{0, k}, {h, double(t)}, {0, double(t)}},
+                         {{S, k}, {S, double(t)}, {h, double(t)}}};
             return StrokeReference(s, t, set);
         }
         case 7: {  // Chidori
@@ -729,7 +740,8 @@ Reference ReferenceOf(int index, int s) {
             set.fills.push_back(StrokeOutline({{S / 2, 3 * S / 4}, {S, S / 2}, {3 * S / 2, 3 * S / 4}}, w));
             set.fills.push_back(StrokeOutline({{3 * S / 4, 7 * S / 8}, {S, 3 * S / 4}, {5 * S / 4, 7 * S / 8}}, w));
             for (int i = 1; i <= 3; ++i) {
-                set.fills.push_back(StrokeQuad({i * S / 4, S / 2 - i * S / 8}, {i * S / 4 - 2 * S, -S / 2 - i * S / 8}, w / 2));
+                set.fills.push_back(
+                    StrokeQuad({i * S / 4, S / 2 - i * S / 8}, {i * S / 4 - 2 * S, -S / 2 - i * S / 8}, w / 2));
                 set.fills.push_back(StrokeQuad({S + i * S / 4, i * S / 8}, {3 * S + i * S / 4, i * S / 8 - S}, w / 2));
             }
             return StrokeReference(2 * s, s, set);
@@ -741,7 +753,8 @@ Reference ReferenceOf(int index, int s) {
             const double cx = k, cy = 3 * Q;
             const double ew = static_cast<int>(0.2 * Q), k7 = static_cast<int>(0.7 * k), s7 = static_cast<int>(0.7 * Q);
             auto hexagon = [](double x, double y, double p, double hq) {
-                return Points{{x - p, y - hq}, {x, y - 2 * hq}, {x + p, y - hq}, {x + p, y + hq}, {x, y + 2 * hq}, {x - p, y + hq}};
+                return Points{{x - p, y - hq}, {x, y - 2 * hq}, {x + p, y - hq},
+                              {x + p, y + hq}, {x, y + 2 * hq}, {x - p, y + hq}};
             };
             StrokeSet set;
             set.rings.push_back(RingOf(hexagon(cx, cy, k, Q), 3 * ew));
@@ -755,14 +768,18 @@ Reference ReferenceOf(int index, int s) {
             const int k = static_cast<int>(2 * std::sqrt(3.0) * S);
             const double K = k, cx = K / 2, hw = S / 30;
             StrokeSet set;
-            for (const auto& [a, b] : {std::pair{Vec(cx, 0), Vec(cx, 3 * S)}, {Vec(0, 0), Vec(0, 3 * S)},
-                                       {Vec(K, 0), Vec(K, 3 * S)}, {Vec(0, 0), Vec(K, 2 * S)}, {Vec(0, 2 * S), Vec(K, 0)}})
+            for (const auto& [a, b] : {std::pair{Vec(cx, 0), Vec(cx, 3 * S)},
+                                       {Vec(0, 0), Vec(0, 3 * S)},
+                                       {Vec(K, 0), Vec(K, 3 * S)},
+                                       {Vec(0, 0), Vec(K, 2 * S)},
+                                       {Vec(0, 2 * S), Vec(K, 0)}})
                 set.fills.push_back(StrokeQuad(a, b, hw));
             const double t = S * std::tan(M_PI / 6) / 2, q = cx / 2, rr = cx / 2 + cx;
             const Vec c(cx, S);
-            for (const Points& p : {Points{c, {q - t, S}, {0, 0}, {q + t, 0}}, Points{c, {rr + t, S}, {K, 0}, {rr - t, 0}},
-                                    Points{c, {q - t, S}, {0, 2 * S}, {q + t, 2 * S}},
-                                    Points{c, {rr + t, S}, {K, 2 * S}, {rr - t, 2 * S}}})
+            for (const Points& p :
+                 {Points{c, {q - t, S}, {0, 0}, {q + t, 0}}, Points{c, {rr + t, S}, {K, 0}, {rr - t, 0}},
+                  Points{c, {q - t, S}, {0, 2 * S}, {q + t, 2 * S}},
+                  Points{c, {rr + t, S}, {K, 2 * S}, {rr - t, 2 * S}}})
                 set.rings.push_back(RingOf(p, 2 * hw));
             return StrokeReference(k, 2 * s, set);
         }
@@ -770,9 +787,11 @@ Reference ReferenceOf(int index, int s) {
             const int W = static_cast<int>(2.1 * S);
             const double E = W, hw = S / 24;
             StrokeSet set;
-            for (const auto& [a, b] :
-                 {std::pair{Vec(E / 2, S), Vec(E, 0)}, {Vec(E / 2, S), Vec(0, 0)}, {Vec(3 * E / 4, S / 2), Vec(E / 4, -S / 2)},
-                  {Vec(E / 4, S / 2), Vec(-E / 4, 3 * S / 2)}, {Vec(E / 2, 2 * S), Vec(3 * E / 2, 0)}})
+            for (const auto& [a, b] : {std::pair{Vec(E / 2, S), Vec(E, 0)},
+                                       {Vec(E / 2, S), Vec(0, 0)},
+                                       {Vec(3 * E / 4, S / 2), Vec(E / 4, -S / 2)},
+                                       {Vec(E / 4, S / 2), Vec(-E / 4, 3 * S / 2)},
+                                       {Vec(E / 2, 2 * S), Vec(3 * E / 2, 0)}})
                 set.fills.push_back(StrokeQuad(a, b, hw));
             return StrokeReference(W, s, set);
         }
