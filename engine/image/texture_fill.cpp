@@ -1,11 +1,11 @@
 #include "engine/image/texture_fill.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/numeric.h"
 #include "engine/base/pixel.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel_inline.h"
@@ -41,18 +41,6 @@ TBpp32 ShiftHue(TBpp32 c, double hue) {
     if (h < 0.0) h += 360.0;
     HLS2RGB(h, l, s, c);
     return c;
-}
-
-int TruncInt(double v) {
-    v = std::trunc(v);
-    return v >= static_cast<double>(INT_MAX)   ? INT_MAX
-           : v <= static_cast<double>(INT_MIN) ? INT_MIN
-                                               : static_cast<int>(v);
-}
-
-int64_t Wrap(int64_t a, int64_t period) {
-    const int64_t r = a % period;
-    return r < 0 ? r + period : r;
 }
 
 // a + b * c + d * e + f without overflow, saturated to +-2^62: a position that
@@ -91,12 +79,14 @@ void Walk(const typename CFilterTextureThread<TTexture>::Param& p, Paint&& paint
         // Whole periods change nothing in a repeating texture; stepping
         // inside one period needs one subtraction per step instead of a
         // division per texel.
-        rowU = Wrap(rowU, periodU);
-        rowV = Wrap(rowV, periodV);
-        stepUX = Wrap(stepUX, periodU);
-        stepVX = Wrap(stepVX, periodV);
-        stepUY = Wrap(stepUY, periodU);
-        stepVY = Wrap(stepVY, periodV);
+        const auto inU = [&](int64_t a) { return IMod(a, static_cast<uint64_t>(periodU)); };
+        const auto inV = [&](int64_t a) { return IMod(a, static_cast<uint64_t>(periodV)); };
+        rowU = inU(rowU);
+        rowV = inV(rowV);
+        stepUX = inU(stepUX);
+        stepVX = inV(stepVX);
+        stepUY = inU(stepUY);
+        stepVY = inV(stepVY);
     }
     const int64_t maskX = int64_t{p.tileX} + info.maskOffsetX;
     const int64_t maskY = int64_t{p.tileY} + info.maskOffsetY;
@@ -270,8 +260,8 @@ bool PaintTarget(TTarget* target, const NRECT* rect, const typename CFilterTextu
         if constexpr (std::is_same_v<TTarget, Tile1>) p.tile1 = t.tile;
         p.tileX = t.x;
         p.tileY = t.y;
-        p.width = std::min(TTarget::kTile, target->Width() - t.x);
-        p.height = std::min(TTarget::kTile, target->Height() - t.y);
+        p.width = std::min(kTileEdge, target->Width() - t.x);
+        p.height = std::min(kTileEdge, target->Height() - t.y);
         params.push_back(p);
     }
     return RunTileJobs<typename Thread::Param, &Thread::Func>(params, base.info->callback);
@@ -323,8 +313,8 @@ bool GetFillTextureVar(const CFilterTextureInfo* info, double w, double h, int* 
     if (!(h >= 1.0)) h = 1.0;
     const double k = 1.0 / zoom;
     const double c = std::cos(angle), sn = std::sin(angle);
-    *texelX = TruncInt((info->textureOffsetX * c + info->textureOffsetY * sn) * s);
-    *texelY = TruncInt((-info->textureOffsetX * sn + info->textureOffsetY * c) * s);
+    *texelX = TruncSat((info->textureOffsetX * c + info->textureOffsetY * sn) * s);
+    *texelY = TruncSat((-info->textureOffsetX * sn + info->textureOffsetY * c) * s);
     double pu = info->centerX * c + info->centerY * sn;
     double pv = -info->centerX * sn + info->centerY * c;
     if (s < 1.0) {

@@ -32,24 +32,24 @@ constexpr TBpp32 kNone(0u);
 // The pattern dialog's type list: what it calls for each index.
 void Generate(int index, CImage32& img, int size, TBpp32 pattern, TBpp32 ground, bool aa, int density = 40) {
     switch (index) {
-        case 0: CWagara::Seigaiha(img, size, pattern, ground, aa); break;
-        case 1: CWagara::HishiSeigaiha(img, size, pattern, ground, aa); break;
-        case 2: CWagara::Sippou(img, size, pattern, ground, aa); break;
-        case 3: CWagara::Sangi(img, size, pattern, ground, aa); break;
-        case 4: CWagara::Yagasuri(img, size / 2, pattern, ground, false, aa); break;
-        case 5: CWagara::Yagasuri(img, size / 2, pattern, ground, true, aa); break;
-        case 6: CWagara::Uroko(img, size, pattern, ground, aa); break;
-        case 7: CWagara::Chidori(img, size, pattern, ground, aa); break;
-        case 8: CWagara::Mizutama(img, size, pattern, ground, density, aa); break;
-        case 9: CWagara::Suribitta(img, size, pattern, ground, aa); break;
-        case 10: CWagara::Kikkou(img, size / 2, pattern, ground, aa); break;
-        case 11: CWagara::Ichimatsu(img, size, pattern, ground); break;
-        case 12: CWagara::Asanoha(img, size, pattern, ground, aa); break;
-        case 13: CWagara::Tatewaku(img, size, pattern, ground, aa); break;
-        case 14: CWagara::Hundou(img, size, pattern, ground, aa); break;
-        case 15: CWagara::Sayagata(img, size, pattern, ground, aa); break;
-        case 16: CWagara::Sippou2(img, size, pattern, ground, aa); break;  // no dialog entry
-        case 17: CWagara::Higaki(img, size, pattern, ground, aa); break;   // no dialog entry
+    case 0: CWagara::Seigaiha(img, size, pattern, ground, aa); break;
+    case 1: CWagara::HishiSeigaiha(img, size, pattern, ground, aa); break;
+    case 2: CWagara::Sippou(img, size, pattern, ground, aa); break;
+    case 3: CWagara::Sangi(img, size, pattern, ground, aa); break;
+    case 4: CWagara::Yagasuri(img, size / 2, pattern, ground, false, aa); break;
+    case 5: CWagara::Yagasuri(img, size / 2, pattern, ground, true, aa); break;
+    case 6: CWagara::Uroko(img, size, pattern, ground, aa); break;
+    case 7: CWagara::Chidori(img, size, pattern, ground, aa); break;
+    case 8: CWagara::Mizutama(img, size, pattern, ground, density, aa); break;
+    case 9: CWagara::Suribitta(img, size, pattern, ground, aa); break;
+    case 10: CWagara::Kikkou(img, size / 2, pattern, ground, aa); break;
+    case 11: CWagara::Ichimatsu(img, size, pattern, ground); break;
+    case 12: CWagara::Asanoha(img, size, pattern, ground, aa); break;
+    case 13: CWagara::Tatewaku(img, size, pattern, ground, aa); break;
+    case 14: CWagara::Hundou(img, size, pattern, ground, aa); break;
+    case 15: CWagara::Sayagata(img, size, pattern, ground, aa); break;
+    case 16: CWagara::Sippou2(img, size, pattern, ground, aa); break;  // no dialog entry
+    case 17: CWagara::Higaki(img, size, pattern, ground, aa); break;   // no dialog entry
     }
 }
 constexpr int kPatterns = 18;
@@ -61,24 +61,24 @@ TEST(Wagara, TileSizesFollowTheSizeArgument) {
         const int s = size, f = size / 2, k = size / 2;
         const double S = s;
         switch (index) {
-            case 0:
-            case 1: return {2 * s, s};
-            case 2:
-            case 8:
-            case 9:
-            case 14:
-            case 16: return {s, s};
-            case 3:
-            case 7:
-            case 11: return {2 * s, 2 * s};
-            case 4: return {4 * f + 2 * (f / 5), 6 * f};
-            case 5: return {4 * f + 2 * (f / 5), 8 * f};
-            case 6: return {s, static_cast<int>(1.7320508075688772 * S)};
-            case 10: return {2 * static_cast<int>(1.7320508075688772 * k), 6 * k};
-            case 12: return {static_cast<int>((S + S) * 1.7320508075688772), 2 * s};
-            case 13: return {s, static_cast<int>(2.5 * S)};
-            case 15: return {static_cast<int>(std::lround(5 * 1.7320508075688772 * S / 4)), static_cast<int>(2.5 * S)};
-            case 17: return {static_cast<int>(2.1 * S), s};
+        case 0:
+        case 1: return {2 * s, s};
+        case 2:
+        case 8:
+        case 9:
+        case 14:
+        case 16: return {s, s};
+        case 3:
+        case 7:
+        case 11: return {2 * s, 2 * s};
+        case 4: return {4 * f + 2 * (f / 5), 6 * f};
+        case 5: return {4 * f + 2 * (f / 5), 8 * f};
+        case 6: return {s, static_cast<int>(1.7320508075688772 * S)};
+        case 10: return {2 * static_cast<int>(1.7320508075688772 * k), 6 * k};
+        case 12: return {static_cast<int>((S + S) * 1.7320508075688772), 2 * s};
+        case 13: return {s, static_cast<int>(2.5 * S)};
+        case 15: return {static_cast<int>(std::lround(5 * 1.7320508075688772 * S / 4)), static_cast<int>(2.5 * S)};
+        case 17: return {static_cast<int>(2.1 * S), s};
         }
         return {0, 0};
     };
@@ -338,9 +338,9 @@ TEST(Wagara, SmoothingOfEachPattern) {
         const std::set<int> a = Alphas(img);
         const bool quarters = std::includes(subRows.begin(), subRows.end(), a.begin(), a.end());
         switch (c.smoothing) {
-            case kHard: EXPECT_EQ(a, (std::set<int>{0, 255})); break;
-            case kSubRows: EXPECT_TRUE(quarters && a.count(63) && a.count(191)); break;
-            case kSpanEnds: EXPECT_FALSE(quarters); break;
+        case kHard: EXPECT_EQ(a, (std::set<int>{0, 255})); break;
+        case kSubRows: EXPECT_TRUE(quarters && a.count(63) && a.count(191)); break;
+        case kSpanEnds: EXPECT_FALSE(quarters); break;
         }
     }
     // Vertical edges stay hard: Kikkou's row through the centre, and Asanoha's
@@ -610,198 +610,196 @@ Reference ReferenceOf(int index, int s) {
     Reference r;
     Shapes& e = r.edges;
     switch (index) {
-        case 0: {  // Seigaiha: four scallops into a mask, the later over the earlier
-            r.w = 2 * s, r.h = s;
-            const Vec centres[4] = {{S, h}, {0, 2 * h}, {2 * S, 2 * h}, {S, S + h}};
+    case 0: {  // Seigaiha: four scallops into a mask, the later over the earlier
+        r.w = 2 * s, r.h = s;
+        const Vec centres[4] = {{S, h}, {0, 2 * h}, {2 * S, 2 * h}, {S, S + h}};
+        for (const Vec& c : centres)
+            for (int i = 0; i < 6; ++i) e.Disc(c.x, c.y, (6 - i) * S / 6);
+        r.cover = [=](double x, double y) {
+            int m = 0;
             for (const Vec& c : centres)
-                for (int i = 0; i < 6; ++i) e.Disc(c.x, c.y, (6 - i) * S / 6);
-            r.cover = [=](double x, double y) {
-                int m = 0;
-                for (const Vec& c : centres)
-                    for (int i = 0; i < 6; ++i)
-                        if (InDisc(c.x, c.y, (6 - i) * S / 6, x, y)) m = i % 2 == 0;
-                return m;
-            };
-            return r;
+                for (int i = 0; i < 6; ++i)
+                    if (InDisc(c.x, c.y, (6 - i) * S / 6, x, y)) m = i % 2 == 0;
+            return m;
+        };
+        return r;
+    }
+    case 2: {  // Sippou: the petals of the centre circle over the corner circles
+        r.w = r.h = s;
+        for (const Vec& c : {Vec(0, 0), Vec(S, 0), Vec(0, S), Vec(S, S), Vec(h, h)}) e.Disc(c.x, c.y, h);
+        r.cover = [=](double x, double y) {
+            const bool corner = InDisc(0, 0, h, x, y) || InDisc(S, 0, h, x, y) || InDisc(0, S, h, x, y) ||
+                                InDisc(S, S, h, x, y);
+            return corner && InDisc(h, h, h, x, y) ? 1 : 0;
+        };
+        return r;
+    }
+    case 16: {  // Sippou2: rings between 0.93 r and 1.07 r
+        r.w = r.h = s;
+        const Vec centres[5] = {{h, h}, {0, 0}, {S, 0}, {0, S}, {S, S}};
+        for (const Vec& c : centres) e.Disc(c.x, c.y, 1.07 * h), e.Disc(c.x, c.y, 0.93 * h);
+        r.cover = [=](double x, double y) {
+            for (const Vec& c : centres)
+                if (InDisc(c.x, c.y, 1.07 * h, x, y) && !InDisc(c.x, c.y, 0.93 * h, x, y)) return 1;
+            return 0;
+        };
+        return r;
+    }
+    case 8: {  // Mizutama at density 40: radius 0.2 s
+        r.w = r.h = s;
+        const Vec centres[5] = {{0, 0}, {S, 0}, {0, S}, {S, S}, {S / 2, S / 2}};
+        for (const Vec& c : centres) e.Disc(c.x, c.y, 0.2 * S);
+        r.cover = [=](double x, double y) {
+            for (const Vec& c : centres)
+                if (InDisc(c.x, c.y, 0.2 * S, x, y)) return 1;
+            return 0;
+        };
+        return r;
+    }
+    case 14: {  // Hundou
+        r.w = r.h = s;
+        e.Disc(S / 2, S / 2, S / 2), e.Disc(0, 0, S / 2), e.Disc(S, S, S / 2);
+        r.cover = [=](double x, double y) {
+            return InDisc(S / 2, S / 2, S / 2, x, y) && !InDisc(0, 0, S / 2, x, y) && !InDisc(S, S, S / 2, x, y);
+        };
+        return r;
+    }
+    case 9: {  // Suribitta: the square at half strength, the dot over it
+        r.w = r.h = s;
+        neet::CShape shape;
+        shape.RoundRect(S / 2, S / 2, 0.85 * S, 0.85 * S, 0, 0.4);
+        e.Polygon(shape.vertex);
+        e.Disc(S / 2, S / 2, 0.15 * S);
+        const Points square = shape.vertex;
+        r.cover = [=](double x, double y) {
+            return InDisc(S / 2, S / 2, 0.15 * S, x, y) ? 1 : InPolygon(square, x, y) ? 2 : 0;
+        };
+        return r;
+    }
+    case 3: {  // Sangi, hard edges: g = s / 16, e = s / 8
+        r.w = r.h = 2 * s;
+        const int g = s / 16, b = s / 8;
+        StrokeSet set;
+        for (int i = 0; i < 4; ++i) {
+            for (const Vec& o : {Vec(0, 0), Vec(S, S)})
+                set.fills.push_back(Rect(o.x + g, o.y + g + 2 * b * i, s - b, b));
+            for (const Vec& o : {Vec(S, 0), Vec(0, S)})
+                set.fills.push_back(Rect(o.x + g + 2 * b * i, o.y + g, b, s - b));
         }
-        case 2: {  // Sippou: the petals of the centre circle over the corner circles
-            r.w = r.h = s;
-            for (const Vec& c : {Vec(0, 0), Vec(S, 0), Vec(0, S), Vec(S, S), Vec(h, h)}) e.Disc(c.x, c.y, h);
-            r.cover = [=](double x, double y) {
-                const bool corner =
-                    InDisc(0, 0, h, x, y) || InDisc(S, 0, h, x, y) || InDisc(0, S, h, x, y) || InDisc(S, S, h, x, y);
-                return corner && InDisc(h, h, h, x, y) ? 1 : 0;
-            };
-            return r;
+        return StrokeReference(r.w, r.h, set);
+    }
+    case 4:
+    case 5: {  // Yagasuri
+        const int f = s / 2, m = f / 5, L = index == 5 ? 3 * f : 2 * f, W = 4 * f + 2 * m;
+        const double F = f, M = m, LL = L;
+        StrokeSet set;
+        set.fills = {{{0, 0}, {F, 0}, {F, F}},
+                     {{F + M, 0}, {2 * F + M, 0}, {F + M, F}},
+                     Rect(f, f, m, L + f),
+                     {{0, F + LL}, {F, 2 * F + LL}, {F, 2 * F + 2 * LL}, {0, 2 * F + 2 * LL}},
+                     {{2 * F + M, F + LL}, {2 * F + M, 2 * F + 2 * LL}, {F + M, 2 * F + 2 * LL}, {F + M, 2 * F + LL}},
+                     {{2 * F + M, 0}, {3 * F + M, F}, {3 * F + M, 2 * F + LL}, {2 * F + M, F + LL}},
+                     {{double(W), 0}, {double(W), F + LL}, {W - F, 2 * F + LL}, {W - F, F}},
+                     Rect(3 * f + m, 0, m, f),
+                     Rect(3 * f + m, 2 * f + L, m, L)};
+        return StrokeReference(W, 2 * f + 2 * L, set);
+    }
+    case 6: {  // Uroko
+        const int t = static_cast<int>(std::sqrt(3.0) * S);
+        const double k = t / 2;
+        StrokeSet set;
+        set.fills = {{{h, 0}, {S, k}, {0, k}},
+                     {{0, k}, {h, double(t)}, {0, double(t)}},
+                     {{S, k}, {S, double(t)}, {h, double(t)}}};
+        return StrokeReference(s, t, set);
+    }
+    case 7: {  // Chidori
+        StrokeSet set;
+        set.fills = {Rect(0, s, s, s),
+                     {{h, 0}, {S, 0}, {0, S}, {0, h}},
+                     {{S, h}, {S, S}, {h, S}},
+                     {{S, S}, {S + h, S}, {S, S + h}},
+                     {{2 * S, S}, {2 * S, S + h}, {S + h, 2 * S}, {S, 2 * S}}};
+        return StrokeReference(2 * s, 2 * s, set);
+    }
+    case 11: {  // Ichimatsu
+        StrokeSet set;
+        set.fills = {Rect(0, 0, s, s), Rect(s, s, s, s)};
+        return StrokeReference(2 * s, 2 * s, set);
+    }
+    case 1: {  // Hishi Seigaiha
+        const double w = S / 15;
+        StrokeSet set;
+        set.rings.push_back(RingOf({{S, 0}, {2 * S, S / 2}, {S, S}, {0, S / 2}}, w));
+        for (int i = 0; i < 2; ++i) {
+            set.fills.push_back(StrokeQuad({-S / 2, S / 2 + i * S / 4}, {S, 5 * S / 4 + i * S / 4}, w / 2));
+            set.fills.push_back(StrokeQuad({5 * S / 2, S / 2 + i * S / 4}, {S, 5 * S / 4 + i * S / 4}, w / 2));
         }
-        case 16: {  // Sippou2: rings between 0.93 r and 1.07 r
-            r.w = r.h = s;
-            const Vec centres[5] = {{h, h}, {0, 0}, {S, 0}, {0, S}, {S, S}};
-            for (const Vec& c : centres) e.Disc(c.x, c.y, 1.07 * h), e.Disc(c.x, c.y, 0.93 * h);
-            r.cover = [=](double x, double y) {
-                for (const Vec& c : centres)
-                    if (InDisc(c.x, c.y, 1.07 * h, x, y) && !InDisc(c.x, c.y, 0.93 * h, x, y)) return 1;
-                return 0;
-            };
-            return r;
+        set.fills.push_back(StrokeOutline({{S / 4, 5 * S / 8}, {S, S / 4}, {7 * S / 4, 5 * S / 8}}, w));
+        set.fills.push_back(StrokeOutline({{S / 2, 3 * S / 4}, {S, S / 2}, {3 * S / 2, 3 * S / 4}}, w));
+        set.fills.push_back(StrokeOutline({{3 * S / 4, 7 * S / 8}, {S, 3 * S / 4}, {5 * S / 4, 7 * S / 8}}, w));
+        for (int i = 1; i <= 3; ++i) {
+            set.fills.push_back(
+                StrokeQuad({i * S / 4, S / 2 - i * S / 8}, {i * S / 4 - 2 * S, -S / 2 - i * S / 8}, w / 2));
+            set.fills.push_back(StrokeQuad({S + i * S / 4, i * S / 8}, {3 * S + i * S / 4, i * S / 8 - S}, w / 2));
         }
-        case 8: {  // Mizutama at density 40: radius 0.2 s
-            r.w = r.h = s;
-            const Vec centres[5] = {{0, 0}, {S, 0}, {0, S}, {S, S}, {S / 2, S / 2}};
-            for (const Vec& c : centres) e.Disc(c.x, c.y, 0.2 * S);
-            r.cover = [=](double x, double y) {
-                for (const Vec& c : centres)
-                    if (InDisc(c.x, c.y, 0.2 * S, x, y)) return 1;
-                return 0;
-            };
-            return r;
-        }
-        case 14: {  // Hundou
-            r.w = r.h = s;
-            e.Disc(S / 2, S / 2, S / 2), e.Disc(0, 0, S / 2), e.Disc(S, S, S / 2);
-            r.cover = [=](double x, double y) {
-                return InDisc(S / 2, S / 2, S / 2, x, y) && !InDisc(0, 0, S / 2, x, y) && !InDisc(S, S, S / 2, x, y);
-            };
-            return r;
-        }
-        case 9: {  // Suribitta: the square at half strength, the dot over it
-            r.w = r.h = s;
-            neet::CShape shape;
-            shape.RoundRect(S / 2, S / 2, 0.85 * S, 0.85 * S, 0, 0.4);
-            e.Polygon(shape.vertex);
-            e.Disc(S / 2, S / 2, 0.15 * S);
-            const Points square = shape.vertex;
-            r.cover = [=](double x, double y) {
-                return InDisc(S / 2, S / 2, 0.15 * S, x, y) ? 1 : InPolygon(square, x, y) ? 2 : 0;
-            };
-            return r;
-        }
-        case 3: {  // Sangi, hard edges: g = s / 16, e = s / 8
-            r.w = r.h = 2 * s;
-            const int g = s / 16, b = s / 8;
-            StrokeSet set;
-            for (int i = 0; i < 4; ++i) {
-                for (const Vec& o : {Vec(0, 0), Vec(S, S)})
-                    set.fills.push_back(Rect(o.x + g, o.y + g + 2 * b * i, s - b, b));
-                for (const Vec& o : {Vec(S, 0), Vec(0, S)})
-                    set.fills.push_back(Rect(o.x + g + 2 * b * i, o.y + g, b, s - b));
-            }
-            return StrokeReference(r.w, r.h, set);
-        }
-        case 4:
-        case 5: {  // Yagasuri
-            const int f = s / 2, m = f / 5, L = index == 5 ? 3 * f : 2 * f, W = 4 * f + 2 * m;
-            const double F = f, M = m, LL = L;
-            StrokeSet set;
-            set.fills = {
-                {{0, 0}, {F, 0}, {F, F}},
-                {{F + M, 0}, {2 * F + M, 0}, {F + M, F}},
-                Rect(f, f, m, L + f),
-                {{0, F + LL}, {F, 2 * F + LL}, {F, 2 * F + 2 * LL}, {0, 2 * F + 2 * LL}},
-                {{2 * F + M, F + LL}, {2 * F + M, 2 * F + 2 * LL}, {F + M, 2 * F + 2 * LL}, {F + M, 2 * F + LL}},
-                {{2 * F + M, 0}, {3 * F + M, F}, {3 * F + M, 2 * F + LL}, {2 * F + M, F + LL}},
-                {{double(W), 0}, {double(W), F + LL}, {W - F, 2 * F + LL}, {W - F, F}},
-                Rect(3 * f + m, 0, m, f),
-                Rect(3 * f + m, 2 * f + L, m, L)};
-            return StrokeReference(W, 2 * f + 2 * L, set);
-        }
-        case 6: {  // Uroko
-            const int t = static_cast<int>(std::sqrt(3.0) * S);
-            const double k = t / 2;
-            StrokeSet set;
-            set.fills = {{{h, 0}, {S, k}, {0, k}},
-                         {{0, k}, {h, double(t)}, {0, double(t)}},
-                         {{S, k}, {S, double(t)}, {h, double(t)}}};
-            return StrokeReference(s, t, set);
-        }
-        case 7: {  // Chidori
-            StrokeSet set;
-            set.fills = {Rect(0, s, s, s),
-                         {{h, 0}, {S, 0}, {0, S}, {0, h}},
-                         {{S, h}, {S, S}, {h, S}},
-                         {{S, S}, {S + h, S}, {S, S + h}},
-                         {{2 * S, S}, {2 * S, S + h}, {S + h, 2 * S}, {S, 2 * S}}};
-            return StrokeReference(2 * s, 2 * s, set);
-        }
-        case 11: {  // Ichimatsu
-            StrokeSet set;
-            set.fills = {Rect(0, 0, s, s), Rect(s, s, s, s)};
-            return StrokeReference(2 * s, 2 * s, set);
-        }
-        case 1: {  // Hishi Seigaiha
-            const double w = S / 15;
-            StrokeSet set;
-            set.rings.push_back(RingOf({{S, 0}, {2 * S, S / 2}, {S, S}, {0, S / 2}}, w));
-            for (int i = 0; i < 2; ++i) {
-                set.fills.push_back(StrokeQuad({-S / 2, S / 2 + i * S / 4}, {S, 5 * S / 4 + i * S / 4}, w / 2));
-                set.fills.push_back(StrokeQuad({5 * S / 2, S / 2 + i * S / 4}, {S, 5 * S / 4 + i * S / 4}, w / 2));
-            }
-            set.fills.push_back(StrokeOutline({{S / 4, 5 * S / 8}, {S, S / 4}, {7 * S / 4, 5 * S / 8}}, w));
-            set.fills.push_back(StrokeOutline({{S / 2, 3 * S / 4}, {S, S / 2}, {3 * S / 2, 3 * S / 4}}, w));
-            set.fills.push_back(StrokeOutline({{3 * S / 4, 7 * S / 8}, {S, 3 * S / 4}, {5 * S / 4, 7 * S / 8}}, w));
-            for (int i = 1; i <= 3; ++i) {
-                set.fills.push_back(
-                    StrokeQuad({i * S / 4, S / 2 - i * S / 8}, {i * S / 4 - 2 * S, -S / 2 - i * S / 8}, w / 2));
-                set.fills.push_back(StrokeQuad({S + i * S / 4, i * S / 8}, {3 * S + i * S / 4, i * S / 8 - S}, w / 2));
-            }
-            return StrokeReference(2 * s, s, set);
-        }
-        case 10: {  // Kikkou, s = size / 2
-            const int q = s / 2;
-            const double Q = q;
-            const int k = static_cast<int>(std::sqrt(3.0) * Q);
-            const double cx = k, cy = 3 * Q;
-            const double ew = static_cast<int>(0.2 * Q), k7 = static_cast<int>(0.7 * k), s7 = static_cast<int>(0.7 * Q);
-            auto hexagon = [](double x, double y, double p, double hq) {
-                return Points{{x - p, y - hq}, {x, y - 2 * hq}, {x + p, y - hq},
-                              {x + p, y + hq}, {x, y + 2 * hq}, {x - p, y + hq}};
-            };
-            StrokeSet set;
-            set.rings.push_back(RingOf(hexagon(cx, cy, k, Q), 3 * ew));
-            for (const Vec& c : {Vec(cx, cy), Vec(0, 0), Vec(2 * cx, 0), Vec(0, 2 * cy), Vec(2 * cx, 2 * cy)})
-                set.rings.push_back(RingOf(hexagon(c.x, c.y, k7, s7), ew));
-            set.fills.push_back(StrokeQuad({cx, cy - 2 * Q}, {cx, cy - 4 * Q}, 1.5 * ew));
-            set.fills.push_back(StrokeQuad({cx, cy + 2 * Q}, {cx, cy + 4 * Q}, 1.5 * ew));
-            return StrokeReference(2 * k, 6 * q, set);
-        }
-        case 12: {  // Asanoha
-            const int k = static_cast<int>(2 * std::sqrt(3.0) * S);
-            const double K = k, cx = K / 2, hw = S / 30;
-            StrokeSet set;
-            for (const auto& [a, b] : {std::pair{Vec(cx, 0), Vec(cx, 3 * S)},
-                                       {Vec(0, 0), Vec(0, 3 * S)},
-                                       {Vec(K, 0), Vec(K, 3 * S)},
-                                       {Vec(0, 0), Vec(K, 2 * S)},
-                                       {Vec(0, 2 * S), Vec(K, 0)}})
-                set.fills.push_back(StrokeQuad(a, b, hw));
-            const double t = S * std::tan(M_PI / 6) / 2, q = cx / 2, rr = cx / 2 + cx;
-            const Vec c(cx, S);
-            for (const Points& p :
-                 {Points{c, {q - t, S}, {0, 0}, {q + t, 0}}, Points{c, {rr + t, S}, {K, 0}, {rr - t, 0}},
-                  Points{c, {q - t, S}, {0, 2 * S}, {q + t, 2 * S}},
-                  Points{c, {rr + t, S}, {K, 2 * S}, {rr - t, 2 * S}}})
-                set.rings.push_back(RingOf(p, 2 * hw));
-            return StrokeReference(k, 2 * s, set);
-        }
-        case 17: {  // Higaki
-            const int W = static_cast<int>(2.1 * S);
-            const double E = W, hw = S / 24;
-            StrokeSet set;
-            for (const auto& [a, b] : {std::pair{Vec(E / 2, S), Vec(E, 0)},
-                                       {Vec(E / 2, S), Vec(0, 0)},
-                                       {Vec(3 * E / 4, S / 2), Vec(E / 4, -S / 2)},
-                                       {Vec(E / 4, S / 2), Vec(-E / 4, 3 * S / 2)},
-                                       {Vec(E / 2, 2 * S), Vec(3 * E / 2, 0)}})
-                set.fills.push_back(StrokeQuad(a, b, hw));
-            return StrokeReference(W, s, set);
-        }
-        case 15: {  // Sayagata: the motif at the five origins of the period
-            const double L = S / 4, a = L * std::sqrt(3.0) / 2, b = L / 2;
-            StrokeSet set;
-            for (const Vec& o : {Vec(0, 0), Vec(10 * a, -10 * b), Vec(10 * a, 0), Vec(0, 10 * b), Vec(10 * a, 10 * b)})
-                set.fills.push_back(KeyFret(L, o));
-            return StrokeReference(static_cast<int>(std::lround(10 * a)), static_cast<int>(std::lround(20 * b)), set);
-        }
+        return StrokeReference(2 * s, s, set);
+    }
+    case 10: {  // Kikkou, s = size / 2
+        const int q = s / 2;
+        const double Q = q;
+        const int k = static_cast<int>(std::sqrt(3.0) * Q);
+        const double cx = k, cy = 3 * Q;
+        const double ew = static_cast<int>(0.2 * Q), k7 = static_cast<int>(0.7 * k), s7 = static_cast<int>(0.7 * Q);
+        auto hexagon = [](double x, double y, double p, double hq) {
+            return Points{{x - p, y - hq}, {x, y - 2 * hq}, {x + p, y - hq},
+                          {x + p, y + hq}, {x, y + 2 * hq}, {x - p, y + hq}};
+        };
+        StrokeSet set;
+        set.rings.push_back(RingOf(hexagon(cx, cy, k, Q), 3 * ew));
+        for (const Vec& c : {Vec(cx, cy), Vec(0, 0), Vec(2 * cx, 0), Vec(0, 2 * cy), Vec(2 * cx, 2 * cy)})
+            set.rings.push_back(RingOf(hexagon(c.x, c.y, k7, s7), ew));
+        set.fills.push_back(StrokeQuad({cx, cy - 2 * Q}, {cx, cy - 4 * Q}, 1.5 * ew));
+        set.fills.push_back(StrokeQuad({cx, cy + 2 * Q}, {cx, cy + 4 * Q}, 1.5 * ew));
+        return StrokeReference(2 * k, 6 * q, set);
+    }
+    case 12: {  // Asanoha
+        const int k = static_cast<int>(2 * std::sqrt(3.0) * S);
+        const double K = k, cx = K / 2, hw = S / 30;
+        StrokeSet set;
+        for (const auto& [a, b] : {std::pair{Vec(cx, 0), Vec(cx, 3 * S)},
+                                   {Vec(0, 0), Vec(0, 3 * S)},
+                                   {Vec(K, 0), Vec(K, 3 * S)},
+                                   {Vec(0, 0), Vec(K, 2 * S)},
+                                   {Vec(0, 2 * S), Vec(K, 0)}})
+            set.fills.push_back(StrokeQuad(a, b, hw));
+        const double t = S * std::tan(M_PI / 6) / 2, q = cx / 2, rr = cx / 2 + cx;
+        const Vec c(cx, S);
+        for (const Points& p :
+             {Points{c, {q - t, S}, {0, 0}, {q + t, 0}}, Points{c, {rr + t, S}, {K, 0}, {rr - t, 0}},
+              Points{c, {q - t, S}, {0, 2 * S}, {q + t, 2 * S}}, Points{c, {rr + t, S}, {K, 2 * S}, {rr - t, 2 * S}}})
+            set.rings.push_back(RingOf(p, 2 * hw));
+        return StrokeReference(k, 2 * s, set);
+    }
+    case 17: {  // Higaki
+        const int W = static_cast<int>(2.1 * S);
+        const double E = W, hw = S / 24;
+        StrokeSet set;
+        for (const auto& [a, b] : {std::pair{Vec(E / 2, S), Vec(E, 0)},
+                                   {Vec(E / 2, S), Vec(0, 0)},
+                                   {Vec(3 * E / 4, S / 2), Vec(E / 4, -S / 2)},
+                                   {Vec(E / 4, S / 2), Vec(-E / 4, 3 * S / 2)},
+                                   {Vec(E / 2, 2 * S), Vec(3 * E / 2, 0)}})
+            set.fills.push_back(StrokeQuad(a, b, hw));
+        return StrokeReference(W, s, set);
+    }
+    case 15: {  // Sayagata: the motif at the five origins of the period
+        const double L = S / 4, a = L * std::sqrt(3.0) / 2, b = L / 2;
+        StrokeSet set;
+        for (const Vec& o : {Vec(0, 0), Vec(10 * a, -10 * b), Vec(10 * a, 0), Vec(0, 10 * b), Vec(10 * a, 10 * b)})
+            set.fills.push_back(KeyFret(L, o));
+        return StrokeReference(static_cast<int>(std::lround(10 * a)), static_cast<int>(std::lround(20 * b)), set);
+    }
     }
     return r;
 }
