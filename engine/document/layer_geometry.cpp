@@ -20,6 +20,7 @@
 #include "engine/image/blt_rot.h"
 #include "engine/image/rect_blt.h"
 #include "engine/image/resample.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -46,43 +47,21 @@ void MoveAxis(int x, int w, int W, int* dst, int* ofs, int* size) {
     *size = x + pad + w < W ? left + W : left + std::max(W, w);
 }
 
-// One band of a store-to-store blit: the destination rows [y0, y1), which
-// lie in one tile row, so each band creates only its own tiles.
-template <class Store>
-struct CBandBlt {
-    Store* dst;
-    Store* src;
-    TBltType op;
-    int dx, dy, sx, sy, w;
-    int y0, y1;
-};
-
-template <class Store>
-void BandBltJob(void* arg) {
-    int slot = 0, threads = 0, job = 0;
-    auto* b = static_cast<CBandBlt<Store>*>(GetParallelFuncParam(arg, slot, threads, job));
-    CBltInfo<typename Store::PixelType> info;
-    info.type = b->op;
-    info.cacheIndex = slot;
-    BltRect(&info, b->dst, b->dx, b->y0, b->src, b->sx, b->sy + (b->y0 - b->dy), b->w, b->y1 - b->y0);
-    const int row = b->y0 / kTileEdge;
-    for (int col = 0; col < b->dst->Cols(); ++col) b->dst->OptimizeTile(col, row, false);
-}
-
 // Blends the rectangle (sx, sy, w, h) of src into the fresh store dst at
 // (dx, dy), one job per tile row of dst on the thread fan-out, and lets every
 // tile that came out one colour go flat.
 template <class Store>
 void BltStore(Store& dst, int dx, int dy, Store& src, int sx, int sy, int w, int h, TBltType op) {
     const int y0 = std::max(dy, 0), y1 = std::min(dy + h, dst.Height());
-    std::vector<CBandBlt<Store>> bands;
-    for (int y = y0; y < y1; y = (y / kTileEdge + 1) * kTileEdge)
-        bands.push_back({&dst, &src, op, dx, dy, sx, sy, w, y, std::min(y1, (y / kTileEdge + 1) * kTileEdge)});
-    std::vector<void*> items;
-    items.reserve(bands.size());
-    for (auto& b : bands) items.push_back(&b);
-    NRunInfo info(&BandBltJob<Store>, nullptr);
-    NRun(&info, items);
+    if (y1 <= y0) return;
+    RunTileRows(y0 / kTileEdge, (y1 - 1) / kTileEdge, [&](int row, int slot) {
+        const int top = std::max(y0, row * kTileEdge), bottom = std::min(y1, (row + 1) * kTileEdge);
+        CBltInfo<typename Store::PixelType> info;
+        info.type = op;
+        info.cacheIndex = slot;
+        BltRect(&info, &dst, dx, top, &src, sx, sy + (top - dy), w, bottom - top);
+        for (int col = 0; col < dst.Cols(); ++col) dst.OptimizeTile(col, row, false);
+    });
 }
 
 void OptimizeAll(auto& store) {
@@ -136,7 +115,9 @@ double CMangaLayer::MovingY() const {
     return shift && std::abs(prop.movingX) > std::abs(prop.movingY) ? 0.0 : prop.movingY;
 }
 
-bool CMangaLayer::IsOffsetAligned() const { return (prop.ofsX & kTileMask) == 0 && (prop.ofsY & kTileMask) == 0; }
+bool CMangaLayer::IsOffsetAligned() const {
+    return (prop.ofsX & kTileMask) == 0 && (prop.ofsY & kTileMask) == 0;
+}
 
 void CMangaLayer::GetMoveParam(const NRECT& v, int* dstX, int* dstY, int* newOfsX, int* newOfsY, int* newW,
                                int* newH) {
@@ -245,8 +226,7 @@ bool CMangaLayer::Resample(double sx, double sy, bool exact, TCallbackFunc callb
         // Only the part under the painted tiles is resampled; the rest stays empty.
         const NRECT a = old.AllocatedRect();
         const double kx = static_cast<double>(nw) / w, ky = static_cast<double>(nh) / h;
-        const NRECT d(static_cast<int>(std::floor(a.x * kx)), static_cast<int>(std::floor(a.y * ky)),
-                      static_cast<int>(std::floor(a.w * kx)) + 1, static_cast<int>(std::floor(a.h * ky)) + 1);
+        const NRECT d(FloorSat(a.x * kx), FloorSat(a.y * ky), FloorSat(a.w * kx) + 1, FloorSat(a.h * ky) + 1);
         if (exact) {
             store.Resize(nw, nh);
             if (!a.IsNull()) StretchStore(&store, &old, d, callback);
@@ -263,11 +243,11 @@ bool CMangaLayer::Resample(double sx, double sy, bool exact, TCallbackFunc callb
     });
     if (!ok) return false;
     if (TypeBitmap()) {
-        prop.ofsX = static_cast<int>(prop.ofsX * sx);
-        prop.ofsY = static_cast<int>(prop.ofsY * sy);
+        prop.ofsX = TruncSat(prop.ofsX * sx);
+        prop.ofsY = TruncSat(prop.ofsY * sy);
     } else if (kind == LayerTypeText) {
-        textOffsetX = static_cast<int>(textOffsetX * sx);
-        textOffsetY = static_cast<int>(textOffsetY * sy);
+        textOffsetX = TruncSat(textOffsetX * sx);
+        textOffsetY = TruncSat(textOffsetY * sy);
     }
     for (int i = 0; i < objects.Count(); ++i)
         if (CMangaVector* v = objects.Item(i)) v->Resample(sx, sy, false);
@@ -299,18 +279,26 @@ void CMangaLayer::Rotate(double angle, bool aa, TCallbackFunc callback) {
     MinRotRect(&box, angle, &rw, &rh);
     rw += 4.0;
     rh += 4.0;
-    const int nw = static_cast<int>(rw), nh = static_cast<int>(rh);
+    const int nw = TruncSat(rw), nh = TruncSat(rh);
     WithKindStore(*this, [&](auto& store, auto&) {
         std::remove_reference_t<decltype(store)> old;
         old.Swap(store);
         store.Resize(nw, nh);
         CVector2<double> unit(1.0, 1.0);
-        BltRotSlow(&store, &old, angle, 1.0, smooth, &unit, 0, 0, nw, nh, old.Width() / 2, old.Height() / 2,
-                   callback);
-        OptimizeAll(store);
+        // Each tile row of the turned store is its own job; progress is
+        // reported between batches, on this thread.
+        const int rows = store.Rows();
+        for (int first = 0; first < rows; first += kNRunThreads) {
+            RunTileRows(first, std::min(first + kNRunThreads, rows) - 1, [&](int row, int) {
+                BltRotSlow(&store, &old, angle, 1.0, smooth, &unit, 0, row * kTileEdge, nw, kTileEdge, old.Width() / 2,
+                           old.Height() / 2, nullptr);
+                for (int col = 0; col < store.Cols(); ++col) store.OptimizeTile(col, row, false);
+            });
+            CallbackPercent(callback, std::min(first + kNRunThreads, rows), rows);
+        }
     });
-    prop.ofsX -= static_cast<int>((rw - w) * 0.5);
-    prop.ofsY -= static_cast<int>((rh - h) * 0.5);
+    prop.ofsX -= TruncSat((rw - w) * 0.5);
+    prop.ofsY -= TruncSat((rh - h) * 0.5);
     overlay.Resize(nw, nh);
     overlay.Update();
     MoveStore(0, 0);

@@ -6,17 +6,23 @@
 
 namespace neet {
 
-// Calls f(store, chain) with the store of the layer's kind (1, 8, 32 or 64
+// Calls f(store, chain) with the layer's store of depth kind (1, 8, 32 or 64
 // bits) and returns true; false, f not called, for the other kinds.
 template <class Layer, class F>
-bool WithKindStore(Layer& layer, F&& f) {
-    switch (layer.kind) {
+bool WithStore(Layer& layer, TLayerType kind, F&& f) {
+    switch (kind) {
         case LayerType1Bpp: f(layer.image1, layer.mip1); return true;
         case LayerType8Bpp: f(layer.image8, layer.mip8); return true;
         case LayerType32Bpp: f(layer.image32, layer.mip32); return true;
         case LayerType64Bpp: f(layer.image64, layer.mip64); return true;
         default: return false;
     }
+}
+
+// The same with the store of the layer's own kind.
+template <class Layer, class F>
+bool WithKindStore(Layer& layer, F&& f) {
+    return WithStore(layer, layer.kind, f);
 }
 
 }  // namespace neet

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/numeric.h"
 #include "engine/base/system.h"
 #include "engine/document/core.h"
 #include "engine/document/layer.h"
@@ -23,36 +24,52 @@ namespace {
 // The histogram is taken from the first mipmap level whose next level fits
 // this square, so a large layer is counted on a few hundred thousand pixels.
 constexpr double kHistogramSide = 768.0;
-constexpr int kThumbLevel = 2;  // the level thumbnails are drawn from (1/4)
+constexpr int kThumbLevel = 2;  // the level thumbnails are drawn from
+constexpr int kThumbScale = 1 << kThumbLevel;
 
 // Destination rectangle of a thumbnail update: the layer rectangle scaled by
 // (sx, sy), one pixel wider and higher to catch the rounding.
-void ScaledRect(int x, int y, int w, int h, double sx, double sy, int* dx, int* dy, int* dw, int* dh) {
-    *dx = static_cast<int>(std::floor(x * sx));
-    *dy = static_cast<int>(std::floor(y * sy));
-    *dw = static_cast<int>(std::floor(w * sx)) + 1;
-    *dh = static_cast<int>(std::floor(h * sy)) + 1;
+NRECT ScaledRect(int x, int y, int w, int h, double sx, double sy) {
+    return NRECT(FloorSat(x * sx), FloorSat(y * sy), FloorSat(w * sx) + 1, FloorSat(h * sy) + 1);
 }
 
-// The part of a thumbnail under a layer rectangle: from the chain's level 2
-// (a quarter of the layer) when the thumbnail is smaller than that level,
-// else from the store itself. stretch(thumb, source, x, y, w, h) resamples.
-template <class Thumb, class Store, class Level, class StretchStore, class StretchLevel>
-void ThumbRect(Thumb* thumb, const Store& store, const Level* level2, int x, int y, int w, int h,
-               StretchStore stretchStore, StretchLevel stretchLevel) {
-    if (thumb == nullptr || store.Width() <= 0 || store.Height() <= 0) return;
-    int dx, dy, dw, dh;
-    if (level2 != nullptr && thumb->Width() < level2->Width()) {
-        const double sx = static_cast<double>(thumb->Width()) / level2->Width();
-        const double sy = static_cast<double>(thumb->Height()) / level2->Height();
-        ScaledRect(x / 4, y / 4, w / 4, h / 4, sx, sy, &dx, &dy, &dw, &dh);
-        stretchLevel(thumb, level2, dx, dy, dw, dh);
-    } else {
-        const double sx = static_cast<double>(thumb->Width()) / store.Width();
-        const double sy = static_cast<double>(thumb->Height()) / store.Height();
-        ScaledRect(x, y, w, h, sx, sy, &dx, &dy, &dw, &dh);
-        stretchStore(thumb, &store, dx, dy, dw, dh);
-    }
+// The area-average resample of a whole image onto a whole thumbnail,
+// computing only the thumbnail's rectangle r.
+void ThumbStretch(CImage64* t, const Tile64* s, const NRECT& r) {
+    Stretch64(t, s, r.x, r.y, r.w, r.h, StretchAreaAverage, nullptr);
+}
+void ThumbStretch(CImage32* t, const Tile32* s, const NRECT& r) {
+    Stretch32(t, s, r.x, r.y, r.w, r.h, StretchAreaAverage, nullptr);
+}
+void ThumbStretch(CImage32* t, const CImage32* s, const NRECT& r) {
+    Stretch32(t, s, r.x, r.y, r.w, r.h, StretchAreaAverage, nullptr);
+}
+void ThumbStretch(CImage8* t, const Tile8* s, const NRECT& r) {
+    Stretch8(t, s, r.x, r.y, r.w, r.h, StretchAreaAverage, nullptr);
+}
+void ThumbStretch(CImage8* t, const Tile1* s, const NRECT& r) {
+    Stretch1to8(t, s, r.x, r.y, r.w, r.h, StretchAreaAverage, nullptr);
+}
+
+// The part of a thumbnail under the rectangle (x, y, w, h) of source, which
+// is resampled whole onto the whole thumbnail.
+template <class Thumb, class Source>
+void ThumbRect(Thumb* thumb, const Source& source, int x, int y, int w, int h) {
+    if (thumb == nullptr || source.Width() <= 0 || source.Height() <= 0) return;
+    const double sx = static_cast<double>(thumb->Width()) / source.Width();
+    const double sy = static_cast<double>(thumb->Height()) / source.Height();
+    ThumbStretch(thumb, &source, ScaledRect(x, y, w, h, sx, sy));
+}
+
+// The same from a layer's store: from the chain's level 2 (a quarter of the
+// layer's size) when the thumbnail is smaller than that level, so a large layer is
+// not read whole for a thumbnail.
+template <class Thumb, class Store, class Level>
+void ThumbRect(Thumb* thumb, const Store& store, const Level* level2, int x, int y, int w, int h) {
+    if (thumb != nullptr && level2 != nullptr && thumb->Width() < level2->Width())
+        ThumbRect(thumb, *level2, x / kThumbScale, y / kThumbScale, w / kThumbScale, h / kThumbScale);
+    else
+        ThumbRect(thumb, store, x, y, w, h);
 }
 
 // The store the histogram is read from: image itself, or level m of its
@@ -103,6 +120,23 @@ bool ForEachTileValue(const Tiled& img, F f) {
         }
     }
     return true;
+}
+
+// Tile (col, row) of bits takes 1 wherever set(pixel) holds in the source
+// tile t; the bit tile is created at the first such pixel and goes flat when
+// it can.
+template <class Tile, class F>
+void TileToBits(Tile1& bits, int col, int row, const Tile& t, F set) {
+    CImage1* d = nullptr;
+    for (int y = 0; y < kTileEdge; ++y) {
+        const auto* p = t.PixelAddress(0, y);
+        for (int x = 0; x < kTileEdge; ++x) {
+            if (!set(p[x])) continue;
+            if (d == nullptr && (d = bits.TileAlloc(col, row)) == nullptr) return;
+            d->PixelSet(x, y, TBpp1(1));
+        }
+    }
+    bits.OptimizeTile(col, row, false);
 }
 
 }  // namespace
@@ -241,51 +275,18 @@ void CMangaLayer::UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8) {
         UpdateThumb(t64, t32, t8, 0, 0, Width(), Height());
     } else if (kind == LayerTypeText) {
         UpdateThumb(t64, t32, t8, 0, 0, image32.Width(), image32.Height());
-    } else if (kind == LayerTypeVector && t32 != nullptr && naviImage.Width() > 0 && naviImage.Height() > 0) {
-        const double sx = static_cast<double>(t32->Width()) / naviImage.Width();
-        const double sy = static_cast<double>(t32->Height()) / naviImage.Height();
-        int dx, dy, dw, dh;
-        ScaledRect(0, 0, naviImage.Width(), naviImage.Height(), sx, sy, &dx, &dy, &dw, &dh);
-        Stretch32(t32, &naviImage, dx, dy, dw, dh, StretchAreaAverage, nullptr);
+    } else if (kind == LayerTypeVector) {
+        ThumbRect(t32, naviImage, 0, 0, naviImage.Width(), naviImage.Height());
     }
 }
 
 void CMangaLayer::UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8, int x, int y, int w, int h) {
-    constexpr TStretchType kArea = StretchAreaAverage;
     switch (kind) {
-        case LayerTypeText:
-            if (t32 != nullptr && image32.Width() > 0 && image32.Height() > 0) {
-                const double sx = static_cast<double>(t32->Width()) / image32.Width();
-                const double sy = static_cast<double>(t32->Height()) / image32.Height();
-                int dx, dy, dw, dh;
-                ScaledRect(x, y, w, h, sx, sy, &dx, &dy, &dw, &dh);
-                Stretch32(t32, &image32, dx, dy, dw, dh, kArea, nullptr);
-            }
-            break;
-        case LayerType64Bpp:
-            ThumbRect(
-                t64, image64, mip64.Level(kThumbLevel), x, y, w, h,
-                [](CImage64* t, const Tile64* s, int a, int b, int c, int d) { Stretch64(t, s, a, b, c, d, kArea, nullptr); },
-                [](CImage64* t, const Tile64* s, int a, int b, int c, int d) { Stretch64(t, s, a, b, c, d, kArea, nullptr); });
-            break;
-        case LayerType32Bpp:
-            ThumbRect(
-                t32, image32, mip32.Level(kThumbLevel), x, y, w, h,
-                [](CImage32* t, const Tile32* s, int a, int b, int c, int d) { Stretch32(t, s, a, b, c, d, kArea, nullptr); },
-                [](CImage32* t, const Tile32* s, int a, int b, int c, int d) { Stretch32(t, s, a, b, c, d, kArea, nullptr); });
-            break;
-        case LayerType8Bpp:
-            ThumbRect(
-                t8, image8, mip8.Level(kThumbLevel), x, y, w, h,
-                [](CImage8* t, const Tile8* s, int a, int b, int c, int d) { Stretch8(t, s, a, b, c, d, kArea, nullptr); },
-                [](CImage8* t, const Tile8* s, int a, int b, int c, int d) { Stretch8(t, s, a, b, c, d, kArea, nullptr); });
-            break;
-        case LayerType1Bpp:
-            ThumbRect(
-                t8, image1, mip1.Level(kThumbLevel), x, y, w, h,
-                [](CImage8* t, const Tile1* s, int a, int b, int c, int d) { Stretch1to8(t, s, a, b, c, d, kArea, nullptr); },
-                [](CImage8* t, const Tile8* s, int a, int b, int c, int d) { Stretch8(t, s, a, b, c, d, kArea, nullptr); });
-            break;
+        case LayerTypeText: ThumbRect(t32, image32, x, y, w, h); break;
+        case LayerType64Bpp: ThumbRect(t64, image64, mip64.Level(kThumbLevel), x, y, w, h); break;
+        case LayerType32Bpp: ThumbRect(t32, image32, mip32.Level(kThumbLevel), x, y, w, h); break;
+        case LayerType8Bpp: ThumbRect(t8, image8, mip8.Level(kThumbLevel), x, y, w, h); break;
+        case LayerType1Bpp: ThumbRect(t8, image1, mip1.Level(kThumbLevel), x, y, w, h); break;
         default: break;
     }
 }
@@ -304,7 +305,7 @@ void CMangaLayer::UpdateNavi(CImage32* img) {
     if (kind != LayerTypeVector || img == nullptr) return;
     img->Fill(TBpp32(0));
     RenderObjects(img);
-    Stretch32(&thumb32, img, 0, 0, thumb32.Width(), thumb32.Height(), StretchAreaAverage, nullptr);
+    ThumbStretch(&thumb32, img, NRECT(0, 0, thumb32.Width(), thumb32.Height()));
 }
 
 void CMangaLayer::UpdateNaviClear() { naviImage.Fill(TBpp32(0)); }
@@ -384,16 +385,7 @@ bool CMangaLayer::OptimizeType32() {
                 continue;
             }
             if (can1) {
-                CImage1* d = nullptr;
-                for (int y = 0; y < kTileEdge; ++y) {
-                    const TBpp32* p = t->PixelAddressNC(0, y);
-                    for (int x = 0; x < kTileEdge; ++x) {
-                        if (p[x].a != 255) continue;
-                        if (d == nullptr && (d = image1.TileAlloc(col, row)) == nullptr) break;
-                        d->PixelSet(x, y, TBpp1(1));
-                    }
-                }
-                image1.OptimizeTile(col, row, false);
+                TileToBits(image1, col, row, *t, [](TBpp32 p) { return p.a == 255; });
             } else if (CImage8* d = image8.TileAlloc(col, row)) {
                 for (int y = 0; y < kTileEdge; ++y) {
                     const TBpp32* p = t->PixelAddressNC(0, y);
@@ -430,16 +422,7 @@ bool CMangaLayer::OptimizeType8() {
                 if (image8.TileColor(col, row).value == 255) image1.SetTileColor(col, row, TBpp1(1));
                 continue;
             }
-            CImage1* d = nullptr;
-            for (int y = 0; y < kTileEdge; ++y) {
-                const TBpp8* p = t->PixelAddress(0, y);
-                for (int x = 0; x < kTileEdge; ++x) {
-                    if (p[x].value != 255) continue;
-                    if (d == nullptr && (d = image1.TileAlloc(col, row)) == nullptr) break;
-                    d->PixelSet(x, y, TBpp1(1));
-                }
-            }
-            image1.OptimizeTile(col, row, false);
+            TileToBits(image1, col, row, *t, [](TBpp8 p) { return p.value == 255; });
         }
     }
     mip1.Resize();
@@ -454,25 +437,10 @@ bool CMangaLayer::OptimizeType8() {
 // --- buffers ---
 
 void CMangaLayer::ClearBuffer(TLayerType t) {
-    switch (t) {
-        case LayerType1Bpp:
-            image1.Clear();
-            mip1.Clear();
-            break;
-        case LayerType8Bpp:
-            image8.Clear();
-            mip8.Clear();
-            break;
-        case LayerType32Bpp:
-            image32.Clear();
-            mip32.Clear();
-            break;
-        case LayerType64Bpp:
-            image64.Clear();
-            mip64.Clear();
-            break;
-        default: break;
-    }
+    WithStore(*this, t, [](auto& store, auto& chain) {
+        store.Clear();
+        chain.Clear();
+    });
 }
 
 void CMangaLayer::ClearUnusedBuffer() {

@@ -10,16 +10,19 @@
 #include "engine/base/bench_timer.h"
 #include "engine/base/numeric.h"
 #include "engine/document/layer.h"
-#include "engine/image/blend_pixel.h"
+#include "engine/image/blend_pixel_inline.h"
 #include "engine/image/blt.h"
 #include "engine/image/color_model.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/mipmap.h"
+#include "engine/image/point_access.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
 namespace {
+
 
 // The weight of the widening at distance d from an edge pixel, per radius:
 // the near half keeps the full strength, the far half fades out.
@@ -48,14 +51,12 @@ inline int EdgeStrength(int a, int left, int right, int up, int down, const int3
     return response[std::min(d, 255)];
 }
 
-// The rectangle clipped to a w × h image; the whole image for null.
+// The rectangle clipped to a w × h image (the whole image for null); null
+// when nothing is left.
 NRECT ClipOrAll(const NRECT* rect, int w, int h) {
     NRECT r = rect != nullptr ? *rect : NRECT(0, 0, w, h);
-    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int x1 = static_cast<int>(std::min<int64_t>(int64_t{r.x} + r.w, w));
-    const int y1 = static_cast<int>(std::min<int64_t>(int64_t{r.y} + r.h, h));
-    if (x1 <= x0 || y1 <= y0) return NRECT();
-    return NRECT(x0, y0, x1 - x0, y1 - y0);
+    r.Clip(w, h);
+    return r.w > 0 && r.h > 0 ? r : NRECT();
 }
 
 // One row of the widening: out[i] = max over |l| <= r of v[i - l] scaled by
@@ -65,25 +66,15 @@ void DilateRow(const uint8_t* in, uint8_t* out, int n, int r, const uint8_t* wei
     for (int l = 1; l <= r; ++l) {
         const uint8_t* a = in + r - l;
         const uint8_t* b = in + r + l;
-        const unsigned w = weight[l];
-        if (w == 255) {
-            for (int i = 0; i < n; ++i) out[i] = std::max(out[i], std::max(a[i], b[i]));
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const unsigned m = std::max(a[i], b[i]);
-                out[i] = std::max<uint8_t>(out[i], static_cast<uint8_t>(m * w / 255));
-            }
-        }
+        const uint32_t w = weight[l];
+        for (int i = 0; i < n; ++i)
+            out[i] = std::max(out[i], static_cast<uint8_t>(blend::Scale(std::max(a[i], b[i]), w)));
     }
 }
 
 // acc[i] = max(acc[i], v[i] scaled by w).
-void MaxScaled(uint8_t* acc, const uint8_t* v, int n, unsigned w) {
-    if (w == 255) {
-        for (int i = 0; i < n; ++i) acc[i] = std::max(acc[i], v[i]);
-    } else {
-        for (int i = 0; i < n; ++i) acc[i] = std::max<uint8_t>(acc[i], static_cast<uint8_t>(v[i] * w / 255));
-    }
+void MaxScaled(uint8_t* acc, const uint8_t* v, int n, uint32_t w) {
+    for (int i = 0; i < n; ++i) acc[i] = std::max(acc[i], static_cast<uint8_t>(blend::Scale(v[i], w)));
 }
 
 bool AnyNonZero(const uint8_t* p, int n) {
@@ -177,64 +168,78 @@ int DetectWcEdgeFast(const CImage32* tile, int x, int y, const int32_t* response
     return EdgeStrength(p->a, p[-1].a, p[1].a, p[-stride].a, p[stride].a, response);
 }
 
-void GetWcEdge(const Tile32* src, Tile8* dst, const NRECT* rect, int threshold) {
-    if (src == nullptr || dst == nullptr) return;
-    const int W = std::min(src->Width(), dst->Width()), H = std::min(src->Height(), dst->Height());
-    const NRECT r = ClipOrAll(rect, W, H);
-    if (r.IsNull()) return;
-    threshold = std::max(threshold, 0);
+namespace {
+
+constexpr int kApron = kTileEdge + 2;  // a tile with a ring of its neighbours' pixels
+
+// The strengths above threshold of tile (col, row) of src inside r into
+// block; false when there are none. The tile's alphas are read with a ring
+// of one pixel from its neighbours (0 outside the image), so every pixel
+// takes the same check-free rule.
+bool EdgeTile(const Tile32* src, const NRECT& r, int col, int row, int threshold, uint8_t* block) {
+    const int ox = col * kTileEdge, oy = row * kTileEdge;
+    const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTileEdge) - ox;
+    const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTileEdge) - oy;
+    // Only the part under r and its ring is read: a dab's rectangle often
+    // takes a sliver of a tile.
+    uint8_t alpha[kApron * kApron];
+    for (int j = y0; j <= y1 + 1; ++j) {
+        uint8_t* a = alpha + j * kApron;
+        ForEachInRow(src, oy - 1 + j, ox - 1 + x0, ox + x1, [a, ox](int64_t x, TBpp32 p) { a[x - ox + 1] = p.a; });
+    }
     const int32_t* response = WcEdgeResponse();
-    uint8_t block[kTileEdge * kTileEdge];
-    for (int row = r.y / kTileEdge; row * kTileEdge < r.Bottom(); ++row) {
-        for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col) {
-            const CImage32* t = src->Tile(col, row);
-            // A flat tile is the same alpha throughout: only its rim can differ
-            // from a neighbour, and a transparent one has no edge at all.
-            if (t == nullptr && A32(src->TileColor(col, row)) == 0) continue;
-            const int ox = col * kTileEdge, oy = row * kTileEdge;
-            const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTileEdge) - ox;
-            const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTileEdge) - oy;
-            const int stride = t != nullptr ? t->Stride() / static_cast<int>(sizeof(TBpp32)) : 0;
-            bool any = false;
-            for (int j = y0; j < y1; ++j) {
-                const int Y = oy + j;
-                const bool rowInside = j > 0 && j < kTileEdge - 1 && Y + 1 < H;
-                const TBpp32* p = t != nullptr ? t->PixelAddressNC(0, j) : nullptr;
-                uint8_t* out = block + j * kTileEdge;
-                for (int i = x0; i < x1; ++i) {
-                    const int X = ox + i;
-                    int v;
-                    if (rowInside && i > 0 && i < kTileEdge - 1 && X + 1 < W) {
-                        // All four neighbours lie in this tile and the image.
-                        v = p != nullptr ? EdgeStrength(p[i].a, p[i - 1].a, p[i + 1].a, p[i - stride].a,
-                                                        p[i + stride].a, response)
-                                         : 0;
-                    } else {
-                        v = DetectWcEdge(src, X, Y, response);
-                    }
-                    const bool strong = v > threshold;
-                    out[i] = strong ? static_cast<uint8_t>(v) : 0;
-                    any |= strong;
-                }
-            }
-            if (!any) continue;
-            CImage8* d = dst->Tile(col, row);
-            if (d == nullptr) {
-                // A flat tile that already holds every value being written stays flat.
-                const uint8_t flat = dst->TileColor(col, row).value;
-                bool differs = false;
-                for (int j = y0; j < y1 && !differs; ++j)
-                    for (int i = x0; i < x1; ++i)
-                        if (block[j * kTileEdge + i] != 0 && block[j * kTileEdge + i] != flat) differs = true;
-                if (!differs || (d = dst->TileAlloc(col, row)) == nullptr) continue;
-            }
-            for (int j = y0; j < y1; ++j) {
-                uint8_t* q = &d->PixelAddress(0, j)->value;
-                for (int i = x0; i < x1; ++i)
-                    if (block[j * kTileEdge + i] != 0) q[i] = block[j * kTileEdge + i];
-            }
+    bool any = false;
+    for (int j = y0; j < y1; ++j) {
+        const uint8_t* a = alpha + (j + 1) * kApron + 1;
+        uint8_t* out = block + j * kTileEdge;
+        for (int i = x0; i < x1; ++i) {
+            const int v = EdgeStrength(a[i], a[i - 1], a[i + 1], a[i - kApron], a[i + kApron], response);
+            const bool strong = v > threshold;
+            out[i] = strong ? static_cast<uint8_t>(v) : 0;
+            any |= strong;
         }
     }
+    return any;
+}
+
+// Writes the non-zero values of block inside r into tile (col, row) of dst.
+void StoreEdgeTile(Tile8* dst, const NRECT& r, int col, int row, const uint8_t* block) {
+    const int ox = col * kTileEdge, oy = row * kTileEdge;
+    const int x0 = std::max(r.x, ox) - ox, x1 = std::min(r.Right(), ox + kTileEdge) - ox;
+    const int y0 = std::max(r.y, oy) - oy, y1 = std::min(r.Bottom(), oy + kTileEdge) - oy;
+    CImage8* d = dst->Tile(col, row);
+    if (d == nullptr) {
+        // A flat tile that already holds every value being written stays flat.
+        const uint8_t flat = dst->TileColor(col, row).value;
+        bool differs = false;
+        for (int j = y0; j < y1 && !differs; ++j)
+            for (int i = x0; i < x1; ++i)
+                if (block[j * kTileEdge + i] != 0 && block[j * kTileEdge + i] != flat) differs = true;
+        if (!differs || (d = dst->TileAlloc(col, row)) == nullptr) return;
+    }
+    for (int j = y0; j < y1; ++j) {
+        uint8_t* q = &d->PixelAddress(0, j)->value;
+        const uint8_t* b = block + j * kTileEdge;
+        for (int i = x0; i < x1; ++i)
+            if (b[i] != 0) q[i] = b[i];
+    }
+}
+
+}  // namespace
+
+void GetWcEdge(const Tile32* src, Tile8* dst, const NRECT* rect, int threshold) {
+    if (src == nullptr || dst == nullptr) return;
+    const NRECT r = ClipOrAll(rect, std::min(src->Width(), dst->Width()), std::min(src->Height(), dst->Height()));
+    if (r.IsNull()) return;
+    threshold = std::max(threshold, 0);
+    RunTileRows(r.y / kTileEdge, (r.Bottom() - 1) / kTileEdge, [&](int row, int) {
+        uint8_t block[kTileEdge * kTileEdge];
+        for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col) {
+            // A flat transparent tile has no edge: its own pixels are all transparent.
+            if (src->Tile(col, row) == nullptr && A32(src->TileColor(col, row)) == 0) continue;
+            if (EdgeTile(src, r, col, row, threshold, block)) StoreEdgeTile(dst, r, col, row, block);
+        }
+    });
 }
 
 bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
@@ -261,54 +266,63 @@ bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
     // [ox0, ox1) of img, from (0, 0).
     Tile8 t;
     if (!t.Resize(n, ty1 - ty0)) return false;
-    std::vector<uint8_t> in(static_cast<size_t>(n + 2 * radius));
     // in[k] is column ox0 - radius + k; only [sx0, sx1) is read from img.
     const int inX0 = ox0 - radius;
     const int a = std::max(sx0, inX0), b = std::min(sx1, ox1 + radius);
-    for (int y = ty0; y < ty1 && a < b; ++y) {
-        std::fill(in.begin(), in.end(), 0);
-        GatherAllocated(img, y, a, b, in.data() + (a - inX0));
-        if (!AnyNonZero(in.data() + (a - inX0), b - a)) continue;
-        TBpp8* line = t.CachePush(t.CacheMT(0, 0), 0, y - ty0, n);
-        if (line == nullptr) continue;
-        DilateRow(in.data(), &line->value, n, radius, weight);
-        t.CachePop(line, 0, y - ty0, n);
+    if (a < b) {
+        RunTileRows(0, (ty1 - ty0 - 1) / kTileEdge, [&](int band, int slot) {
+            std::vector<uint8_t> in(static_cast<size_t>(n + 2 * radius));
+            const int end = std::min(ty1, ty0 + (band + 1) * kTileEdge);
+            for (int y = ty0 + band * kTileEdge; y < end; ++y) {
+                std::fill(in.begin(), in.end(), 0);
+                GatherAllocated(img, y, a, b, in.data() + (a - inX0));
+                if (!AnyNonZero(in.data() + (a - inX0), b - a)) continue;
+                TBpp8* line = t.CachePush(t.CacheMT(slot, 0), 0, y - ty0, n);
+                if (line == nullptr) continue;
+                DilateRow(in.data(), &line->value, n, radius, weight);
+                t.CachePop(line, 0, y - ty0, n);
+            }
+        });
     }
 
     // Vertical pass from T into img: each row takes the scaled maximum of the
-    // T rows within reach, kept in a ring of 2 × radius + 1 rows.
-    const int ringSize = 2 * radius + 1;
-    std::vector<uint8_t> ring(static_cast<size_t>(ringSize) * n);
-    std::vector<char> ringFull(static_cast<size_t>(ringSize), 0);
-    const auto load = [&](int y) {
-        const int slot = IMod(y, ringSize);
-        ringFull[slot] = 0;
-        if (y < ty0 || y >= ty1 || !t.IsLineColored(0, y - ty0, n)) return;
-        const TBpp8* line = t.CachePush(t.CacheMT(0, 0), 0, y - ty0, n);
-        if (line == nullptr) return;
-        uint8_t* dst = &ring[static_cast<size_t>(slot) * n];
-        std::memcpy(dst, &line->value, static_cast<size_t>(n));
-        ringFull[slot] = AnyNonZero(dst, n);
-    };
+    // T rows within reach, kept in a ring of 2 × radius + 1 rows. Each band
+    // is one tile row of img.
     const int y0 = std::max(ty0 - radius, 0), y1 = std::min(ty1 + radius, H);
-    for (int y = y0 - radius; y < y0 + radius; ++y) load(y);
-    std::vector<uint8_t> acc(static_cast<size_t>(n));
-    for (int y = y0; y < y1; ++y) {
-        load(y + radius);
-        bool any = false;
-        for (int l = -radius; l <= radius; ++l) {
-            const int slot = IMod(y - l, ringSize);
-            if (!ringFull[slot]) continue;
-            if (!any) std::fill(acc.begin(), acc.end(), 0);
-            any = true;
-            MaxScaled(acc.data(), &ring[static_cast<size_t>(slot) * n], n, weight[std::abs(l)]);
+    RunTileRows(y0 / kTileEdge, (y1 - 1) / kTileEdge, [&](int band, int slot) {
+        const int ringSize = 2 * radius + 1;
+        std::vector<uint8_t> ring(static_cast<size_t>(ringSize) * n);
+        std::vector<char> ringFull(static_cast<size_t>(ringSize), 0);
+        std::vector<uint8_t> acc(static_cast<size_t>(n));
+        const auto load = [&](int y) {
+            const int at = IMod(y, ringSize);
+            ringFull[at] = 0;
+            if (y < ty0 || y >= ty1 || !t.IsLineColored(0, y - ty0, n)) return;
+            const TBpp8* line = t.CachePush(t.CacheMT(slot, 0), 0, y - ty0, n);
+            if (line == nullptr) return;
+            uint8_t* dst = &ring[static_cast<size_t>(at) * n];
+            std::memcpy(dst, &line->value, static_cast<size_t>(n));
+            ringFull[at] = AnyNonZero(dst, n);
+        };
+        const int first = std::max(y0, band * kTileEdge), last = std::min(y1, (band + 1) * kTileEdge);
+        for (int y = first - radius; y < first + radius; ++y) load(y);
+        for (int y = first; y < last; ++y) {
+            load(y + radius);
+            bool any = false;
+            for (int l = -radius; l <= radius; ++l) {
+                const int at = IMod(y - l, ringSize);
+                if (!ringFull[at]) continue;
+                if (!any) std::fill(acc.begin(), acc.end(), 0);
+                any = true;
+                MaxScaled(acc.data(), &ring[static_cast<size_t>(at) * n], n, weight[std::abs(l)]);
+            }
+            if (!any) continue;
+            TBpp8* line = img->CachePush(img->CacheMT(slot, y), ox0, y, n);
+            if (line == nullptr) continue;
+            MaxScaled(&line[ox0].value, acc.data(), n, 255);
+            img->CachePop(line, ox0, y, n);
         }
-        if (!any) continue;
-        TBpp8* line = img->CachePush(img->CacheMT(0, y), ox0, y, n);
-        if (line == nullptr) continue;
-        MaxScaled(&line[ox0].value, acc.data(), n, 255);
-        img->CachePop(line, ox0, y, n);
-    }
+    });
     return true;
 }
 
@@ -335,23 +349,22 @@ void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int
         if (!any || (d = dst->TileAlloc(col, row)) == nullptr) return;
     }
     const int s = std::clamp(strength, 0, 255);
-    const TBpp32 black(0xFF000000u);
+    constexpr uint32_t kBlack = 0xFF000000u;
     for (int j = j0; j < j1; ++j) {
         const uint8_t* e = &edge->PixelAddress(0, j)->value;
         TBpp32* p = d->PixelAddressNC(0, j);
         for (int i = i0; i < i1; ++i) {
             const int a = e[i];
             if (a == 0 || p[i].a == 0) continue;
-            const int c = s == 255 ? a : (s * a + ((s * a + 1) >> 8) + 1) >> 8;
+            const int c = static_cast<int>(blend::Scale(static_cast<uint32_t>(a), static_cast<uint32_t>(s)));
             if (c == 0) continue;
             double h, sat, v;
             RGB2HSV(p[i], h, sat, v);
             if (sat != 0.0) HSV2RGB(h, std::min(1.0, sat + c / 255.0 * 0.25), v, p[i]);
-            if (mode == 1) {
-                PixelSet(&p[i], &black, static_cast<uint8_t>(c / 3));
-            } else if (mode == 0) {
-                PixelSet(&p[i], &black, static_cast<uint8_t>(c / 10));
-            }
+            if (mode == 1)
+                p[i].value = blend::Normal(p[i].value, kBlack, static_cast<uint32_t>(c / 3));
+            else if (mode == 0)
+                p[i].value = blend::Normal(p[i].value, kBlack, static_cast<uint32_t>(c / 10));
         }
     }
 }
@@ -360,11 +373,11 @@ void ApplyWcEdge(const Tile8* edge, Tile32* dst, int mode, int strength, const N
     if (edge == nullptr || dst == nullptr) return;
     const NRECT r = ClipOrAll(rect, std::min(edge->Width(), dst->Width()), std::min(edge->Height(), dst->Height()));
     if (r.IsNull()) return;
-    for (int row = r.y / kTileEdge; row * kTileEdge < r.Bottom(); ++row)
+    RunTileRows(r.y / kTileEdge, (r.Bottom() - 1) / kTileEdge, [&](int row, int) {
         for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col)
             if (const CImage8* e = edge->Tile(col, row))
-                ApplyWcEdgeTile(e, dst, col * kTileEdge, row * kTileEdge, r.x, r.y, r.Right(), r.Bottom(), mode,
-                                strength);
+                ApplyWcEdgeTile(e, dst, col * kTileEdge, row * kTileEdge, r.x, r.y, r.Right(), r.Bottom(), mode, strength);
+    });
 }
 
 void CMangaLayer::UpdateWcEdge(const NRECT* rect) {

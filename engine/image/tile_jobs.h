@@ -1,9 +1,11 @@
-// Painting a rectangle of a tiled image one 128 x 128 tile per job on the
-// thread fan-out: the tiles are created on the calling thread first (creating
-// a tile is not synchronised), then every job writes only its own tile.
+// Painting a tiled image on the thread fan-out: one 128 x 128 tile per job,
+// the tiles created on the calling thread first (creating a tile is not
+// synchronised), then every job writes only its own tile; or one tile row per
+// job, each job creating and writing the tiles of its own row.
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/rect.h"
@@ -57,6 +59,29 @@ bool RunTileJobs(std::vector<P>& jobs, TCallbackFunc callback) {
         callback);
     NRun(&info, items);
     return info.status != NRunInfo::kCancelled;
+}
+
+// Runs job(row, slot) for the tile rows first … last, one NRun item per row.
+// A job may create and write the tiles of its own row, which no other job
+// touches, and uses row cache `slot` of every tiled image it pushes rows
+// through (0 … 11, 0 on the serial path).
+template <class F>
+void RunTileRows(int first, int last, F&& job) {
+    struct Item {
+        std::remove_reference_t<F>* job;
+        int row;
+    };
+    std::vector<Item> items;
+    for (int row = first; row <= last; ++row) items.push_back({&job, row});
+    std::vector<void*> list;
+    list.reserve(items.size());
+    for (Item& it : items) list.push_back(&it);
+    NRunInfo info([](void* arg) {
+        int slot = 0, threads = 0, id = 0;
+        const auto* it = static_cast<const Item*>(GetParallelFuncParam(arg, slot, threads, id));
+        (*it->job)(it->row, slot);
+    });
+    NRun(&info, list);
 }
 
 }  // namespace neet

@@ -203,7 +203,16 @@ TEST(CMangaLayerUpdate, ABrushImageIsTheLayerInBlackWithItsCoverage) {
     EXPECT_EQ(out.PixelGet(20, 30).value, 0x80000000u);
     EXPECT_EQ(out.PixelGet(0, 0).value, 0u);
 
-    CMangaLayer deep;
+    CMangaLayer bits, colour, deep;
+    doc.Add(bits, LayerType1Bpp);
+    FillRect(bits.image1, 5, 5, 2, 2, TBpp1(1));
+    ASSERT_TRUE(bits.GetMultiBrushImage(&out, true));
+    EXPECT_EQ(out.Width(), 2);
+    EXPECT_EQ(out.PixelGet(1, 1).value, 0xFF000000u);
+    doc.Add(colour, LayerType32Bpp);
+    FillRect(colour.image32, 5, 5, 2, 2, TBpp32(0xFF336699u));
+    ASSERT_TRUE(colour.GetMultiBrushImage(&out, true));
+    EXPECT_EQ(out.PixelGet(1, 1).value, 0xFF336699u);
     doc.Add(deep, LayerType64Bpp);
     EXPECT_FALSE(deep.GetMultiBrushImage(&out, false));
 }
