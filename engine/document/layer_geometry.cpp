@@ -115,12 +115,9 @@ double CMangaLayer::MovingY() const {
     return shift && std::abs(prop.movingX) > std::abs(prop.movingY) ? 0.0 : prop.movingY;
 }
 
-bool CMangaLayer::IsOffsetAligned() const {
-    return (prop.ofsX & kTileMask) == 0 && (prop.ofsY & kTileMask) == 0;
-}
+bool CMangaLayer::IsOffsetAligned() const { return (prop.ofsX & kTileMask) == 0 && (prop.ofsY & kTileMask) == 0; }
 
-void CMangaLayer::GetMoveParam(const NRECT& v, int* dstX, int* dstY, int* newOfsX, int* newOfsY, int* newW,
-                               int* newH) {
+void CMangaLayer::GetMoveParam(const NRECT& v, int* dstX, int* dstY, int* newOfsX, int* newOfsY, int* newW, int* newH) {
     MoveAxis(v.x, v.w, *newW, dstX, newOfsX, newW);
     MoveAxis(v.y, v.h, *newH, dstY, newOfsY, newH);
 }
@@ -313,19 +310,19 @@ void CMangaLayer::Rotate(double angle, bool aa, TCallbackFunc callback) {
 bool CMangaLayer::Movable() const {
     if (prop.locked) return false;
     switch (kind) {
-        case LayerType1Bpp:
-        case LayerType8Bpp:
-        case LayerType32Bpp: return SomeTileColored();
-        case LayerType64Bpp:
-        case LayerTypeFolder:
-        case LayerTypeText: return true;
-        case LayerTypeVector:
-            for (int i = 0; i < objects.Count(); ++i) {
-                const CMangaVector* v = objects.Item(i);
-                if (v != nullptr && objects.Selected(i) && v->prop.visible && v->prop.Movable()) return true;
-            }
-            return false;
-        default: return false;
+    case LayerType1Bpp:
+    case LayerType8Bpp:
+    case LayerType32Bpp: return SomeTileColored();
+    case LayerType64Bpp:
+    case LayerTypeFolder:
+    case LayerTypeText: return true;
+    case LayerTypeVector:
+        for (int i = 0; i < objects.Count(); ++i) {
+            const CMangaVector* v = objects.Item(i);
+            if (v != nullptr && objects.Selected(i) && v->prop.visible && v->prop.Movable()) return true;
+        }
+        return false;
+    default: return false;
     }
 }
 

@@ -11,11 +11,11 @@ namespace neet {
 template <class Layer, class F>
 bool WithStore(Layer& layer, TLayerType kind, F&& f) {
     switch (kind) {
-        case LayerType1Bpp: f(layer.image1, layer.mip1); return true;
-        case LayerType8Bpp: f(layer.image8, layer.mip8); return true;
-        case LayerType32Bpp: f(layer.image32, layer.mip32); return true;
-        case LayerType64Bpp: f(layer.image64, layer.mip64); return true;
-        default: return false;
+    case LayerType1Bpp: f(layer.image1, layer.mip1); return true;
+    case LayerType8Bpp: f(layer.image8, layer.mip8); return true;
+    case LayerType32Bpp: f(layer.image32, layer.mip32); return true;
+    case LayerType64Bpp: f(layer.image64, layer.mip64); return true;
+    default: return false;
     }
 }
 

@@ -162,24 +162,24 @@ bool CMangaLayer::NeedLayerViewUpdate() {
 void CMangaLayer::UpdateChain() {
     const int w = Width(), h = Height();
     switch (kind) {
-        case LayerType1Bpp:
-            UpdateMipmapFast(&mip1);
-            mip1.Optimize(0, 0, w, h);
-            break;
-        case LayerType8Bpp:
-            UpdateMipmapFast(&mip8);
-            mip8.Optimize(0, 0, w, h);
-            break;
-        case LayerType32Bpp:
-        case LayerTypeText:
-            mip32.Update();
-            mip32.Optimize(0, 0, w, h);
-            break;
-        case LayerType64Bpp:
-            mip64.Update();
-            mip64.Optimize(0, 0, w, h);
-            break;
-        default: break;
+    case LayerType1Bpp:
+        UpdateMipmapFast(&mip1);
+        mip1.Optimize(0, 0, w, h);
+        break;
+    case LayerType8Bpp:
+        UpdateMipmapFast(&mip8);
+        mip8.Optimize(0, 0, w, h);
+        break;
+    case LayerType32Bpp:
+    case LayerTypeText:
+        mip32.Update();
+        mip32.Optimize(0, 0, w, h);
+        break;
+    case LayerType64Bpp:
+        mip64.Update();
+        mip64.Optimize(0, 0, w, h);
+        break;
+    default: break;
     }
 }
 
@@ -212,11 +212,11 @@ void CMangaLayer::OnUpdate(const NRECT& r) { OnUpdate(r.x, r.y, r.w, r.h); }
 
 void CMangaLayer::OnUpdateBrush(int x, int y, int w, int h) {
     switch (kind) {
-        case LayerType64Bpp: UpdateMipmapFast(&mip64, x, y, w, h); break;
-        case LayerType32Bpp: UpdateMipmapFast(&mip32, x, y, w, h); break;
-        case LayerType8Bpp: UpdateMipmapFast(&mip8, x, y, w, h); break;
-        case LayerType1Bpp: mip1.Update(x, y, w, h, Mip1::kLevels); break;
-        default: break;
+    case LayerType64Bpp: UpdateMipmapFast(&mip64, x, y, w, h); break;
+    case LayerType32Bpp: UpdateMipmapFast(&mip32, x, y, w, h); break;
+    case LayerType8Bpp: UpdateMipmapFast(&mip8, x, y, w, h); break;
+    case LayerType1Bpp: mip1.Update(x, y, w, h, Mip1::kLevels); break;
+    default: break;
     }
     // Without an effect there is nothing to follow, and emptying the effect
     // buffers once per dab would only cost time.
@@ -249,17 +249,17 @@ void CMangaLayer::OnUpdateClear() {
 
 void CMangaLayer::ResizeThumb() {
     const int side = document != nullptr && document->system != nullptr ? document->system->LayerThumb()
-                                                                         : CMangaSystem::kDefaultLayerThumb;
+                                                                        : CMangaSystem::kDefaultLayerThumb;
     NRECT fit(0, 0, 1, 1);
     switch (kind) {
-        case LayerType1Bpp: FitRect(side, side, image1.Width(), image1.Height(), &fit); break;
-        case LayerType8Bpp: FitRect(side, side, image8.Width(), image8.Height(), &fit); break;
-        case LayerType32Bpp:
-        case LayerTypeText: FitRect(side, side, image32.Width(), image32.Height(), &fit); break;
-        case LayerType64Bpp: FitRect(side, side, image64.Width(), image64.Height(), &fit); break;
-        case LayerTypeFolder:
-        case LayerTypeVector: FitRect(side, side, storedWidth, storedHeight, &fit); break;
-        default: break;
+    case LayerType1Bpp: FitRect(side, side, image1.Width(), image1.Height(), &fit); break;
+    case LayerType8Bpp: FitRect(side, side, image8.Width(), image8.Height(), &fit); break;
+    case LayerType32Bpp:
+    case LayerTypeText: FitRect(side, side, image32.Width(), image32.Height(), &fit); break;
+    case LayerType64Bpp: FitRect(side, side, image64.Width(), image64.Height(), &fit); break;
+    case LayerTypeFolder:
+    case LayerTypeVector: FitRect(side, side, storedWidth, storedHeight, &fit); break;
+    default: break;
     }
     thumb64.Resize(fit.w, fit.h);
     thumb32.Resize(fit.w, fit.h);
@@ -282,12 +282,12 @@ void CMangaLayer::UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8) {
 
 void CMangaLayer::UpdateThumb(CImage64* t64, CImage32* t32, CImage8* t8, int x, int y, int w, int h) {
     switch (kind) {
-        case LayerTypeText: ThumbRect(t32, image32, x, y, w, h); break;
-        case LayerType64Bpp: ThumbRect(t64, image64, mip64.Level(kThumbLevel), x, y, w, h); break;
-        case LayerType32Bpp: ThumbRect(t32, image32, mip32.Level(kThumbLevel), x, y, w, h); break;
-        case LayerType8Bpp: ThumbRect(t8, image8, mip8.Level(kThumbLevel), x, y, w, h); break;
-        case LayerType1Bpp: ThumbRect(t8, image1, mip1.Level(kThumbLevel), x, y, w, h); break;
-        default: break;
+    case LayerTypeText: ThumbRect(t32, image32, x, y, w, h); break;
+    case LayerType64Bpp: ThumbRect(t64, image64, mip64.Level(kThumbLevel), x, y, w, h); break;
+    case LayerType32Bpp: ThumbRect(t32, image32, mip32.Level(kThumbLevel), x, y, w, h); break;
+    case LayerType8Bpp: ThumbRect(t8, image8, mip8.Level(kThumbLevel), x, y, w, h); break;
+    case LayerType1Bpp: ThumbRect(t8, image1, mip1.Level(kThumbLevel), x, y, w, h); break;
+    default: break;
     }
 }
 
@@ -481,8 +481,7 @@ bool CMangaLayer::GetMultiBrushImage(CImage32* out, bool trim) {
 }
 
 int64_t CMangaLayer::Size() const {
-    int64_t n = image1.AllocatedBytes() + image8.AllocatedBytes() + image32.AllocatedBytes() +
-                image64.AllocatedBytes();
+    int64_t n = image1.AllocatedBytes() + image8.AllocatedBytes() + image32.AllocatedBytes() + image64.AllocatedBytes();
     n += LevelBytes(mip1) + LevelBytes(mip8) + LevelBytes(mip32) + LevelBytes(mip64);
     for (int i = 0; i < objects.Count(); ++i) {
         if (const CMangaVector* v = objects.Item(i)) {

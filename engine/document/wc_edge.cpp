@@ -23,7 +23,6 @@ namespace neet {
 
 namespace {
 
-
 // The weight of the widening at distance d from an edge pixel, per radius:
 // the near half keeps the full strength, the far half fades out.
 constexpr uint8_t kTaper[kWcEdgeMaxRadius + 1][kWcEdgeMaxRadius + 1] = {
@@ -119,9 +118,9 @@ NRECT AllocatedTilesNear(const Tile8* img, const NRECT& r) {
 // dull edge.
 int WcMode(CMangaLayerProp::TEffectType t) {
     switch (t) {
-        case CMangaLayerProp::EffectWcEdge: return 0;
-        case CMangaLayerProp::EffectWcEdge2: return 1;
-        default: return -1;
+    case CMangaLayerProp::EffectWcEdge: return 0;
+    case CMangaLayerProp::EffectWcEdge2: return 1;
+    default: return -1;
     }
 }
 
@@ -326,8 +325,8 @@ bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
     return true;
 }
 
-void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1,
-                     int mode, int strength) {
+void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1, int mode,
+                     int strength) {
     if (edge == nullptr || dst == nullptr) return;
     const int col = tileX / kTileEdge, row = tileY / kTileEdge;
     const int i0 = std::max(x0, tileX) - tileX, i1 = std::min({x1, tileX + kTileEdge, dst->Width()}) - tileX;
@@ -376,7 +375,8 @@ void ApplyWcEdge(const Tile8* edge, Tile32* dst, int mode, int strength, const N
     RunTileRows(r.y / kTileEdge, (r.Bottom() - 1) / kTileEdge, [&](int row, int) {
         for (int col = r.x / kTileEdge; col * kTileEdge < r.Right(); ++col)
             if (const CImage8* e = edge->Tile(col, row))
-                ApplyWcEdgeTile(e, dst, col * kTileEdge, row * kTileEdge, r.x, r.y, r.Right(), r.Bottom(), mode, strength);
+                ApplyWcEdgeTile(e, dst, col * kTileEdge, row * kTileEdge, r.x, r.y, r.Right(), r.Bottom(), mode,
+                                strength);
     });
 }
 

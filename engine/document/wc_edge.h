@@ -54,7 +54,7 @@ bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect);
 void ApplyWcEdge(const Tile8* edge, Tile32* dst, int mode, int strength, const NRECT* rect);
 // ApplyWcEdge for one edge tile whose top-left pixel is (tileX, tileY), on
 // the pixels in [x0, x1) × [y0, y1).
-void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1,
-                     int mode, int strength);
+void ApplyWcEdgeTile(const CImage8* edge, Tile32* dst, int tileX, int tileY, int x0, int y0, int x1, int y1, int mode,
+                     int strength);
 
 }  // namespace neet

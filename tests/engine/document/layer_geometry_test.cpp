@@ -96,12 +96,11 @@ TEST(CMangaLayerGeometry, MoveParamPlacesContentOnTheTileGrid) {
         int x, w;
         int dst, ofs, size;
     } const cases[] = {
-        {-1, 50, 127, -128, 628},   // one pixel left: a whole tile of padding
-        {-128, 50, 0, -128, 628},   // exactly one tile
-        {-129, 50, 127, -256, 756}, // one past: two tiles
-        {0, 50, 0, 0, W},
-        {W + 5, 50, W + 5, 0, W + 55},  // right of the canvas: the store reaches it
-        {-10, 600, 118, -128, 728},     // wider than the canvas
+        {-1, 50, 127, -128, 628},                                   // one pixel left: a whole tile of padding
+        {-128, 50, 0, -128, 628},                                   // exactly one tile
+        {-129, 50, 127, -256, 756},                                 // one past: two tiles
+        {0, 50, 0, 0, W},           {W + 5, 50, W + 5, 0, W + 55},  // right of the canvas: the store reaches it
+        {-10, 600, 118, -128, 728},                                 // wider than the canvas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -141,8 +140,8 @@ TEST(CMangaLayerGeometry, MoveShiftKeepsTheLargerAxisOfADrag) {
 
 TEST(CMangaLayerGeometry, OffsetsAreAlignedOnWholeTilesOnly) {
     CMangaLayer l;
-    for (auto [x, y, aligned] : {std::tuple{0, 0, true}, {-128, -256, true}, {-384, 128, true}, {-84, 0, false},
-                                 {0, -1, false}}) {
+    for (auto [x, y, aligned] :
+         {std::tuple{0, 0, true}, {-128, -256, true}, {-384, 128, true}, {-84, 0, false}, {0, -1, false}}) {
         l.SetOffset(x, y);
         EXPECT_EQ(l.IsOffsetAligned(), aligned) << x << "," << y;
     }
@@ -226,8 +225,7 @@ TEST(CMangaLayerGeometry, QuarterTurnsNeverSmoothAndOtherAnglesDoWhenAsked) {
         bool aa;
         bool blended;
     } const cases[] = {
-        {M_PI / 2, true, false}, {-M_PI / 2, true, false}, {M_PI, true, false},
-        {0.1, true, true},       {0.1, false, false},
+        {M_PI / 2, true, false}, {-M_PI / 2, true, false}, {M_PI, true, false}, {0.1, true, true}, {0.1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " " << c.aa);
@@ -236,8 +234,7 @@ TEST(CMangaLayerGeometry, QuarterTurnsNeverSmoothAndOtherAnglesDoWhenAsked) {
         doc.Add(l, LayerType32Bpp);
         // Two colours in a checkerboard: a smoothed turn mixes them.
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 60; ++x)
-                PointSet(&l.image32, x, y, TBpp32((x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu));
+            for (int x = 0; x < 60; ++x) PointSet(&l.image32, x, y, TBpp32((x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu));
         l.Rotate(c.angle, c.aa, nullptr);
         const std::set<uint64_t> v = Values(l.image32);
         bool blended = false;

@@ -122,8 +122,8 @@ struct CRecorded {
 std::mutex gRecordLock;
 std::vector<CRecorded> gRecorded;
 
-void RecordTile(CHalftoneData& data, CHalftoneScreen& screen, CImage8* grey, TBpp8 flat, int col, int row,
-                int offsetX, int offsetY) {
+void RecordTile(CHalftoneData& data, CHalftoneScreen& screen, CImage8* grey, TBpp8 flat, int col, int row, int offsetX,
+                int offsetY) {
     {
         const std::lock_guard<std::mutex> lock(gRecordLock);
         gRecorded.push_back({col, row, offsetX, grey == nullptr});

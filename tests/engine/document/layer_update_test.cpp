@@ -94,9 +94,9 @@ TEST(CMangaLayerUpdate, TheHistogramTakesTheLevelWhoseNextLevelFits) {
         int w, h;
         uint64_t pixels;  // of the image counted
     } const cases[] = {
-        {4000, 3000, 1000 * 750},  // level 2: level 3 is 500 × 375
-        {1536, 1536, 1536 * 1536}, // the store: level 1 is 768 × 768
-        {1538, 100, 770 * 50},     // level 1: level 1 is 770 wide
+        {4000, 3000, 1000 * 750},   // level 2: level 3 is 500 × 375
+        {1536, 1536, 1536 * 1536},  // the store: level 1 is 768 × 768
+        {1538, 100, 770 * 50},      // level 1: level 1 is 770 wide
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
@@ -150,9 +150,9 @@ TEST(CMangaLayerUpdate, AnUpdatedRectangleReachesEveryLevelAndThumbnail) {
         doc.Add(l, kind);
         const NRECT r(200, 200, 100, 100);
         switch (kind) {
-            case LayerType1Bpp: FillRect(l.image1, r.x, r.y, r.w, r.h, TBpp1(1)); break;
-            case LayerType8Bpp: FillRect(l.image8, r.x, r.y, r.w, r.h, TBpp8(255)); break;
-            default: FillRect(l.image64, r.x, r.y, r.w, r.h, Bpp64(0xFFFF, 0xFFFF, 0, 0)); break;
+        case LayerType1Bpp: FillRect(l.image1, r.x, r.y, r.w, r.h, TBpp1(1)); break;
+        case LayerType8Bpp: FillRect(l.image8, r.x, r.y, r.w, r.h, TBpp8(255)); break;
+        default: FillRect(l.image64, r.x, r.y, r.w, r.h, Bpp64(0xFFFF, 0xFFFF, 0, 0)); break;
         }
         l.OnUpdate(r);
         const int t = l.thumb8.Width() / 2;  // the thumbnail's middle lies in the rectangle

@@ -125,7 +125,7 @@ TEST(WcEdge, APartialUpdateEqualsTheFullOneInsideItsRectangle) {
         l->SetEffectWcAlpha(200);
         FillRect(l->image32, 30, 30, 100, 60, TBpp32(0xFF2060A0u));
         FillRect(l->image32, 60, 50, 40, 20, TBpp32(0x802060A0u));  // a weaker patch inside
-        l->image32.SetTileColor(1, 1, TBpp32(0xFF40A040u));       // a flat tile beside empty ones
+        l->image32.SetTileColor(1, 1, TBpp32(0xFF40A040u));         // a flat tile beside empty ones
         l->UpdateWcEdge(nullptr);
     }
     // A dab near a tile corner, then the stroke's partial update over a box
