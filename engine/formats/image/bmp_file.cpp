@@ -89,6 +89,7 @@ constexpr int BitsOf(BmpKind k) { return k == BmpKind::k24 ? 24 : k == BmpKind::
 template <BmpKind K, class Img>
 bool ReadBitmap(Img& image, CFileSeek& f, int* dpi, TCallbackFunc callback) {
     SetImageFileError(IMAGE_FILE_OK);
+    if (dpi) *dpi = kDefaultDpi;
     CBmpHeader h;
     if (!ReadHeaders(f, &h)) return false;
     if (dpi) *dpi = PPM2dpi(h.xPelsPerMeter);
@@ -129,14 +130,14 @@ bool ReadBitmap(Img& image, CFileSeek& f, int* dpi, TCallbackFunc callback) {
         return false;
     }
     std::vector<uint8_t> line(static_cast<size_t>(rowBytes));
-    CRowWriter<Img> rows(&image);
+    CImageRows<Img> rows(&image);
     for (int i = 0; i < height; ++i) {
         if (!f.Read(line.data(), rowBytes)) {
             SetImageFileError(IMAGE_FILE_TRUNCATED);
             return false;
         }
         const int y = topDown ? i : height - 1 - i;
-        auto* d = rows.Begin(y);
+        auto* d = rows.Row(y);
         const uint8_t* s = line.data();
         if constexpr (K == BmpKind::k24) {
             for (int x = 0; x < width; ++x, s += 3) d[x] = Bpp32(255, s[2], s[1], s[0]);
@@ -148,7 +149,7 @@ bool ReadBitmap(Img& image, CFileSeek& f, int* dpi, TCallbackFunc callback) {
             for (int b = 0; b < rowBytes; ++b) line[b] = bitOrder.map[line[b]];
             StoreBits(reinterpret_cast<uint8_t*>(d), line.data(), width);
         }
-        if (!rows.End(y)) {
+        if (!rows.Store(y)) {
             SetImageFileError(IMAGE_FILE_MEMORY);
             return false;
         }
@@ -171,16 +172,8 @@ bool ReadBitmapFile(Img& image, const std::wstring& path, int* dpi, TCallbackFun
 
 template <int kBits, class Img>
 bool SaveBitmap(Img* image, const std::wstring& path, int dpi, TCallbackFunc callback) {
-    SetImageFileError(IMAGE_FILE_OK);
-    if (!image) {
-        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
-        return false;
-    }
     CFileSeek f;
-    if (!f.OpenReplace(path)) {
-        SetImageFileError(IMAGE_FILE_OPEN);
-        return false;
-    }
+    if (!BeginImageFile(f, image, path)) return false;
     const int width = image->Width();
     const int height = image->Height();
     int rowBytes = 0, padBits = 0;
@@ -215,11 +208,7 @@ bool SaveBitmap(Img* image, const std::wstring& path, int dpi, TCallbackFunc cal
     }
 
     const CBitOrder blackIsZero(true);
-    std::vector<uint8_t> line(static_cast<size_t>(rowBytes), 0);
-    CRowReader<Img> rows(image);
-    for (int i = 0; i < height && !f.WriteError(); ++i) {
-        const auto* s = rows.Row(height - 1 - i);
-        uint8_t* d = line.data();
+    return WriteImageRows(f, image, rowBytes, true, callback, [&](const auto* s, uint8_t* d) {
         if constexpr (kBits == 24) {
             for (int x = 0; x < width; ++x, d += 3) {
                 const TBpp32 p = OverWhite(s[x]);
@@ -231,14 +220,7 @@ bool SaveBitmap(Img* image, const std::wstring& path, int dpi, TCallbackFunc cal
             const auto* bytes = reinterpret_cast<const uint8_t*>(s);
             for (int b = 0; b < pixelBytes; ++b) d[b] = blackIsZero.map[bytes[b]];
         }
-        f.Write(line.data(), rowBytes);
-        CallbackPercent(callback, i, height);
-    }
-    if (f.WriteError() || !f.Commit()) {
-        SetImageFileError(IMAGE_FILE_WRITE);
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace
@@ -287,22 +269,18 @@ bool OpenBitmap1(Img& image, const std::wstring& path, int* dpi, TCallbackFunc c
 }
 template <class Img>
 bool OpenBitmap24(Img& image, CFileSeek& file, int* dpi, TCallbackFunc callback) {
-    if (dpi) *dpi = kDefaultDpi;
     return ReadBitmap<BmpKind::k24>(image, file, dpi, callback);
 }
 template <class Img>
 bool OpenBitmap8Color(Img& image, CFileSeek& file, int* dpi, TCallbackFunc callback) {
-    if (dpi) *dpi = kDefaultDpi;
     return ReadBitmap<BmpKind::k8Color>(image, file, dpi, callback);
 }
 template <class Img>
 bool OpenBitmap8(Img& image, CFileSeek& file, int* dpi, TCallbackFunc callback) {
-    if (dpi) *dpi = kDefaultDpi;
     return ReadBitmap<BmpKind::k8>(image, file, dpi, callback);
 }
 template <class Img>
 bool OpenBitmap1(Img& image, CFileSeek& file, int* dpi, TCallbackFunc callback) {
-    if (dpi) *dpi = kDefaultDpi;
     return ReadBitmap<BmpKind::k1>(image, file, dpi, callback);
 }
 

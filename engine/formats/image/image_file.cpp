@@ -78,6 +78,27 @@ void ShowImageMemoryWarning(int w, int h) {
     NDialog::Show(0, L"Not enough memory\n\n" + std::to_wstring(mb) + L" MB", NDialog::kWarning, NDialog::kOK);
 }
 
+bool BeginImageFile(CFileSeek& file, const void* image, const std::wstring& path) {
+    SetImageFileError(IMAGE_FILE_OK);
+    if (!image) {
+        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
+        return false;
+    }
+    if (!file.OpenReplace(path)) {
+        SetImageFileError(IMAGE_FILE_OPEN);
+        return false;
+    }
+    return true;
+}
+
+bool CommitImageFile(CFileSeek& file) {
+    if (file.WriteError() || !file.Commit()) {
+        SetImageFileError(IMAGE_FILE_WRITE);
+        return false;
+    }
+    return true;
+}
+
 CBitOrder::CBitOrder(bool invert) {
     for (int i = 0; i < 256; ++i) {
         auto b = static_cast<uint8_t>(i);

@@ -1,17 +1,21 @@
 // Rows between image files and the engine's images, for the readers and
-// writers of this folder. A reader fills one row at a time: in place in a
-// linear image, through a full-width row buffer in a tiled one, whose
-// segments land only in tiles that need them, so tiles stay flat where the
-// pixels equal their flat value. A writer reads rows the same two ways.
+// writers of this folder. A row is reached in place in a linear image and
+// through a full-width row buffer in a tiled one, whose segments go back
+// only into tiles that need them, so tiles stay flat where the pixels equal
+// their flat value.
 //
-// Neither class holds anything the libraries' error jumps could skip: they
-// live in the frame that calls the library, never in the one that jumps.
+// Nothing here may live in a frame that a library's error jump leaves: these
+// objects belong to the frame that calls the library.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/base/file.h"
+#include "engine/base/thread.h"
+#include "engine/formats/image/image_file.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
@@ -20,18 +24,19 @@
 namespace neet {
 
 template <class Img>
-class CRowWriter {
+class CImageRows {
 public:
     using P = typename Img::PixelType;
 
-    // For an image already sized to the file.
-    explicit CRowWriter(Img* image) : image_(image) {
+    // For an image of its final size.
+    explicit CImageRows(Img* image) : image_(image) {
         if constexpr (TiledImage<Img>) buffer_.resize(static_cast<size_t>(image->Cols()) * Img::kSegmentBytes);
     }
 
-    // Row y with the image's current pixels, to be changed in place and handed
-    // back with End. 1-bit rows are packed bytes, pixel x at bit x mod 8.
-    P* Begin(int y) {
+    // Row y with the image's pixels (a flat tile gives its flat value), valid
+    // until the next call. A reader changes it in place and hands it back with
+    // Store. 1-bit rows are packed bytes, pixel x at bit x mod 8.
+    P* Row(int y) {
         if constexpr (TiledImage<Img>) {
             auto* row = reinterpret_cast<P*>(buffer_.data());
             image_->CachePush(row, 0, y, image_->Width());
@@ -42,7 +47,7 @@ public:
     }
 
     // Stores row y; false when a tile it needs cannot be allocated.
-    bool End(int y) {
+    bool Store(int y) {
         if constexpr (TiledImage<Img>) {
             const int row = y >> kTileShift;
             const int yy = y & kTileMask;
@@ -63,31 +68,6 @@ public:
             (void)y;
         }
         return true;
-    }
-
-private:
-    Img* image_;
-    std::vector<uint8_t> buffer_;
-};
-
-template <class Img>
-class CRowReader {
-public:
-    using P = typename Img::PixelType;
-
-    explicit CRowReader(Img* image) : image_(image) {
-        if constexpr (TiledImage<Img>) buffer_.resize(static_cast<size_t>(image->Cols()) * Img::kSegmentBytes);
-    }
-
-    // Row y of the image (a flat tile gives its flat value); valid until the next call.
-    const P* Row(int y) {
-        if constexpr (TiledImage<Img>) {
-            auto* row = reinterpret_cast<P*>(buffer_.data());
-            image_->CachePush(row, 0, y, image_->Width());
-            return row;
-        } else {
-            return image_->PixelAddress(0, y);
-        }
     }
 
 private:
@@ -116,5 +96,28 @@ struct CBitOrder {
     uint8_t map[256];
     explicit CBitOrder(bool invert);
 };
+
+// The start of every writer: the error cleared, an image to write, and the
+// new file beside the target opened (else OPEN).
+bool BeginImageFile(CFileSeek& file, const void* image, const std::wstring& path);
+// The end of every writer: the new file takes the target's place unless a
+// write failed (WRITE).
+bool CommitImageFile(CFileSeek& file);
+
+// Writes the image's rows in file order (from the bottom when asked), each
+// turned into rowBytes file bytes by convert(row, bytes), then commits.
+template <class Img, class Convert>
+bool WriteImageRows(CFileSeek& file, Img* image, int rowBytes, bool bottomUp, TCallbackFunc callback,
+                    Convert convert) {
+    const int height = image->Height();
+    std::vector<uint8_t> line(static_cast<size_t>(rowBytes), 0);
+    CImageRows<Img> rows(image);
+    for (int i = 0; i < height && !file.WriteError(); ++i) {
+        convert(rows.Row(bottomUp ? height - 1 - i : i), line.data());
+        file.Write(line.data(), rowBytes);
+        CallbackPercent(callback, i, height);
+    }
+    return CommitImageFile(file);
+}
 
 }  // namespace neet

@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "engine/base/file.h"
+#include "engine/formats/image/image_rows.h"
 #include "engine/image/image.h"
 
 // libjpeg reports errors through the error manager, whose exit jumps back to
@@ -306,23 +307,10 @@ bool LoadJpegStream(CImage32* image, const uint8_t* data, int length) {
 }
 
 bool SaveJpeg(const CImage32* image, const std::wstring& path, int quality) {
-    SetImageFileError(IMAGE_FILE_OK);
-    if (!image) {
-        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
-        return false;
-    }
     CFileSeek file;
-    if (!file.OpenReplace(path)) {
-        SetImageFileError(IMAGE_FILE_OPEN);
-        return false;
-    }
-    if (!EncodeTo(file.Handle(), image, nullptr, image->Width(), image->Height(), quality, nullptr, nullptr))
-        return false;
-    if (!file.Commit()) {
-        SetImageFileError(IMAGE_FILE_WRITE);
-        return false;
-    }
-    return true;
+    return BeginImageFile(file, image, path) &&
+           EncodeTo(file.Handle(), image, nullptr, image->Width(), image->Height(), quality, nullptr, nullptr) &&
+           CommitImageFile(file);
 }
 
 bool SaveJpegStream(const CImage32* image, int quality, uint8_t** buffer, int* length) {

@@ -223,7 +223,7 @@ bool PrepareRows(CPngDecoder* d, int* passes, size_t* rowBytes) {
 // Reads every row of every pass into the destination. An interlaced pass
 // leaves the pixels of the other passes in the row it hands back.
 template <class Img, class Conv>
-bool ReadRows(CPngDecoder* d, CRowWriter<Img>* rows, uint8_t* line, int passes, const Conv* conv,
+bool ReadRows(CPngDecoder* d, CImageRows<Img>* rows, uint8_t* line, int passes, const Conv* conv,
               TCallbackFunc callback) {
     if (setjmp(png_jmpbuf(d->png))) return false;
     const int w = static_cast<int>(d->width);
@@ -235,8 +235,8 @@ bool ReadRows(CPngDecoder* d, CRowWriter<Img>* rows, uint8_t* line, int passes, 
         for (int y = 0; y < h; ++y) {
             png_read_row(d->png, line, nullptr);
             if (!interlaced || PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
-                (*conv)(line, rows->Begin(y), x0, step, w);
-                if (!rows->End(y)) {
+                (*conv)(line, rows->Row(y), x0, step, w);
+                if (!rows->Store(y)) {
                     d->error = IMAGE_FILE_MEMORY;
                     return false;
                 }
@@ -268,7 +268,7 @@ bool Decode(CPngDecoder* d, Img* image, double bytesPerPixel, const Conv& conv, 
         return false;
     }
     std::vector<uint8_t> line(rowBytes);
-    CRowWriter<Img> rows(image);
+    CImageRows<Img> rows(image);
     if (!ReadRows(d, &rows, line.data(), passes, &conv, callback)) {
         SetImageFileError(d->error != IMAGE_FILE_OK ? d->error : IMAGE_FILE_CORRUPT);
         return false;
@@ -411,7 +411,7 @@ bool WritePng(png_structp png, png_infop info, CPngWriteJob* job) {
 
 template <class Img, int kKind>
 void FillRow(void* source, int y, uint8_t* out, int w) {
-    const auto* row = static_cast<CRowReader<Img>*>(source)->Row(y);
+    const auto* row = static_cast<CImageRows<Img>*>(source)->Row(y);
     if constexpr (kKind == 32) {
         for (int x = 0; x < w; ++x, out += 4) {
             const TBpp32 p = row[x];
@@ -432,18 +432,10 @@ void FillRow(void* source, int y, uint8_t* out, int w) {
 
 template <int kKind, class Img>
 bool SavePngAny(const std::wstring& path, Img* image, const CPngColorProfile* profile, TCallbackFunc callback) {
-    SetImageFileError(IMAGE_FILE_OK);
-    if (!image) {
-        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
-        return false;
-    }
     CFileSeek file;
-    if (!file.OpenReplace(path)) {
-        SetImageFileError(IMAGE_FILE_OPEN);
-        return false;
-    }
+    if (!BeginImageFile(file, image, path)) return false;
     constexpr int kChannels = kKind == 32 ? 4 : kKind == 24 ? 3 : 1;
-    CRowReader<Img> rows(image);
+    CImageRows<Img> rows(image);
     std::vector<uint8_t> line(static_cast<size_t>(image->Width()) * kChannels);
 
     CPngWriteJob job{};
@@ -475,10 +467,7 @@ bool SavePngAny(const std::wstring& path, Img* image, const CPngColorProfile* pr
         SetImageFileError(!created ? IMAGE_FILE_MEMORY : job.error != IMAGE_FILE_OK ? job.error : IMAGE_FILE_CORRUPT);
         return false;
     }
-    if (!file.Commit()) {
-        SetImageFileError(IMAGE_FILE_WRITE);
-        return false;
-    }
+    if (!CommitImageFile(file)) return false;
     if (job.profileRefused) SetImageFileError(IMAGE_FILE_UNSUPPORTED);
     return true;
 }

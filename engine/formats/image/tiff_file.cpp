@@ -222,7 +222,7 @@ bool ReadTiff(I32* image32, I8* image8, I1* image1, int* dpi, int* kind, CFileSe
             return false;
         }
         std::vector<uint8_t> line(static_cast<size_t>(rowBytes));
-        CRowWriter<std::remove_pointer_t<decltype(image)>> rows(image);
+        CImageRows<std::remove_pointer_t<decltype(image)>> rows(image);
         for (int y = 0; y < height; ++y) {
             const uint32_t s = static_cast<uint32_t>(y) / rowsPerStrip;
             if (static_cast<uint32_t>(y) % rowsPerStrip == 0 && !f.SeekSet(offsets[s])) {
@@ -233,8 +233,8 @@ bool ReadTiff(I32* image32, I8* image8, I1* image1, int* dpi, int* kind, CFileSe
                 SetImageFileError(IMAGE_FILE_TRUNCATED);
                 return false;
             }
-            convert(line.data(), rows.Begin(y));
-            if (!rows.End(y)) {
+            convert(line.data(), rows.Row(y));
+            if (!rows.Store(y)) {
                 SetImageFileError(IMAGE_FILE_MEMORY);
                 return false;
             }
@@ -293,16 +293,8 @@ private:
 
 template <int kBits, class Img>
 bool SaveTiff(Img* image, int dpi, const std::wstring& path, TCallbackFunc callback) {
-    SetImageFileError(IMAGE_FILE_OK);
-    if (!image) {
-        SetImageFileError(IMAGE_FILE_UNSUPPORTED);
-        return false;
-    }
     CFileSeek f;
-    if (!f.OpenReplace(path)) {
-        SetImageFileError(IMAGE_FILE_OPEN);
-        return false;
-    }
+    if (!BeginImageFile(f, image, path)) return false;
     const int width = image->Width();
     const int height = image->Height();
     const int rowBytes = kBits == 24 ? 3 * width : kBits == 8 ? width : (width + 7) / 8;
@@ -334,11 +326,7 @@ bool SaveTiff(Img* image, int dpi, const std::wstring& path, TCallbackFunc callb
     w.Rational(static_cast<uint32_t>(dpi), 1);
 
     const CBitOrder order(false);
-    std::vector<uint8_t> line(static_cast<size_t>(rowBytes));
-    CRowReader<Img> rows(image);
-    for (int y = 0; y < height && !f.WriteError(); ++y) {
-        const auto* s = rows.Row(y);
-        uint8_t* d = line.data();
+    return WriteImageRows(f, image, rowBytes, false, callback, [&](const auto* s, uint8_t* d) {
         if constexpr (kBits == 24) {
             for (int x = 0; x < width; ++x, d += 3) {
                 const TBpp32 p = OverWhite(s[x]);
@@ -350,14 +338,7 @@ bool SaveTiff(Img* image, int dpi, const std::wstring& path, TCallbackFunc callb
             const auto* bytes = reinterpret_cast<const uint8_t*>(s);
             for (int b = 0; b < rowBytes; ++b) d[b] = order.map[bytes[b]];
         }
-        f.Write(line.data(), rowBytes);
-        CallbackPercent(callback, y, height);
-    }
-    if (f.WriteError() || !f.Commit()) {
-        SetImageFileError(IMAGE_FILE_WRITE);
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/base/file.h"
-#include "platform/win/message_box.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
 #include "tests/engine/image/image_test_support.h"
 
@@ -539,17 +538,10 @@ TEST(BmpFileTest, ADestinationThatCannotBeSizedShowsTheMemoryWarning) {
     s.palette = GreyPalette(16);
     s.rows.assign(1000, std::vector<uint8_t>(500, 0x12));
     kvtest::WriteFileBytes(dir.Path("big.bmp"), MakeBmp(s));
-    std::vector<std::wstring> boxes;
-    win::SetMessageBoxHook([&](const win::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        return win::IDOK;
-    });
+    kvtest::BoxRecorder boxes;
     CImage32 img;
-    {
-        kvtest::MallocLimit limit(1000 * 1000 * 4 - 1);
-        EXPECT_FALSE(OpenBitmapDIB(&img, dir.WPath("big.bmp")));
-    }
-    win::SetMessageBoxHook({});
+    kvtest::MallocLimit limit(1000 * 1000 * 4 - 1);
+    EXPECT_FALSE(OpenBitmapDIB(&img, dir.WPath("big.bmp")));
     EXPECT_EQ(LastError(), "MEMORY");
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Not enough memory\n\n3 MB"});
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"Not enough memory\n\n3 MB"});
 }

@@ -16,6 +16,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
+#include "platform/win/message_box.h"
 #include "tests/support/test_support.h"
 
 namespace kvtest {
@@ -90,6 +91,19 @@ inline std::string ErrorName(neet::TImageFileError e) { return neet::ImageFileEr
 struct BudgetScope {
     explicit BudgetScope(uint64_t bytes) { neet::SetImageFileLimits({bytes}); }
     ~BudgetScope() { neet::SetImageFileLimits({0}); }
+};
+
+// Answers every message box with OK and keeps its text, for the length of a test.
+struct BoxRecorder {
+    std::vector<std::wstring> texts;
+    BoxRecorder() {
+        win::SetMessageBoxHook([this](const win::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            EXPECT_EQ(r.flags & win::MB_ICONMASK, win::MB_ICONWARNING);
+            return win::IDOK;
+        });
+    }
+    ~BoxRecorder() { win::SetMessageBoxHook({}); }
 };
 
 // Fills the image with fn(x, y) pixel by pixel (tiles are created as needed).

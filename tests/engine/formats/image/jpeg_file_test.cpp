@@ -8,7 +8,6 @@
 #include <jpeglib.h>
 
 #include "engine/image/image_view.h"
-#include "platform/win/message_box.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
 #include "tests/engine/image/image_test_support.h"
 
@@ -255,21 +254,13 @@ TEST(JpegFileTest, ADestinationThatCannotBeSizedShowsTheMemoryWarning) {
     const auto file = PlainEncode(grey, 1000, 1000, JCS_GRAYSCALE, 1, 50);
     kvtest::TempFolder dir;
     kvtest::WriteFileBytes(dir.Path("big.jpg"), file);
-    std::vector<std::wstring> boxes;
-    win::SetMessageBoxHook([&](const win::MessageBoxRequest& r) {
-        boxes.push_back(r.text);
-        EXPECT_EQ(r.flags & win::MB_ICONMASK, win::MB_ICONWARNING);
-        return win::IDOK;
-    });
+    kvtest::BoxRecorder boxes;
     CImage32 img;
-    {
-        kvtest::MallocLimit limit(1000 * 1000 * 4 - 1);
-        EXPECT_FALSE(LoadJpeg(&img, dir.WPath("big.jpg")));
-        EXPECT_EQ(LastError(), "MEMORY");
-        EXPECT_FALSE(LoadJpegStream(&img, file.data(), static_cast<int>(file.size())));
-    }
-    win::SetMessageBoxHook({});
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Not enough memory\n\n3 MB"}) << "only the file form shows it";
+    kvtest::MallocLimit limit(1000 * 1000 * 4 - 1);
+    EXPECT_FALSE(LoadJpeg(&img, dir.WPath("big.jpg")));
+    EXPECT_EQ(LastError(), "MEMORY");
+    EXPECT_FALSE(LoadJpegStream(&img, file.data(), static_cast<int>(file.size())));
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"Not enough memory\n\n3 MB"}) << "only the file form shows it";
 }
 
 // --- hostile input ----------------------------------------------------------------------------
