@@ -12,6 +12,10 @@ constexpr FuzzTarget kTargets[] = {
     {"zlib", FuzzZlib},
     {"text", FuzzText},
     {"bit_buffer", FuzzBitBuffer},
+    {"png", FuzzPng},
+    {"bmp", FuzzBmp},
+    {"tiff", FuzzTiff},
+    {"jpeg", FuzzJpeg},
 };
 
 }  // namespace

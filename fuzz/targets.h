@@ -22,6 +22,10 @@ int FuzzConfigFile(const uint8_t* data, size_t size);
 int FuzzZlib(const uint8_t* data, size_t size);
 int FuzzText(const uint8_t* data, size_t size);
 int FuzzBitBuffer(const uint8_t* data, size_t size);
+int FuzzPng(const uint8_t* data, size_t size);
+int FuzzBmp(const uint8_t* data, size_t size);
+int FuzzTiff(const uint8_t* data, size_t size);
+int FuzzJpeg(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);

@@ -308,7 +308,10 @@ bool CImageTile<T, TILE>::DrawXLineAA(double x0, double x1, int y, PixelType col
     info.opacity = opacity;
     PixelType* buf = CachePush(CacheMT(0, 0), start, y, n);
     if (buf == nullptr) return true;
-    FillAA(&info, buf, width_, lo, hi);
+    // clang 14 compiles constrained members for every explicitly instantiated
+    // depth, so the call is left out where FillAA has no form.
+    if constexpr (kOneBit || std::is_same_v<T, CImage8> || std::is_same_v<T, CImage32>)
+        FillAA(&info, buf, width_, lo, hi);
     CachePop(buf, start, y, n);
     return true;
 }
@@ -507,21 +510,25 @@ NRECT CImageTile<T, TILE>::AllocatedRectDetail() const {
 
 template <class T, int TILE>
 bool CImageTile<T, TILE>::HasTransparentPixel() const requires std::is_same_v<T, CImage32> {
-    for (int row = 0; row < rows_; ++row) {
-        const int h = std::min(kTileEdge, height_ - row * kTileEdge);
-        for (int col = 0; col < cols_; ++col) {
-            const T* t = tiles_[col + row * cols_];
-            if (t == nullptr) {
-                if (A32(colors_[col + row * cols_]) < 255) return true;
-                continue;
-            }
-            // Only the part of an edge tile that lies inside the image counts.
-            const int w = std::min(kTileEdge, width_ - col * kTileEdge);
-            for (int yy = 0; yy < h; ++yy) {
-                const TBpp32* p = t->PixelAddress(0, yy);
-                uint32_t all = 0xFF000000u;
-                for (int xx = 0; xx < w; ++xx) all &= p[xx].value;
-                if (all < 0xFF000000u) return true;
+    // Only 32-bit tiles have alpha; the test keeps clang 14, which compiles
+    // the member for every depth (see DrawXLineAA), from reading others.
+    if constexpr (std::is_same_v<T, CImage32>) {
+        for (int row = 0; row < rows_; ++row) {
+            const int h = std::min(kTileEdge, height_ - row * kTileEdge);
+            for (int col = 0; col < cols_; ++col) {
+                const T* t = tiles_[col + row * cols_];
+                if (t == nullptr) {
+                    if (A32(colors_[col + row * cols_]) < 255) return true;
+                    continue;
+                }
+                // Only the part of an edge tile that lies inside the image counts.
+                const int w = std::min(kTileEdge, width_ - col * kTileEdge);
+                for (int yy = 0; yy < h; ++yy) {
+                    const TBpp32* p = t->PixelAddress(0, yy);
+                    uint32_t all = 0xFF000000u;
+                    for (int xx = 0; xx < w; ++xx) all &= p[xx].value;
+                    if (all < 0xFF000000u) return true;
+                }
             }
         }
     }

@@ -92,7 +92,8 @@ bool ReadBitmap(Img& image, CFileSeek& f, int* dpi, TCallbackFunc callback) {
     if (dpi) *dpi = kDefaultDpi;
     CBmpHeader h;
     if (!ReadHeaders(f, &h)) return false;
-    if (dpi) *dpi = PPM2dpi(h.xPelsPerMeter);
+    // A negative resolution means as little as none.
+    if (dpi) *dpi = PPM2dpi(std::max(h.xPelsPerMeter, 0));
     constexpr int kBits = BitsOf(K);
     // The other kinds are the system loader's.
     if (h.bitCount != kBits || h.compression != 0 || h.infoSize < kInfoHeaderBytes) {

@@ -135,6 +135,8 @@ bool CPngDecoder::Open() {
         return false;
     }
     if (!ReadInfo()) {
+        // Nothing may decode from a library state an error left half-way.
+        png_destroy_read_struct(&png, &info, nullptr);
         SetImageFileError(error != IMAGE_FILE_OK ? error : IMAGE_FILE_CORRUPT);
         return false;
     }

@@ -319,7 +319,7 @@ TEST(BmpFileTest, TheExaminationSaysWhichReaderFits) {
 }
 
 TEST(BmpFileTest, ResolutionIsReadAsDotsPerInch) {
-    for (const auto& [ppm, dpi] : {std::pair{3780, 96}, {11811, 300}, {23622, 600}, {0, 0}}) {
+    for (const auto& [ppm, dpi] : {std::pair{3780, 96}, {11811, 300}, {23622, 600}, {0, 0}, {-3780, 0}}) {
         BmpSpec s;
         s.bits = 24;
         s.ppm = ppm;

@@ -584,6 +584,12 @@ TEST(PngFileTest, HostileFilesAreRefusedWithTheirReason) {
             EXPECT_FALSE(DecodePng32(&d, &tiled, nullptr));
         }
         EXPECT_EQ(LastError(), kvtest::ErrorName(c.error));
+        if (!opened) {
+            // Nothing decodes from a library state an error left half-way.
+            EXPECT_EQ(d.png, nullptr);
+            CImage32 img;
+            EXPECT_FALSE(DecodePng32(&d, &img, nullptr));
+        }
     }
 }
 
