@@ -96,23 +96,34 @@ constexpr bool SkipableOp(TBltType type) {
 }
 
 // The opacity channel of a pixel type: 8 bits, or 16 for TBpp16 and TBpp64.
-template <class T> struct TPixelChannel { using type = uint8_t; };
-template <> struct TPixelChannel<TBpp16> { using type = uint16_t; };
-template <> struct TPixelChannel<TBpp64> { using type = uint16_t; };
-template <class T> using TOpacity = typename TPixelChannel<T>::type;
+template <class T>
+struct TPixelChannel {
+    using type = uint8_t;
+};
+template <>
+struct TPixelChannel<TBpp16> {
+    using type = uint16_t;
+};
+template <>
+struct TPixelChannel<TBpp64> {
+    using type = uint16_t;
+};
+template <class T>
+using TOpacity = typename TPixelChannel<T>::type;
 
 // The parameter record of a blit; lives on the caller's stack for one operation.
 // Kernels read type, opacity, color, keyColor, refColor and tolerance only;
 // cacheIndex and dirty belong to the rectangle blits and the tiled store.
-template <class T> struct CBltInfo {
+template <class T>
+struct CBltInfo {
     TBltType type;
     TOpacity<T> opacity;
-    T color;           // paint colour of coverage sources and of A_Color
-    T keyColor;        // the value that Key leaves out
-    TBpp32 refColor;   // reference colour of Bucket, whatever T is
-    int32_t tolerance; // Bucket tolerance; 1 or less asks for an exact match
+    T color;             // paint colour of coverage sources and of A_Color
+    T keyColor;          // the value that Key leaves out
+    TBpp32 refColor;     // reference colour of Bucket, whatever T is
+    int32_t tolerance;   // Bucket tolerance; 1 or less asks for an exact match
     int32_t cacheIndex;  // row-cache slot of tiled blits; -1 means slot 0
-    NRECT dirty;       // extended by the rectangle blits for every row they blit
+    NRECT dirty;         // extended by the rectangle blits for every row they blit
 
     CBltInfo()
         : type(TBltType::Copy),
@@ -128,34 +139,69 @@ template <class T> struct CBltInfo {
 
 // Kernel shapes. Whole pixels on both sides: dst and src point at the first
 // pixel of the run.
-template <class D, class S> struct TBltKernel {
+template <class D, class S>
+struct TBltKernel {
     using type = void (*)(const CBltInfo<D>* info, D* dst, const S* src, int count);
 };
 // 1-bit source (also 1-bit to 1-bit): pixel i reads bit srcBit + i of srcRow and
 // writes pixel (or bit) dstIndex + i of dstRow.
-template <class D> struct TBltKernel<D, TBpp1> {
-    using type = void (*)(const CBltInfo<D>* info, D* dstRow, const TBpp1* srcRow, int srcBit,
-                          int dstIndex, int count);
+template <class D>
+struct TBltKernel<D, TBpp1> {
+    using type = void (*)(const CBltInfo<D>* info, D* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count);
 };
 // 1-bit destination from whole-pixel sources: pixel i writes bit dstBit + i.
-template <class S> struct TBltKernel<TBpp1, S> {
-    using type = void (*)(const CBltInfo<TBpp1>* info, TBpp1* dstRow, const S* src, int dstBit,
+template <class S>
+struct TBltKernel<TBpp1, S> {
+    using type = void (*)(const CBltInfo<TBpp1>* info, TBpp1* dstRow, const S* src, int dstBit, int count);
+};
+template <>
+struct TBltKernel<TBpp1, TBpp1> {
+    using type = void (*)(const CBltInfo<TBpp1>* info, TBpp1* dstRow, const TBpp1* srcRow, int srcBit, int dstBit,
                           int count);
 };
-template <> struct TBltKernel<TBpp1, TBpp1> {
-    using type = void (*)(const CBltInfo<TBpp1>* info, TBpp1* dstRow, const TBpp1* srcRow,
-                          int srcBit, int dstBit, int count);
-};
-template <class D, class S> using TBltFunc = typename TBltKernel<D, S>::type;
+template <class D, class S>
+using TBltFunc = typename TBltKernel<D, S>::type;
+
+// The blend modes, codes 5 to 23 and their destination-alpha twins 26 to 44,
+// described once. Every source depth that blends them (1, 8 and 32 bits)
+// declares, defines and dispatches its kernels by expanding this table, so a
+// mode's row (and any fast path a mode gains) is written in one place.
+//   mode, modeDA  the kernel names of both codes (and their TBltType names)
+//   path          how a row runs the mode (TBlendPath in blt_kernel_util.h):
+//                 Vector  a branch-free word blend on every pixel: a pixel
+//                         without source gives itself back, and the loop
+//                         vectorises
+//                 Skip    a word blend with divisions or a table, run only
+//                         where there is a source
+//                 Hsl     a per-pixel function in floating point, run only
+//                         where there is a source
+//                 Invert  as Vector on 32-bit sources; the coverage sources
+//                         invert by the colour's darkness in their own kernel
+//   word          the blend keeping the destination alpha (blend_pixel_inline.h)
+//   da            the blend onto a destination with alpha
+#define NEET_BLEND_MODES(X)                                                                             \
+    X(Add, AddDA, Vector, blend::Add, blend::AddDA)                                                     \
+    X(Sub, SubDA, Vector, blend::Sub, blend::SubDA)                                                     \
+    X(Mul, MulDA, Vector, blend::Mode<blend::FMul>, blend::ModeDA<blend::FMul>)                         \
+    X(Div, DivDA, Skip, blend::Mode<blend::FDiv>, blend::ModeDA<blend::FDiv>)                           \
+    X(Overlay, OverlayDA, Vector, blend::Mode<blend::FOverlay>, blend::ModeDA<blend::FOverlay>)         \
+    X(Screen, ScreenDA, Vector, blend::Mode<blend::FScreen>, blend::ModeDA<blend::FScreen>)             \
+    X(Light, LightDA, Vector, blend::Mode<blend::FLight>, blend::ModeDA<blend::FLight>)                 \
+    X(Dark, DarkDA, Vector, blend::Mode<blend::FDark>, blend::ModeDA<blend::FDark>)                     \
+    X(Diff, DiffDA, Vector, blend::Mode<blend::FDiff>, blend::ModeDA<blend::FDiff>)                     \
+    X(Exclusion, ExclusionDA, Vector, blend::Mode<blend::FExclusion>, blend::ModeDA<blend::FExclusion>) \
+    X(Dodge, DodgeDA, Skip, blend::Mode<blend::FDodge>, blend::ModeDA<blend::FDodge>)                   \
+    X(Burn, BurnDA, Skip, blend::Mode<blend::FBurn>, blend::ModeDA<blend::FBurn>)                       \
+    X(Softlight, SoftlightDA, Skip, blend::Mode<blend::FSoftLight>, blend::ModeDA<blend::FSoftLight>)   \
+    X(Hardlight, HardlightDA, Vector, blend::Mode<blend::FHardLight>, blend::ModeDA<blend::FHardLight>) \
+    X(HslHue, HslHueDA, Hsl, PixelSetHslHue, PixelSetHslHueDA)                                          \
+    X(HslSaturation, HslSaturationDA, Hsl, PixelSetHslSaturation, PixelSetHslSaturationDA)              \
+    X(HslColor, HslColorDA, Hsl, PixelSetHslColor, PixelSetHslColorDA)                                  \
+    X(HslLuminosity, HslLuminosityDA, Hsl, PixelSetHslLuminosity, PixelSetHslLuminosityDA)              \
+    X(Inverse, InverseDA, Invert, blend::Inverse, blend::InvDA)
 
 // The kernels, one class per source depth; overloads by destination depth.
 // Every kernel with count <= 0 does nothing.
-#define NEET_BLT_MODE_NAMES(X)                                                                  \
-    X(Add) X(Sub) X(Mul) X(Div) X(Overlay) X(Screen) X(Light) X(Dark) X(Diff) X(Exclusion)    \
-    X(Dodge) X(Burn) X(Softlight) X(Hardlight) X(HslHue) X(HslSaturation) X(HslColor)         \
-    X(HslLuminosity) X(Inverse) X(AddDA) X(SubDA) X(MulDA) X(DivDA) X(OverlayDA) X(ScreenDA) \
-    X(LightDA) X(DarkDA) X(DiffDA) X(ExclusionDA) X(DodgeDA) X(BurnDA) X(SoftlightDA)         \
-    X(HardlightDA) X(HslHueDA) X(HslSaturationDA) X(HslColorDA) X(HslLuminosityDA) X(InverseDA)
 
 class CBlt32 {
 public:
@@ -170,8 +216,10 @@ public:
     static void Or(const I32* info, TBpp32* dst, const TBpp32* src, int count);
     static void Normal(const I32* info, TBpp32* dst, const TBpp32* src, int count);
     static void NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count);
-#define NEET_DECL(name) static void name(const I32* info, TBpp32* dst, const TBpp32* src, int count);
-    NEET_BLT_MODE_NAMES(NEET_DECL)
+#define NEET_DECL(mode, modeDA, ...)                                              \
+    static void mode(const I32* info, TBpp32* dst, const TBpp32* src, int count); \
+    static void modeDA(const I32* info, TBpp32* dst, const TBpp32* src, int count);
+    NEET_BLEND_MODES(NEET_DECL)
 #undef NEET_DECL
     static void Subalpha(const I32* info, TBpp32* dst, const TBpp32* src, int count);
     static void Subalpha_I(const I32* info, TBpp32* dst, const TBpp32* src, int count);
@@ -222,25 +270,23 @@ public:
     using I8 = CBltInfo<TBpp8>;
     using I1 = CBltInfo<TBpp1>;
 
-#define NEET_DECL(name)                                                                        \
-    static void name(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, \
-                     int count);
-    NEET_DECL(Copy) NEET_DECL(Or) NEET_DECL(Xor) NEET_DECL(Normal) NEET_DECL(NormalDA)
-    NEET_BLT_MODE_NAMES(NEET_DECL)
-    NEET_DECL(Subalpha) NEET_DECL(Subalpha_I)
+#define NEET_DECL(name) \
+    static void name(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count);
+#define NEET_DECL_MODE(mode, modeDA, ...) NEET_DECL(mode) NEET_DECL(modeDA)
+    NEET_DECL(Copy)
+    NEET_DECL(Or) NEET_DECL(Xor) NEET_DECL(Normal) NEET_DECL(NormalDA) NEET_BLEND_MODES(NEET_DECL_MODE)
+        NEET_DECL(Subalpha) NEET_DECL(Subalpha_I)
+#undef NEET_DECL_MODE
 #undef NEET_DECL
-    static void Copy(const I8* info, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex,
-                     int count);
-    static void Or(const I8* info, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex,
-                   int count);
-#define NEET_DECL(name)                                                                        \
-    static void name(const I1* info, TBpp1* dstRow, const TBpp1* srcRow, int srcBit, int dstBit, \
-                     int count);
-    NEET_DECL(Copy) NEET_DECL(And) NEET_DECL(Or) NEET_DECL(Xor) NEET_DECL(Sub) NEET_DECL(Above)
-    NEET_DECL(Below)
+            static void Copy(const I8* info, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count);
+    static void Or(const I8* info, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count);
+#define NEET_DECL(name) \
+    static void name(const I1* info, TBpp1* dstRow, const TBpp1* srcRow, int srcBit, int dstBit, int count);
+    NEET_DECL(Copy)
+    NEET_DECL(And) NEET_DECL(Or) NEET_DECL(Xor) NEET_DECL(Sub) NEET_DECL(Above) NEET_DECL(Below)
 #undef NEET_DECL
 
-    static TBltFunc<TBpp32, TBpp1> GetFunc32(const I32* info);
+        static TBltFunc<TBpp32, TBpp1> GetFunc32(const I32* info);
     static TBltFunc<TBpp8, TBpp1> GetFunc8(const I8* info);
     static TBltFunc<TBpp1, TBpp1> GetFunc1(const I1* info);
 };
@@ -261,20 +307,22 @@ public:
     static void MaxAlpha(const I64* info, TBpp64* dst, const TBpp8* src, int count);
     // onto 32-bit: `color` through the coverage
 #define NEET_DECL(name) static void name(const I32* info, TBpp32* dst, const TBpp8* src, int count);
-    NEET_DECL(Normal) NEET_DECL(NormalDA)
-    NEET_BLT_MODE_NAMES(NEET_DECL)
-    NEET_DECL(Color_I) NEET_DECL(Subalpha) NEET_DECL(Subalpha_I) NEET_DECL(ArgbMove)
+#define NEET_DECL_MODE(mode, modeDA, ...) NEET_DECL(mode) NEET_DECL(modeDA)
+    NEET_DECL(Normal)
+    NEET_DECL(NormalDA) NEET_BLEND_MODES(NEET_DECL_MODE) NEET_DECL(Color_I) NEET_DECL(Subalpha) NEET_DECL(Subalpha_I)
+        NEET_DECL(ArgbMove)
+#undef NEET_DECL_MODE
 #undef NEET_DECL
-    // onto 16-bit: v * 256
-    static void Copy(const I16* info, TBpp16* dst, const TBpp8* src, int count);
+        // onto 16-bit: v * 256
+        static void Copy(const I16* info, TBpp16* dst, const TBpp8* src, int count);
     // onto 8-bit
 #define NEET_DECL(name) static void name(const I8* info, TBpp8* dst, const TBpp8* src, int count);
-    NEET_DECL(Copy) NEET_DECL(And) NEET_DECL(Or) NEET_DECL(Normal) NEET_DECL(Add) NEET_DECL(Sub)
-    NEET_DECL(Mul) NEET_DECL(Sub_I) NEET_DECL(Color) NEET_DECL(Above) NEET_DECL(Below)
-    NEET_DECL(Key)
+    NEET_DECL(Copy)
+    NEET_DECL(And) NEET_DECL(Or) NEET_DECL(Normal) NEET_DECL(Add) NEET_DECL(Sub) NEET_DECL(Mul) NEET_DECL(Sub_I)
+        NEET_DECL(Color) NEET_DECL(Above) NEET_DECL(Below) NEET_DECL(Key)
 #undef NEET_DECL
-    // onto 1-bit: the coverage thresholded at 128
-    static void Or(const I1* info, TBpp1* dstRow, const TBpp8* src, int dstBit, int count);
+        // onto 1-bit: the coverage thresholded at 128
+        static void Or(const I1* info, TBpp1* dstRow, const TBpp8* src, int dstBit, int count);
     static void Sub(const I1* info, TBpp1* dstRow, const TBpp8* src, int dstBit, int count);
     static void Sub_I(const I1* info, TBpp1* dstRow, const TBpp8* src, int dstBit, int count);
 
@@ -336,19 +384,18 @@ inline TBltFunc<TBpp8, TBpp16> GetBltFunc(const CBltInfo<TBpp8>* i, const TBpp16
 namespace blt_detail {
 // Hands the row arguments to a kernel in its own shape.
 template <class D, class S>
-inline void Run(void (*f)(const CBltInfo<D>*, D*, const S*, int), const CBltInfo<D>* info,
-                const S* src, int srcX, D* dst, int dstX, int count) {
+inline void Run(void (*f)(const CBltInfo<D>*, D*, const S*, int), const CBltInfo<D>* info, const S* src, int srcX,
+                D* dst, int dstX, int count) {
     f(info, dst + dstX, src + srcX, count);
 }
 template <class D>
-inline void Run(void (*f)(const CBltInfo<D>*, D*, const TBpp1*, int, int, int),
-                const CBltInfo<D>* info, const TBpp1* src, int srcX, D* dst, int dstX, int count) {
+inline void Run(void (*f)(const CBltInfo<D>*, D*, const TBpp1*, int, int, int), const CBltInfo<D>* info,
+                const TBpp1* src, int srcX, D* dst, int dstX, int count) {
     f(info, dst, src, srcX, dstX, count);
 }
 template <class S>
-inline void Run(void (*f)(const CBltInfo<TBpp1>*, TBpp1*, const S*, int, int),
-                const CBltInfo<TBpp1>* info, const S* src, int srcX, TBpp1* dst, int dstX,
-                int count) {
+inline void Run(void (*f)(const CBltInfo<TBpp1>*, TBpp1*, const S*, int, int), const CBltInfo<TBpp1>* info,
+                const S* src, int srcX, TBpp1* dst, int dstX, int count) {
     f(info, dst, src + srcX, dstX, count);
 }
 }  // namespace blt_detail
@@ -357,8 +404,7 @@ inline void Run(void (*f)(const CBltInfo<TBpp1>*, TBpp1*, const S*, int, int),
 // source pixel srcX and writing from destination pixel dstX (bit positions in
 // 1-bit rows). Null rows or count <= 0 do nothing.
 template <class D, class S>
-inline void Blt(const CBltInfo<D>* info, TBltFunc<D, S> kernel, const S* src, int srcX, D* dst,
-                int dstX, int count) {
+inline void Blt(const CBltInfo<D>* info, TBltFunc<D, S> kernel, const S* src, int srcX, D* dst, int dstX, int count) {
     if (src == nullptr || dst == nullptr || kernel == nullptr || count <= 0) return;
     blt_detail::Run(kernel, info, src, srcX, dst, dstX, count);
 }
@@ -375,18 +421,17 @@ inline void Blt(const CBltInfo<D>* info, const S* src, int srcX, D* dst, int dst
 // (mask[srcX + i]). Codes handled: 64-bit NormalDA; 32-bit Normal, NormalDA and
 // SubAlpha; 8-bit Normal and Color; 1-bit Or and Sub. Other codes, null rows
 // and count <= 0 do nothing.
-void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* dst, int dstX,
-             int count, const TBpp8* mask);
-void BltMask(const CBltInfo<TBpp32>* info, const TBpp8* src, int srcX, TBpp32* dst, int dstX,
-             int count, const TBpp8* mask);
-void BltMask(const CBltInfo<TBpp8>* info, const TBpp8* src, int srcX, TBpp8* dst, int dstX,
-             int count, const TBpp8* mask);
-void BltMask(const CBltInfo<TBpp1>* info, const TBpp8* src, int srcX, TBpp1* dst, int dstX,
-             int count, const TBpp8* mask);
+void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* dst, int dstX, int count,
+             const TBpp8* mask);
+void BltMask(const CBltInfo<TBpp32>* info, const TBpp8* src, int srcX, TBpp32* dst, int dstX, int count,
+             const TBpp8* mask);
+void BltMask(const CBltInfo<TBpp8>* info, const TBpp8* src, int srcX, TBpp8* dst, int dstX, int count,
+             const TBpp8* mask);
+void BltMask(const CBltInfo<TBpp1>* info, const TBpp8* src, int srcX, TBpp1* dst, int dstX, int count,
+             const TBpp8* mask);
 
 // The bucket fill keeps its seeds and their leak flags in two parallel lists;
 // this appends to both so they stay the same length.
-void BucketPushSeedLeak(std::vector<NPOS>& seeds, int x, int y, std::vector<bool>& flags,
-                        bool flag);
+void BucketPushSeedLeak(std::vector<NPOS>& seeds, int x, int y, std::vector<bool>& flags, bool flag);
 
 }  // namespace neet

@@ -27,7 +27,7 @@ void BitsWord(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, 
     ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) { d.value = F(d.value, c, op); });
 }
 
-template <PixelBlend F>
+template <auto F>
 void BitsPixel(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
     const TBpp32 c = info->color;
     const uint8_t op = info->opacity;
@@ -36,7 +36,7 @@ void BitsPixel(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit,
 
 // The HSL DA modes paint the colour with alpha = opacity onto transparent
 // pixels, ignoring the colour's own alpha.
-template <PixelBlend F>
+template <auto F>
 void BitsHslDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
     const TBpp32 c = info->color;
     const uint8_t op = info->opacity;
@@ -49,10 +49,41 @@ void BitsHslDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit,
     });
 }
 
-void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
-void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
-void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
-template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
+// Each channel moves toward its inverse by the colour's darkness times the
+// opacity; the alpha stays.
+void InvertBits(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    const int mr = static_cast<int>(Div255((255u - c.r) * op));
+    const int mg = static_cast<int>(Div255((255u - c.g) * op));
+    const int mb = static_cast<int>(Div255((255u - c.b) * op));
+    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
+        d.r = static_cast<uint8_t>(InvertBy(d.r, mr));
+        d.g = static_cast<uint8_t>(InvertBy(d.g, mg));
+        d.b = static_cast<uint8_t>(InvertBy(d.b, mb));
+    });
+}
+
+// A blend mode and its DA twin, by the mode's path in the table of blt.h.
+// Only set bits are visited, so Skip needs no test of its own.
+template <TBlendPath kPath, auto F>
+void ModeBits(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    if constexpr (kPath == TBlendPath::Hsl) {
+        BitsPixel<F>(info, dstRow, srcRow, srcBit, dstIndex, count);
+    } else if constexpr (kPath == TBlendPath::Invert) {
+        InvertBits(info, dstRow, srcRow, srcBit, dstIndex, count);
+    } else {
+        BitsWord<F>(info, dstRow, srcRow, srcBit, dstIndex, count);
+    }
+}
+template <TBlendPath kPath, auto F>
+void ModeBitsDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
+    if constexpr (kPath == TBlendPath::Hsl) {
+        BitsHslDA<F>(info, dstRow, srcRow, srcBit, dstIndex, count);
+    } else {
+        BitsPixel<F>(info, dstRow, srcRow, srcBit, dstIndex, count);
+    }
+}
 
 }  // namespace
 
@@ -106,59 +137,16 @@ void CBlt1::NormalDA(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int s
     });
 }
 
-void CBlt1::Add(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<blend::Add>(i, d, s, sb, di, n); }
-void CBlt1::Sub(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<blend::Sub>(i, d, s, sb, di, n); }
-void CBlt1::Mul(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FMul>>(i, d, s, sb, di, n); }
-void CBlt1::Div(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDiv>>(i, d, s, sb, di, n); }
-void CBlt1::Overlay(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FOverlay>>(i, d, s, sb, di, n); }
-void CBlt1::Screen(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FScreen>>(i, d, s, sb, di, n); }
-void CBlt1::Light(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FLight>>(i, d, s, sb, di, n); }
-void CBlt1::Dark(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDark>>(i, d, s, sb, di, n); }
-void CBlt1::Diff(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDiff>>(i, d, s, sb, di, n); }
-void CBlt1::Exclusion(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FExclusion>>(i, d, s, sb, di, n); }
-void CBlt1::Dodge(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FDodge>>(i, d, s, sb, di, n); }
-void CBlt1::Burn(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FBurn>>(i, d, s, sb, di, n); }
-void CBlt1::Softlight(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FSoftLight>>(i, d, s, sb, di, n); }
-void CBlt1::Hardlight(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsWord<Mode<FHardLight>>(i, d, s, sb, di, n); }
-void CBlt1::HslHue(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslHue>(i, d, s, sb, di, n); }
-void CBlt1::HslSaturation(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslSaturation>(i, d, s, sb, di, n); }
-void CBlt1::HslColor(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslColor>(i, d, s, sb, di, n); }
-void CBlt1::HslLuminosity(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<PixelSetHslLuminosity>(i, d, s, sb, di, n); }
-
-// Each channel moves toward its inverse by the colour's darkness times the
-// opacity; the alpha stays.
-void CBlt1::Inverse(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
-    const TBpp32 c = info->color;
-    const uint32_t op = info->opacity;
-    const int mr = static_cast<int>(Div255((255u - c.r) * op));
-    const int mg = static_cast<int>(Div255((255u - c.g) * op));
-    const int mb = static_cast<int>(Div255((255u - c.b) * op));
-    ForSetBits(dstRow, srcRow, srcBit, dstIndex, count, [&](TBpp32& d) {
-        d.r = static_cast<uint8_t>(InvertBy(d.r, mr));
-        d.g = static_cast<uint8_t>(InvertBy(d.g, mg));
-        d.b = static_cast<uint8_t>(InvertBy(d.b, mb));
-    });
-}
-
-void CBlt1::AddDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<AddDAp>(i, d, s, sb, di, n); }
-void CBlt1::SubDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<SubDAp>(i, d, s, sb, di, n); }
-void CBlt1::MulDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FMul>>(i, d, s, sb, di, n); }
-void CBlt1::DivDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDiv>>(i, d, s, sb, di, n); }
-void CBlt1::OverlayDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FOverlay>>(i, d, s, sb, di, n); }
-void CBlt1::ScreenDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FScreen>>(i, d, s, sb, di, n); }
-void CBlt1::LightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FLight>>(i, d, s, sb, di, n); }
-void CBlt1::DarkDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDark>>(i, d, s, sb, di, n); }
-void CBlt1::DiffDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDiff>>(i, d, s, sb, di, n); }
-void CBlt1::ExclusionDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FExclusion>>(i, d, s, sb, di, n); }
-void CBlt1::DodgeDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FDodge>>(i, d, s, sb, di, n); }
-void CBlt1::BurnDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FBurn>>(i, d, s, sb, di, n); }
-void CBlt1::SoftlightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FSoftLight>>(i, d, s, sb, di, n); }
-void CBlt1::HardlightDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<ModeDAp<FHardLight>>(i, d, s, sb, di, n); }
-void CBlt1::HslHueDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslHueDA>(i, d, s, sb, di, n); }
-void CBlt1::HslSaturationDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslSaturationDA>(i, d, s, sb, di, n); }
-void CBlt1::HslColorDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslColorDA>(i, d, s, sb, di, n); }
-void CBlt1::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsHslDA<PixelSetHslLuminosityDA>(i, d, s, sb, di, n); }
-void CBlt1::InverseDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { BitsPixel<InvDAp>(i, d, s, sb, di, n); }
+// The blend modes, from the table in blt.h.
+#define NEET_DEFINE(mode, modeDA, path, word, da)                                        \
+    void CBlt1::mode(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) {   \
+        ModeBits<TBlendPath::path, word>(i, d, s, sb, di, n);                            \
+    }                                                                                    \
+    void CBlt1::modeDA(const I32* i, TBpp32* d, const TBpp1* s, int sb, int di, int n) { \
+        ModeBitsDA<TBlendPath::path, da>(i, d, s, sb, di, n);                            \
+    }
+NEET_BLEND_MODES(NEET_DEFINE)
+#undef NEET_DEFINE
 
 void CBlt1::Subalpha(const I32* info, TBpp32* dstRow, const TBpp1* srcRow, int srcBit, int dstIndex, int count) {
     const uint32_t op = info->opacity;
@@ -191,8 +179,7 @@ void CBlt1::Or(const I8*, TBpp8* dstRow, const TBpp1* srcRow, int srcBit, int ds
 
 namespace {
 inline void Bits(TRop rop, TBpp1* dstRow, const TBpp1* srcRow, int srcBit, int dstBit, int count) {
-    BitCopy(reinterpret_cast<const uint8_t*>(srcRow), srcBit, count, reinterpret_cast<uint8_t*>(dstRow),
-            dstBit, rop);
+    BitCopy(reinterpret_cast<const uint8_t*>(srcRow), srcBit, count, reinterpret_cast<uint8_t*>(dstRow), dstBit, rop);
 }
 }  // namespace
 

@@ -16,7 +16,8 @@ using I32 = CBltInfo<TBpp32>;
 // Every pixel through a word blend, without a skip test: each blend here gives
 // the destination back where its source weight is 0, and the straight loop
 // vectorises.
-template <WordBlend F> void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+template <WordBlend F>
+void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     uint32_t* d = Words(dst);
     const uint32_t* s = Words(src);
@@ -25,14 +26,16 @@ template <WordBlend F> void RowWord(const I32* info, TBpp32* dst, const TBpp32* 
 
 // The same for blends with divisions or floating point, where skipping the
 // transparent source pixels saves work.
-template <WordBlend F> void RowWordSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+template <WordBlend F>
+void RowWordSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
         if (src[i].a != 0) dst[i].value = F(dst[i].value, src[i].value, op);
     }
 }
 
-template <PixelBlend F> void RowPixelSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+template <PixelBlend F>
+void RowPixelSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint8_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
         if (src[i].a != 0) F(&dst[i], &src[i], op);
@@ -41,7 +44,8 @@ template <PixelBlend F> void RowPixelSkip(const I32* info, TBpp32* dst, const TB
 
 // The DA modes: onto a transparent pixel the source itself, its alpha weighed
 // by the opacity; elsewhere the mode's DA function.
-template <PixelBlend F> void RowDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+template <auto F>
+void RowDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint8_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
         const TBpp32 s = src[i];
@@ -52,6 +56,18 @@ template <PixelBlend F> void RowDA(const I32* info, TBpp32* dst, const TBpp32* s
             dst[i] = s;
             if (op != 255) dst[i].a = static_cast<uint8_t>(Div255(s.a * uint32_t{op}));
         }
+    }
+}
+
+// A blend mode, by its path in the table of blt.h.
+template <TBlendPath kPath, auto F>
+void ModeRow(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
+    if constexpr (kPath == TBlendPath::Hsl) {
+        RowPixelSkip<F>(info, dst, src, count);
+    } else if constexpr (kPath == TBlendPath::Skip) {
+        RowWordSkip<F>(info, dst, src, count);
+    } else {
+        RowWord<F>(info, dst, src, count);
     }
 }
 
@@ -80,25 +96,14 @@ void CBlt32::Normal(const I32* info, TBpp32* dst, const TBpp32* src, int count) 
     RowWord<blend::Normal>(info, dst, src, count);
 }
 
-void CBlt32::Add(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Add>(i, d, s, n); }
-void CBlt32::Sub(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Sub>(i, d, s, n); }
-void CBlt32::Mul(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FMul>>(i, d, s, n); }
-void CBlt32::Div(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FDiv>>(i, d, s, n); }
-void CBlt32::Overlay(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FOverlay>>(i, d, s, n); }
-void CBlt32::Screen(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FScreen>>(i, d, s, n); }
-void CBlt32::Light(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FLight>>(i, d, s, n); }
-void CBlt32::Dark(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FDark>>(i, d, s, n); }
-void CBlt32::Diff(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FDiff>>(i, d, s, n); }
-void CBlt32::Exclusion(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FExclusion>>(i, d, s, n); }
-void CBlt32::Dodge(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FDodge>>(i, d, s, n); }
-void CBlt32::Burn(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FBurn>>(i, d, s, n); }
-void CBlt32::Softlight(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWordSkip<Mode<FSoftLight>>(i, d, s, n); }
-void CBlt32::Hardlight(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<Mode<FHardLight>>(i, d, s, n); }
-void CBlt32::HslHue(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslHue>(i, d, s, n); }
-void CBlt32::HslSaturation(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslSaturation>(i, d, s, n); }
-void CBlt32::HslColor(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslColor>(i, d, s, n); }
-void CBlt32::HslLuminosity(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowPixelSkip<PixelSetHslLuminosity>(i, d, s, n); }
-void CBlt32::Inverse(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowWord<blend::Inverse>(i, d, s, n); }
+// The blend modes, from the table in blt.h.
+#define NEET_DEFINE(mode, modeDA, path, word, da)                        \
+    void CBlt32::mode(const I32* i, TBpp32* d, const TBpp32* s, int n) { \
+        ModeRow<TBlendPath::path, word>(i, d, s, n);                     \
+    }                                                                    \
+    void CBlt32::modeDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<da>(i, d, s, n); }
+NEET_BLEND_MODES(NEET_DEFINE)
+#undef NEET_DEFINE
 
 void CBlt32::NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
@@ -142,33 +147,6 @@ void CBlt32::NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count
     };
     RunBlocks(count, partial, fast, general);
 }
-
-namespace {
-void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
-void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
-void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
-template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
-}  // namespace
-
-void CBlt32::AddDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<AddDAp>(i, d, s, n); }
-void CBlt32::SubDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<SubDAp>(i, d, s, n); }
-void CBlt32::MulDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FMul>>(i, d, s, n); }
-void CBlt32::DivDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDiv>>(i, d, s, n); }
-void CBlt32::OverlayDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FOverlay>>(i, d, s, n); }
-void CBlt32::ScreenDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FScreen>>(i, d, s, n); }
-void CBlt32::LightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FLight>>(i, d, s, n); }
-void CBlt32::DarkDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDark>>(i, d, s, n); }
-void CBlt32::DiffDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDiff>>(i, d, s, n); }
-void CBlt32::ExclusionDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FExclusion>>(i, d, s, n); }
-void CBlt32::DodgeDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FDodge>>(i, d, s, n); }
-void CBlt32::BurnDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FBurn>>(i, d, s, n); }
-void CBlt32::SoftlightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FSoftLight>>(i, d, s, n); }
-void CBlt32::HardlightDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<ModeDAp<FHardLight>>(i, d, s, n); }
-void CBlt32::HslHueDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslHueDA>(i, d, s, n); }
-void CBlt32::HslSaturationDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslSaturationDA>(i, d, s, n); }
-void CBlt32::HslColorDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslColorDA>(i, d, s, n); }
-void CBlt32::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<PixelSetHslLuminosityDA>(i, d, s, n); }
-void CBlt32::InverseDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<InvDAp>(i, d, s, n); }
 
 // Erase by the source alpha; the colour channels stay, also at alpha 0.
 void CBlt32::Subalpha(const I32* info, TBpp32* dst, const TBpp32* src, int count) {

@@ -16,14 +16,16 @@ using I32 = CBltInfo<TBpp32>;
 
 // The colour at weight scale(c) through a word blend. Coverage 0 gives weight 0
 // and so the pixel back, so the loop needs no skip test and vectorises.
-template <WordBlend F> void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+template <WordBlend F>
+void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
     uint32_t* d = Words(dst);
     for (int i = 0; i < count; ++i) d[i] = F(d[i], c, D16(U16(src[i].value * op)));
 }
 
 // The same skipping c = 0, for blends with divisions or a table.
-template <WordBlend F> void CoverWordSkip(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+template <WordBlend F>
+void CoverWordSkip(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
     for (int i = 0; i < count; ++i) {
         const uint32_t v = src[i].value;
@@ -31,7 +33,8 @@ template <WordBlend F> void CoverWordSkip(const I32* info, TBpp32* dst, const TB
     }
 }
 
-template <PixelBlend F> void CoverPixel(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+template <PixelBlend F>
+void CoverPixel(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const TBpp32 c = info->color;
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
@@ -42,7 +45,8 @@ template <PixelBlend F> void CoverPixel(const I32* info, TBpp32* dst, const TBpp
 
 // The DA modes: a transparent pixel takes the colour with the coverage as its
 // alpha; elsewhere the DA function at weight (c * (op + 1)) >> 8.
-template <PixelBlend F> void CoverDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+template <auto F>
+void CoverDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const TBpp32 c = info->color;
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
@@ -57,10 +61,37 @@ template <PixelBlend F> void CoverDA(const I32* info, TBpp32* dst, const TBpp8* 
     }
 }
 
-void AddDAp(TBpp32* d, const TBpp32* s, uint8_t op) { AddDA(d, s, op); }
-void SubDAp(TBpp32* d, const TBpp32* s, uint8_t op) { SubDA(d, s, op); }
-void InvDAp(TBpp32* d, const TBpp32* s, uint8_t op) { InvDA(d, s, op); }
-template <class M> void ModeDAp(TBpp32* d, const TBpp32* s, uint8_t op) { ModeDA<M>(d, s, op); }
+// The opacity counts twice below full coverage: once in the amount m_k and
+// once in the weight h.
+void InvertCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    const TBpp32 c = info->color;
+    const uint32_t op = info->opacity;
+    const uint32_t mr = Div255((255u - c.r) * op), mg = Div255((255u - c.g) * op), mb = Div255((255u - c.b) * op);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v == 0) continue;
+        // At full coverage and opacity h = 256 and the amount is m_k itself.
+        const uint32_t h = Scale(v, op) + 1;
+        TBpp32& d = dst[i];
+        d.r = static_cast<uint8_t>(InvertBy(d.r, static_cast<int>((mr * h) >> 8)));
+        d.g = static_cast<uint8_t>(InvertBy(d.g, static_cast<int>((mg * h) >> 8)));
+        d.b = static_cast<uint8_t>(InvertBy(d.b, static_cast<int>((mb * h) >> 8)));
+    }
+}
+
+// A blend mode, by its path in the table of blt.h.
+template <TBlendPath kPath, auto F>
+void ModeCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
+    if constexpr (kPath == TBlendPath::Hsl) {
+        CoverPixel<F>(info, dst, src, count);
+    } else if constexpr (kPath == TBlendPath::Skip) {
+        CoverWordSkip<F>(info, dst, src, count);
+    } else if constexpr (kPath == TBlendPath::Invert) {
+        InvertCover(info, dst, src, count);
+    } else {
+        CoverWord<F>(info, dst, src, count);
+    }
+}
 
 // (x + 1 + ((x + 1) >> 8)) >> 8 on products of an 8-bit and a 16-bit value,
 // where it is not an exact division by 255 but what 64-bit layers hold.
@@ -126,62 +157,14 @@ void CBlt8::NormalDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) 
     RunBlocks(count, partial, fast, general);
 }
 
-void CBlt8::Add(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Add>(i, d, s, n); }
-void CBlt8::Sub(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<blend::Sub>(i, d, s, n); }
-void CBlt8::Mul(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FMul>>(i, d, s, n); }
-void CBlt8::Div(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FDiv>>(i, d, s, n); }
-void CBlt8::Overlay(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FOverlay>>(i, d, s, n); }
-void CBlt8::Screen(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FScreen>>(i, d, s, n); }
-void CBlt8::Light(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FLight>>(i, d, s, n); }
-void CBlt8::Dark(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDark>>(i, d, s, n); }
-void CBlt8::Diff(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FDiff>>(i, d, s, n); }
-void CBlt8::Exclusion(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FExclusion>>(i, d, s, n); }
-void CBlt8::Dodge(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FDodge>>(i, d, s, n); }
-void CBlt8::Burn(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FBurn>>(i, d, s, n); }
-void CBlt8::Softlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWordSkip<Mode<FSoftLight>>(i, d, s, n); }
-void CBlt8::Hardlight(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverWord<Mode<FHardLight>>(i, d, s, n); }
-void CBlt8::HslHue(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslHue>(i, d, s, n); }
-void CBlt8::HslSaturation(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslSaturation>(i, d, s, n); }
-void CBlt8::HslColor(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslColor>(i, d, s, n); }
-void CBlt8::HslLuminosity(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverPixel<PixelSetHslLuminosity>(i, d, s, n); }
-
-// The opacity counts twice below full coverage: once in the amount m_k and
-// once in the weight h.
-void CBlt8::Inverse(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
-    const TBpp32 c = info->color;
-    const uint32_t op = info->opacity;
-    const uint32_t mr = Div255((255u - c.r) * op), mg = Div255((255u - c.g) * op), mb = Div255((255u - c.b) * op);
-    for (int i = 0; i < count; ++i) {
-        const uint32_t v = src[i].value;
-        if (v == 0) continue;
-        // At full coverage and opacity h = 256 and the amount is m_k itself.
-        const uint32_t h = Scale(v, op) + 1;
-        TBpp32& d = dst[i];
-        d.r = static_cast<uint8_t>(InvertBy(d.r, static_cast<int>((mr * h) >> 8)));
-        d.g = static_cast<uint8_t>(InvertBy(d.g, static_cast<int>((mg * h) >> 8)));
-        d.b = static_cast<uint8_t>(InvertBy(d.b, static_cast<int>((mb * h) >> 8)));
-    }
-}
-
-void CBlt8::AddDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<AddDAp>(i, d, s, n); }
-void CBlt8::SubDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<SubDAp>(i, d, s, n); }
-void CBlt8::MulDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FMul>>(i, d, s, n); }
-void CBlt8::DivDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDiv>>(i, d, s, n); }
-void CBlt8::OverlayDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FOverlay>>(i, d, s, n); }
-void CBlt8::ScreenDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FScreen>>(i, d, s, n); }
-void CBlt8::LightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FLight>>(i, d, s, n); }
-void CBlt8::DarkDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDark>>(i, d, s, n); }
-void CBlt8::DiffDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDiff>>(i, d, s, n); }
-void CBlt8::ExclusionDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FExclusion>>(i, d, s, n); }
-void CBlt8::DodgeDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FDodge>>(i, d, s, n); }
-void CBlt8::BurnDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FBurn>>(i, d, s, n); }
-void CBlt8::SoftlightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FSoftLight>>(i, d, s, n); }
-void CBlt8::HardlightDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<ModeDAp<FHardLight>>(i, d, s, n); }
-void CBlt8::HslHueDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslHueDA>(i, d, s, n); }
-void CBlt8::HslSaturationDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslSaturationDA>(i, d, s, n); }
-void CBlt8::HslColorDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslColorDA>(i, d, s, n); }
-void CBlt8::HslLuminosityDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<PixelSetHslLuminosityDA>(i, d, s, n); }
-void CBlt8::InverseDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<InvDAp>(i, d, s, n); }
+// The blend modes, from the table in blt.h.
+#define NEET_DEFINE(mode, modeDA, path, word, da)                      \
+    void CBlt8::mode(const I32* i, TBpp32* d, const TBpp8* s, int n) { \
+        ModeCover<TBlendPath::path, word>(i, d, s, n);                 \
+    }                                                                  \
+    void CBlt8::modeDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<da>(i, d, s, n); }
+NEET_BLEND_MODES(NEET_DEFINE)
+#undef NEET_DEFINE
 
 // Paints the colour where the coverage is absent (s = 0 included).
 void CBlt8::Color_I(const I32* info, TBpp32* dst, const TBpp8* src, int count) {

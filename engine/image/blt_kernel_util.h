@@ -14,9 +14,7 @@ namespace neet::kernel {
 // Pixel x of a packed 1-bit row is bit (x & 7) of byte x >> 3.
 inline bool GetBit(const TBpp1* row, int x) { return (row[x >> 3].value >> (x & 7)) & 1; }
 inline void SetBit(TBpp1* row, int x) { row[x >> 3].value |= static_cast<uint8_t>(1u << (x & 7)); }
-inline void ClearBit(TBpp1* row, int x) {
-    row[x >> 3].value &= static_cast<uint8_t>(~(1u << (x & 7)));
-}
+inline void ClearBit(TBpp1* row, int x) { row[x >> 3].value &= static_cast<uint8_t>(~(1u << (x & 7))); }
 
 // The rows as plain words. The vectoriser gives up on loops that access the
 // pixel unions, so the loops that should vectorise read and write these.
@@ -62,14 +60,20 @@ inline void RunBlocks(int count, NeedsGeneral slow, Fast fast, General general) 
     }
 }
 
-// The kernel of a blend mode (codes 5 to 23 and their DA forms 26 to 44) from a
-// kernel class that has them all, for the dispatchers onto 32-bit pixels; null
-// for every other code.
-template <class K, class Fn> Fn BlendModeKernel(TBltType type) {
+// How a row runs a blend mode: the path column of NEET_BLEND_MODES (blt.h).
+// The row templates of each source depth choose their loop by it.
+enum class TBlendPath { Vector, Skip, Hsl, Invert };
+
+// The kernel of a blend mode (codes 5 to 23 and their DA forms 26 to 44) from
+// a kernel class that has them all, for the dispatchers onto 32-bit pixels;
+// null for every other code.
+template <class K, class Fn>
+Fn BlendModeKernel(TBltType type) {
     switch (type) {
-#define NEET_CASE(name) \
-    case TBltType::name: return K::name;
-        NEET_BLT_MODE_NAMES(NEET_CASE)
+#define NEET_CASE(mode, modeDA, ...)     \
+    case TBltType::mode: return K::mode; \
+    case TBltType::modeDA: return K::modeDA;
+        NEET_BLEND_MODES(NEET_CASE)
 #undef NEET_CASE
     default: return nullptr;
     }

@@ -1,9 +1,8 @@
-// Blend codes, dispatch and the kernels with 32-bit and 64-bit sources.
+// Blend codes, the parameter record and the kernels with 32-bit and 64-bit sources.
 #include "engine/image/blt.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <vector>
 
@@ -14,151 +13,8 @@ namespace {
 
 using T = TBltType;
 
-template <class D, class S> TBltFunc<D, S> Kernel(T type) {
-    CBltInfo<D> info;
-    info.type = type;
-    return GetBltFunc(&info, static_cast<const S*>(nullptr));
-}
-
-// Each pair's own codes, and the default that every other code runs.
-template <class D, class S>
-void ExpectDispatch(const char* pair, const std::map<T, TBltFunc<D, S>>& own, TBltFunc<D, S> fallback) {
-    for (int code = 0; code < kBltTypeCount; ++code) {
-        const T t = static_cast<T>(code);
-        const auto it = own.find(t);
-        const TBltFunc<D, S> want = it != own.end() ? it->second : fallback;
-        EXPECT_EQ((Kernel<D, S>(t)), want) << pair << " code " << code;
-    }
-}
-
-TEST(BltDispatch, EveryPairRunsItsKernelsAndItsDefaultForEveryOtherCode) {
-    using K3232 = TBltFunc<TBpp32, TBpp32>;
-    ExpectDispatch<TBpp32, TBpp32>(
-        "32<-32",
-        {{T::And, K3232(CBlt32::And)}, {T::Or, K3232(CBlt32::Or)}, {T::Normal, K3232(CBlt32::Normal)},
-         {T::Add, CBlt32::Add}, {T::Sub, K3232(CBlt32::Sub)}, {T::Mul, CBlt32::Mul}, {T::Div, CBlt32::Div},
-         {T::Overlay, CBlt32::Overlay}, {T::Screen, CBlt32::Screen}, {T::Light, CBlt32::Light},
-         {T::Dark, CBlt32::Dark}, {T::Diff, CBlt32::Diff}, {T::Exclusion, CBlt32::Exclusion},
-         {T::Dodge, CBlt32::Dodge}, {T::Burn, CBlt32::Burn}, {T::Softlight, CBlt32::Softlight},
-         {T::Hardlight, CBlt32::Hardlight}, {T::HslHue, CBlt32::HslHue}, {T::HslSaturation, CBlt32::HslSaturation},
-         {T::HslColor, CBlt32::HslColor}, {T::HslLuminosity, CBlt32::HslLuminosity}, {T::Inverse, CBlt32::Inverse},
-         {T::NormalDA, K3232(CBlt32::NormalDA)}, {T::AddDA, CBlt32::AddDA}, {T::SubDA, CBlt32::SubDA},
-         {T::MulDA, CBlt32::MulDA}, {T::DivDA, CBlt32::DivDA}, {T::OverlayDA, CBlt32::OverlayDA},
-         {T::ScreenDA, CBlt32::ScreenDA}, {T::LightDA, CBlt32::LightDA}, {T::DarkDA, CBlt32::DarkDA},
-         {T::DiffDA, CBlt32::DiffDA}, {T::ExclusionDA, CBlt32::ExclusionDA}, {T::DodgeDA, CBlt32::DodgeDA},
-         {T::BurnDA, CBlt32::BurnDA}, {T::SoftlightDA, CBlt32::SoftlightDA},
-         {T::HardlightDA, CBlt32::HardlightDA}, {T::HslHueDA, CBlt32::HslHueDA},
-         {T::HslSaturationDA, CBlt32::HslSaturationDA}, {T::HslColorDA, CBlt32::HslColorDA},
-         {T::HslLuminosityDA, CBlt32::HslLuminosityDA}, {T::InverseDA, CBlt32::InverseDA},
-         {T::SubAlpha, CBlt32::Subalpha}, {T::SubAlpha_I, CBlt32::Subalpha_I}, {T::Key, CBlt32::Key},
-         {T::A_Color, CBlt32::A_Color}},
-        K3232(CBlt32::Copy));
-
-    using K6432 = TBltFunc<TBpp64, TBpp32>;
-    ExpectDispatch<TBpp64, TBpp32>("64<-32", {{T::NormalDA, K6432(CBlt32::NormalDA)}}, K6432(CBlt32::Copy));
-    using K832 = TBltFunc<TBpp8, TBpp32>;
-    ExpectDispatch<TBpp8, TBpp32>("8<-32",
-                                  {{T::Normal, K832(CBlt32::Normal)}, {T::NormalDA, K832(CBlt32::Normal)},
-                                   {T::Sub, K832(CBlt32::Sub)}, {T::Bucket, K832(CBlt32::Bucket)}},
-                                  K832(CBlt32::Copy));
-    using K132 = TBltFunc<TBpp1, TBpp32>;
-    ExpectDispatch<TBpp1, TBpp32>("1<-32", {{T::Sub, K132(CBlt32::Sub)}}, K132(CBlt32::Normal));
-
-    using K6464 = TBltFunc<TBpp64, TBpp64>;
-    ExpectDispatch<TBpp64, TBpp64>("64<-64",
-                                   {{T::Or, K6464(CBlt64::Or)}, {T::Normal, K6464(CBlt64::Normal)},
-                                    {T::NormalDA, K6464(CBlt64::NormalDA)}},
-                                   K6464(CBlt64::Copy));
-    using K3264 = TBltFunc<TBpp32, TBpp64>;
-    ExpectDispatch<TBpp32, TBpp64>("32<-64",
-                                   {{T::Normal, K3264(CBlt64::Normal)}, {T::NormalDA, K3264(CBlt64::NormalDA)},
-                                    {T::SubAlpha, K3264(CBlt64::Subalpha)}},
-                                   K3264(CBlt64::Copy));
-
-    using K321 = TBltFunc<TBpp32, TBpp1>;
-    ExpectDispatch<TBpp32, TBpp1>(
-        "32<-1",
-        {{T::Or, K321(CBlt1::Or)}, {T::Xor, K321(CBlt1::Xor)}, {T::Normal, K321(CBlt1::Normal)},
-         {T::Add, CBlt1::Add}, {T::Sub, CBlt1::Sub}, {T::Mul, CBlt1::Mul}, {T::Div, CBlt1::Div},
-         {T::Overlay, CBlt1::Overlay}, {T::Screen, CBlt1::Screen}, {T::Light, CBlt1::Light},
-         {T::Dark, CBlt1::Dark}, {T::Diff, CBlt1::Diff}, {T::Exclusion, CBlt1::Exclusion},
-         {T::Dodge, CBlt1::Dodge}, {T::Burn, CBlt1::Burn}, {T::Softlight, CBlt1::Softlight},
-         {T::Hardlight, CBlt1::Hardlight}, {T::HslHue, CBlt1::HslHue}, {T::HslSaturation, CBlt1::HslSaturation},
-         {T::HslColor, CBlt1::HslColor}, {T::HslLuminosity, CBlt1::HslLuminosity}, {T::Inverse, CBlt1::Inverse},
-         {T::NormalDA, K321(CBlt1::NormalDA)}, {T::AddDA, CBlt1::AddDA}, {T::SubDA, CBlt1::SubDA},
-         {T::MulDA, CBlt1::MulDA}, {T::DivDA, CBlt1::DivDA}, {T::OverlayDA, CBlt1::OverlayDA},
-         {T::ScreenDA, CBlt1::ScreenDA}, {T::LightDA, CBlt1::LightDA}, {T::DarkDA, CBlt1::DarkDA},
-         {T::DiffDA, CBlt1::DiffDA}, {T::ExclusionDA, CBlt1::ExclusionDA}, {T::DodgeDA, CBlt1::DodgeDA},
-         {T::BurnDA, CBlt1::BurnDA}, {T::SoftlightDA, CBlt1::SoftlightDA}, {T::HardlightDA, CBlt1::HardlightDA},
-         {T::HslHueDA, CBlt1::HslHueDA}, {T::HslSaturationDA, CBlt1::HslSaturationDA},
-         {T::HslColorDA, CBlt1::HslColorDA}, {T::HslLuminosityDA, CBlt1::HslLuminosityDA},
-         {T::InverseDA, CBlt1::InverseDA}, {T::SubAlpha, CBlt1::Subalpha}, {T::SubAlpha_I, CBlt1::Subalpha_I}},
-        K321(CBlt1::Copy));
-    using K81 = TBltFunc<TBpp8, TBpp1>;
-    ExpectDispatch<TBpp8, TBpp1>("8<-1", {{T::Or, K81(CBlt1::Or)}}, K81(CBlt1::Copy));
-    using K11 = TBltFunc<TBpp1, TBpp1>;
-    ExpectDispatch<TBpp1, TBpp1>("1<-1",
-                                 {{T::And, K11(CBlt1::And)}, {T::Or, K11(CBlt1::Or)}, {T::Xor, K11(CBlt1::Xor)},
-                                  {T::Sub, K11(CBlt1::Sub)}, {T::Above, K11(CBlt1::Above)},
-                                  {T::Below, K11(CBlt1::Below)}},
-                                 K11(CBlt1::Copy));
-
-    using K648 = TBltFunc<TBpp64, TBpp8>;
-    ExpectDispatch<TBpp64, TBpp8>("64<-8",
-                                  {{T::SubAlpha, K648(CBlt8::Subalpha)}, {T::SubAlpha_I, K648(CBlt8::Subalpha_I)},
-                                   {T::MaxAlpha, K648(CBlt8::MaxAlpha)}},
-                                  K648(CBlt8::NormalDA));
-    using K328 = TBltFunc<TBpp32, TBpp8>;
-    ExpectDispatch<TBpp32, TBpp8>(
-        "32<-8",
-        {{T::Add, K328(CBlt8::Add)}, {T::Sub, K328(CBlt8::Sub)}, {T::Mul, K328(CBlt8::Mul)}, {T::Div, CBlt8::Div},
-         {T::Overlay, CBlt8::Overlay}, {T::Screen, CBlt8::Screen}, {T::Light, CBlt8::Light},
-         {T::Dark, CBlt8::Dark}, {T::Diff, CBlt8::Diff}, {T::Exclusion, CBlt8::Exclusion},
-         {T::Dodge, CBlt8::Dodge}, {T::Burn, CBlt8::Burn}, {T::Softlight, CBlt8::Softlight},
-         {T::Hardlight, CBlt8::Hardlight}, {T::HslHue, CBlt8::HslHue}, {T::HslSaturation, CBlt8::HslSaturation},
-         {T::HslColor, CBlt8::HslColor}, {T::HslLuminosity, CBlt8::HslLuminosity}, {T::Inverse, CBlt8::Inverse},
-         {T::NormalDA, K328(CBlt8::NormalDA)}, {T::AddDA, CBlt8::AddDA}, {T::SubDA, CBlt8::SubDA},
-         {T::MulDA, CBlt8::MulDA}, {T::DivDA, CBlt8::DivDA}, {T::OverlayDA, CBlt8::OverlayDA},
-         {T::ScreenDA, CBlt8::ScreenDA}, {T::LightDA, CBlt8::LightDA}, {T::DarkDA, CBlt8::DarkDA},
-         {T::DiffDA, CBlt8::DiffDA}, {T::ExclusionDA, CBlt8::ExclusionDA}, {T::DodgeDA, CBlt8::DodgeDA},
-         {T::BurnDA, CBlt8::BurnDA}, {T::SoftlightDA, CBlt8::SoftlightDA}, {T::HardlightDA, CBlt8::HardlightDA},
-         {T::HslHueDA, CBlt8::HslHueDA}, {T::HslSaturationDA, CBlt8::HslSaturationDA},
-         {T::HslColorDA, CBlt8::HslColorDA}, {T::HslLuminosityDA, CBlt8::HslLuminosityDA},
-         {T::InverseDA, CBlt8::InverseDA}, {T::Color_I, CBlt8::Color_I}, {T::SubAlpha, K328(CBlt8::Subalpha)},
-         {T::SubAlpha_I, K328(CBlt8::Subalpha_I)}, {T::ArgbMove, CBlt8::ArgbMove}},
-        K328(CBlt8::Normal));
-    using K168 = TBltFunc<TBpp16, TBpp8>;
-    ExpectDispatch<TBpp16, TBpp8>("16<-8", {}, K168(CBlt8::Copy));
-    using K88 = TBltFunc<TBpp8, TBpp8>;
-    ExpectDispatch<TBpp8, TBpp8>(
-        "8<-8",
-        {{T::And, K88(CBlt8::And)}, {T::Or, K88(CBlt8::Or)}, {T::Normal, K88(CBlt8::Normal)},
-         {T::Add, K88(CBlt8::Add)}, {T::Sub, K88(CBlt8::Sub)}, {T::Mul, K88(CBlt8::Mul)},
-         {T::Sub_I, K88(CBlt8::Sub_I)}, {T::Color, K88(CBlt8::Color)}, {T::Above, K88(CBlt8::Above)},
-         {T::Below, K88(CBlt8::Below)}, {T::Key, K88(CBlt8::Key)}},
-        K88(CBlt8::Copy));
-    using K18 = TBltFunc<TBpp1, TBpp8>;
-    ExpectDispatch<TBpp1, TBpp8>("1<-8", {{T::Sub, K18(CBlt8::Sub)}, {T::Sub_I, K18(CBlt8::Sub_I)}},
-                                 K18(CBlt8::Or));
-
-    using K6416 = TBltFunc<TBpp64, TBpp16>;
-    ExpectDispatch<TBpp64, TBpp16>("64<-16",
-                                   {{T::Normal, K6416(CBlt16::Normal)}, {T::NormalDA, K6416(CBlt16::NormalDA)},
-                                    {T::SubAlpha, K6416(CBlt16::Subalpha)}},
-                                   K6416(CBlt16::Copy));
-    using K3216 = TBltFunc<TBpp32, TBpp16>;
-    ExpectDispatch<TBpp32, TBpp16>("32<-16",
-                                   {{T::Normal, K3216(CBlt16::Normal)}, {T::NormalDA, K3216(CBlt16::NormalDA)},
-                                    {T::SubAlpha, K3216(CBlt16::Subalpha)}},
-                                   K3216(CBlt16::Copy));
-    using K1616 = TBltFunc<TBpp16, TBpp16>;
-    ExpectDispatch<TBpp16, TBpp16>("16<-16", {}, K1616(CBlt16::Copy));
-    using K816 = TBltFunc<TBpp8, TBpp16>;
-    ExpectDispatch<TBpp8, TBpp16>("8<-16",
-                                  {{T::Sub, K816(CBlt16::Sub)}, {T::NormalDA, K816(CBlt16::NormalDA)},
-                                   {T::Color, K816(CBlt16::NormalDA)}},
-                                  K816(CBlt16::Copy));
-}
+// Which kernel each code runs on each pair is checked byte for byte against
+// the reference model (blt_reference_test.cpp), for every code of every pair.
 
 TEST(BltDispatch, SkipableOpIsFalseOnlyForCodesThatChangeEmptySources) {
     for (int code = 0; code < kBltTypeCount; ++code) {
@@ -490,8 +346,8 @@ TEST(Blt32Kernels, BlendModeRowsEqualTheirPerPixelFunctions) {
             Blt(&info, src.data(), 0, dst.data(), 0, n);
             for (int i = 0; i < n; ++i) {
                 ASSERT_EQ(dst[i].value, want[i].value)
-                    << "code " << static_cast<int>(m.code) << " op " << int(op) << " pixel " << i << std::hex
-                    << " src 0x" << src[i].value;
+                    << "code " << static_cast<int>(m.code) << " op " << static_cast<int>(op) << " pixel " << i
+                    << std::hex << " src 0x" << src[i].value;
             }
         }
     }
@@ -564,8 +420,8 @@ void ExpectRowEqualsPixelByPixel(const char* what, T type, Make makeSource) {
         Blt(&info, src.data(), 0, row.data(), 0, n);
         for (int i = 0; i < n; ++i) Blt(&info, src.data(), i, single.data(), i, 1);
         for (int i = 0; i < n; ++i) {
-            ASSERT_EQ(row[i].value, single[i].value) << what << " op " << int(op) << " pixel " << i << std::hex
-                                                     << " dst 0x" << dst[i].value;
+            ASSERT_EQ(row[i].value, single[i].value)
+                << what << " op " << static_cast<int>(op) << " pixel " << i << std::hex << " dst 0x" << dst[i].value;
         }
     }
 }
