@@ -54,6 +54,10 @@ public:
     // becomes an ordinary shape. True once the outline is rebuilt.
     bool Trim(const NRECT* r);
 
+    // After the mask was replaced or turned: sizes the levels to the mask and
+    // rebuilds them, then the outline. True once the outline is rebuilt.
+    bool AfterResize();
+
     // Rebuilds every level from the mask.
     void OnUpdate();
     // Rebuilds the levels under the rectangle, aligned outward to tiles.
@@ -76,10 +80,6 @@ public:
     CImage8 thumb;
     CAnts ants;
     TSelectType type = SelectTypeNone;
-
-private:
-    // Sizes the levels to the mask and rebuilds them, then the outline.
-    bool AfterResize();
 };
 
 }  // namespace neet

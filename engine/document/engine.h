@@ -1,0 +1,206 @@
+// One open document: the document base (core.h) with its layer table, up to
+// 16 selection masks, the composite caches and the five companions that
+// animate, cache, composite, overlay and colour-manage it. New canvases,
+// opened and imported images, copies, and the whole-canvas changes (resize by
+// an anchor, trim, resample, rotate, mirror and flip) go through it.
+//
+// Every layer and selection points back at the document that created it.
+// The table's current index is the active layer; changing it refreshes the
+// copy buffers, the snapshot of the active layer and selection that the brush
+// paints against and that cancelling restores.
+//
+// Bodies: engine.cpp (construction, copying, initialisation, the active
+// layer, tree queries), engine_cache.cpp (copy buffers and caches),
+// engine_geometry.cpp (whole-canvas changes).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/class_array.h"
+#include "engine/base/rect.h"
+#include "engine/base/thread.h"
+#include "engine/document/align.h"
+#include "engine/document/animation.h"
+#include "engine/document/color_management.h"
+#include "engine/document/compositor.h"
+#include "engine/document/core.h"
+#include "engine/document/layer.h"
+#include "engine/document/merged_cache.h"
+#include "engine/document/overlay_image.h"
+#include "engine/document/select.h"
+
+namespace neet {
+
+class CMangaEngine : public CMangaCore {
+public:
+    static constexpr int kMaxLayers = 1024;
+    static constexpr int kMaxSelects = 16;
+
+    // The anchors of Resize: where the old canvas stays in the new one.
+    enum TAnchor : int32_t {
+        AnchorTopLeft = 0,
+        AnchorTop = 1,
+        AnchorTopRight = 2,
+        AnchorLeft = 3,
+        AnchorCenter = 4,
+        AnchorRight = 5,
+        AnchorBottomLeft = 6,
+        AnchorBottom = 7,
+        AnchorBottomRight = 8,
+    };
+
+    // The kinds of Rotate. The rotate command numbers its choices otherwise
+    // and maps them onto these.
+    enum TRotate : int32_t {
+        RotateRight = 0,  // 90° clockwise
+        RotateLeft = 1,
+        RotateMirror = 2,  // left to right
+        RotateUpsideDown = 3,
+        Rotate180 = 4,
+    };
+
+    // An empty document of 10 × 10 without layer or selection; one of the
+    // Initialize forms (or a file reader) makes it usable.
+    CMangaEngine(CMangaAlign* align, CMangaSystem* system);
+    ~CMangaEngine();
+
+    // The core and the canvas size of src, and as many empty layers and
+    // selections as it has, bound to this document; no pixels or properties
+    // (the undo history's packers fill them in). The last selection is active.
+    void CopyProp(const CMangaEngine* src);
+    // CopyProp, then every layer, selection and overlay image, and src's
+    // active layer. Snap records, animation state and colour management are
+    // not copied.
+    void Copy(const CMangaEngine* src);
+
+    // --- initialisation ---
+
+    // A canvas of w × h without layers, with one empty selection.
+    void Initialize(int w, int h);
+    // The same with one layer of the kind, named "Layer1" (in the interface
+    // language), made active.
+    void Initialize(int w, int h, TLayerType kind);
+    // A canvas of the image's size with one layer of the image's depth
+    // holding its pixels.
+    void Initialize(const Tile64* image);
+    void Initialize(const Tile32* image);
+    void Initialize(const Tile8* image);
+    void Initialize(const Tile1* image);
+    void Initialize(const CImage32* image);
+    void Initialize(const CImage8* image);
+    void Initialize(const CImage1* image);
+    // After a layer's pixels came from an image: its levels, thumbnails and
+    // histogram, and the copy buffers.
+    void AfterInitializeFromImage(CMangaLayer* layer);
+    // 1 for an empty table, else the largest layer id plus 1.
+    int NextLayerID() const;
+    // The canvas becomes w × h (each clamped to 1 … 32760): caches, copy and
+    // work buffers and the scaled preview follow; layers and selections do not.
+    void OnResize(int w, int h);
+    // After a layer's store changed size: the work buffers and the layer's levels.
+    void OnLayerResize(CMangaLayer* layer);
+
+    // --- the tables ---
+
+    // Null outside the table.
+    CMangaLayer* LayerAt(int i) const { return layers.Item(i); }
+    // The active layer; null with an empty table.
+    CMangaLayer* ActiveLayer() const { return layers.Item(layers.Current()); }
+    // Null outside the selection table.
+    CMangaSelect* SelectAt(int i) const { return i >= 0 && i < selectNum ? selects[i].get() : nullptr; }
+    CMangaSelect* ActiveSelect() const { return SelectAt(selectActive); }
+    // The table index of the first layer with that id, or −1.
+    int FindLayerIndexByID(int id) const;
+
+    // --- the active layer ---
+
+    // Makes layer i (clamped into the table) the active and only marked one.
+    void SetActive(int i);
+    // The first layer with that id becomes active; nothing when there is none.
+    void SetActiveByID(int id);
+    // Refreshes the copy buffers and work buffers for layer i and tells the
+    // animation which frame is current. With an empty table the copy buffers
+    // are only emptied.
+    void AfterSetActive(int i);
+    // Every layer counts as saved (after a save).
+    void ClearLayerEdited();
+
+    // --- layer-tree queries (i a valid index) ---
+
+    // The table index of the layer's top-level ancestor (i itself at the top
+    // level); −1 when a folder on the way is missing.
+    int RootLayerIndex(int i) const;
+    // The layer and every folder above it are visible.
+    bool LayerVisible(int i) const;
+    // The base of a clipping or masking layer: the nearest layer below it in
+    // the same folder that neither clips nor masks. −1 with *found true when
+    // i names no clipping or masking layer; −1 with *found false when it has
+    // no base.
+    int ClipBaseIndex(int i, bool* found) const;
+    // For a clipping or masking layer that is the topmost member of its
+    // group, the group's base index (−1 when it has none); −1 for any other
+    // layer. The compositor merges a group into its base there.
+    int MergeClipping(const CMangaLayer* layer, int i) const;
+
+    // --- whole-canvas geometry (progress may be null) ---
+
+    // Where a canvas of w × h placed by the anchor lies in the current one.
+    // An unknown anchor leaves *x and *y as they are.
+    bool TrimOffset(int w, int h, int anchor, int* x, int* y) const;
+    // Trim to w × h placed by the anchor.
+    bool Resize(int w, int h, int anchor, bool clip, TCallbackFunc progress);
+    // The canvas becomes the rectangle of the current one (which may reach
+    // beyond it); layers, selections and guides follow. With clip, layers
+    // drop what falls outside. False for a null rectangle.
+    bool Trim(const NRECT* rect, bool clip, TCallbackFunc progress);
+    // Scales the canvas, every layer, selection and guide to w × h.
+    bool Resample(int w, int h, TCallbackFunc progress);
+    // Turns, mirrors or flips the canvas with every layer and selection by a
+    // TRotate kind. Guides and snap records stay. False for an unknown kind.
+    bool Rotate(int kind, TCallbackFunc progress);
+
+    // --- copy buffers and caches ---
+
+    // Frees the cached composite rows and tiles.
+    void ClearCache();
+    // The copy buffer of the active layer's depth becomes a copy of its
+    // store; the others are emptied. The brush's soft-edge images follow the
+    // layer's size.
+    void UpdateCopy();
+    // The selection's copy buffer becomes a copy of the active mask.
+    void UpdateCopySelect();
+
+    bool busy = false;         // a whole-canvas change or depth conversion is running: do not render
+    int32_t layerScrollY = 0;  // the layer window's scroll position for this document
+    class_array_sel<CMangaLayer, kMaxLayers> layers;  // index 0 the bottom; folders above their members
+    int32_t selectNum = 0;
+    std::unique_ptr<CMangaSelect> selects[kMaxSelects];
+    int32_t selectActive = 0;
+    Tile32 pixelCache;                                 // composite tiles, filled one at a time by the colour reads
+    std::vector<std::unique_ptr<TBpp32[]>> lineCache;  // one composite row per canvas row, or null
+    std::unique_ptr<TBpp32[]> lineFallback;            // width pixels, for a row that cannot be cached
+    std::unique_ptr<CMangaEngineAnimation> animation;
+    std::unique_ptr<CMangaEngineMerged> merged;
+    std::unique_ptr<CMangaEngineRaster> raster;
+    std::unique_ptr<CMangaEngineOverlay> overlay;
+    std::unique_ptr<CMangaEngineCMS> cms;
+    std::vector<CSnapData> snaps;  // brush snaps saved with the document
+
+private:
+    // Deletes every selection; then AddSelect appends one bound to this
+    // document and makes it active (null when 16 exist).
+    void ClearSelects();
+    CMangaSelect* AddSelect();
+    // The index of the folder holding layer i; −1 at the top level or when
+    // the folder is missing.
+    int ParentIndex(int i) const;
+    // Initialize with the image's size and depth, then its pixels into the layer.
+    template <class Store>
+    void InitializeFromStore(const Store* image, TLayerType kind);
+    template <class Image>
+    void InitializeFromImage(const Image* image, TLayerType kind);
+};
+
+}  // namespace neet

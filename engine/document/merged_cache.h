@@ -1,0 +1,40 @@
+// The merged-image cache of a document: the flattened document as 128-pixel
+// tiles with ten levels and a built bit per tile, and the rectangle of the
+// document changed since the navigator last redrew. Every change to the
+// canvas adds its rectangle here; the tiles themselves are built only while
+// the cache is enabled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/rect.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/mipmap.h"
+
+namespace neet {
+
+class CMangaEngine;
+
+class CMangaEngineMerged {
+public:
+    explicit CMangaEngineMerged(CMangaEngine* owner);
+    CMangaEngineMerged(const CMangaEngineMerged&) = delete;
+    CMangaEngineMerged& operator=(const CMangaEngineMerged&) = delete;
+
+    // The cache to a canvas of w × h: every tile freed, every built bit clear.
+    void OnResize(int w, int h);
+    // Bytes of the pixel tiles of the image and its levels.
+    int64_t Size() const;
+
+    CMangaEngine* engine;  // the owning document
+    NRECT dirtyRect;       // changed since the navigator's last redraw
+    bool enabled = false;  // tiles are built only while on
+    bool synchronous = false;
+    Tile32 mergedImage;
+    CMipmapTile<CImage32, CImage32> mipmap;
+    std::vector<bool> built;  // one per tile, row-major: the tile holds the current composite
+};
+
+}  // namespace neet
