@@ -93,7 +93,10 @@ TEST(CMangaLayerHalftone, AStrokesScreenEqualsAFullRebuild) {
     int grey = 40;
     for (const NRECT& d : dabs) {
         for (CMangaLayer* l : {&stroke, &whole}) FillRect(l->image8, d.x, d.y, d.w, d.h, TBpp8(grey));
+        Tile1 before;
+        before.Copy(stroke.image1);
         stroke.OnUpdateBrush(d);
+        EXPECT_TRUE(kvtest::SameTiles(stroke.image1, before));  // the dab's refresh leaves the screen to the stroke
         stroke.UpdateHalftone(d);
         grey += 60;
     }
