@@ -402,6 +402,9 @@ TEST(TextureFill, EightBitTargetsTakeDensityWeightedByAlphaOpacityAndMask) {
         {"opacity then texel", 255, true, 200, 200, false, 0, 156},
         {"ink 1", 1, true, 255, 255, false, 0, 1},
         {"128 * 128", 128, true, 128, 255, false, 0, 64},
+        // Opacities outside 0 to 255 are held to that range.
+        {"opacity above 255 is full", 0xFF373737u, false, 300, 255, false, 0, 200},
+        {"negative opacity paints nothing", 0xFF373737u, false, -5, 255, false, 77, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
