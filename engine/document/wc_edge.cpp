@@ -1,7 +1,6 @@
 #include "engine/document/wc_edge.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,25 +92,6 @@ void GatherAllocated(const Tile8* img, int y, int x0, int x1, uint8_t* out) {
         const int a = std::max(x0, col * kTileEdge), b = std::min(x1, (col + 1) * kTileEdge);
         std::memcpy(out + (a - x0), &t->PixelAddress(a - col * kTileEdge, yy)->value, static_cast<size_t>(b - a));
     }
-}
-
-// The bounding box, in pixels, of img's allocated tiles that touch r; null
-// when there are none.
-NRECT AllocatedTilesNear(const Tile8* img, const NRECT& r) {
-    NRECT tiles(r);
-    tiles.Align(kTileEdge);
-    tiles.Div(kTileEdge);
-    int c0 = INT32_MAX, r0 = INT32_MAX, c1 = -1, r1 = -1;
-    for (int row = std::max(tiles.y, 0); row < tiles.y + tiles.h; ++row)
-        for (int col = std::max(tiles.x, 0); col < tiles.x + tiles.w; ++col)
-            if (img->Tile(col, row) != nullptr) {
-                c0 = std::min(c0, col);
-                c1 = std::max(c1, col);
-                r0 = std::min(r0, row);
-                r1 = std::max(r1, row);
-            }
-    if (c1 < 0) return NRECT();
-    return NRECT(c0 * kTileEdge, r0 * kTileEdge, (c1 - c0 + 1) * kTileEdge, (r1 - r0 + 1) * kTileEdge);
 }
 
 // The darkening mode of an effect type: C / 10 for the edge, C / 3 for the
@@ -250,9 +230,12 @@ bool ExtendBlur8(Tile8* img, int radius, bool taper, const NRECT* rect) {
     uint8_t weight[kWcEdgeMaxRadius + 1];
     for (int d = 0; d <= radius; ++d) weight[d] = taper ? kTaper[radius][d] : 255;
 
-    // Only rows and columns within reach of allocated tiles can change.
+    // Only rows and columns within reach of painted tiles can change.
     NRECT reach(r.x - radius, r.y, r.w + 2 * radius, r.h);
-    const NRECT tiles = AllocatedTilesNear(img, reach);
+    reach.Align(kTileEdge);
+    const NRECT painted = img->AllocatedRect();
+    NRECT tiles;
+    tiles.GetAnd(&painted, &reach);
     if (tiles.IsNull()) return true;
     const int sx0 = std::max({r.x - radius, tiles.x, 0});
     const int sx1 = std::min({r.Right() + radius, tiles.Right(), W});
