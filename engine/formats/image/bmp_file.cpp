@@ -11,6 +11,7 @@
 #include "engine/formats/image/image_rows.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/image_view.h"
 #include "engine/image/memory_image.h"
 
 namespace neet {
@@ -289,8 +290,10 @@ bool OpenBitmap1(Img& image, CFileSeek& file, int* dpi, TCallbackFunc callback) 
     template bool Name(Img&, const std::wstring&, int*, TCallbackFunc); \
     template bool Name(Img&, CFileSeek&, int*, TCallbackFunc);
 KV_BMP_READER(OpenBitmap24, CImage32)
+KV_BMP_READER(OpenBitmap24, CImageViewWin32)
 KV_BMP_READER(OpenBitmap24, Tile32)
 KV_BMP_READER(OpenBitmap8Color, CImage32)
+KV_BMP_READER(OpenBitmap8Color, CImageViewWin32)
 KV_BMP_READER(OpenBitmap8Color, Tile32)
 KV_BMP_READER(OpenBitmap8, CImage8)
 KV_BMP_READER(OpenBitmap8, Tile8)

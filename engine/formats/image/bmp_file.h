@@ -36,8 +36,9 @@ class CFileSeek;
 // red or blue).
 bool CheckBitmapHeader(const std::wstring& path, int* bitCount, bool* compressed, bool* color);
 
-// The readers: the image is linear or tiled of the reader's depth (CImage32
-// or Tile32, CImage8 or Tile8, CImage1 or Tile1), resized to the file's size.
+// The readers: the image is linear or tiled of the reader's depth (CImage32,
+// CImageViewWin32 or Tile32, CImage8 or Tile8, CImage1 or Tile1), resized to
+// the file's size (a display image through its virtual resize).
 // False with ImageFileError set; a file that ends early leaves part of the
 // image read. The CFileSeek forms read an opened file (or memory) from its start.
 template <class Img>

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/base/file.h"
+#include "engine/image/image_view.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
 #include "tests/engine/image/image_test_support.h"
 
@@ -316,6 +317,10 @@ TEST(BmpFileTest, TheExaminationSaysWhichReaderFits) {
     ASSERT_TRUE(OpenBitmap8Color(img, dir.WPath("c.bmp"), nullptr, nullptr));
     EXPECT_EQ(PointGet(&img, 0, 1).value, 0xFF102030u);
     EXPECT_EQ(PointGet(&img, 1, 1).value, 0xFF010101u);
+    CImageViewWin32 view;  // sized through its own resize
+    ASSERT_TRUE(OpenBitmap8Color(view, dir.WPath("c.bmp"), nullptr, nullptr));
+    EXPECT_EQ(view.Width(), 4);
+    EXPECT_EQ(view.PixelGet(0, 1).value, 0xFF102030u);
 }
 
 TEST(BmpFileTest, ResolutionIsReadAsDotsPerInch) {
