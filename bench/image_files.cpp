@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,9 @@ void BM_OpenPng32(benchmark::State& state) {
 void BM_OpenPng32LibpngAlone(benchmark::State& state) {
     Page& page = ThePage();
     SavePng32(page.WPath("ours.png"), &page.tiled, nullptr, nullptr);
-    std::vector<uint8_t> pixels(page.rgba.size());
     for (auto _ : state) {
+        // A new image for every open, as opening a file makes one.
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[page.rgba.size()]);
         FILE* f = std::fopen(page.Path("ours.png").c_str(), "rb");
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -138,6 +140,7 @@ void BM_OpenPng32LibpngAlone(benchmark::State& state) {
         png_read_info(png, info);
         png_read_update_info(png, info);
         for (int y = 0; y < kPageH; ++y) png_read_row(png, &pixels[static_cast<size_t>(y) * kPageW * 4], nullptr);
+        benchmark::DoNotOptimize(pixels.get());
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(f);
     }

@@ -39,6 +39,12 @@ TImageFileError ReasonOf(const char* message) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// A 32-bit pixel's bytes B, G, R, A as PNG's R, G, B, A, and back.
+constexpr uint32_t SwapRedBlue(uint32_t v) { return (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16; }
+void SwapRedBlue(const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = SwapRedBlue(src[i]);
+}
+
 // The signature and the IHDR size fields, from the first 24 bytes, before
 // libpng sees anything.
 bool CheckStart(const uint8_t* b, size_t n) {
@@ -185,25 +191,23 @@ bool CPngDecoder::ReadInfo() {
 
 namespace {
 
-// Delivered row bytes to destination pixels: x0, x0 + step, ... of row y.
+// Delivered rows to destination pixels, at x0, x0 + step, ... of the row.
+// Colour rows arrive as 4-byte pixels R, G, B, A, which become the image's
+// B, G, R, A (in place when s is the row itself); 8-bit rows of palette
+// indices or grey levels go through a table.
 struct CPngToArgb {
-    int bpp;
-    const TBpp32* table;  // 8-bit rows
+    const TBpp32* table;  // null: 4-byte pixels
     void operator()(const uint8_t* s, TBpp32* d, int x0, int step, int w) const {
-        if (bpp == 8) {
+        if (table) {
             for (int x = x0; x < w; x += step) d[x] = table[s[x]];
-        } else if (bpp == 24) {
-            for (int x = x0; x < w; x += step) {
-                const uint8_t* p = s + 3 * x;
-                d[x] = Bpp32(255, p[0], p[1], p[2]);
-            }
+        } else if (step == 1) {
+            SwapRedBlue(reinterpret_cast<const uint32_t*>(s), reinterpret_cast<uint32_t*>(d), w);
         } else {
-            for (int x = x0; x < w; x += step) {
-                const uint8_t* p = s + 4 * x;
-                d[x] = Bpp32(p[3], p[0], p[1], p[2]);
-            }
+            const auto* p = reinterpret_cast<const uint32_t*>(s);
+            for (int x = x0; x < w; x += step) d[x].value = SwapRedBlue(p[x]);
         }
     }
+    bool Direct() const { return table == nullptr; }
 };
 
 struct CPngToDensity {
@@ -211,37 +215,51 @@ struct CPngToDensity {
     void operator()(const uint8_t* s, TBpp8* d, int x0, int step, int w) const {
         for (int x = x0; x < w; x += step) d[x] = table[s[x]];
     }
+    bool Direct() const { return false; }
 };
 
-// Sets up libpng's last transforms; *rowBytes receives the size of one delivered row.
-bool PrepareRows(CPngDecoder* d, int* passes, size_t* rowBytes) {
+// Sets up libpng's last transforms; *rowBytes receives the size of one
+// delivered row. With rgba, colour and grey rows arrive as 4-byte pixels
+// R, G, B, A (an opaque filler where the file has no alpha).
+bool PrepareRows(CPngDecoder* d, bool rgba, int* passes, size_t* rowBytes) {
     if (setjmp(png_jmpbuf(d->png))) return false;
+    if (rgba) {
+        if (d->colorType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(d->png);
+        if (!(d->colorType & PNG_COLOR_MASK_ALPHA)) png_set_filler(d->png, 0xFF, PNG_FILLER_AFTER);
+    }
     *passes = png_set_interlace_handling(d->png);
     png_read_update_info(d->png, d->info);
     *rowBytes = png_get_rowbytes(d->png, d->info);
     return true;
 }
 
-// Reads every row of every pass into the destination. An interlaced pass
-// leaves the pixels of the other passes in the row it hands back.
+// Reads every row of every pass into the destination. A row of the
+// destination's own layout is read in place; an interlaced pass leaves the
+// pixels of the other passes in the row it hands back.
 template <class Img, class Conv>
 bool ReadRows(CPngDecoder* d, CImageRows<Img>* rows, uint8_t* line, int passes, const Conv* conv,
               TCallbackFunc callback) {
     if (setjmp(png_jmpbuf(d->png))) return false;
     const int w = static_cast<int>(d->width);
     const int h = static_cast<int>(d->height);
+    const bool interlaced = passes > 1;
+    const bool inPlace = !interlaced && conv->Direct();
     for (int pass = 0; pass < passes; ++pass) {
-        const bool interlaced = passes > 1;
         const int x0 = interlaced ? PNG_PASS_START_COL(pass) : 0;
         const int step = interlaced ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
         for (int y = 0; y < h; ++y) {
-            png_read_row(d->png, line, nullptr);
-            if (!interlaced || PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+            if (inPlace) {
+                auto* row = rows->Row(y);
+                png_read_row(d->png, reinterpret_cast<png_bytep>(row), nullptr);
+                (*conv)(reinterpret_cast<const uint8_t*>(row), row, 0, 1, w);
+            } else {
+                png_read_row(d->png, line, nullptr);
+                if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) continue;
                 (*conv)(line, rows->Row(y), x0, step, w);
-                if (!rows->Store(y)) {
-                    d->error = IMAGE_FILE_MEMORY;
-                    return false;
-                }
+            }
+            if (!rows->Store(y)) {
+                d->error = IMAGE_FILE_MEMORY;
+                return false;
             }
             CallbackPercent(callback, pass * h + y, passes * h);
         }
@@ -259,13 +277,14 @@ bool Decode(CPngDecoder* d, Img* image, double bytesPerPixel, const Conv& conv, 
     }
     int passes = 1;
     size_t rowBytes = 0;
-    if (!PrepareRows(d, &passes, &rowBytes)) {
+    if (!PrepareRows(d, conv.Direct(), &passes, &rowBytes)) {
         SetImageFileError(d->error != IMAGE_FILE_OK ? d->error : IMAGE_FILE_CORRUPT);
         return false;
     }
     // Every transform delivers whole bytes per pixel; anything else would be a
-    // row of another size than the conversion reads.
-    if (rowBytes != static_cast<size_t>(d->width) * static_cast<size_t>(d->bpp / 8)) {
+    // row of another size than the destination's.
+    const size_t pixelBytes = conv.Direct() ? 4 : 1;
+    if (rowBytes != static_cast<size_t>(d->width) * pixelBytes) {
         SetImageFileError(IMAGE_FILE_UNSUPPORTED);
         return false;
     }
@@ -303,17 +322,16 @@ void PaletteColors(CPngDecoder* d, png_color out[256]) {
 template <class Img>
 bool DecodePng32(CPngDecoder* decoder, Img* image, TCallbackFunc callback) {
     if (!Decodable(decoder, image)) return false;
+    // Palette entries are looked up (libpng's expansion would apply tRNS);
+    // every other kind arrives as 32-bit pixels.
     TBpp32 table[256];
-    if (decoder->bpp == 8) {
+    const bool palette = decoder->colorType == PNG_COLOR_TYPE_PALETTE;
+    if (palette) {
         png_color pal[256];
         PaletteColors(decoder, pal);
-        const bool palette = decoder->colorType == PNG_COLOR_TYPE_PALETTE;
-        for (int i = 0; i < 256; ++i) {
-            const auto g = static_cast<uint8_t>(i);
-            table[i] = palette ? Bpp32(255, pal[i].red, pal[i].green, pal[i].blue) : Bpp32(255, g, g, g);
-        }
+        for (int i = 0; i < 256; ++i) table[i] = Bpp32(255, pal[i].red, pal[i].green, pal[i].blue);
     }
-    return Decode(decoder, image, 4, CPngToArgb{decoder->bpp, table}, callback);
+    return Decode(decoder, image, 4, CPngToArgb{palette ? table : nullptr}, callback);
 }
 
 template <class Img>
@@ -352,8 +370,10 @@ struct CPngWriteJob {
     const CPngColorProfile* profile;  // null: none, or one libpng must not see
     bool profileRefused;
     uint8_t* line;
-    // Fills line with the file's bytes of row y.
-    void (*fill)(void* source, int y, uint8_t* line, int w);
+    // Makes the bytes of row y for libpng in line: 4-byte pixels R, G, B, A
+    // for the colour writers (the 24-bit one has libpng drop the fourth byte),
+    // grey levels for the others.
+    void (*row)(void* source, int y, uint8_t* line, int w);
     void* source;
     TCallbackFunc callback;
 };
@@ -402,8 +422,9 @@ bool WritePng(png_structp png, png_infop info, CPngWriteJob* job) {
     }
     png_write_info(png, info);
     png_set_packing(png);
+    if (job->colorType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);  // alpha dropped
     for (int y = 0; y < job->height; ++y) {
-        job->fill(job->source, y, job->line, job->width);
+        job->row(job->source, y, job->line, job->width);
         png_write_row(png, job->line);
         CallbackPercent(job->callback, y, job->height);
     }
@@ -412,18 +433,10 @@ bool WritePng(png_structp png, png_infop info, CPngWriteJob* job) {
 }
 
 template <class Img, int kKind>
-void FillRow(void* source, int y, uint8_t* out, int w) {
+void RowBytes(void* source, int y, uint8_t* out, int w) {
     const auto* row = static_cast<CImageRows<Img>*>(source)->Row(y);
-    if constexpr (kKind == 32) {
-        for (int x = 0; x < w; ++x, out += 4) {
-            const TBpp32 p = row[x];
-            out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
-        }
-    } else if constexpr (kKind == 24) {
-        for (int x = 0; x < w; ++x, out += 3) {
-            const TBpp32 p = row[x];
-            out[0] = p.r, out[1] = p.g, out[2] = p.b;
-        }
+    if constexpr (kKind == 32 || kKind == 24) {
+        SwapRedBlue(reinterpret_cast<const uint32_t*>(row), reinterpret_cast<uint32_t*>(out), w);
     } else if constexpr (kKind == 8) {
         for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(255 - row[x].value);
     } else {
@@ -438,7 +451,7 @@ bool SavePngAny(const std::wstring& path, Img* image, const CPngColorProfile* pr
     if (!BeginImageFile(file, image, path)) return false;
     constexpr int kChannels = kKind == 32 ? 4 : kKind == 24 ? 3 : 1;
     CImageRows<Img> rows(image);
-    std::vector<uint8_t> line(static_cast<size_t>(image->Width()) * kChannels);
+    std::vector<uint8_t> line(static_cast<size_t>(image->Width()) * (kChannels == 1 ? 1 : 4));
 
     CPngWriteJob job{};
     job.fp = file.Handle();
@@ -456,7 +469,7 @@ bool SavePngAny(const std::wstring& path, Img* image, const CPngColorProfile* pr
         else job.profileRefused = true;
     }
     job.line = line.data();
-    job.fill = FillRow<Img, kKind>;
+    job.row = RowBytes<Img, kKind>;
     job.source = &rows;
     job.callback = callback;
 
