@@ -43,7 +43,7 @@ double MapPhase(double percent) {
 }  // namespace
 
 bool CCallbackInfo::ShouldCallback(uint64_t* now) {
-    const uint64_t t = NTick();
+    const uint64_t t = detail::gReportTick();
     *now = t;
     uint64_t last = gLastReport.load(std::memory_order_relaxed);
     if (t - last < kReportInterval) return false;
@@ -220,6 +220,7 @@ bool StartStdThread(void (*func)(void*), void* record, void* threadSlot) {
 }
 
 TStartThread gStartThread = &StartPooledThread;
+TTickFunc gReportTick = &NTick;
 
 }  // namespace detail
 

@@ -118,6 +118,11 @@ extern TStartThread gStartThread;
 bool StartPooledThread(void (*func)(void*), void* record, void* threadSlot);
 // A new thread for this item alone, joined by the runner.
 bool StartStdThread(void (*func)(void*), void* record, void* threadSlot);
+
+// The clock of the progress throttle (NTick by default). Tests replace it so
+// that a report gets through, or is held back, without waiting for real time.
+using TTickFunc = uint64_t (*)();
+extern TTickFunc gReportTick;
 }  // namespace detail
 
 }  // namespace neet

@@ -44,21 +44,45 @@ std::vector<CTileJob<typename TImage::TileType>> AllocTileJobs(TImage& image, co
     return jobs;
 }
 
+// Makes dst an equal copy of src, tile by tile, for a run whose jobs read the
+// old pixels while src itself is rewritten. False when the copy is incomplete
+// (a table or a tile could not be allocated): such a copy must not be read.
+template <class TImage>
+bool CopyTiles(TImage& dst, const TImage& src) {
+    if (!dst.Resize(src.Width(), src.Height())) return false;
+    for (int row = 0; row < src.Rows(); ++row) {
+        for (int col = 0; col < src.Cols(); ++col) {
+            dst.CopyTile(col, row, src);
+            if (src.Tile(col, row) != nullptr && dst.Tile(col, row) == nullptr) return false;
+        }
+    }
+    return true;
+}
+
+// Runs the NRun worker `func` once per job, handing it the job's address
+// (the worker takes it through GetParallelFuncParam). False when the progress
+// callback cancelled the run.
+template <class P>
+bool RunTileJobs(std::vector<P>& jobs, void (*func)(void*), TCallbackFunc callback) {
+    std::vector<void*> items;
+    items.reserve(jobs.size());
+    for (P& job : jobs) items.push_back(&job);
+    NRunInfo info(func, callback);
+    NRun(&info, items);
+    return info.status != NRunInfo::kCancelled;
+}
+
 // Runs F(job) for every job, one NRun item per tile. False when the progress
 // callback cancelled the run.
 template <class P, void (*F)(const P&)>
 bool RunTileJobs(std::vector<P>& jobs, TCallbackFunc callback) {
-    std::vector<void*> items;
-    items.reserve(jobs.size());
-    for (P& job : jobs) items.push_back(&job);
-    NRunInfo info(
+    return RunTileJobs(
+        jobs,
         [](void* arg) {
             int slot = 0, threads = 0, id = 0;
             F(*static_cast<const P*>(GetParallelFuncParam(arg, slot, threads, id)));
         },
         callback);
-    NRun(&info, items);
-    return info.status != NRunInfo::kCancelled;
 }
 
 // Runs job(row, slot) for the tile rows first … last, one NRun item per row.
