@@ -67,8 +67,8 @@ Mask BruteSquare(const Mask& m, int r, bool max, Outside outside, int full) {
     return BrutePass(BrutePass(m, r, true, max, outside, full), r, false, max, outside, full);
 }
 
-Mask BruteCross(const Mask& m, int r, int full) {
-    const Mask a = BrutePass(m, r, true, true, kZero, full), b = BrutePass(m, r, false, true, kZero, full);
+Mask BruteCross(const Mask& m, int r, int full, const Mask& a) {
+    const Mask b = BrutePass(m, r, false, true, kZero, full);
     Mask out = a;
     for (size_t i = 0; i < out.v.size(); ++i) out.v[i] = std::max(a.v[i], b.v[i]);
     return out;
@@ -80,7 +80,7 @@ Mask BruteDisc(const Mask& m, int r, bool max, int full) {
     for (int y = 0; y < m.h; ++y) {
         for (int x = 0; x < m.w; ++x) {
             int best = max ? 0 : full;
-            for (int dy = -r; dy <= r; ++dy) {
+            for (int dy = -r; dy <= r && best != (max ? full : 0); ++dy) {
                 const int a = static_cast<int>(std::sqrt(double(r) * r - double(dy) * dy));
                 for (int dx = -a; dx <= a; ++dx) {
                     const int px = x + dx, py = y + dy;
@@ -215,22 +215,29 @@ void ExpectSquareAndCross(const Mask& m, int r) {
             return pass1(&img, &tmp, r, nullptr) && pass2(&tmp, &img, r, nullptr);
         };
     };
-    ExpectOp<T>(m, square(&ExtendX<T>, &ExtendY<T>), BruteSquare(m, r, true, kZero, full), "extend square" + at);
-    ExpectOp<T>(m, [r](T& img) { return ExtendXY(&img, r, nullptr); }, BruteCross(m, r, full), "extend cross" + at);
+    const Mask across = BrutePass(m, r, true, true, kZero, full);
+    ExpectOp<T>(m, square(&ExtendX<T>, &ExtendY<T>), BrutePass(across, r, false, true, kZero, full),
+                "extend square" + at);
+    ExpectOp<T>(m, [r](T& img) { return ExtendXY(&img, r, nullptr); }, BruteCross(m, r, full, across),
+                "extend cross" + at);
     ExpectOp<T>(m, square(&ShrinkX<T>, &ShrinkY<T>), BruteSquare(m, r, false, kZero, full), "shrink square" + at);
     ExpectOp<T>(m, square(&ShrinkX2<T>, &ShrinkY2<T>), BruteSquare(m, r, false, kNotCounting, full),
                 "shrink2 square" + at);
 }
 
-TEST_F(MaskMorphologyTest, SquaresAndCrossesMatchBruteForce) {
-    for (int r : {0, 1, 2, 3, 5, 127, 128, 129, 255, 256, 511, 512, 600}) {
-        ExpectSquareAndCross<Tile8>(SoftMask(300, 200, 1, 255), r);
-        ExpectSquareAndCross<Tile1>(SoftMask(300, 200, 2, 1), r);
-        // Flat full tiles only, the last column and row cut by the image edge.
-        ExpectSquareAndCross<Tile8>(Blank(290, 300, 255), r);
-        ExpectSquareAndCross<Tile1>(Blank(290, 300, 1), r);
-    }
+// One test per radius, so that the radii run side by side.
+class MaskMorphologyRadius : public MaskMorphologyTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MaskMorphologyRadius, SquaresAndCrossesMatchBruteForce) {
+    const int r = GetParam();
+    ExpectSquareAndCross<Tile8>(SoftMask(300, 200, 1, 255), r);
+    ExpectSquareAndCross<Tile1>(SoftMask(300, 200, 2, 1), r);
+    // Flat full tiles only, the last column and row cut by the image edge.
+    ExpectSquareAndCross<Tile8>(Blank(290, 300, 255), r);
+    ExpectSquareAndCross<Tile1>(Blank(290, 300, 1), r);
 }
+INSTANTIATE_TEST_SUITE_P(Radii, MaskMorphologyRadius,
+                         testing::Values(0, 1, 2, 3, 5, 127, 128, 129, 255, 256, 511, 512, 600));
 
 TEST_F(MaskMorphologyTest, WideReachesRaiseTilesFiveAndMoreAway) {
     // A pixel at the right edge of tile 0 grown by 600 lands in tile 5; the
@@ -244,20 +251,22 @@ TEST_F(MaskMorphologyTest, WideReachesRaiseTilesFiveAndMoreAway) {
     }
 }
 
-TEST_F(MaskMorphologyTest, DiscsMatchBruteForce) {
-    for (int r : {0, 1, 2, 3, 5, 17, 40}) {
-        const Mask m8 = SoftMask(150, 140, 3, 255), m1 = SoftMask(150, 140, 4, 1);
-        const std::string at = " r " + std::to_string(r);
-        ExpectOp<Tile8>(m8, [r](Tile8& img) { return ExtendRound(&img, r, nullptr); }, BruteDisc(m8, r, true, 255),
-                        "extend disc 8-bit" + at);
-        ExpectOp<Tile8>(m8, [r](Tile8& img) { return _ShrinkRound(&img, r, 1, nullptr); },
-                        BruteDisc(m8, r, false, 255), "shrink disc 8-bit" + at);
-        ExpectOp<Tile1>(m1, [r](Tile1& img) { return ExtendRound(&img, r, nullptr); }, BruteDisc(m1, r, true, 1),
-                        "extend disc 1-bit" + at);
-        ExpectOp<Tile1>(m1, [r](Tile1& img) { return _ShrinkRound(&img, r, 1, nullptr); },
-                        BruteDisc(m1, r, false, 1), "shrink disc 1-bit" + at);
-    }
+class MaskMorphologyDisc : public MaskMorphologyTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MaskMorphologyDisc, DiscsMatchBruteForce) {
+    const int r = GetParam();
+    const Mask m8 = SoftMask(150, 140, 3, 255), m1 = SoftMask(150, 140, 4, 1);
+    const std::string at = " r " + std::to_string(r);
+    ExpectOp<Tile8>(m8, [r](Tile8& img) { return ExtendRound(&img, r, nullptr); }, BruteDisc(m8, r, true, 255),
+                    "extend disc 8-bit" + at);
+    ExpectOp<Tile8>(m8, [r](Tile8& img) { return _ShrinkRound(&img, r, 1, nullptr); }, BruteDisc(m8, r, false, 255),
+                    "shrink disc 8-bit" + at);
+    ExpectOp<Tile1>(m1, [r](Tile1& img) { return ExtendRound(&img, r, nullptr); }, BruteDisc(m1, r, true, 1),
+                    "extend disc 1-bit" + at);
+    ExpectOp<Tile1>(m1, [r](Tile1& img) { return _ShrinkRound(&img, r, 1, nullptr); }, BruteDisc(m1, r, false, 1),
+                    "shrink disc 1-bit" + at);
 }
+INSTANTIATE_TEST_SUITE_P(Radii, MaskMorphologyDisc, testing::Values(0, 1, 2, 3, 5, 17, 40));
 
 TEST_F(MaskMorphologyTest, LinearFormsMatchTheTiledOnes) {
     const Mask m = SoftMask(150, 140, 5, 255);
