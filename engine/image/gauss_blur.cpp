@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/filter_job.h"
 #include "engine/image/image_tile.h"
@@ -158,10 +159,10 @@ void StoreRow(Img& img, int y, int x0, int x1, const P* v) {
 
 // --- running the jobs of a pass ---
 
-// Runs job(i) for i in 0 .. n − 1 as NRun items, one batch at a time, and
-// reports progress from `from` to `to` percent after each batch. The
-// callback's answer is ignored: a blur always runs to its end. A small range
-// runs on the calling thread.
+// Runs job(i) for i in 0 .. n − 1, one NRun item each, a batch of them at a
+// time, and reports progress from `from` to `to` percent after each batch.
+// The callback's answer is ignored: a blur always runs to its end. A small
+// range runs on the calling thread.
 template <class Job>
 void RunBlurJobs(int n, bool serial, const Job& job, TCallbackFunc callback, double from, double to) {
     if (serial) {
@@ -169,20 +170,9 @@ void RunBlurJobs(int n, bool serial, const Job& job, TCallbackFunc callback, dou
         CallbackPercent(callback, to);
         return;
     }
-    struct Item {
-        const Job* job;
-        int i;
-    };
-    const auto run = [](void* arg) {
-        int slot = 0, threads = 0, id = 0;
-        const Item* item = static_cast<const Item*>(GetParallelFuncParam(arg, slot, threads, id));
-        (*item->job)(item->i);
-    };
     for (int first = 0; first < n; first += kNRunThreads) {
         const int last = std::min(n, first + kNRunThreads);
-        std::vector<Item> batch;
-        for (int i = first; i < last; ++i) batch.push_back({&job, i});
-        RunTileJobs(batch, run, nullptr);
+        RunTileRows(first, last - 1, [&job](int i, int) { job(i); });
         CallbackPercent(callback, from + (to - from) * last / n);
     }
 }
@@ -199,8 +189,7 @@ struct CGaussKernel {
     // of that length, so K stops there.
     bool Build(double radius, int span) {
         if (!(radius > 0) || !std::isfinite(radius)) return false;
-        const double k = 3.0 * radius;
-        K = k >= span ? span : static_cast<int>(k);
+        K = TruncSat(3.0 * radius, span);
         w.resize(static_cast<size_t>(K) + 1);
         for (int i = 0; i <= K; ++i) w[i] = static_cast<int>(std::exp(-(double(i) * i) / (2 * radius * radius)) * 64.0);
         cum.assign(static_cast<size_t>(2 * K + 2), 0);
@@ -525,7 +514,7 @@ bool GaussBlurBoxT(const CFilterInfo* info, Img& image, double radius) {
     // A half-width past the range holds the same pixels as the range; capping
     // it there keeps every window position inside an int.
     const int span = std::max(rg.x1 - rg.x0, rg.y1 - rg.y0);
-    const int r = std::max(1, static_cast<int>(std::min<double>(radius, span)));
+    const int r = std::max(1, TruncSat(radius, span));
     if (radius < 9) return GaussBlurT(info, image, radius);
     Img pass, merged;
     if (!pass.Resize(image.Width(), image.Height())) return false;
