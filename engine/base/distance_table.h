@@ -15,8 +15,10 @@ struct CCircleMisc {
     // Whether (x, y) lies on a span of the disc at (cx, cy); the rows at
     // distance r hold no span.
     static bool IsInsideCircle(int cx, int cy, int r, int x, int y);
-    // Appends (-a, i), (a, i) for each row offset i, a = int(sqrt(r² - i²)).
-    // `out` is not cleared.
+    // a = int(sqrt(r² - i²)), the half-width of the span at row offset i
+    // (0 where r² - i² is not positive).
+    static int SpanHalfWidth(int r, int i);
+    // Appends (-a, i), (a, i) for each row offset i. `out` is not cleared.
     static void GetCircleEdge(std::vector<NPOS>& out, int r);
     // The same with the exact half-width; nothing for r < 0.
     static void GetCircleEdgeAA(std::vector<CVector2<double>>& out, int r);

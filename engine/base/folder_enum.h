@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 
 namespace neet {
 

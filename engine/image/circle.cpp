@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -724,10 +725,16 @@ bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI
 
     const int n = std::min(NProcessorNum(), kMaxBands);
     const int bandHeight = (clip.h + n - 1) / n;
+    std::vector<void*> list;
+    try {
+        list.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        lines[0].FreeFadeTable();
+        return false;
+    }
     // Creating tiles is not synchronised, so the workers must only find them.
     dst->TileAllocPosRect(clip.x, clip.y, clip.w, bandHeight * n);
     typename Worker::Param params[kMaxBands];
-    std::vector<void*> list;
     for (int i = 0; i < n; i++) {
         if (i > 0) {
             lines[i] = lines[0];
@@ -984,15 +991,15 @@ bool FillCircleFinger(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos p
 namespace {
 
 // Calls f(pixel) for every pixel of the disc's spans inside the image and
-// returns how many span positions lay outside.
+// returns how many span positions lay outside. The spans are those of
+// CCircleMisc::GetCircleEdge, taken row by row without a list.
 template <class TI, class F>
 int ForDisc(CImageTile<TI>* image, int cx, int cy, int r, F f) {
-    std::vector<NPOS> edge;
-    CCircleMisc::GetCircleEdge(edge, r);
     int outside = 0;
-    for (size_t k = 0; k + 1 < edge.size(); k += 2) {
-        const int y = cy + edge[k].y;
-        for (int x = cx + edge[k].x; x <= cx + edge[k + 1].x; x++) {
+    for (int i = -r; i <= r; i++) {
+        const int y = cy + i;
+        const int a = CCircleMisc::SpanHalfWidth(r, i);
+        for (int x = cx - a; x <= cx + a; x++) {
             if (static_cast<unsigned>(x) >= static_cast<unsigned>(image->Width()) ||
                 static_cast<unsigned>(y) >= static_cast<unsigned>(image->Height())) {
                 outside++;

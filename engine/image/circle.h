@@ -13,7 +13,7 @@
 //
 // Radii outside (0, 2000] and circles that miss the image return false and
 // paint nothing; so does a soft (fade) circle whose fade table cannot be
-// allocated.
+// allocated, and a banded dab whose list of bands cannot be.
 #pragma once
 
 #include <cstdint>

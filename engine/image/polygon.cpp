@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "engine/image/blend_pixel.h"
 #include "engine/image/image.h"
@@ -19,7 +20,11 @@ bool CPolySides::Add(const CVector2<double>* a, const CVector2<double>* b) {
     TPolySide s;
     s.from = a;
     s.to = b;
-    sides_.push_back(s);
+    try {
+        sides_.push_back(s);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
@@ -33,13 +38,14 @@ void CPolySides::CalcSideInfo() {
     }
 }
 
-void CPolySides::AddInside(CPolySides& band, double y, double h) const {
+bool CPolySides::AddInside(CPolySides& band, double y, double h) const {
     const double bottom = y + h;
     for (const TPolySide& s : sides_) {
         const double fy = s.from->y;
         const double ty = s.to->y;
-        if ((fy >= y && ty <= bottom) || (ty >= y && fy <= bottom)) band.Add(s.from, s.to);
+        if (((fy >= y && ty <= bottom) || (ty >= y && fy <= bottom)) && !band.Add(s.from, s.to)) return false;
     }
+    return true;
 }
 
 // The scan line moves down by a fixed amount so that vertices on whole, half
@@ -80,27 +86,39 @@ void CPolySides::Get(const CVector2<double>** a, const CVector2<double>** b, boo
 
 namespace polygon_detail {
 
-void CollectCrossings(const CPolySides& edges, double y, std::vector<double>& xs) {
+bool CollectCrossings(const CPolySides& edges, double y, std::vector<double>& xs) {
     xs.clear();
     const double ys = y + kScanOffset;
     const int n = edges.Count();
     double x;
-    for (int i = 0; i < n; ++i) {
-        if (Intersect(edges.Side(i), ys, &x)) xs.push_back(x);
+    try {
+        for (int i = 0; i < n; ++i) {
+            if (Intersect(edges.Side(i), ys, &x)) xs.push_back(x);
+        }
+    } catch (const std::bad_alloc&) {
+        xs.clear();
+        return false;
     }
     std::sort(xs.begin(), xs.end());
+    return true;
 }
 
-void CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& cs) {
+bool CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& cs) {
     cs.clear();
     const double ys = y + kScanOffset;
     const int n = edges.Count();
     double x;
-    for (int i = 0; i < n; ++i) {
-        const CPolySides::TPolySide& s = edges.Side(i);
-        if (Intersect(s, ys, &x)) cs.push_back({x, s.down ? 1 : -1});
+    try {
+        for (int i = 0; i < n; ++i) {
+            const CPolySides::TPolySide& s = edges.Side(i);
+            if (Intersect(s, ys, &x)) cs.push_back({x, s.down ? 1 : -1});
+        }
+    } catch (const std::bad_alloc&) {
+        cs.clear();
+        return false;
     }
     std::sort(cs.begin(), cs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+    return true;
 }
 
 HardSpan RoundSpan(double a, double b) {
@@ -184,7 +202,7 @@ void CPolygonMisc::Fill(CPolygonInfo* info, const CPolySides& edges, CImage32* i
                         unsigned char opacity) {
     if (!RowInside(info, image, row)) return;
     std::vector<double> xs;
-    polygon_detail::CollectCrossings(edges, row + 0.5, xs);
+    if (!polygon_detail::CollectCrossings(edges, row + 0.5, xs)) return;
     if (xs.empty() || (xs.size() & 1)) return;
     const int width = image->Width();
     for (size_t i = 0; i + 1 < xs.size(); i += 2) {
@@ -203,7 +221,7 @@ void CPolygonMisc::FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32*
     const bool direct = opacity == 255;
     if (!direct && !CoverageFits(coverage, image, 1)) return;
     std::vector<Crossing> cs;
-    polygon_detail::CollectCrossings(edges, row + 0.5, cs);
+    if (!polygon_detail::CollectCrossings(edges, row + 0.5, cs)) return;
     if (cs.empty() || (cs.size() & 1)) return;
     const int width = image->Width();
     Extent ext;
@@ -233,11 +251,11 @@ void CPolygonMisc::FillNZ(CPolygonInfo* info, const CPolySides& edges, CImage32*
 namespace {
 
 // Collects the crossings of the four sub-rows of a row; false when a scan line
-// has an odd count, which abandons the row.
+// has an odd count or a list cannot grow, which abandons the row.
 template <class List>
 bool CollectFour(const CPolySides& edges, int row, List (&lists)[kMiscSubRows]) {
     for (int k = 0; k < kMiscSubRows; ++k) {
-        polygon_detail::CollectCrossings(edges, row + (k + 0.5) * 0.25, lists[k]);
+        if (!polygon_detail::CollectCrossings(edges, row + (k + 0.5) * 0.25, lists[k])) return false;
         if (lists[k].size() & 1) return false;
     }
     return true;

@@ -55,11 +55,12 @@ public:
     const TPolySide& Side(int i) const { return sides_[i]; }
 
     // Appends the edge from a to b; its derived fields stay 0 until
-    // CalcSideInfo runs.
+    // CalcSideInfo runs. False when the table cannot grow.
     bool Add(const CVector2<double>* a, const CVector2<double>* b);
     void CalcSideInfo();
-    // Appends to band every edge whose vertical extent meets [y, y + h].
-    void AddInside(CPolySides& band, double y, double h) const;
+    // Appends to band every edge whose vertical extent meets [y, y + h];
+    // false when band cannot grow.
+    bool AddInside(CPolySides& band, double y, double h) const;
     // Where edge i crosses the scan line at y, which is moved down by a fixed
     // 0.00123456789 so that vertices on whole, half and quarter pixels are
     // never met. Horizontal edges never cross. Needs CalcSideInfo.
@@ -73,13 +74,14 @@ private:
 };
 
 // Even-odd fill of one closed outline. False, nothing drawn, for fewer than 3
-// vertices, a non-finite vertex, or an outline wholly above or below the image.
+// vertices, a non-finite vertex, an outline wholly above or below the image,
+// or when the edge table or the working storage cannot be allocated.
 template <class T>
 bool FillPolygon(CPolygonInfo* info, T* image, const std::vector<CVector2<double>>& vertices,
                  typename T::PixelType colour, unsigned char opacity);
 // Even-odd fill of the rows firstRow to lastRow (both included) from an edge
-// table; only the edges' ends are read. False when the working storage cannot
-// be allocated.
+// table; only the edges' ends are read. False, nothing drawn, when the working
+// storage cannot be allocated.
 template <class T>
 bool FillPolygon(CPolygonInfo* info, T* image, const CPolySides& edges, typename T::PixelType colour,
                  unsigned char opacity, int firstRow, int lastRow);
@@ -105,7 +107,8 @@ bool FillPolygonNZ(CPolygonInfo* info, T* image, const CPolySides& edges, typena
 // middle of the row (Fill, FillNZ) or at four sub-rows (FillOS, FillNZOS).
 // The coverage image must be at least as wide as the image and 1 (FillNZ) or
 // 4 rows high and all 0; it is left all 0. A row outside the image, too small
-// a coverage image, or an odd number of crossings on a scan line draws nothing.
+// a coverage image, an odd number of crossings on a scan line, or crossing
+// lists that cannot be allocated draw nothing.
 // Of the options only antiAlias and dirty are used.
 class CPolygonMisc {
 public:

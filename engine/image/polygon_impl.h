@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -25,9 +27,9 @@ struct Crossing {
 
 // The crossings of every edge of the table with the scan line y, sorted by x.
 // The lists grow as needed: outlines of text, hatching and speed lines can
-// cross one row thousands of times.
-void CollectCrossings(const CPolySides& edges, double y, std::vector<double>& xs);
-void CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& cs);
+// cross one row thousands of times. False, the list empty, when it cannot grow.
+bool CollectCrossings(const CPolySides& edges, double y, std::vector<double>& xs);
+bool CollectCrossings(const CPolySides& edges, double y, std::vector<Crossing>& cs);
 
 // The pixels a hard (not anti-aliased) span from a to b covers: rounded ends,
 // the right end exclusive unless the span rounds to a single pixel.
@@ -115,7 +117,7 @@ public:
           subRows_(4 * std::clamp(info->osaaMag, 1, 4)) {}
 
     bool Run(const CPolySides& edges, int firstRow, int lastRow) {
-        if (!coverage_.Resize(width_, subRows_)) return false;
+        if (!coverage_.Resize(width_, subRows_) || !ReserveLists(edges)) return false;
         if (width_ <= 0) return true;  // an image without pixels (a tiled image not sized yet)
         ClearCoverage();
         for (int64_t r = firstRow; r <= lastRow; ++r) {
@@ -124,7 +126,7 @@ public:
             // rebuilt every 16 rows from the whole table.
             if (r == firstRow || (row & 15) == 0) {
                 band_.Clear();
-                edges.AddInside(band_, row, 16.0);
+                if (!edges.AddInside(band_, row, 16.0)) return false;  // not after ReserveLists
                 band_.CalcSideInfo();
             }
             if (info_->osaa) {
@@ -137,6 +139,25 @@ public:
     }
 
 private:
+    // No scan line crosses more edges than the table holds, so lists of that
+    // many entries never grow while rows are drawn: a fill that cannot get
+    // its storage fails before it draws anything. The band gets its room by
+    // taking the whole table once (Clear keeps the capacity).
+    bool ReserveLists(const CPolySides& edges) {
+        try {
+            const size_t n = static_cast<size_t>(edges.Count());
+            xs_.reserve(n);
+            cs_.reserve(n);
+            band_.Clear();
+            const bool ok = edges.AddInside(band_, -std::numeric_limits<double>::max(),
+                                            std::numeric_limits<double>::infinity());
+            band_.Clear();
+            return ok;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
     void ClearCoverage() {
         for (int k = 0; k < subRows_; ++k) std::fill_n(CoverageRow(k), width_, uint8_t{0});
     }
@@ -284,7 +305,7 @@ bool FillOutlines(CPolygonInfo* info, T* image, std::span<const std::vector<CVec
             const CVector2<double>* a = &vertices[i];
             const CVector2<double>* b = &vertices[(i + 1) % n];
             if ((a->y < 0 && b->y < 0) || (a->y > height && b->y > height)) continue;
-            edges.Add(a, b);
+            if (!edges.Add(a, b)) return false;
         }
     }
     const int top = std::max(ymin, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "engine/base/rect.h"
@@ -110,6 +111,8 @@ TBpp64 CBicubicFloat::Get4(TBpp64 p0, TBpp64 p1, TBpp64 p2, TBpp64 p3, float t) 
 
 bool PixelGetBL(const CImage8* img, int fx, int fy, TBpp8& out, const CEaseFunction* ease, bool loop) {
     using blend::Div255;
+    out = TBpp8(0);
+    if (img == nullptr) return false;
     const int ix = fx >> 16;
     const int iy = fy >> 16;
     const int w = ImageWidth(img);
@@ -177,7 +180,8 @@ bool StretchTile(CImageTile<T>* dst, const CImageTile<T>* src, int x, int y, int
                  TStretchCallback callback) {
     using Thread = CStretchTileThread<T>;
     resample_detail::StretchPlan plan;
-    if (!plan.Make(dst, src, x, y, w, h, type)) return true;
+    const auto made = plan.Make(dst, src, x, y, w, h, type);
+    if (made != resample_detail::TStretchPlan::Draw) return made == resample_detail::TStretchPlan::Nothing;
     if (plan.method == StretchNearest) {
         resample_detail::StretchNearestRows(dst, src, plan, callback);
         return true;
@@ -186,10 +190,13 @@ bool StretchTile(CImageTile<T>* dst, const CImageTile<T>* src, int x, int y, int
 
     const NRECT rect(plan.x0, plan.y0, plan.w, plan.h);
     std::vector<typename Thread::Param> params;
-    for (const auto& at : AllocTileJobs(*dst, &rect, false))
-        params.push_back({at, src, plan.x0, plan.y0, plan.w, plan.h, plan.stepX, plan.stepY});
-    RunTileJobs<typename Thread::Param, &Thread::Func>(params, callback);
-    return true;
+    try {
+        for (const auto& at : AllocTileJobs(*dst, &rect, false))
+            params.push_back({at, src, plan.x0, plan.y0, plan.w, plan.h, plan.stepX, plan.stepY});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return RunTileJobs<typename Thread::Param, &Thread::Func>(params, callback);
 }
 
 }  // namespace

@@ -63,12 +63,13 @@ bool PixelGetAA(const S* img, int fx, int fy, typename S::PixelType& out);
 // Bilinear sample with the four reads wrapped into the image (tiling textures).
 template <class S>
 void PixelGetAALoop(const S* img, int fx, int fy, typename S::PixelType& out);
-// Bicubic 4 × 4 sample; loop wraps the reads by one period. Always true.
+// Bicubic 4 × 4 sample; loop wraps the reads by one period. False, out 0,
+// only for a missing image.
 template <class S>
 bool PixelGetBC(const S* img, int fx, int fy, typename S::PixelType& out, bool loop);
 // Eased bilinear of an 8-bit image: the position addresses the corner between
 // four pixels, so a whole position returns the pixel up and to the left.
-// ease may be null. Always true.
+// ease may be null. False, out 0, only for a missing image.
 bool PixelGetBL(const CImage8* img, int fx, int fy, TBpp8& out, const CEaseFunction* ease, bool loop);
 
 using TStretchCallback = bool (*)(CCallbackInfo);
@@ -76,8 +77,10 @@ using TStretchCallback = bool (*)(CCallbackInfo);
 // Stretches the whole source over the whole destination, computing only the
 // destination rectangle (x, y, w, h). The method is used only when the
 // destination is less than twice the source in both directions; a larger
-// enlargement always samples the nearest pixel. A method above 3 draws
-// nothing. Always true; the callback may be null and cannot cancel.
+// enlargement always samples the nearest pixel. A method above 3, or a
+// rectangle outside the destination, draws nothing and returns true; a
+// missing image or a source without pixels draws nothing and returns false.
+// The callback may be null and cannot cancel.
 template <class D, class S>
 bool Stretch32(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback);
 template <class D, class S>
@@ -96,7 +99,9 @@ bool Stretch1(D* dst, const S* src, int x, int y, int w, int h, TStretchCallback
 // Tiled stretches whose area average runs one worker per destination tile.
 // Every destination tile the rectangle touches is allocated first, also where
 // the result is flat; the caller optimises the image afterwards. Nearest runs
-// serially; bilinear and bicubic draw nothing. Always true.
+// serially; bilinear and bicubic draw nothing. Results as for the stretches
+// above; false too when the job list cannot be allocated or the callback
+// cancels the area average (tiles not reached keep what they held).
 bool Stretch8Tile(Tile8* dst, const Tile8* src, int x, int y, int w, int h, TStretchType type,
                   TStretchCallback callback);
 bool Stretch32Tile(Tile32* dst, const Tile32* src, int x, int y, int w, int h, TStretchType type,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -100,17 +101,22 @@ template <class P>
 class RowWindow {
 public:
     // Copies rows y0..y1, columns x0..x1 (outside the image: 0). False when
-    // the block would be too large to be worth copying.
+    // the block would be too large to be worth copying or cannot be
+    // allocated; the caller then reads the image itself.
     template <class S>
     bool Load(const S* img, int64_t y0, int64_t y1, int64_t x0, int64_t x1) {
         constexpr int64_t kMaxPixels = int64_t{1} << 22;
         const int64_t w = x1 - x0 + 1;
         const int64_t h = y1 - y0 + 1;
         if (w <= 0 || h <= 0 || w * h > kMaxPixels) return false;
+        try {
+            data_.resize(static_cast<size_t>(w * h));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         ox_ = x0;
         oy_ = y0;
         stride_ = w;
-        data_.resize(static_cast<size_t>(w * h));
         for (int64_t y = y0; y <= y1; ++y) {
             P* row = data_.data() + (y - y0) * w - x0;
             ForEachInRow(img, y, x0, x1, [&](int64_t x, P p) { row[x] = p; });
@@ -264,20 +270,26 @@ inline int Position(int64_t dst, int step) {
 
 inline int StepOf(double ratio) { return TruncSat(ratio * 65536.0, 2147483647.0); }
 
-// Clips the destination rectangle and picks the method; false when nothing
-// is to be drawn (also when an image is missing).
+// What a stretch finds to do: a rectangle to draw; nothing (the rectangle
+// misses the destination, or the method draws nothing), which is no failure;
+// or no plan at all (an image is missing, or the source has no pixels to
+// sample).
+enum class TStretchPlan { Draw, Nothing, Failed };
+
+// Clips the destination rectangle and picks the method.
 struct StretchPlan {
     int x0, y0, w, h;
     int stepX, stepY;
     int method;
 
     template <class D, class S>
-    bool Make(const D* dst, const S* src, int x, int y, int rw, int rh, int type) {
-        if (dst == nullptr || src == nullptr) return false;
+    TStretchPlan Make(const D* dst, const S* src, int x, int y, int rw, int rh, int type) {
+        if (dst == nullptr || src == nullptr || ImageWidth(src) <= 0 || ImageHeight(src) <= 0)
+            return TStretchPlan::Failed;
         const int dw = ImageWidth(dst);
         const int dh = ImageHeight(dst);
         TClipFillInfo clip{x, y, rw, rh};
-        if (!ClipFillInfo(TClipSize{dw, dh}, &clip)) return false;
+        if (!ClipFillInfo(TClipSize{dw, dh}, &clip)) return TStretchPlan::Nothing;
         x0 = clip.x;
         y0 = clip.y;
         w = clip.w;
@@ -286,10 +298,10 @@ struct StretchPlan {
         const double ry = static_cast<double>(ImageHeight(src)) / static_cast<double>(dh);
         // Enlarging to twice the size or more always gives hard pixels.
         method = (rx > 0.5 && ry > 0.5) ? type : 0;
-        if (method < 0 || method > 3) return false;
+        if (method < 0 || method > 3) return TStretchPlan::Nothing;
         stepX = StepOf(rx);
         stepY = StepOf(ry);
-        return true;
+        return TStretchPlan::Draw;
     }
 
     int64_t SrcX(int64_t X) const { return (X * stepX) >> 16; }
@@ -335,7 +347,8 @@ template <class D, class S>
 bool StretchColour(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback) {
     using P = typename S::PixelType;
     StretchPlan plan;
-    if (!plan.Make(dst, src, x, y, w, h, type)) return true;
+    const TStretchPlan made = plan.Make(dst, src, x, y, w, h, type);
+    if (made != TStretchPlan::Draw) return made == TStretchPlan::Nothing;
     switch (plan.method) {
     case StretchNearest: StretchNearestRows(dst, src, plan, callback); break;
     case StretchAreaAverage: StretchCoverRows(dst, src, plan, callback); break;
@@ -362,7 +375,8 @@ template <class D, class S, class Convert>
 bool StretchSingle(D* dst, const S* src, int x, int y, int w, int h, TStretchType type, TStretchCallback callback,
                    Convert nearest) {
     StretchPlan plan;
-    if (!plan.Make(dst, src, x, y, w, h, type)) return true;
+    const TStretchPlan made = plan.Make(dst, src, x, y, w, h, type);
+    if (made != TStretchPlan::Draw) return made == TStretchPlan::Nothing;
     if (plan.method == StretchNearest) {
         StretchNearestRows(dst, src, plan, callback, nearest);
     } else if (plan.method == StretchAreaAverage) {
@@ -432,6 +446,8 @@ void PixelGetAALoop(const S* img, int fx, int fy, typename S::PixelType& out) {
 template <class S>
 bool PixelGetBC(const S* img, int fx, int fy, typename S::PixelType& out, bool loop) {
     using P = typename S::PixelType;
+    out = P(0);
+    if (img == nullptr) return false;
     const int ix = fx >> 16;
     const int iy = fy >> 16;
     const int w = ImageWidth(img);
@@ -481,7 +497,8 @@ bool Stretch1to8(D* dst, const S* src, int x, int y, int w, int h, TStretchType 
 template <class D, class S>
 bool Stretch1(D* dst, const S* src, int x, int y, int w, int h, TStretchCallback callback) {
     resample_detail::StretchPlan plan;
-    if (!plan.Make(dst, src, x, y, w, h, StretchNearest)) return true;
+    const auto made = plan.Make(dst, src, x, y, w, h, StretchNearest);
+    if (made != resample_detail::TStretchPlan::Draw) return made == resample_detail::TStretchPlan::Nothing;
     resample_detail::StretchNearestRows(dst, src, plan, callback);
     return true;
 }

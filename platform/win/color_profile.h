@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace win {
+#include "platform/win/handles.h"
 
-using HDC = std::uint32_t;
+namespace win {
 
 // Called once per profile with its full path; answering 0 stops the enumeration.
 using ICMENUMPROCW = int (*)(const wchar_t* path, std::intptr_t data);

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/win/dib.h"  // WindowWidget
+
 namespace win {
 
 namespace {
@@ -29,7 +31,9 @@ QWidget* DialogParent(HWND owner) {
     return parent != nullptr ? parent->window() : QApplication::activeWindow();
 }
 
-QColor FromColorRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor FromColorRef(COLORREF c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
 
 COLORREF ToColorRef(const QColor& c) {
     return RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));

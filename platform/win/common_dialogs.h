@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 #include "platform/win/system_color.h"  // COLORREF, RGB
 
 namespace win {

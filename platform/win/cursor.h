@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace win {
+#include "platform/win/handles.h"
 
-using HCURSOR = std::uint32_t;
+namespace win {
 
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_WAIT = 32514;

@@ -14,12 +14,9 @@
 
 #include <cstdint>
 
-namespace win {
+#include "platform/win/handles.h"
 
-using HWND = std::uint32_t;
-using HDC = std::uint32_t;
-using HGDIOBJ = std::uint32_t;
-using HBITMAP = std::uint32_t;
+namespace win {
 
 // The only raster operation: copy the source.
 constexpr std::uint32_t SRCCOPY = 0x00CC0020u;

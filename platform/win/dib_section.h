@@ -97,7 +97,6 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** 
 // Returns the bytes written; 0 for an unknown handle or a smaller buffer.
 int GetObjectW(HGDIOBJ obj, int size, void* out);
 
-using HINSTANCE = std::uint32_t;
 constexpr unsigned IMAGE_BITMAP = 0;
 constexpr unsigned LR_LOADFROMFILE = 0x0010;
 constexpr unsigned LR_CREATEDIBSECTION = 0x2000;

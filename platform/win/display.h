@@ -8,7 +8,6 @@
 
 namespace win {
 
-using HMONITOR = std::uint32_t;
 // Called once per monitor with its rectangle in virtual-screen coordinates;
 // returning false ends the enumeration.
 using MONITORENUMPROC = bool (*)(HMONITOR monitor, HDC dc, RECT* rect, std::intptr_t data);

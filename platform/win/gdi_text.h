@@ -22,7 +22,6 @@
 
 namespace win {
 
-using HFONT = HGDIOBJ;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // Background modes: TRANSPARENT draws the glyphs only, OPAQUE fills the cell

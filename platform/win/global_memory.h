@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace win {
+#include "platform/win/handles.h"
 
-using HGLOBAL = std::uint32_t;
+namespace win {
 
 constexpr unsigned GMEM_FIXED = 0x0000;
 constexpr unsigned GMEM_MOVEABLE = 0x0002;

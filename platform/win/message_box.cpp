@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/win/dib.h"  // WindowWidget
+
 namespace win {
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 
 namespace win {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 
 class QEvent;
 

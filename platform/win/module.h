@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/handles.h"
+
 namespace win {
 
-// 0 is "none". A module keeps its handle for the whole run.
-using HMODULE = std::uint32_t;
-// Callers cast an export to its own function type.
+// A module keeps its handle for the whole run. Callers cast an export to its
+// own function type.
 using FARPROC = void (*)();
 
 struct ModuleExport {

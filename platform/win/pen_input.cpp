@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/win/dib.h"  // FindWindowOf
 #include "platform/win/system_info.h"
 
 namespace win {

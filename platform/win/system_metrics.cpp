@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/win/dib.h"  // WindowWidget
+
 namespace win {
 
 int GetSystemMetrics(int index) {

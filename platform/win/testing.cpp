@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/win/dib.h"  // WindowWidget
 #include "platform/win/keyboard.h"
 
 namespace win::testing {

@@ -3,7 +3,7 @@
 // exactly what a user's key press would give them. Linked into tests only.
 #pragma once
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 
 namespace win::testing {
 

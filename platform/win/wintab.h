@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/dib.h"  // HWND
+#include "platform/win/handles.h"
 #include "platform/win/module.h"
 
 namespace win {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/vcl/forms.h"
+#include "platform/win/dib.h"
 #include "platform/win/system_metrics.h"
 #include "platform/win/testing.h"
 

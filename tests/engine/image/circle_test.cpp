@@ -15,6 +15,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "tests/engine/image/image_test_support.h"
+#include "tests/support/failing_new.h"
 
 namespace neet {
 namespace {
@@ -272,6 +273,23 @@ TEST(Dab, HardDabCoversItsAreaWithFullInteriorAndNothingOutside) {
             }
         EXPECT_NEAR(area, M_PI * r * r, 0.15 * M_PI * r * r + 1) << r;
     }
+}
+
+// The banded dab lists its bands for the workers; without room for that list
+// it reports failure before it creates a tile or paints a pixel.
+TEST(Dab, ThreadedDabWithoutItsBandListFailsBeforePainting) {
+    Tile16 img;
+    ASSERT_TRUE(img.Resize(300, 300));
+    const auto info = Info(TBpp16(65535), 65535);
+    bool painted;
+    {
+        kvtest::CFailingNew failing;
+        painted = FillCircle_MT(&info, &img, CCirclePos{150, 150, 120}, nullptr, 0, 0);
+    }
+    EXPECT_FALSE(painted);
+    EXPECT_EQ(CountTiles(img), 0);
+    EXPECT_TRUE(FillCircle_MT(&info, &img, CCirclePos{150, 150, 120}, nullptr, 0, 0));
+    EXPECT_EQ(img.PixelGet(150, 150).value, 65535);
 }
 
 TEST(Dab, TinyDabOnDensityTilesGetsOneTwentyFifthOfFullStrength) {

@@ -8,6 +8,7 @@
 
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "tests/support/failing_new.h"
 
 namespace neet {
 namespace {
@@ -332,6 +333,43 @@ TEST_F(PolygonMiscTest, RowsOutsideTheImageAreNeverWritten) {
             EXPECT_TRUE(CoverageClear()) << row;
         }
     }
+}
+
+// Storage that cannot be had makes every fill report it and draw nothing,
+// instead of throwing out of the fill or drawing part of the polygon.
+TEST(FillPolygon, StorageThatCannotBeAllocatedFailsBeforeDrawing) {
+    const Outline square = Rect(10, 10, 20, 20);
+    for (bool nonZero : {false, true}) {
+        for (bool fromEdges : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "non-zero " << nonZero << " from edges " << fromEdges);
+            CImage8 img = Blank8(32, 32);
+            CPolygonInfo info;
+            CPolySides edges;  // built before allocations fail
+            for (size_t i = 0; i < square.size(); ++i) edges.Add(&square[i], &square[(i + 1) % square.size()]);
+            bool filled;
+            {
+                kvtest::CFailingNew failing;
+                filled = fromEdges ? Fill(nonZero, &info, &img, edges, 0, 31) : Fill(nonZero, &info, &img, square);
+            }
+            EXPECT_FALSE(filled);
+            EXPECT_TRUE(PaintedExactly(img, -1, -1, -1, -1));
+            EXPECT_TRUE(Fill(nonZero, &info, &img, square)) << "the same fill succeeds with storage";
+        }
+    }
+}
+
+TEST_F(PolygonMiscTest, RowFillsDrawNothingWhenTheirCrossingListsCannotBeAllocated) {
+    Load(Rect(10, 10, 20, 20));
+    {
+        kvtest::CFailingNew failing;
+        CPolygonMisc::Fill(&info, edges, &image, 15, black, 255);
+        CPolygonMisc::FillNZ(&info, edges, &image, coverage, 15, black, 128);
+        CPolygonMisc::FillOS(&info, edges, &image, coverage, 15, black, 255);
+        CPolygonMisc::FillNZOS(&info, edges, &image, coverage, 15, black, 255);
+    }
+    EXPECT_EQ(image.PixelGet(15, 15).value, 0u);
+    EXPECT_TRUE(info.dirty.IsNull());
+    EXPECT_TRUE(CoverageClear());
 }
 
 }  // namespace

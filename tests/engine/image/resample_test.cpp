@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/point_access.h"
+#include "tests/support/failing_new.h"
 
 namespace neet {
 namespace {
@@ -301,6 +304,85 @@ TEST(Stretch32, TiledDestinationKeepsFlatTilesOfTheSameColour) {
     ASSERT_TRUE(Stretch32(&dst, &src, 0, 0, 200, 200, StretchNearest, nullptr));
     EXPECT_NE(dst.Tile(0, 0), nullptr);
     EXPECT_EQ(dst.Tile(1, 1), nullptr);
+}
+
+// A missing image or a source without pixels is a failure, not an empty
+// stretch: nothing is drawn and the answer is false. A rectangle that misses
+// the destination stays a success that draws nothing.
+TEST(Stretch, RefusesAMissingImageOrASourceWithoutPixels) {
+    Tile32 src32, empty32, dst32;
+    ASSERT_TRUE(src32.Resize(40, 30));
+    src32.TileAlloc(0, 0)->Fill(kWhite);
+    ASSERT_TRUE(dst32.Resize(20, 20));
+    Tile8 src8, empty8, dst8;
+    ASSERT_TRUE(src8.Resize(40, 30));
+    ASSERT_TRUE(dst8.Resize(20, 20));
+    Tile1 src1, empty1, dst1;
+    ASSERT_TRUE(src1.Resize(40, 30));
+    ASSERT_TRUE(dst1.Resize(20, 20));
+    CImage32 linear(20, 20);
+    linear.Fill(kBlack);
+    const auto a = StretchAreaAverage;
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+        bool want;
+    } const cases[] = {
+        {"32 no destination", [&] { return Stretch32(static_cast<Tile32*>(nullptr), &src32, 0, 0, 9, 9, a, nullptr); },
+         false},
+        {"32 no source",
+         [&] { return Stretch32(&linear, static_cast<const Tile32*>(nullptr), 0, 0, 9, 9, a, nullptr); }, false},
+        {"32 empty source", [&] { return Stretch32(&linear, &empty32, 0, 0, 20, 20, StretchNearest, nullptr); }, false},
+        {"32 tiled empty source", [&] { return Stretch32Tile(&dst32, &empty32, 0, 0, 20, 20, a, nullptr); }, false},
+        {"32 tiled no source", [&] { return Stretch32Tile(&dst32, nullptr, 0, 0, 20, 20, a, nullptr); }, false},
+        {"8 empty source", [&] { return Stretch8(&dst8, &empty8, 0, 0, 20, 20, a, nullptr); }, false},
+        {"8 tiled no destination", [&] { return Stretch8Tile(nullptr, &src8, 0, 0, 20, 20, a, nullptr); }, false},
+        {"1 to 8 empty source",
+         [&] { return Stretch1to8(static_cast<CImage8*>(nullptr), &empty1, 0, 0, 9, 9, a, nullptr); }, false},
+        {"1 empty source", [&] { return Stretch1(&dst1, &empty1, 0, 0, 20, 20, nullptr); }, false},
+        {"32 rectangle outside", [&] { return Stretch32(&linear, &src32, 30, 0, 5, 5, a, nullptr); }, true},
+        {"32 unknown method",
+         [&] { return Stretch32(&linear, &src32, 0, 0, 20, 20, static_cast<TStretchType>(7), nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.want) << c.what;
+        EXPECT_EQ(linear.PixelGet(5, 5), kBlack) << c.what;
+        EXPECT_EQ(dst32.Tile(0, 0), nullptr) << c.what;
+        EXPECT_EQ(dst8.Tile(0, 0), nullptr) << c.what;
+        EXPECT_EQ(dst1.Tile(0, 0), nullptr) << c.what;
+    }
+    TBpp8 out8(9);
+    EXPECT_FALSE(PixelGetBL(nullptr, 0, 0, out8, nullptr, false));
+    EXPECT_EQ(out8.value, 0);
+    TBpp32 out32(9u);
+    EXPECT_FALSE(PixelGetBC(static_cast<const CImage32*>(nullptr), 0, 0, out32, false));
+    EXPECT_EQ(out32.value, 0u);
+}
+
+// The area average copies the source rows under a destination row into a
+// window; when that copy cannot be allocated it reads the image itself, with
+// the same result. The threaded form cannot make its job list and says so.
+TEST(Stretch, AreaAverageWithoutStorageReadsTheImageOrFails) {
+    Tile32 src;
+    ASSERT_TRUE(src.Resize(300, 200));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            if ((x / 5 + y / 3) % 4) PointSet(&src, x, y, TBpp32(0xFF000000u | (x * 977 + y * 13)));
+    CImage32 windowed(130, 90), direct(130, 90);
+    ASSERT_TRUE(Stretch32(&windowed, &src, 0, 0, 130, 90, StretchAreaAverage, nullptr));
+    bool ok, tiledOk;
+    Tile32 tiled;
+    ASSERT_TRUE(tiled.Resize(130, 90));
+    tiled.TileAllocPosRect(0, 0, 130, 90);  // so that only the job list is left to allocate
+    {
+        kvtest::CFailingNew failing;
+        ok = Stretch32(&direct, &src, 0, 0, 130, 90, StretchAreaAverage, nullptr);
+        tiledOk = Stretch32Tile(&tiled, &src, 0, 0, 130, 90, StretchAreaAverage, nullptr);
+    }
+    EXPECT_TRUE(ok);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 130; ++x) ASSERT_EQ(direct.PixelGet(x, y), windowed.PixelGet(x, y)) << x << "," << y;
+    EXPECT_FALSE(tiledOk);
 }
 
 }  // namespace

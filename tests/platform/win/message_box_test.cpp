@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/win/dib.h"
+
 namespace {
 
 // Presses `button` on the message box as soon as it is open; gives up (and
