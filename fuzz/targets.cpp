@@ -16,6 +16,7 @@ constexpr FuzzTarget kTargets[] = {
     {"bmp", FuzzBmp},
     {"tiff", FuzzTiff},
     {"jpeg", FuzzJpeg},
+    {"embedded_profile", FuzzEmbeddedProfile},
 };
 
 }  // namespace

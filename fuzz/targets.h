@@ -26,6 +26,7 @@ int FuzzPng(const uint8_t* data, size_t size);
 int FuzzBmp(const uint8_t* data, size_t size);
 int FuzzTiff(const uint8_t* data, size_t size);
 int FuzzJpeg(const uint8_t* data, size_t size);
+int FuzzEmbeddedProfile(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);
