@@ -113,27 +113,17 @@ void CMangaEngine::Initialize(int w, int h, TLayerType kind) {
     SetActive(layers.Current());
 }
 
-template <class Store>
-void CMangaEngine::InitializeFromStore(const Store* image, TLayerType kind) {
-    if (image == nullptr) return;
-    Initialize(image->Width(), image->Height(), kind);
-    CMangaLayer* layer = ActiveLayer();
-    if (layer == nullptr) return;
-    WithKindStore(*layer, [&](auto& store, auto&) {
-        if constexpr (std::is_same_v<std::remove_reference_t<decltype(store)>, Store>) store.Copy(*image);
-    });
-    AfterInitializeFromImage(layer);
-}
-
 template <class Image>
-void CMangaEngine::InitializeFromImage(const Image* image, TLayerType kind) {
+void CMangaEngine::InitializeFrom(const Image* image, TLayerType kind) {
     if (image == nullptr) return;
     Initialize(image->Width(), image->Height(), kind);
     CMangaLayer* layer = ActiveLayer();
     if (layer == nullptr) return;
     WithKindStore(*layer, [&](auto& store, auto&) {
         using Store = std::remove_reference_t<decltype(store)>;
-        if constexpr (std::is_same_v<typename Store::TileType, Image>) {
+        if constexpr (std::is_same_v<Store, Image>) {
+            store.Copy(*image);  // tile for tile
+        } else if constexpr (std::is_same_v<typename Store::TileType, Image>) {
             CBltInfo<typename Store::PixelType> info;  // a plain copy at full opacity
             BltRect(&info, &store, 0, 0, const_cast<Image*>(image), 0, 0, image->Width(), image->Height());
         }
@@ -141,13 +131,13 @@ void CMangaEngine::InitializeFromImage(const Image* image, TLayerType kind) {
     AfterInitializeFromImage(layer);
 }
 
-void CMangaEngine::Initialize(const Tile64* image) { InitializeFromStore(image, LayerType64Bpp); }
-void CMangaEngine::Initialize(const Tile32* image) { InitializeFromStore(image, LayerType32Bpp); }
-void CMangaEngine::Initialize(const Tile8* image) { InitializeFromStore(image, LayerType8Bpp); }
-void CMangaEngine::Initialize(const Tile1* image) { InitializeFromStore(image, LayerType1Bpp); }
-void CMangaEngine::Initialize(const CImage32* image) { InitializeFromImage(image, LayerType32Bpp); }
-void CMangaEngine::Initialize(const CImage8* image) { InitializeFromImage(image, LayerType8Bpp); }
-void CMangaEngine::Initialize(const CImage1* image) { InitializeFromImage(image, LayerType1Bpp); }
+void CMangaEngine::Initialize(const Tile64* image) { InitializeFrom(image, LayerType64Bpp); }
+void CMangaEngine::Initialize(const Tile32* image) { InitializeFrom(image, LayerType32Bpp); }
+void CMangaEngine::Initialize(const Tile8* image) { InitializeFrom(image, LayerType8Bpp); }
+void CMangaEngine::Initialize(const Tile1* image) { InitializeFrom(image, LayerType1Bpp); }
+void CMangaEngine::Initialize(const CImage32* image) { InitializeFrom(image, LayerType32Bpp); }
+void CMangaEngine::Initialize(const CImage8* image) { InitializeFrom(image, LayerType8Bpp); }
+void CMangaEngine::Initialize(const CImage1* image) { InitializeFrom(image, LayerType1Bpp); }
 
 void CMangaEngine::AfterInitializeFromImage(CMangaLayer* layer) {
     if (layer == nullptr) return;

@@ -196,11 +196,10 @@ private:
     // The index of the folder holding layer i; −1 at the top level or when
     // the folder is missing.
     int ParentIndex(int i) const;
-    // Initialize with the image's size and depth, then its pixels into the layer.
-    template <class Store>
-    void InitializeFromStore(const Store* image, TLayerType kind);
+    // Initialize with the image's size and depth, then its pixels into the
+    // layer: a tiled image tile for tile, a linear one blitted.
     template <class Image>
-    void InitializeFromImage(const Image* image, TLayerType kind);
+    void InitializeFrom(const Image* image, TLayerType kind);
 };
 
 }  // namespace neet

@@ -49,19 +49,6 @@ void PaintFixture(Img& img, int x, int y, int w, int h) {
     img.SetTileColor(1, 0, Pix<T>(1));
 }
 
-// Equal size and every pixel equal, however the tiles are held.
-template <class Img>
-::testing::AssertionResult SamePixels(const Img& a, const Img& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return ::testing::AssertionFailure() << "size " << a.Width() << "x" << a.Height() << " vs " << b.Width()
-                                             << "x" << b.Height();
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (!(a.PixelGet(x, y) == b.PixelGet(x, y)))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y;
-    return ::testing::AssertionSuccess();
-}
-
 // Equal size, the same tiles allocated, the same flat colours, every pixel equal.
 template <class Img>
 ::testing::AssertionResult SameTiles(const Img& a, const Img& b) {

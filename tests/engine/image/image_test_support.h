@@ -1,13 +1,14 @@
 // Helpers shared by the image tests: a distinct pixel value per index for
 // every depth, the list of the five image classes for typed tests, tile
-// counts, allocation failures, rectangular texture quads, and the record of a
-// plain anti-aliased circle.
+// counts, a pixel-by-pixel comparison of any two images, allocation failures,
+// rectangular texture quads, and the record of a plain anti-aliased circle.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "engine/image/circle.h"
 #include "engine/image/image.h"
+#include "engine/image/point_access.h"
 #include "engine/image/texmap.h"
 
 namespace kvtest {
@@ -42,6 +43,21 @@ void Pattern(Img& img) {
     using T = typename Img::PixelType;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, Pix<T>(x + y * 7));
+}
+
+// Every pixel of two images of any kind (linear or tiled) compared.
+template <class A, class B>
+::testing::AssertionResult SamePixels(const A& a, const B& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return ::testing::AssertionFailure() << "size " << a.Width() << "x" << a.Height() << " vs " << b.Width()
+                                             << "x" << b.Height();
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (neet::PointGet(&a, x, y).value != neet::PointGet(&b, x, y).value)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
+                                                     << +neet::PointGet(&a, x, y).value << " vs "
+                                                     << +neet::PointGet(&b, x, y).value;
+    return ::testing::AssertionSuccess();
 }
 
 using LinearImages =

@@ -17,6 +17,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
 #include "platform/win/message_box.h"
+#include "tests/engine/image/image_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace kvtest {
@@ -111,21 +112,6 @@ template <class Img, class Fn>
 void Paint(Img& img, Fn fn) {
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) neet::PointSet(&img, x, y, fn(x, y));
-}
-
-// Every pixel of two images of any kind (linear or tiled) compared.
-template <class A, class B>
-::testing::AssertionResult SamePixels(const A& a, const B& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return ::testing::AssertionFailure() << "size " << a.Width() << "x" << a.Height() << " vs " << b.Width()
-                                             << "x" << b.Height();
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (neet::PointGet(&a, x, y).value != neet::PointGet(&b, x, y).value)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
-                                                     << +neet::PointGet(&a, x, y).value << " vs "
-                                                     << +neet::PointGet(&b, x, y).value;
-    return ::testing::AssertionSuccess();
 }
 
 }  // namespace kvtest
