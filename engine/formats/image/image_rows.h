@@ -85,8 +85,10 @@ inline void StoreBits(uint8_t* dst, const uint8_t* src, int bits) {
 
 // The pixel composited over opaque white, for files that hold no transparency.
 inline TBpp32 OverWhite(TBpp32 p) {
+    // Opaque and empty pixels, most of a page, skip the blend.
+    if (p.a == 255) return p;
     TBpp32 white(0xFFFFFFFFu);
-    PixelSet(&white, &p, 255);
+    if (p.a != 0) PixelSet(&white, &p, 255);
     return white;
 }
 
