@@ -311,26 +311,24 @@ void GaussY(const CFilterInfo* info, const Img& src, Img& dst, const CGaussKerne
     RunBlurJobs(rg.Strips(), rg.Pixels() <= kSerialPixels, job, info->callback, 50, 100);
 }
 
-template <class Img>
-void GaussBlurXT(const CFilterInfo* info, const Img& src, Img& dst, double radius) {
+// One Gaussian pass along rows or columns, its sums held in 64 bits when a
+// kernel is so wide that 32 could overflow.
+template <bool kRows, class Img>
+void GaussPass(const CFilterInfo* info, const Img& src, Img& dst, double radius) {
     const CWorkRange rg = WorkRange(info, src, dst);
     CGaussKernel k;
-    if (rg.Empty() || !k.Build(radius, rg.x1 - rg.x0)) return;
+    if (rg.Empty() || !k.Build(radius, kRows ? rg.x1 - rg.x0 : rg.y1 - rg.y0)) return;
+    const auto run = [&](auto sum) {
+        using S = decltype(sum);
+        if constexpr (kRows)
+            GaussX<Img, S>(info, src, dst, k, rg);
+        else
+            GaussY<Img, S>(info, src, dst, k, rg);
+    };
     if (k.Wide())
-        GaussX<Img, int64_t>(info, src, dst, k, rg);
+        run(int64_t{});
     else
-        GaussX<Img, int32_t>(info, src, dst, k, rg);
-}
-
-template <class Img>
-void GaussBlurYT(const CFilterInfo* info, const Img& src, Img& dst, double radius) {
-    const CWorkRange rg = WorkRange(info, src, dst);
-    CGaussKernel k;
-    if (rg.Empty() || !k.Build(radius, rg.y1 - rg.y0)) return;
-    if (k.Wide())
-        GaussY<Img, int64_t>(info, src, dst, k, rg);
-    else
-        GaussY<Img, int32_t>(info, src, dst, k, rg);
+        run(int32_t{});
 }
 
 // --- box passes ---
@@ -496,11 +494,11 @@ bool GaussBlurT(const CFilterInfo* info, Img& image, double radius) {
     Img across, down;
     if (!across.Resize(image.Width(), image.Height())) return false;
     if (info->mask != nullptr && !down.Resize(image.Width(), image.Height())) return false;
-    GaussBlurXT(info, image, across, radius);
+    GaussPass<true>(info, image, across, radius);
     if (info->mask == nullptr) {
-        GaussBlurYT(info, across, image, radius);
+        GaussPass<false>(info, across, image, radius);
     } else {
-        GaussBlurYT(info, across, down, radius);
+        GaussPass<false>(info, across, down, radius);
         MergeBlurT(info, down, image);
     }
     return true;
@@ -554,16 +552,16 @@ bool GaussBlur(const CFilterInfo* info, Tile32& image, double radius) { return G
 bool GaussBlur(const CFilterInfo* info, Tile8& image, double radius) { return GaussBlurT(info, image, radius); }
 
 void GaussBlurX(const CFilterInfo* info, const Tile32& src, Tile32& dst, double radius) {
-    GaussBlurXT(info, src, dst, radius);
+    GaussPass<true>(info, src, dst, radius);
 }
 void GaussBlurX(const CFilterInfo* info, const Tile8& src, Tile8& dst, double radius) {
-    GaussBlurXT(info, src, dst, radius);
+    GaussPass<true>(info, src, dst, radius);
 }
 void GaussBlurY(const CFilterInfo* info, const Tile32& src, Tile32& dst, double radius) {
-    GaussBlurYT(info, src, dst, radius);
+    GaussPass<false>(info, src, dst, radius);
 }
 void GaussBlurY(const CFilterInfo* info, const Tile8& src, Tile8& dst, double radius) {
-    GaussBlurYT(info, src, dst, radius);
+    GaussPass<false>(info, src, dst, radius);
 }
 
 void BoxFilterX(const CFilterInfo* info, const Tile32& src, Tile32& dst, int r, int phase) {

@@ -68,6 +68,24 @@ bool IsFlat(const T* img, int col, int row, uint8_t value) {
 // outside the image read `pad`. Load copies positions; Reduce folds a span
 // into one value per lane, a flat tile or the outside in one step.
 
+// Calls fn(a, b, tile, value) for the spans [a, b) of positions p0 .. p1 − 1
+// of a line `extent` pixels long: the outside before and after the image
+// (no tile, value pad) and the stretches inside one tile each (the tile, or
+// no tile and its flat value). tileAt(p) is the tile holding position p.
+template <class T, class At, class Fn>
+void ForEachSpan(const T* img, int p0, int p1, int extent, uint8_t pad, At tileAt, Fn fn) {
+    const typename T::TileType* outside = nullptr;
+    if (p0 < std::min(p1, 0)) fn(p0, std::min(p1, 0), outside, pad);
+    for (int p = std::max(p0, 0); p < std::min(p1, extent);) {
+        const int e = std::min({p1, extent, (p | kTileMask) + 1});
+        const NPOS at = tileAt(p);
+        const auto* t = img->Tile(at.x, at.y);
+        fn(p, e, t, t != nullptr ? uint8_t{0} : CMask<T>::Value(img->TileColor(at.x, at.y)));
+        p = e;
+    }
+    if (std::max(p0, extent) < p1) fn(std::max(p0, extent), p1, outside, pad);
+}
+
 template <class T>
 struct CRowSource {
     const T* img;
@@ -77,16 +95,7 @@ struct CRowSource {
     int Lanes() const { return 1; }
     template <class Fn>
     void Spans(int p0, int p1, Fn fn) const {
-        const int w = img->Width();
-        const typename T::TileType* outside = nullptr;
-        if (p0 < std::min(p1, 0)) fn(p0, std::min(p1, 0), outside, pad);
-        for (int x = std::max(p0, 0); x < std::min(p1, w);) {
-            const int e = std::min({p1, w, (x | kTileMask) + 1});
-            const auto* t = img->Tile(x >> kTileShift, y >> kTileShift);
-            fn(x, e, t, t != nullptr ? 0 : CMask<T>::Value(img->TileColor(x >> kTileShift, y >> kTileShift)));
-            x = e;
-        }
-        if (std::max(p0, w) < p1) fn(std::max(p0, w), p1, outside, pad);
+        ForEachSpan(img, p0, p1, img->Width(), pad, [this](int p) { return NPOS{p >> kTileShift, y >> kTileShift}; }, fn);
     }
     void Load(int p0, int n, uint8_t* out) const {
         Spans(p0, p0 + n, [&](int a, int b, const auto* t, uint8_t v) {
@@ -121,16 +130,7 @@ struct CColumnSource {
     int Lanes() const { return lanes; }
     template <class Fn>
     void Spans(int p0, int p1, Fn fn) const {
-        const int h = img->Height();
-        const typename T::TileType* outside = nullptr;
-        if (p0 < std::min(p1, 0)) fn(p0, std::min(p1, 0), outside, pad);
-        for (int y = std::max(p0, 0); y < std::min(p1, h);) {
-            const int e = std::min({p1, h, (y | kTileMask) + 1});
-            const auto* t = img->Tile(x >> kTileShift, y >> kTileShift);
-            fn(y, e, t, t != nullptr ? 0 : CMask<T>::Value(img->TileColor(x >> kTileShift, y >> kTileShift)));
-            y = e;
-        }
-        if (std::max(p0, h) < p1) fn(std::max(p0, h), p1, outside, pad);
+        ForEachSpan(img, p0, p1, img->Height(), pad, [this](int p) { return NPOS{x >> kTileShift, p >> kTileShift}; }, fn);
     }
     void Load(int p0, int n, uint8_t* out) const {
         Spans(p0, p0 + n, [&](int a, int b, const auto* t, uint8_t v) {
@@ -310,6 +310,15 @@ private:
 template <class T>
 using CJob = typename CExtendThread<T>::Param;
 
+// The worker of a pass: the job's tile through the horizontal or the
+// vertical form.
+template <class T, void (*X)(int, int, const T*, T*, int), void (*Y)(int, int, const T*, T*, int)>
+void RunPassJob(void* arg) {
+    int slot = 0, threads = 0, id = 0;
+    const auto* p = static_cast<const CJob<T>*>(GetParallelFuncParam(arg, slot, threads, id));
+    (p->horizontal ? X : Y)(p->col, p->row, p->src, p->dst, p->r);
+}
+
 // A dilation pass. A tile with nothing but default-colour flat tiles within
 // reach stays flat 0; a tile inside a stretch of flat full tiles along the
 // pass becomes flat full; every other tile is created here and gets a job.
@@ -354,8 +363,7 @@ bool ShrinkPass(const T* src, T* dst, int r, TCallbackFunc callback, bool horizo
         for (int col = 0; col < src->Cols(); ++col) {
             if (r < kTileEdge) {
                 const int dc = horizontal ? 1 : 0, dr = horizontal ? 0 : 1;
-                const auto color = src->TileColor(col, row);
-                const uint8_t v = M::Value(color);
+                const uint8_t v = M::Value(src->TileColor(col, row));
                 if (IsFlat(src, col, row, v) && IsFlat(src, col - dc, row - dr, v) && IsFlat(src, col + dc, row + dr, v)) {
                     const int p0 = (horizontal ? col : row) << kTileShift;
                     const int p1 = std::min(extent, p0 + kTileEdge);
@@ -415,73 +423,43 @@ struct CDiscBand {
     int band;
 };
 
-// The disc maximum at the pixels where the square exceeds the cross, stored
-// into out (flat tiles stay flat where the value equals their colour).
-template <class T>
-void DiscMaxBand(const CDiscBand<T>& job) {
+// The disc stage of one band. Dilation (kMax): the disc maximum at the
+// candidate pixels, where the square exceeds the cross, stored into out (a
+// flat tile stays flat where the value is its colour). Erosion: the disc
+// minimum at the non-zero pixels whose square minimum is not full (else their
+// disc is full too), lowered into out (a flat tile below the value stays flat).
+template <class T, bool kMax>
+void DiscBand(const CDiscBand<T>& job) {
     using M = CMask<T>;
-    CCircleSampler<T> sampler(true);
+    constexpr uint8_t kStop = kMax ? M::kFull : 0;  // no row can beat it
+    CCircleSampler<T> sampler(kMax);
     sampler.edge = *job.edge;
     const int y0 = job.band << kTileShift, y1 = std::min(job.image->Height(), y0 + kTileEdge);
     for (int y = y0; y < y1; ++y) {
         int last = -999;
-        ForEachNonZero(job.candidate, y, [&](int x, uint8_t) {
+        ForEachNonZero(kMax ? job.candidate : job.image, y, [&](int x, uint8_t) {
+            if (!kMax && M::Value(job.square->PixelGet(x, y)) == M::kFull) return;
             if (x == last + 1)
                 sampler.Next(job.image, x, y);
             else
                 sampler.InitCue(job.image, x, y);
-            uint8_t m = 0;
+            uint8_t m = kMax ? 0 : M::kFull;
             for (const auto& line : sampler.lines) {
-                const int v = line.Extreme();
-                if (v == M::kFull) {
-                    m = M::kFull;
-                    break;
-                }
-                m = std::max<uint8_t>(m, static_cast<uint8_t>(v));
+                const auto v = static_cast<uint8_t>(line.Extreme());
+                m = kMax ? std::max(m, v) : std::min(m, v);
+                if (m == kStop) break;
             }
             last = x;
             const int col = x >> kTileShift, row = y >> kTileShift;
             auto* t = job.out->Tile(col, row);
-            if (t == nullptr && (M::Value(job.out->TileColor(col, row)) == m ||
-                                 (t = job.out->TileAllocNC(col, row)) == nullptr))
-                return;
-            t->PixelSet(x & kTileMask, y & kTileMask, M::Pixel(m));
-        });
-    }
-}
-
-// The disc minimum at the non-zero pixels whose square minimum is not full,
-// lowered into out.
-template <class T>
-void DiscMinBand(const CDiscBand<T>& job) {
-    using M = CMask<T>;
-    CCircleSampler<T> sampler(false);
-    sampler.edge = *job.edge;
-    const int y0 = job.band << kTileShift, y1 = std::min(job.image->Height(), y0 + kTileEdge);
-    for (int y = y0; y < y1; ++y) {
-        int last = -999;
-        ForEachNonZero(job.image, y, [&](int x, uint8_t) {
-            if (M::Value(job.square->PixelGet(x, y)) == M::kFull) return;
-            if (x == last + 1)
-                sampler.Next(job.image, x, y);
+            if (t == nullptr) {
+                const uint8_t flat = M::Value(job.out->TileColor(col, row));
+                if ((kMax ? flat == m : flat < m) || (t = job.out->TileAllocNC(col, row)) == nullptr) return;
+            }
+            if constexpr (kMax)
+                t->PixelSet(x & kTileMask, y & kTileMask, M::Pixel(m));
             else
-                sampler.InitCue(job.image, x, y);
-            uint8_t m = M::kFull;
-            for (const auto& line : sampler.lines) {
-                const int v = line.Extreme();
-                if (v == 0) {
-                    m = 0;
-                    break;
-                }
-                m = std::min<uint8_t>(m, static_cast<uint8_t>(v));
-            }
-            last = x;
-            const int col = x >> kTileShift, row = y >> kTileShift;
-            auto* t = job.out->Tile(col, row);
-            if (t == nullptr && (M::Value(job.out->TileColor(col, row)) < m ||
-                                 (t = job.out->TileAllocNC(col, row)) == nullptr))
-                return;
-            t->PixelSetBelow(x & kTileMask, y & kTileMask, M::Pixel(m));
+                t->PixelSetBelow(x & kTileMask, y & kTileMask, M::Pixel(m));
         });
     }
 }
@@ -502,32 +480,15 @@ bool RunDiscBands(const T* image, const T* candidate, const T* square, T* out, i
 
 template <class T>
 void CExtendThread<T>::Func(void* arg) {
-    int slot = 0, threads = 0, id = 0;
-    const Param* p = static_cast<const Param*>(GetParallelFuncParam(arg, slot, threads, id));
-    if (p->horizontal)
-        ExtendX_Tile(p->col, p->row, p->src, p->dst, p->r);
-    else
-        ExtendY_Tile(p->col, p->row, p->src, p->dst, p->r);
+    RunPassJob<T, &ExtendX_Tile<T>, &ExtendY_Tile<T>>(arg);
 }
-
 template <class T>
 void CShrinkThread<T>::Func(void* arg) {
-    int slot = 0, threads = 0, id = 0;
-    const Param* p = static_cast<const Param*>(GetParallelFuncParam(arg, slot, threads, id));
-    if (p->horizontal)
-        ShrinkX_Tile(p->col, p->row, p->src, p->dst, p->r);
-    else
-        ShrinkY_Tile(p->col, p->row, p->src, p->dst, p->r);
+    RunPassJob<T, &ShrinkX_Tile<T>, &ShrinkY_Tile<T>>(arg);
 }
-
 template <class T>
 void CShrinkThread2<T>::Func(void* arg) {
-    int slot = 0, threads = 0, id = 0;
-    const Param* p = static_cast<const Param*>(GetParallelFuncParam(arg, slot, threads, id));
-    if (p->horizontal)
-        ShrinkX_Tile2(p->col, p->row, p->src, p->dst, p->r);
-    else
-        ShrinkY_Tile2(p->col, p->row, p->src, p->dst, p->r);
+    RunPassJob<T, &ShrinkX_Tile2<T>, &ShrinkY_Tile2<T>>(arg);
 }
 
 template <class T>
@@ -605,7 +566,7 @@ bool ExtendRound(T* image, int r, TCallbackFunc callback) {
     BltWhole(&square, &cross, TBltType::Sub);
     OptimizeAll(&square);
     if (!disc.Resize(image->Width(), image->Height()) ||
-        !RunDiscBands<T, &DiscMaxBand<T>>(image, &square, nullptr, &disc, r, callback))
+        !RunDiscBands<T, &DiscBand<T, true>>(image, &square, nullptr, &disc, r, callback))
         return false;
     image->Clear();
     BltWhole(image, &cross, TBltType::Above);
@@ -626,7 +587,7 @@ bool _ShrinkRound(T* image, int r, int mode, TCallbackFunc callback) {
     if (!pre) return false;
     down.Free();
     if (!CopyTiles(disc, *image) ||
-        !RunDiscBands<T, &DiscMinBand<T>>(image, nullptr, &square, &disc, r, callback))
+        !RunDiscBands<T, &DiscBand<T, false>>(image, nullptr, &square, &disc, r, callback))
         return false;
     return CopyTiles(*image, disc);
 }
