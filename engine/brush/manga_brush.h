@@ -1,0 +1,363 @@
+// The dab engine. One CMangaBrush per canvas turns a growing pen stroke into
+// pixels on one layer of 64, 32, 8 or 1 bits.
+//
+// For every new pen sample the input handler binds the brush to the layer
+// (Set64 … Set1: the layer's tiles, the document's pre-stroke copy of that
+// depth, the document's work images and the selection mask) and calls
+// UpdateAll. The brush walks the segments that the new samples made final,
+// places dabs with the spacing of its type, lets the renderer of the type draw
+// each dab into the canvas-sized work images (the pen-like renderers keep the
+// maximum, so overlapping dabs never exceed the dab's opacity), and finally
+// writes the layer back over the changed rectangle: the layer is restored from
+// its copy there and the whole stroke's work images are composited once more,
+// so the result never depends on how often a region was redrawn. The returned
+// rectangle is in layer coordinates.
+//
+// Coordinates: the stroke, the layer and its copy are in layer coordinates;
+// the work images and the selection mask are canvas-sized and in canvas
+// coordinates, canvas = layer + mask offset (the layer's offset).
+//
+// Threads: one thread uses a brush at a time. The thread that draws a stroke
+// holds the document's lock for the whole stroke, and the user-interface
+// thread takes that lock before it touches the document. Large dabs and large
+// write-backs fan out over NRun internally (tile-row bands, worker k through
+// row cache k) and are equal to the serial result.
+//
+// Randomness: the random table and the stroke seed come from the brush's tick
+// source (NTick unless SetTickSource changed it); every reseed seeds the
+// thread's generator with NSrand, so a fixed tick repeats a stroke exactly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/bezier.h"
+#include "engine/base/pixel.h"
+#include "engine/base/rect.h"
+#include "engine/base/vector2.h"
+#include "engine/brush/brush_info.h"
+#include "engine/image/image_fwd.h"
+
+struct lua_State;
+
+namespace neet {
+
+class CMangaDensity;
+
+// The per-stroke inputs the caller fills before each update.
+struct CMangaBrushUpdateInfo {
+    TBpp32 color{0xFF000000u};    // foreground colour
+    TBpp32 bgColor{0xFFFFFFFFu};  // background colour (the inside of edge pens)
+    bool AA = true;
+    bool dither = false;
+    double pressureExponent = 1.0;  // pressure is raised to it when it is not 1
+    double size = 1.0;              // brush diameter at full pressure
+    double opacity = 1.0;           // the brush's alpha; the roller's write-back applies it
+    bool showBrushSize = false;     // the view draws the size circle: widen the first dab's rectangle
+    bool wholeRedraw = false;       // a finished stroke drawn again whole, at the finest step
+
+    TBpp64 Color64() const { return Bpp64(color); }
+};
+
+// The per-dab record the update loop fills and hands to the renderers.
+struct CMangaBrushParam {
+    NRECT rect;  // the update rectangle accumulated in this update (layer coordinates)
+    CBrushStroke* stroke = nullptr;
+    CMangaBrushUpdateInfo* info = nullptr;
+    int32_t aaRes = 5;  // sub-pixel resolution of the circle kernels
+    int32_t aaStepX = 1;
+    int32_t aaStepY = 1;
+    double maxRadius = 0.0;  // dab radius at full and at zero pressure
+    double minRadius = 0.0;
+    double x = 0.0;  // dab centre, layer coordinates
+    double y = 0.0;
+    double radius = 1.0;
+    double distance = 0.0;     // from the previous dab
+    double fastRadius = 10.0;  // radius above which the pen may use the solid circle
+    int32_t opacity = 255;        // 0 … 255
+    int32_t pressureAlpha = 255;  // the pressure as an opacity
+    double scale = 1.0;           // radius scale of the brush-size widening
+
+    CMangaBrushParam() = default;
+    CMangaBrushParam(CBrushStroke* s, CMangaBrushUpdateInfo* i, double maxR, double minR)
+        : stroke(s), info(i), maxRadius(maxR), minRadius(minR) {}
+
+    // Adds the dab square (trunc(x - r - 2), trunc(y - r - 2)) of side
+    // trunc(2r + 4); the conversions saturate.
+    void Update(double cx, double cy, double r);
+    void Update(double r) { Update(x, y, r); }
+    void UpdateNormal() { Update(x, y, radius); }
+    void Update(int rx, int ry, int rw, int rh) {
+        const NRECT r(rx, ry, rw, rh);
+        rect.Add(&r);
+    }
+    void Update(const NRECT* r) { rect.Add(r); }
+    // The bounding box of the truncated points moved by (dx, dy), grown by 2.
+    void UpdatePoints(const std::vector<CVector2<double>>& points, int dx, int dy);
+    void Extend(int dx, int dy) { rect.Extend(dx, dy); }
+    void GetUpdate(NRECT* out) const { *out = rect; }
+    // The opacity on the 16-bit scale.
+    int Trans16() const { return static_cast<int>(opacity / 255.0 * 65535.0); }
+};
+
+// The binding sets: non-owning pointers, null until bound. Only the set of the
+// bound depth is filled.
+struct CMangaBrushBuffer64 {
+    Tile64* layer = nullptr;
+    Tile64* copy = nullptr;  // the layer before the stroke
+    Tile8* mask = nullptr;   // selection, null for none
+    Tile16* density16 = nullptr;
+    Tile64* color64 = nullptr;
+};
+struct CMangaBrushBuffer32 {
+    Tile32* layer = nullptr;
+    Tile32* copy = nullptr;
+    Tile8* mask = nullptr;
+    Tile8* density8 = nullptr;
+    Tile16* density16 = nullptr;
+    Tile32* color32 = nullptr;
+    Tile64* color64 = nullptr;
+    Tile8* edgeA = nullptr;
+    Tile8* edgeB = nullptr;
+    Tile32* gauss32 = nullptr;
+};
+struct CMangaBrushBuffer8 {
+    Tile8* layer = nullptr;
+    Tile8* copy = nullptr;
+    Tile8* mask = nullptr;
+    Tile8* density8 = nullptr;
+    Tile16* density16 = nullptr;
+    Tile8* edgeA = nullptr;
+    Tile8* edgeB = nullptr;
+    Tile8* gauss8 = nullptr;
+};
+struct CMangaBrushBuffer1 {
+    Tile1* layer = nullptr;
+    Tile1* copy = nullptr;
+    Tile8* mask = nullptr;
+    Tile8* density8 = nullptr;
+    Tile16* density16 = nullptr;
+    Tile8* edgeA = nullptr;
+    Tile8* edgeB = nullptr;
+};
+
+// A script brush's per-dab inputs and state.
+struct CMangaBrushProgramParam {
+    CVector2<double> direction;  // unit stroke direction at the dab
+    CVector2<double> normal;     // the direction turned a quarter
+    std::vector<CVector2<double>> polygon;
+    CBezierPath path;
+    TBpp32 foreColor{0xFF000000u};
+    TBpp32 backColor{0xFFFFFFFFu};
+    int32_t canvasWidth = 1;
+    int32_t canvasHeight = 1;
+    int32_t canvasDpi = 600;
+    double canvasAngle = 0.0;  // view rotation, radians
+    double width = 1.0;        // dab diameter now, at full and at zero pressure
+    double widthMax = 1.0;
+    double widthMin = 0.5;
+    double brushOpacity = 1.0;  // 0 … 1
+    int32_t params[10] = {};
+    double baseX = -1.0;  // the base point, canvas coordinates; -1, -1 none
+    double baseY = -1.0;
+    int32_t offsetX = 0;  // the layer's offset on the canvas at the dab
+    int32_t offsetY = 0;
+    std::unique_ptr<Tile32> scratch32;  // layer-sized scratch images of the primitives
+    std::unique_ptr<Tile8> scratch8;
+    std::unique_ptr<Tile1> scratch1;
+    std::string errorText;  // the script's last error
+
+    CMangaBrushProgramParam();
+    ~CMangaBrushProgramParam();
+    CMangaBrushProgramParam(const CMangaBrushProgramParam&) = delete;
+    CMangaBrushProgramParam& operator=(const CMangaBrushProgramParam&) = delete;
+};
+
+class CMangaBrush {
+public:
+    // Renderer types beyond the stored brush types: set by the input handler only.
+    static constexpr int kTypeCount = 19;  // 0 … 18
+    static constexpr int kNoType = 19;     // after construction: nothing is drawn
+    static constexpr int kRandomTableSize = 1024;
+
+    using TTickSource = uint64_t (*)();
+    // One dab of a type: draws the dab of param (and for the dot line, the
+    // segment `index`) and sets placed when it drew. t is the stroke parameter.
+    using TRenderer = void (*)(CMangaBrush& brush, CMangaBrushParam& param, int index, double t, bool& placed);
+
+    CMangaBrush();
+    ~CMangaBrush();
+    CMangaBrush(const CMangaBrush&) = delete;
+    CMangaBrush& operator=(const CMangaBrush&) = delete;
+
+    // ---- settings of a stroke ----
+    void SetType(TBrushType t) { type = t; }
+    int Type() const { return type; }
+    void SetProtectAlpha(bool v) { protectAlpha = v; }
+    void SetFirstPut(bool v) { firstPut = v; }
+    void SetTmpEraser(bool v) { tmpEraser = v; }
+    void SetMaskOffset(int x, int y) {
+        maskOffsetX = x;
+        maskOffsetY = y;
+    }
+    // The pattern type's textures; any may be null.
+    void SetTexture(CImage32* t32, CImage8* t8, CImage1* t1) {
+        texture32 = t32;
+        texture8 = t8;
+        texture1 = t1;
+    }
+    void SetSeed(uint64_t s) { seed = s; }
+    // The stroke seed from the tick source, at the first point of every stroke.
+    void UpdateSeed() { seed = tick_(); }
+    // The clock of the seed and the reseeds; null restores NTick. Tests and
+    // the preview fix it so that a stroke repeats.
+    void SetTickSource(TTickSource tick);
+    // Replaces the renderer of one type for this brush (null: the type draws
+    // nothing); the tests record the dab walk through it.
+    void SetRenderer(int t, TRenderer renderer);
+
+    // ---- binding ----
+    // Sets depth and nulls every binding set.
+    void ClearSet(int d);
+    void Set64(Tile64* layer, Tile64* copy, CMangaDensity* density, Tile8* mask);
+    void Set32(Tile32* layer, Tile32* copy, CMangaDensity* density, Tile8* mask);
+    void Set8(Tile8* layer, Tile8* copy, CMangaDensity* density, Tile8* mask);
+    void Set1(Tile1* layer, Tile1* copy, CMangaDensity* density, Tile8* mask);
+    // Whether a type draws anything on a layer of that depth. False on 1-bit
+    // layers for the watercolour, blur, finger and mix types, and on 64-bit
+    // layers for every type but the pen, the airbrush and the eraser.
+    static bool Drawable(TBrushType t, int d);
+
+    // ---- the stroke ----
+    // Renders what the points added since index `from` make final (drawing
+    // lags two points, three with Bezier segments, behind the input).
+    bool UpdateAll(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int from, bool smooth, NRECT* out);
+    // Renders the stroke parameter range [start, end) and writes the layer
+    // back; true when a dab was placed. *out receives the update rectangle in
+    // layer coordinates (null when nothing changed).
+    bool Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int start, int end, NRECT* out);
+    // Update with each segment started exactly at its vertex: the shape tools.
+    bool UpdateShape(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int start, int end, NRECT* out);
+    // Position, radius and opacity of the sample at fraction frac of segment
+    // index into param. False for a sample that cannot be a dab (an empty
+    // stroke, or a position, radius or opacity that is not a finite number).
+    bool GetUpdatePos(CMangaBrushParam& param, int index, double frac, double* segment, double* radius,
+                      double* ratio);
+    // The start of a stroke or a restart: watercolour paint, script count,
+    // last dab position.
+    void UpdateInit(CBrushStroke* stroke, CMangaBrushUpdateInfo* info);
+    // The dab spacing of the current type, as a fraction of the radius.
+    double GetUpdateStep(const CBrushInfo* brush) const;
+    // The render index of a newly added point, smoothing its predecessor as
+    // UpdateAll does.
+    int GetUpdateIndex(CBrushStroke* stroke, int index, bool smooth) const;
+    // The tip and script types, which need the difference of the segment.
+    bool NeedDiff() const { return type == BRUSH_PROGRAM || type == BRUSH_BITMAP || type == BRUSH_BITMAP_WC; }
+    NRECT LuaRect() const { return luaRect; }
+    bool LuaMouseEvent() const { return luaMouseEvent; }
+    // Frees the script's scratch images.
+    void FreeLua();
+
+    // The alpha-weighted mean of the pixels under the points (outside: 0).
+    static TBpp32 PixelGetAverage(const Tile32* image, const std::vector<CVector2<double>>& points);
+    static TBpp8 PixelGetAverage(const Tile8* image, const std::vector<CVector2<double>>& points);
+    // Appends the 17 × 17 grid of step size / 16 from (x - size/2, y - size/2).
+    static void SetAveragePos(std::vector<CVector2<double>>& points, double x, double y, double size);
+
+    // Reseeds the thread's generator from the tick source and refills the
+    // random table; at construction, at every restart and for the roller.
+    void InitRandomTable();
+
+    // ---- renderers ----
+    void DrawPen(CMangaBrushParam& param, bool& placed);
+    void DrawErase(CMangaBrushParam& param, bool& placed);
+    void DrawEdge(CMangaBrushParam& param, bool& placed);
+    void DrawEdge2(CMangaBrushParam& param, bool& placed);
+    void DrawDotLine(CMangaBrushParam& param, int index, bool& placed);
+
+    // ---- write-back, rectangle in layer coordinates ----
+    void UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
+    void UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
+    void UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
+    void UpdateBlt1(const CBrushInfo* brush, const NRECT* rect);
+
+    // ---- compositing ----
+    // The blur size of width w (radius from w/32 to w/6 by property 0, and
+    // the sample count), and whether a script brush in blit mode paints (pen)
+    // or erases (eraser).
+    void BltParam(const CBrushInfo* brush, double w, double* radius, int* count, bool* pen, bool* eraser) const;
+    // Whether a script's write-back goes cell by cell: a or b set and the
+    // script's dirty cells spanning more than 1000 pixels either way.
+    bool UseDirty(bool a, bool b) const;
+    // The clone stamp: src at (x + sx, y + sy) painted onto dst at (x, y)
+    // through coverage at (x + mx, y + my); with protect-alpha it keeps the
+    // destination's alpha.
+    void BltStamp(Tile32* dst, Tile32* src, int x, int y, int w, int h, Tile8* coverage, int sx, int sy, int mx,
+                  int my);
+    // The soft-edge mix: dst = base moved towards over by weight (read at the
+    // mask offset).
+    void Blend(const NRECT* rect, Tile32* dst, Tile32* over, Tile32* base, Tile8* weight);
+    void Blend(const NRECT* rect, Tile8* dst, Tile8* over, Tile8* base, Tile8* weight);
+    // The pattern brush: its source painted through density8 onto the layer.
+    void PatternBlt32(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
+    void PatternBlt8(const CBrushInfo* brush, const NRECT* rect);
+    void PatternBlt1(const CBrushInfo* brush, const NRECT* rect);
+
+    // ---- fields ----
+    int32_t type = kNoType;
+    int32_t depth = 0;  // 64, 32, 8 or 1; 0 until bound
+    bool shapeMode = false;
+    double extendScale = 1.4;  // radius factor of the brushes whose soft edge extends the dab
+    CMangaBrushBuffer64 buffer64;
+    CMangaBrushBuffer32 buffer32;
+    CMangaBrushBuffer8 buffer8;
+    CMangaBrushBuffer1 buffer1;
+    bool protectAlpha = false;
+    int32_t maskOffsetX = 0;
+    int32_t maskOffsetY = 0;
+    uint64_t seed = 0;
+    bool tmpEraser = false;
+    CImage32* texture32 = nullptr;
+    CImage8* texture8 = nullptr;
+    CImage1* texture1 = nullptr;
+    double lastX = 0.0;  // the last dab placed, layer coordinates
+    double lastY = 0.0;
+    NRECT lastUpdate;
+    std::vector<CVector2<double>> rollerPoints;
+    double rollerLength = 0.0;
+    std::vector<int32_t> randomTable;
+    CDirtyRect mixDirty;
+    int32_t lastEnd = 0;
+    bool firstPut = true;
+    lua_State* lua = nullptr;
+    bool luaLoaded = false;
+    bool luaAA = false;
+    NRECT luaRect;
+    CDirtyRect scriptDirty;  // layer coordinates, 128-pixel cells
+    bool luaMouseEvent = false;
+    CMangaBrushProgramParam program;
+    // The script state of this brush: drawing mode (0 direct into the layer,
+    // 1 blit into the density), the script's guide value, and the preview
+    // flags (a preview stroke, and its dab loop).
+    int32_t scriptMode = 0;
+    int32_t scriptGuide = 0;
+    bool scriptPreview = false;
+    bool drawingPreview = false;
+
+private:
+    // The renderer of a type in the dispatch table; null while a type has none.
+    static TRenderer DefaultRenderer(int t);
+    // The standard dab of the pen-like renderers at the bound depth.
+    void SolidDab(CMangaBrushParam& param, bool erase, bool& placed);
+    // The outer circle and, when inner > 0, the inner one of an edge pen.
+    void EdgeDab(CMangaBrushParam& param, double inner, bool& placed);
+    // Writes back the current type at the bound depth.
+    void WriteBack(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, const NRECT* rect);
+
+    TTickSource tick_;
+    TRenderer renderers_[kTypeCount];
+};
+
+}  // namespace neet
