@@ -33,25 +33,25 @@ void DotLine(CMangaBrush& b, CMangaBrushParam& p, int index, double, bool& place
 constexpr double kStepFromProperty = -1.0;
 
 constexpr TTypeRow kTypeRows[CMangaBrush::kTypeCount] = {
-    {Pen, 0.1},                       // 0 pen
-    {nullptr, 0.15},                  // 1 airbrush
-    {nullptr, 0.15},                  // 2 watercolour
-    {Erase, 0.1},                     // 3 eraser (0.15 with a soft edge)
-    {Edge, 0.1},                      // 4 edge pen
-    {Edge2, 0.1},                     // 5 edge pen 2
-    {nullptr, 0.2},                   // 6 blur
-    {nullptr, 0.05},                  // 7 finger
-    {nullptr, 0.1},                   // 8 mix
-    {nullptr, 0.01},                  // 9 program
-    {nullptr, kStepFromProperty},     // 10 bitmap
-    {nullptr, kStepFromProperty},     // 11 bitmap watercolour
-    {nullptr, 0.02},                  // 12 scatter
-    {nullptr, 0.02},                  // 13 scatter watercolour
-    {nullptr, 0.15},                  // 14 pattern
-    {nullptr, 0.15},                  // 15 roller
-    {nullptr, 0.15},                  // 16 stamp
-    {DotLine, 0.1},                   // 17 dot line
-    {DotLine, 0.1},                   // 18 dot-line eraser
+    {Pen, 0.1},                    // 0 pen
+    {nullptr, 0.15},               // 1 airbrush
+    {nullptr, 0.15},               // 2 watercolour
+    {Erase, 0.1},                  // 3 eraser (0.15 with a soft edge)
+    {Edge, 0.1},                   // 4 edge pen
+    {Edge2, 0.1},                  // 5 edge pen 2
+    {nullptr, 0.2},                // 6 blur
+    {nullptr, 0.05},               // 7 finger
+    {nullptr, 0.1},                // 8 mix
+    {nullptr, 0.01},               // 9 program
+    {nullptr, kStepFromProperty},  // 10 bitmap
+    {nullptr, kStepFromProperty},  // 11 bitmap watercolour
+    {nullptr, 0.02},               // 12 scatter
+    {nullptr, 0.02},               // 13 scatter watercolour
+    {nullptr, 0.15},               // 14 pattern
+    {nullptr, 0.15},               // 15 roller
+    {nullptr, 0.15},               // 16 stamp
+    {DotLine, 0.1},                // 17 dot line
+    {DotLine, 0.1},                // 18 dot-line eraser
 };
 
 // The standard dab: full value of the target at the dab's opacity, the

@@ -74,8 +74,8 @@ struct CMangaBrushParam {
     double x = 0.0;  // dab centre, layer coordinates
     double y = 0.0;
     double radius = 1.0;
-    double distance = 0.0;     // from the previous dab
-    double fastRadius = 10.0;  // radius above which the pen may use the solid circle
+    double distance = 0.0;        // from the previous dab
+    double fastRadius = 10.0;     // radius above which the pen may use the solid circle
     int32_t opacity = 255;        // 0 … 255
     int32_t pressureAlpha = 255;  // the pressure as an opacity
     double scale = 1.0;           // radius scale of the brush-size widening
@@ -243,8 +243,7 @@ public:
     // Position, radius and opacity of the sample at fraction frac of segment
     // index into param. False for a sample that cannot be a dab (an empty
     // stroke, or a position, radius or opacity that is not a finite number).
-    bool GetUpdatePos(CMangaBrushParam& param, int index, double frac, double* segment, double* radius,
-                      double* ratio);
+    bool GetUpdatePos(CMangaBrushParam& param, int index, double frac, double* segment, double* radius, double* ratio);
     // The start of a stroke or a restart: watercolour paint, script count,
     // last dab position.
     void UpdateInit(CBrushStroke* stroke, CMangaBrushUpdateInfo* info);

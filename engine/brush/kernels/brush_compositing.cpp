@@ -178,7 +178,7 @@ CPatternStep32 PatternStep32(const CMangaBrush& brush, const CBrushInfo* info, c
     const bool colourMode = info != nullptr && info->prop.value[0] == 1;
     const TBpp32 base = colourMode && update != nullptr ? update->color : TBpp32(0xFF000000u);
     return {PatternSource(brush), brush.buffer32.density8, brush.maskOffsetX, brush.maskOffsetY, colourMode, base,
-            brush.tmpEraser, brush.protectAlpha};
+            brush.tmpEraser,      brush.protectAlpha};
 }
 
 CPatternStep8 PatternStep8(const CMangaBrush& brush) {

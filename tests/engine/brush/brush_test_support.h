@@ -128,7 +128,10 @@ struct BrushCanvas {
         // A selection: full on the left, a ramp in the middle, none on the right.
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                neet::PointSet(&mask, x, y, neet::TBpp8(static_cast<uint8_t>(x < 100 ? 255 : x < 200 ? 300 - x - 45 : 0)));
+                neet::PointSet(&mask, x, y,
+                               neet::TBpp8(static_cast<uint8_t>(x < 100   ? 255
+                                                                : x < 200 ? 300 - x - 45
+                                                                          : 0)));
         stroke.SetInfo(&brushInfo);
         brush.SetTickSource([] { return uint64_t{20240611}; });
     }

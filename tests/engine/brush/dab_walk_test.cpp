@@ -36,13 +36,19 @@ struct RefWalk {
 
     double Threshold(const CBrushInfo& b) const {
         switch (type) {
-        case 1: case 2: case 14: case 15: case 16: return 0.15;
+        case 1:
+        case 2:
+        case 14:
+        case 15:
+        case 16: return 0.15;
         case 3: return b.softEdge ? 0.15 : 0.1;
         case 6: return 0.2;
         case 7: return 0.05;
         case 9: return 0.01;
-        case 10: case 11: return b.prop.value[0] / 100.0 * 2;
-        case 12: case 13: return 0.02;
+        case 10:
+        case 11: return b.prop.value[0] / 100.0 * 2;
+        case 12:
+        case 13: return 0.02;
         default: return 0.1;
         }
     }
@@ -145,10 +151,18 @@ std::vector<CStrokePoint> Line(int n, double x0, double y0, double dx, double dy
 }
 
 const WalkCase kWalkCases[] = {
-    {"PenPressureWidthBezier", BRUSH_PEN, [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) { b.SetSize(20, true); i.size = 20; },
+    {"PenPressureWidthBezier", BRUSH_PEN,
+     [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
+         b.SetSize(20, true);
+         i.size = 20;
+     },
      Zigzag(12, 9, 6)},
     {"PenLinearSegments", BRUSH_PEN,
-     [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke& s) { s.useBezier = false; b.SetSize(14, true); i.size = 14; },
+     [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke& s) {
+         s.useBezier = false;
+         b.SetSize(14, true);
+         i.size = 14;
+     },
      Zigzag(10, 11, 8)},
     {"PressureOpacityHalfAlpha", BRUSH_PEN,
      [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
@@ -165,7 +179,11 @@ const WalkCase kWalkCases[] = {
          i.size = 0.6;
      },
      Line(8, 30, 30, 1.5, 0.5, 0.1)},
-    {"HardEraser", BRUSH_ERASER, [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) { b.SetEraser(); i.size = 24; },
+    {"HardEraser", BRUSH_ERASER,
+     [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
+         b.SetEraser();
+         i.size = 24;
+     },
      Zigzag(10, 10, 5)},
     {"SoftEraserSpacingAndWidening", BRUSH_ERASER,
      [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
@@ -174,7 +192,11 @@ const WalkCase kWalkCases[] = {
          i.size = 24;
      },
      Zigzag(10, 10, 5)},
-    {"AirbrushFinerSampling", BRUSH_AIR, [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) { b.SetAir(); i.size = 40; },
+    {"AirbrushFinerSampling", BRUSH_AIR,
+     [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
+         b.SetAir();
+         i.size = 40;
+     },
      Zigzag(8, 12, 4)},
     {"BitmapInterval", BRUSH_BITMAP,
      [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke&) {
@@ -190,7 +212,8 @@ const WalkCase kWalkCases[] = {
          i.size = 260;
      },
      Line(6, 20, 100, 30, 4, 1.0)},
-    {"LargeDabVerticalAndDiagonal", BRUSH_PEN,
+    {"LargeDabVerticalAndDiagonal",
+     BRUSH_PEN,
      [](CBrushInfo& b, CMangaBrushUpdateInfo& i, CStroke& s) {
          s.useBezier = false;
          b.pressWidth = false;
@@ -223,7 +246,8 @@ const WalkCase kWalkCases[] = {
          i.pressureExponent = 2.0;
      },
      Zigzag(8, 9, 4)},
-    {"ZeroLengthSegmentSkipsAWholeSegment", BRUSH_PEN,
+    {"ZeroLengthSegmentSkipsAWholeSegment",
+     BRUSH_PEN,
      [](CBrushInfo&, CMangaBrushUpdateInfo& i, CStroke& s) {
          s.keepRepeats = true;
          s.average3 = false;
@@ -411,17 +435,21 @@ TEST(DabWalk, ASampleThatIsNotAFiniteNumberPlacesNoDab) {
     };
     const Row rows[] = {
         {"alpha", [nan](Walk& w) { w.brushInfo.alpha = nan; }, false},
-        {"pressure control", [nan](Walk& w) {
+        {"pressure control",
+         [nan](Walk& w) {
              // pow(1, NaN) is 1: only a pressure below 1 meets it.
              w.brushInfo.pressWidth = true;
              w.brushInfo.control = nan;
              for (auto& p : w.stroke.points) p.pressure = 0.5;
-         }, false},
-        {"negative control at zero pressure", [](Walk& w) {
+         },
+         false},
+        {"negative control at zero pressure",
+         [](Walk& w) {
              w.brushInfo.pressWidth = true;
              w.brushInfo.control = -1;
              for (auto& p : w.stroke.points) p.pressure = 0;
-         }, false},
+         },
+         false},
         {"size", [inf](Walk& w) { w.info.size = inf; }, false},
         {"one position", [nan](Walk& w) { w.stroke.points[3].x = nan; }, true},
     };

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/thread.h"
@@ -181,8 +181,7 @@ TEST_P(StrokeWriteBack, EqualsTheDabsDrawnAgainAndCompositedOnce) {
         const TBltType op8 = erase || eraserType ? TBltType::Sub : TBltType::Color;
         if (edge) {
             Composite(op8, value, &expected, &ref.work.edgeA);
-            Composite(op8, TBpp8(static_cast<uint8_t>(CBrushInfo::Color8(c.info.bgColor))), &expected,
-                      &ref.work.edgeB);
+            Composite(op8, TBpp8(static_cast<uint8_t>(CBrushInfo::Color8(c.info.bgColor))), &expected, &ref.work.edgeB);
         } else {
             Composite(op8, value, &expected, &ref.work.density8);
         }
@@ -300,8 +299,7 @@ std::string MainRoadName(const ::testing::TestParamInfo<std::tuple<int, int>>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MainRoad,
-                         ::testing::Combine(::testing::Values(64, 32, 8, 1), ::testing::Values(0, 1, 2)),
-                         MainRoadName);
+                         ::testing::Combine(::testing::Values(64, 32, 8, 1), ::testing::Values(0, 1, 2)), MainRoadName);
 
 TEST(WriteBack, ProtectAlphaKeepsTransparentPixelsTransparent) {
     for (const int depth : {32, 64}) {
@@ -338,9 +336,10 @@ TEST(WriteBack, TheTemporaryEraserRemovesAlphaOrSubtractsTheValue) {
         c.density.ClearDensity();
         c.Feed({CStrokePoint(x - 20, y, 1, 0, 0), CStrokePoint(x - 10, y, 1, 0, 0), CStrokePoint(x, y, 1, 0, 0),
                 CStrokePoint(x + 10, y, 1, 0, 0), CStrokePoint(x + 20, y, 1, 0, 0)});
-        if (depth == 32) EXPECT_EQ(PointGet(&c.layer32, x, y).value, 0u);
-        if (depth == 64) EXPECT_EQ(PointGet(&c.layer64, x, y).a, 0);
-        if (depth == 8) EXPECT_EQ(PointGet(&c.layer8, x, y).value, 0);
+        const uint64_t left = depth == 32   ? PointGet(&c.layer32, x, y).value
+                              : depth == 64 ? PointGet(&c.layer64, x, y).a
+                                            : PointGet(&c.layer8, x, y).value;
+        EXPECT_EQ(left, 0u) << depth;
     }
 }
 
@@ -491,8 +490,7 @@ TEST(WriteBack, ScriptBrushesWriteBackOnlyInBlitMode) {
         case 8:
             f.brush.UpdateBlt8(&f.brushInfo, &f.info, &f.rect);
             f.Expect(f.copy8, row.tmpEraser ? TBltType::Sub : TBltType::Color,
-                     TBpp8(static_cast<uint8_t>(CBrushInfo::Color8(f.info.color))), &f.density.density8, -1,
-                     f.layer8);
+                     TBpp8(static_cast<uint8_t>(CBrushInfo::Color8(f.info.color))), &f.density.density8, -1, f.layer8);
             break;
         case 64:
             f.brush.UpdateBlt64(&f.brushInfo, &f.info, &f.rect);
@@ -560,8 +558,7 @@ TEST(WriteBack, TheStampCopiesThePreStrokePixelsFromItsOffset) {
             }
         }
         // A locked layer's transparent pixels stay transparent.
-        if (protect) EXPECT_EQ(PointGet(&f.layer32, 58, 50).a, 0);
-        if (!protect) EXPECT_EQ(PointGet(&f.layer32, 58, 50).a, 170);
+        EXPECT_EQ(PointGet(&f.layer32, 58, 50).a, protect ? 0 : 170);
     }
     // Offset (0, 0) copies the copy onto itself: nothing shows.
     Filled f(32);
