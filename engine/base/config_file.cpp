@@ -282,10 +282,12 @@ bool ReadValue(const XMLElement* e, CConfigValue& v) {
     return true;
 }
 
-// A settings file holds a few hundred values. Past this many tags (some two
-// million elements, a parsed tree of about 300 MB) a file is taken as damaged
-// there, so a hostile one cannot make the reader take gigabytes.
+// A settings file holds a few hundred values in a few kilobytes. Past either
+// budget (twice the largest file the benchmarks open) a file is taken as
+// damaged there, so that a hostile one takes at most about 1 GB to read
+// rather than gigabytes.
 constexpr size_t kMaxTags = size_t{1} << 21;
+constexpr uint64_t kMaxBytes = uint64_t{128} << 20;
 
 }  // namespace
 
@@ -296,9 +298,9 @@ bool CConfigFile::Open(const std::wstring& path) {
     // caller must be able to tell.
     if (::stat(unicode_to_utf8(path).c_str(), &st) != 0) return errno == ENOENT;
     CFileRead file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path, kMaxBytes)) return false;
     std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
-    bool ok = true;
+    bool ok = static_cast<uint64_t>(st.st_size) <= kMaxBytes;
     size_t tags = 0;
     for (size_t p = text.find('<'); p != std::string_view::npos; p = text.find('<', p + 1)) {
         if (++tags > kMaxTags) {

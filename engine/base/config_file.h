@@ -63,8 +63,8 @@ public:
     // readable, non-empty file (the tree is then unchanged), when some value
     // element could not be read (unknown type, a number that is not one), or
     // when the file was damaged, in which case everything readable before the
-    // damage is still merged. A file of more than some two million tags counts
-    // as damaged after them. Time and memory grow linearly with the file.
+    // damage is still merged. A file counts as damaged past 128 MiB or some two
+    // million tags. Time and memory grow linearly with the file.
     bool Open(const std::wstring& path);
     // Writes the whole tree to a temporary file beside the file path names (links
     // followed, so a linked config.xml stays a link) and renames it over that

@@ -388,7 +388,7 @@ void CFileRead::Replace(uint8_t* data, uint64_t size) {
     size_ = size;
 }
 
-bool CFileRead::Open(const std::wstring& path) {
+bool CFileRead::Open(const std::wstring& path, uint64_t maxSize) {
     if (path.empty()) return false;
     // Opened without blocking: a FIFO or a device in the file's place must be
     // refused, not waited on for ever.
@@ -397,8 +397,8 @@ bool CFileRead::Open(const std::wstring& path) {
     struct stat st;
     uint8_t* block = nullptr;
     uint64_t size = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        size = static_cast<uint64_t>(st.st_size);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && maxSize > 0) {
+        size = std::min(static_cast<uint64_t>(st.st_size), maxSize);
         block = static_cast<uint8_t*>(std::malloc(size));
     }
     // A file that delivers less than its size (cut short while we read, or an

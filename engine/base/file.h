@@ -134,8 +134,9 @@ public:
 
     // False when the path is missing, no regular file (a FIFO is refused at
     // once, never waited on), empty or unreadable, or the file delivers fewer
-    // bytes than its size.
-    bool Open(const std::wstring& path);
+    // bytes than its size. At most maxSize bytes are read: a longer file is
+    // cut there, so a hostile one cannot take all memory.
+    bool Open(const std::wstring& path, uint64_t maxSize = UINT64_MAX);
     bool OpenMem(const void* data, uint64_t size);
 
     const uint8_t* Data() const { return data_; }

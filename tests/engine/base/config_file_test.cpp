@@ -211,6 +211,27 @@ TEST_F(ConfigFileTest, CutOffFileKeepsWhatCameBeforeTheCut) {
     EXPECT_TRUE(none.FolderNames().empty());
 }
 
+// Opens path into store with 1 GiB of address space to spare beyond what the
+// process holds; false when that was not enough.
+bool OpenWithAGigabyteToSpare(CConfigFile& store, const std::wstring& path, bool& opened) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    struct rlimit old;
+    if (pages <= 0 || ::getrlimit(RLIMIT_AS, &old) != 0) return false;
+    struct rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < limited.rlim_cur) limited.rlim_cur = old.rlim_cur;
+    if (::setrlimit(RLIMIT_AS, &limited) != 0) return false;
+    bool enough = true;
+    try {
+        opened = store.Open(path);
+    } catch (const std::bad_alloc&) {
+        enough = false;
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    return enough;
+}
+
 TEST_F(ConfigFileTest, DeeplyNestedDamageIsSalvagedInBoundedMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit below";
@@ -223,24 +244,9 @@ TEST_F(ConfigFileTest, DeeplyNestedDamageIsSalvagedInBoundedMemory) {
     for (int i = 0; i < 100000; ++i) text += "<x>";
     WriteFile(text);
 
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    ASSERT_GT(pages, 0);
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
-    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < limited.rlim_cur) limited.rlim_cur = old.rlim_cur;
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
     CConfigFile store;
-    bool outOfMemory = false;
-    try {
-        store.Open(path_);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    ::setrlimit(RLIMIT_AS, &old);
-    ASSERT_FALSE(outOfMemory);
+    bool opened = false;
+    ASSERT_TRUE(OpenWithAGigabyteToSpare(store, path_, opened));
     int n = 0;
     EXPECT_TRUE(ConfigGetNum(store, "W", "A", n));
     EXPECT_EQ(n, 1);
@@ -538,30 +544,26 @@ TEST_F(ConfigFileTest, TagBudgetBoundsTheMemoryOfAHugeFile) {
     WriteFile(text);
     text = {};
 
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    ASSERT_GT(pages, 0);
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
-    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < limited.rlim_cur) limited.rlim_cur = old.rlim_cur;
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
     CConfigFile store;
-    bool outOfMemory = false;
     bool opened = true;
-    try {
-        opened = store.Open(path_);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    ::setrlimit(RLIMIT_AS, &old);
-    ASSERT_FALSE(outOfMemory);
+    ASSERT_TRUE(OpenWithAGigabyteToSpare(store, path_, opened));
     EXPECT_FALSE(opened);
     int n = 0;
     EXPECT_TRUE(ConfigGetNum(store, "W", "A", n));
     EXPECT_EQ(n, 1);
     EXPECT_EQ(store.FolderNames(), (std::vector<std::string>{"W", "x"}));
+}
+
+// Past 128 MiB a file counts as damaged and is not read further. (The file is
+// sparse: its zeros take no disk.)
+TEST_F(ConfigFileTest, ByteBudgetCutsAHugeFile) {
+    WriteFile(R"(<?xml version="1.0" encoding="UTF-8"?><Config><W><A type="num" value="1"/></W></Config>)");
+    ASSERT_EQ(::truncate((dir_ + "/config.xml").c_str(), off_t{200} << 20), 0);
+    CConfigFile store;
+    EXPECT_FALSE(store.Open(path_));
+    int n = 0;
+    EXPECT_TRUE(ConfigGetNum(store, "W", "A", n));
+    EXPECT_EQ(n, 1);
 }
 
 TEST(ConfigStore, GettersNeverConvertBetweenTypes) {

@@ -233,6 +233,10 @@ TEST_F(FileTest, WholeFileRead) {
     ASSERT_TRUE(r.Open(Path(L"full")));
     ASSERT_EQ(r.Size(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Data()), 3), std::string("x\0y", 3));
+    // A size limit cuts the file there.
+    ASSERT_TRUE(r.Open(Path(L"full"), 2));
+    ASSERT_EQ(r.Size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.Data()), 2), std::string("x\0", 2));
 }
 
 TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
