@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -198,26 +200,37 @@ int CreateBeside(const std::string& target, std::string* name) {
     return -1;
 }
 
+// True when text is all decimal digits (at least one); stores their value in
+// *value when asked (-1 when it overflows a long).
+bool Digits(std::string_view text, long* value = nullptr) {
+    long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || r.ptr != text.data() + text.size()) return false;
+    if (value) *value = r.ec == std::errc() ? v : -1;
+    return true;
+}
+
 // Removes the files that replacing writes of `name` in `dir` left when they
 // were killed before their rename: regular files named as CreateBeside names
-// them, `name.<digits>-<digits>.tmp`, so that a user's own files stay.
+// them, `name.<pid>-<n>.tmp`, whose process is gone (a save still running in
+// another process, or in this one, keeps its file). A user's own files stay.
 void RemoveLeftovers(const std::string& dir, std::string_view name) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     const int dfd = ::dirfd(d);
-    auto digits = [](std::string_view v) {
-        return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
     while (const dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
-        if (entry.size() <= name.size() + 1 || !entry.starts_with(name) || entry[name.size()] != '.' ||
-            !entry.ends_with(".tmp"))
+        const std::string_view entry = e->d_name;
+        if (entry.size() < name.size() + 8 || !entry.starts_with(name) || !entry.ends_with(".tmp")) continue;
+        const std::string_view middle = entry.substr(name.size(), entry.size() - name.size() - 4);
+        const size_t dash = middle.find('-');
+        long pid = 0;
+        if (middle[0] != '.' || dash == std::string_view::npos || !Digits(middle.substr(1, dash - 1), &pid) ||
+            !Digits(middle.substr(dash + 1)))
             continue;
-        entry = entry.substr(name.size() + 1, entry.size() - name.size() - 1 - 4);
-        const size_t dash = entry.find('-');
+        const bool gone = pid > 0 && pid != ::getpid() && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+                          errno == ESRCH;
         struct stat st;
-        if (dash != std::string_view::npos && digits(entry.substr(0, dash)) && digits(entry.substr(dash + 1)) &&
-            ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (gone && ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(dfd, e->d_name, 0);
     }
     ::closedir(d);

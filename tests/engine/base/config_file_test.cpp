@@ -520,16 +520,21 @@ TEST_F(ConfigFileTest, NextSaveRemovesWhatAKilledSaveLeft) {
     ASSERT_EQ(names().size(), 2u);  // the killed save's file is there
     EXPECT_EQ(ReadFile(), saved);   // and the saved file untouched
 
-    // Another leftover of the same shape goes too; what only looks alike stays.
-    std::ofstream(dir_ + "/config.xml.99-7.tmp") << "<Conf";
-    const char* keep[] = {"config.xml.backup", "config.xml.12.tmp", "config.xml.1-x.tmp", "config.xml.-3.tmp",
-                          "other.xml.12-3.tmp"};
-    for (const char* k : keep) std::ofstream(dir_ + "/" + k) << "mine";
-    ASSERT_EQ(::mkdir((dir_ + "/config.xml.1-2.tmp").c_str(), 0700), 0);
+    // Another leftover of a process that is gone goes too (no process has the
+    // largest pid). A save still running in a live process keeps its file, and
+    // what only looks alike stays.
+    std::ofstream(dir_ + "/config.xml.2147483647-7.tmp") << "<Conf";
+    const std::string running = "config.xml." + std::to_string(::getpid()) + "-99.tmp";
+    const std::string keep[] = {running, "config.xml.backup", "config.xml.12.tmp", "config.xml.1-x.tmp",
+                                "config.xml.-3.tmp", "other.xml.2147483647-3.tmp"};
+    for (const std::string& k : keep) std::ofstream(dir_ + "/" + k) << "mine";
+    ASSERT_EQ(::mkdir((dir_ + "/config.xml.2147483647-2.tmp").c_str(), 0700), 0);
     ASSERT_TRUE(store.Save(path_));
-    EXPECT_EQ(names(), (std::vector<std::string>{"config.xml", "config.xml.-3.tmp", "config.xml.1-2.tmp",
-                                                 "config.xml.1-x.tmp", "config.xml.12.tmp", "config.xml.backup",
-                                                 "other.xml.12-3.tmp"}));
+    std::vector<std::string> expected(std::begin(keep), std::end(keep));
+    expected.push_back("config.xml");
+    expected.push_back("config.xml.2147483647-2.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
 }
 
 // A hostile file of 12.5 million elements once took 1.6 GB; past the tag
