@@ -10,8 +10,9 @@
 // paints against and that cancelling restores.
 //
 // Bodies: engine.cpp (construction, copying, initialisation, the active
-// layer, tree queries), engine_cache.cpp (copy buffers and caches),
-// engine_geometry.cpp (whole-canvas changes).
+// layer, tree queries), engine_cache.cpp (copy buffers, caches, previews),
+// engine_pixel.cpp (what lies at a canvas point), engine_geometry.cpp
+// (whole-canvas changes).
 #pragma once
 
 #include <cstdint>
@@ -169,8 +170,44 @@ public:
     // store; the others are emptied. The brush's soft-edge images follow the
     // layer's size.
     void UpdateCopy();
+    // After an edit inside the rectangle (store coordinates): the store's
+    // tiles that meet it are copied again (the whole store when it is the
+    // whole store), and the brush's soft-edge images are emptied.
+    void UpdateCopy(int x, int y, int w, int h);
     // The selection's copy buffer becomes a copy of the active mask.
     void UpdateCopySelect();
+    // The pixels of the rectangle of the active mask copied again (the whole
+    // mask when it is the whole mask).
+    void UpdateCopySelect(int x, int y, int w, int h);
+    // Cancelling: the rectangle of the active layer's store, or of the
+    // active mask, is restored pixel for pixel from its copy buffer and its
+    // derived images rebuilt there. Nothing for null.
+    void UnsyncCopy(const NRECT* r);
+    void UnsyncCopySelect(const NRECT* r);
+    // The navigator's preview becomes w × h; the scaled canvas preview (and
+    // every vector layer's navigator image, redrawn) takes the smallest of
+    // 1/32, 1/16 … 1 of the canvas that is not narrower than w.
+    void ResizePreview(int w, int h);
+
+    // --- pixel queries ---
+
+    // The colour at a canvas point over opaque white, read straight from the
+    // layer stores without compositing: raster layers only, each by its own
+    // blend mode and opacity; folders, clipping and objects are not
+    // considered. Outside the canvas, the background (0 with the
+    // checkerboard) as it is.
+    TBpp32 PixelGetB(int x, int y) const;
+    // Appends to out, top layer first, every visible layer that shows a
+    // pixel at the canvas point (a clipping layer only where its base does);
+    // mask layers, layers of opacity 0 and, with skipDraft, draft layers are
+    // left out. Whether out holds anything.
+    bool PixelGetExist(int x, int y, bool skipDraft, std::vector<int>& out) const;
+    // image becomes dst's size, each pixel the PixelGetB colour of the
+    // matching point of src.
+    void GetOverlay3D(const NRECT& src, const NRECT& dst, CImage32& image) const;
+    // Blends src into dst by the blend mode's pixel rule onto destination
+    // alpha; pass-through and unknown modes leave dst as it is.
+    static void PixelSet(TLayerMode mode, TBpp32* dst, const TBpp32* src, uint8_t opacity);
 
     bool busy = false;         // a whole-canvas change or depth conversion is running: do not render
     int32_t layerScrollY = 0;  // the layer window's scroll position for this document
@@ -196,6 +233,9 @@ private:
     // The index of the folder holding layer i; −1 at the top level or when
     // the folder is missing.
     int ParentIndex(int i) const;
+    // Whether the layer's own pixel (materials aside) at the canvas point is
+    // painted; a vector layer draws row y of its objects to tell.
+    bool LayerShowsPixel(const CMangaLayer* layer, int x, int y) const;
     // Initialize with the image's size and depth, then its pixels into the
     // layer: a tiled image tile for tile, a linear one blitted.
     template <class Image>

@@ -1,8 +1,11 @@
-// The copy buffers of the active layer and selection, and the composite caches.
+// The copy buffers of the active layer and selection, the composite caches
+// and the preview sizes.
 #include <type_traits>
 
 #include "engine/document/engine.h"
 #include "engine/document/layer_store.h"
+#include "engine/image/blt.h"
+#include "engine/image/rect_blt.h"
 
 namespace neet {
 
@@ -41,9 +44,78 @@ void CMangaEngine::UpdateCopy() {
     density.ResizeGauss(layer->Width(), layer->Height());
 }
 
+void CMangaEngine::UpdateCopy(int x, int y, int w, int h) {
+    CMangaLayer* layer = ActiveLayer();
+    if (layer == nullptr) return;
+    const NRECT r(x, y, w, h);
+    WithKindStore(*layer, [&](auto& store, auto&) {
+        auto& copy = CopyBufferOf<std::remove_reference_t<decltype(store)>>(*this);
+        if (r.Same(store.Width(), store.Height()))
+            copy.Copy(store);
+        else
+            copy.Sync(store, &r);
+    });
+    density.ClearGauss();
+}
+
 void CMangaEngine::UpdateCopySelect() {
     copySelect.Clear();
     if (const CMangaSelect* s = ActiveSelect()) copySelect.Copy(s->mask);
+}
+
+void CMangaEngine::UpdateCopySelect(int x, int y, int w, int h) {
+    CMangaSelect* s = ActiveSelect();
+    if (s == nullptr) return;
+    if (NRECT(x, y, w, h).Same(s->mask.Width(), s->mask.Height())) {
+        copySelect.Copy(s->mask);
+        return;
+    }
+    CBltInfo<TBpp8> info;  // a plain copy at full opacity
+    BltRect(&info, &copySelect, x, y, &s->mask, x, y, w, h);
+}
+
+void CMangaEngine::UnsyncCopy(const NRECT* r) {
+    CMangaLayer* layer = ActiveLayer();
+    if (layer == nullptr || r == nullptr) return;
+    const bool restored = WithKindStore(*layer, [&](auto& store, auto&) {
+        using Store = std::remove_reference_t<decltype(store)>;
+        CBltInfo<typename Store::PixelType> info;  // a plain copy at full opacity
+        BltRect(&info, &store, r->x, r->y, &CopyBufferOf<Store>(*this), r->x, r->y, r->w, r->h);
+    });
+    if (restored) layer->OnUpdate(*r);
+}
+
+void CMangaEngine::UnsyncCopySelect(const NRECT* r) {
+    CMangaSelect* s = ActiveSelect();
+    if (s == nullptr || r == nullptr) return;
+    CBltInfo<TBpp8> info;
+    BltRect(&info, &s->mask, r->x, r->y, &copySelect, r->x, r->y, r->w, r->h);
+    s->OnUpdate(r);
+}
+
+void CMangaEngine::ResizePreview(int w, int h) {
+    preview->Resize(w, h);
+    // The smallest of 1/32 … 1 at which the whole canvas is at least as wide
+    // as the preview, so that the navigator never enlarges.
+    double s = 1.0 / 32;
+    if (w * 32.0 > width) {
+        s = 1.0;
+        for (double f : {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2}) {
+            if (f * width >= w) {
+                s = f;
+                break;
+            }
+        }
+    }
+    previewScale = s;
+    const int sw = static_cast<int>(width * s), sh = static_cast<int>(height * s);
+    previewScaled->Resize(sw, sh);
+    for (int i = 0; i < layers.Count(); ++i) {
+        CMangaLayer* layer = layers.Item(i);
+        if (!layer->IsVector()) continue;
+        layer->naviImage.Resize(sw, sh);
+        layer->UpdateNavi();
+    }
 }
 
 }  // namespace neet

@@ -1,10 +1,11 @@
-// Helpers of the document tests: small painted stores and a tile-for-tile
-// comparison of tiled images.
+// Helpers of the document tests: a document to stack layers in, small painted
+// stores and a tile-for-tile comparison of tiled images.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "engine/document/core.h"
+#include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/system_settings.h"
 #include "engine/image/image_tile.h"
@@ -29,6 +30,24 @@ struct TestDoc {
 
     neet::CMangaSystem system;
     neet::CMangaCore core{nullptr, &system};
+};
+
+// A document (10 × 10 until initialised) whose layers a test stacks itself.
+struct EngineDoc {
+    // A layer of the kind sized to the canvas, on top of the table.
+    neet::CMangaLayer* Add(neet::TLayerType kind, int id = 0, int parent = -1) {
+        neet::CMangaLayer* l = doc.layers.add(nullptr);
+        l->document = &doc;
+        l->kind = kind;
+        l->Initialize(doc.width, doc.height);
+        l->ResizeThumb();
+        l->id = id;
+        l->parentId = parent;
+        return l;
+    }
+
+    neet::CMangaSystem system;
+    neet::CMangaEngine doc{nullptr, &system};
 };
 
 // Fills the rectangle of a tiled image with one value.

@@ -19,22 +19,7 @@ using kvtest::FillRect;
 using kvtest::PaintFixture;
 using kvtest::SamePixels;
 
-struct Doc {
-    CMangaSystem system;
-    CMangaEngine doc{nullptr, &system};
-
-    // A layer of the kind sized to the canvas, on top of the table.
-    CMangaLayer* Add(TLayerType kind, int id = 0, int parent = -1) {
-        CMangaLayer* l = doc.layers.add(nullptr);
-        l->document = &doc;
-        l->kind = kind;
-        l->Initialize(doc.width, doc.height);
-        l->ResizeThumb();
-        l->id = id;
-        l->parentId = parent;
-        return l;
-    }
-};
+using Doc = kvtest::EngineDoc;
 
 // The pixel of a layer at a canvas position, through its offset.
 template <class Img>
