@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/numeric.h"
+#include "engine/base/shape.h"
 #include "engine/base/utility.h"
+#include "engine/image/blt.h"
+#include "engine/image/free_transform.h"
+#include "engine/image/polygon.h"
+#include "engine/image/rect_blt.h"
+#include "engine/image/texmap.h"
 
 namespace neet {
 
 namespace {
+
+using Point = CMangaLayerOverlayData::Point;
+using Level = CMipmapTile<CImage32, CImage32>;
 
 // A side scaled by f, halves away from zero, held inside the int range (and
 // a NaN at 0) so that the conversion cannot overflow; ForceResolution then
@@ -17,7 +27,117 @@ int ScaledSide(int side, double f) {
     return v > 0 ? static_cast<int>(std::min(v, double(kMaxCanvasSide) + 1)) : 0;
 }
 
+// A coordinate onto a whole pixel, halves away from zero; values from files
+// beyond the pixel range stop at its edge and NaN becomes 0.
+double RoundPixel(double v) { return std::round(ClampSat(v, kPixelLimit)); }
+
+bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+bool PlacementFinite(const CMangaLayerOverlayData& m) {
+    return Finite(m.x, m.y) && Finite(m.mulx, m.muly) && std::isfinite(m.rot);
+}
+
+// A point of the image's own frame (origin at its centre) as placed.
+Point Place(const CMangaLayerOverlayData& m, double px, double py) {
+    const double c = std::cos(m.rot), s = std::sin(m.rot);
+    const double sx = px * m.mulx, sy = py * m.muly;
+    return {sx * c - sy * s + m.x, sx * s + sy * c + m.y};
+}
+
+// The closed outline a material is picked by and a frame drawn along: the
+// four corners of an image or rectangle, the points of a polygon.
+std::vector<Point> Outline(const CMangaLayerOverlayData& m) {
+    if (m.kind == CMangaLayerOverlayData::KindFramePolygon) return m.points;
+    std::vector<Point> c(4);
+    m.GetCoordinate(c[0], c[1], c[2], c[3]);
+    return c;
+}
+
+// The sign rule for a convex outline (edges included): inside while every
+// edge sees the point on the same side.
+bool InsideConvex(const std::vector<Point>& p, double px, double py) {
+    const size_t n = p.size();
+    int side = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % n];
+        const double c = (b.x - a.x) * (py - b.y) - (b.y - a.y) * (px - b.x);
+        const int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+        if (s == 0) continue;
+        if (side != 0 && s != side) return false;
+        side = s;
+    }
+    return true;
+}
+
+// The crossing rule: a ray to the right crosses the outline an odd number of
+// times. Holds for concave outlines too.
+bool InsideCrossing(const std::vector<Point>& p, double px, double py) {
+    const size_t n = p.size();
+    if (n < 3) return false;
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point& a = p[i];
+        const Point& b = p[j];
+        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+// The texture record every material image is drawn with.
+CTexmapInfo ImageTexmap(int sampling) {
+    CTexmapInfo info;
+    info.color = TBpp32(0xFF000000u);
+    info.sampling = sampling;
+    info.opacity = 255;
+    return info;
+}
+
+// Maps the whole of src onto dst, centred on (cx, cy), turned and zoomed.
+void MapImage(Tile32& dst, Tile32& src, double cx, double cy, double rot, double zx, double zy, int sampling) {
+    CRotZoomTransform<Tile32, Tile32> t;
+    t.ofsX = cx;
+    t.ofsY = cy;
+    t.rot = rot;
+    t.zoomX = zx;
+    t.zoomY = zy;
+    t.flip = false;
+    CTexmapVertex corners;
+    t.Export(0, 0, src.Width(), src.Height(), corners);
+    const CTexmapInfo info = ImageTexmap(sampling);
+    TexmapOld<Tile32, Tile32>(&info, &dst, &src, nullptr, &corners);
+}
+
+void DrawImage(Tile32& dst, CMangaLayerOverlayData& m) {
+    const int w = m.image.Width(), h = m.image.Height();
+    if (w <= 0 || h <= 0 || !PlacementFinite(m)) return;
+    const int a = FloorSat(m.x), b = FloorSat(m.y);
+    if (m.IsNormal()) {
+        CBltInfo<TBpp32> info;
+        info.type = TBltType::NormalDA;
+        info.opacity = 255;
+        BltRect(&info, &dst, a - w / 2, b - h / 2, &m.image, 0, 0, w, h);
+        return;
+    }
+    const int level = CMangaLayerOverlay::ScaleLevel((m.mulx + m.muly) * 0.5);
+    Tile32* src = level == 0 ? &m.image : m.imageMipmap.Level(level);
+    if (src == nullptr) return;
+    const double f = std::ldexp(1.0, -level);
+    MapImage(dst, *src, a, b, m.rot, m.mulx / f, m.muly / f, 1);
+}
+
+// A frame is a band of its width inside its outline, as the program's other
+// panel frames are drawn.
+void DrawFrame(Tile32& dst, const CMangaLayerOverlayData& m) {
+    CShape2 band;
+    band.Frame(Outline(m), m.fw, true);
+    CPolygonInfo info;
+    FillPolygon(&info, &dst, band.rings, m.color, 255);
+}
+
 }  // namespace
+
+// ---- one material -------------------------------------------------------------
 
 CMangaLayerOverlayData::CMangaLayerOverlayData() {
     imageMipmap.SetBase(&image);
@@ -34,15 +154,203 @@ void CMangaLayerOverlayData::Copy(const CMangaLayerOverlayData* src) {
 
 int64_t CMangaLayerOverlayData::Size() const {
     int64_t bytes = image.AllocatedBytes();
-    for (int k = 1; k <= CMipmapTile<CImage32, CImage32>::kLevels; ++k) {
+    for (int k = 1; k <= Level::kLevels; ++k) {
         if (const Tile32* level = imageMipmap.Level(k)) bytes += level->AllocatedBytes();
     }
     return bytes;
 }
 
+int CMangaLayerOverlayData::GetCoordinate(Point& p0, Point& p1, Point& p2, Point& p3) const {
+    if (kind == KindImage) {
+        const double hw = image.Width() * 0.5, hh = image.Height() * 0.5;
+        p0 = Place(*this, -hw, -hh);
+        p1 = Place(*this, hw, -hh);
+        p2 = Place(*this, hw, hh);
+        p3 = Place(*this, -hw, hh);
+    } else if (kind == KindFrameRect) {
+        p0 = {x0, y0};
+        p1 = {x1, y0};
+        p2 = {x1, y1};
+        p3 = {x0, y1};
+    } else {
+        p0 = p1 = p2 = p3 = Point();
+    }
+    return kind;
+}
+
+std::vector<Point> CMangaLayerOverlayData::GetCoordinate8() const {
+    if (kind == KindImage) {
+        const double hw = image.Width() * 0.5, hh = image.Height() * 0.5;
+        return {Place(*this, -hw, -hh), Place(*this, 0, -hh), Place(*this, hw, -hh), Place(*this, hw, 0),
+                Place(*this, hw, hh),   Place(*this, 0, hh),  Place(*this, -hw, hh), Place(*this, -hw, 0)};
+    }
+    if (kind == KindFrameRect) {
+        const double mx = (x0 + x1) * 0.5, my = (y0 + y1) * 0.5;
+        return {{x0, y0}, {mx, y0}, {x1, y0}, {x1, my}, {x1, y1}, {mx, y1}, {x0, y1}, {x0, my}};
+    }
+    return {};
+}
+
+Point CMangaLayerOverlayData::GetCenterCoordinate() const {
+    const std::vector<Point> p = Outline(*this);
+    Point sum;
+    for (const Point& q : p) sum += q;
+    return p.empty() ? Point() : sum / static_cast<double>(p.size());
+}
+
+Point CMangaLayerOverlayData::GetBottomCoordinate() const {
+    const std::vector<Point> p = Outline(*this);
+    Point bottom;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (i == 0 || p[i].y > bottom.y) bottom = p[i];
+    }
+    return bottom;
+}
+
+void CMangaLayerOverlayData::GetMul(double px, double py, double* mx, double* my) const {
+    const double hw = image.Width() * 0.5, hh = image.Height() * 0.5;
+    if (mx != nullptr) *mx = hw > 0 ? std::fabs(px - x) / hw : mulx;
+    if (my != nullptr) *my = hh > 0 ? std::fabs(py - y) / hh : muly;
+}
+
+TBpp32 CMangaLayerOverlayData::GetPixel(double px, double py) const {
+    if (kind != KindImage) return TBpp32(0u);
+    const int w = image.Width(), h = image.Height();
+    const double dx = px - x, dy = py - y;
+    const double c = std::cos(rot), s = std::sin(rot);
+    const double u = (dx * c + dy * s) / mulx;
+    const double v = (-dx * s + dy * c) / muly;
+    // Compared as doubles first: a placement from a file may put the point
+    // anywhere, and only a column and row on the image become ints.
+    const double col = w / 2 + std::trunc(u), row = h / 2 + std::trunc(v);
+    if (!(col >= 0 && col < w && row >= 0 && row < h)) return TBpp32(0u);
+    return image.PixelGet(static_cast<int>(col), static_cast<int>(row));
+}
+
+bool CMangaLayerOverlayData::IsInside(double px, double py) const {
+    if (kind == KindFramePolygon) return InsideCrossing(points, px, py);
+    return InsideConvex(Outline(*this), px, py);
+}
+
+void CMangaLayerOverlayData::Align() {
+    if (kind == KindFrameRect) {
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        x0 = RoundPixel(x0);
+        y0 = RoundPixel(y0);
+        x1 = RoundPixel(x1);
+        y1 = RoundPixel(y1);
+    } else if (kind == KindFramePolygon) {
+        for (Point& p : points) p = {RoundPixel(p.x), RoundPixel(p.y)};
+    }
+}
+
+void CMangaLayerOverlayData::SetImagePos(double x_, double y_, double mulx_, double muly_, double rot_) {
+    x = x_;
+    y = y_;
+    mulx = mulx_;
+    muly = muly_;
+    rot = rot_;
+}
+
+void CMangaLayerOverlayData::SetFrameRectPos(double x0_, double y0_, double x1_, double y1_, int fw_) {
+    x0 = x0_;
+    y0 = y0_;
+    x1 = x1_;
+    y1 = y1_;
+    fw = fw_;
+}
+
+void CMangaLayerOverlayData::SetFramePolyPos(const std::vector<Point>& points_, int fw_) {
+    points = points_;
+    fw = fw_;
+}
+
+// ---- the list and its image ---------------------------------------------------
+
 CMangaLayerOverlay::CMangaLayerOverlay() {
     overlayMipmap.SetBase(&overlay);
     overlayMipmap.Resize();
+}
+
+int CMangaLayerOverlay::ScaleLevel(double s) {
+    if (s > 0.5) return 0;
+    double lower = 0.25;  // 0.5^(i + 1)
+    for (int i = 1; i < Level::kLevels; ++i, lower *= 0.5) {
+        if (s > lower) return i;
+    }
+    return Level::kLevels;
+}
+
+CMangaLayerOverlayData* CMangaLayerOverlay::Insert(int index, const CMangaLayerOverlayProp& prop, int32_t kind) {
+    // A full list is left alone, its marks included.
+    if (!CanAddMaterial()) return nullptr;
+    CMangaLayerOverlayData* m = list.add(index);
+    if (m == nullptr) return nullptr;
+    static_cast<CMangaLayerOverlayProp&>(*m) = prop;
+    m->kind = kind;
+    return m;
+}
+
+void CMangaLayerOverlay::FinishImage(CMangaLayerOverlayData* m, bool redraw) {
+    m->imageMipmap.Resize();
+    m->imageMipmap.Update();
+    if (redraw) Update();
+}
+
+bool CMangaLayerOverlay::AddImg(int index, const CImage32& image, const CMangaLayerOverlayProp& prop, bool redraw) {
+    CMangaLayerOverlayData* m = Insert(index, prop, CMangaLayerOverlayData::KindImage);
+    if (m == nullptr) return false;
+    m->image.Copy(image);
+    FinishImage(m, redraw);
+    return true;
+}
+
+bool CMangaLayerOverlay::AddImg(const Tile32& image, const CMangaLayerOverlayProp& prop, bool redraw) {
+    CMangaLayerOverlayData* m = Insert(-1, prop, CMangaLayerOverlayData::KindImage);
+    if (m == nullptr) return false;
+    m->image.Copy(image);
+    FinishImage(m, redraw);
+    return true;
+}
+
+bool CMangaLayerOverlay::AddFrame(int index, const CMangaLayerOverlayProp& prop, bool rectangle, bool redraw) {
+    const int32_t kind = rectangle ? CMangaLayerOverlayData::KindFrameRect : CMangaLayerOverlayData::KindFramePolygon;
+    if (Insert(index, prop, kind) == nullptr) return false;
+    if (redraw) Update();
+    return true;
+}
+
+bool CMangaLayerOverlay::Update() {
+    overlay.Clear();
+    for (int i = 0; i < list.Count(); ++i) {
+        CMangaLayerOverlayData* m = list.Item(i);
+        if (m->kind == CMangaLayerOverlayData::KindImage)
+            DrawImage(overlay, *m);
+        else
+            DrawFrame(overlay, *m);
+    }
+    return overlayMipmap.Update();
+}
+
+bool CMangaLayerOverlay::UpdateMoving(double zoom) {
+    const int level = ScaleLevel(zoom);
+    Tile32* dst = level == 0 ? &overlay : overlayMipmap.Level(level);
+    if (dst == nullptr) return false;
+    const double c = std::ldexp(1.0, -level);
+    dst->Clear();
+    for (int i = 0; i < list.Count(); ++i) {
+        CMangaLayerOverlayData* m = list.Item(i);
+        if (m->kind != CMangaLayerOverlayData::KindImage || !PlacementFinite(*m)) continue;
+        if (m->image.Width() <= 0 || m->image.Height() <= 0) continue;
+        MapImage(*dst, m->image, TruncSat(m->x * c), TruncSat(m->y * c), m->rot, m->mulx * c, m->muly * c, 0);
+    }
+    return level >= Level::kLevels || overlayMipmap.Update(level);
+}
+
+void CMangaLayerOverlay::Clear() {
+    list.clear();
+    Update();
 }
 
 bool CMangaLayerOverlay::ExistsFrame() const {
@@ -50,6 +358,40 @@ bool CMangaLayerOverlay::ExistsFrame() const {
         if (list.Item(i)->IsFrame()) return true;
     }
     return false;
+}
+
+bool CMangaLayerOverlay::CanResetMul() const {
+    const CMangaLayerOverlayData* m = list.Item(list.Current());
+    return m != nullptr && (m->mulx != 1.0 || m->muly != 1.0);
+}
+
+bool CMangaLayerOverlay::CanResetRot() const {
+    const CMangaLayerOverlayData* m = list.Item(list.Current());
+    return m != nullptr && m->rot != 0.0;
+}
+
+bool CMangaLayerOverlay::IsInside(double px, double py, int* index) const {
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        if (list.Item(i)->IsInside(px, py)) {
+            if (index != nullptr) *index = i;
+            return true;
+        }
+    }
+    if (index != nullptr) *index = -1;
+    return false;
+}
+
+TBpp32 CMangaLayerOverlay::GetPixel(double px, double py, int* index) const {
+    TBpp32 c(0u);
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        c = list.Item(i)->GetPixel(px, py);
+        if (c.a != 0) {
+            if (index != nullptr) *index = i;
+            return c;
+        }
+    }
+    if (index != nullptr) *index = -1;
+    return c;
 }
 
 void CMangaLayerOverlay::Resize(int w, int h) {
@@ -89,15 +431,56 @@ void CMangaLayerOverlay::Resolution(double fx, double fy) {
     Update();
 }
 
-// Not built yet: they change nothing.
-void CMangaLayerOverlay::Update() {}
-TBpp32 CMangaLayerOverlay::GetPixel(int, int, int* index) const {
-    if (index != nullptr) *index = -1;
-    return TBpp32(0u);
+void CMangaLayerOverlay::MoveMaterials(int dx, int dy) {
+    for (int i = 0; i < list.Count(); ++i) {
+        CMangaLayerOverlayData* m = list.Item(i);
+        m->x += dx;
+        m->y += dy;
+        m->x0 += dx;
+        m->y0 += dy;
+        m->x1 += dx;
+        m->y1 += dy;
+        for (Point& p : m->points) p += Point(dx, dy);
+    }
 }
-void CMangaLayerOverlay::Convert1bpp() {}
-void CMangaLayerOverlay::Convert8bpp() {}
-void CMangaLayerOverlay::MoveMaterials(int, int) {}
-void CMangaLayerOverlay::ScaleMaterials(double, double) {}
+
+void CMangaLayerOverlay::ScaleMaterials(double fx, double fy) {
+    // The canvas refuses such factors; the placements would only be lost.
+    if (!(std::isfinite(fx) && std::isfinite(fy) && fx > 0 && fy > 0)) return;
+    for (int i = 0; i < list.Count(); ++i) {
+        CMangaLayerOverlayData* m = list.Item(i);
+        m->x *= fx;
+        m->y *= fy;
+        m->mulx *= fx;
+        m->muly *= fy;
+        m->x0 *= fx;
+        m->y0 *= fy;
+        m->x1 *= fx;
+        m->y1 *= fy;
+        for (Point& p : m->points) p = {p.x * fx, p.y * fy};
+    }
+}
+
+void CMangaLayerOverlay::ConvertGrey() {
+    const auto grey = [](TBpp32 c) {
+        c.r = c.g = c.b = static_cast<uint8_t>(ARGB2Y(c));
+        return c;
+    };
+    for (int i = 0; i < list.Count(); ++i) {
+        CMangaLayerOverlayData* m = list.Item(i);
+        if (m->kind != CMangaLayerOverlayData::KindImage) continue;
+        Tile32& img = m->image;
+        // A flat tile turns grey as a flat tile: the same pixels, no memory.
+        for (int row = 0; row < img.Rows(); ++row) {
+            for (int col = 0; col < img.Cols(); ++col) {
+                if (CImage32* t = img.Tile(col, row))
+                    t->Filter(FILTER_GREY, TBpp32(0u));
+                else
+                    img.SetTileColor(col, row, grey(img.TileColor(col, row)));
+            }
+        }
+        m->imageMipmap.Update();
+    }
+}
 
 }  // namespace neet
