@@ -1,6 +1,7 @@
 #include "engine/document/layer_overlay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/base/numeric.h"
@@ -11,6 +12,7 @@
 #include "engine/image/polygon.h"
 #include "engine/image/rect_blt.h"
 #include "engine/image/texmap.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -62,6 +64,7 @@ bool InsideConvex(const std::vector<Point>& p, double px, double py) {
         const Point& a = p[i];
         const Point& b = p[(i + 1) % n];
         const double c = (b.x - a.x) * (py - b.y) - (b.y - a.y) * (px - b.x);
+        if (std::isnan(c)) return false;  // a placement that is not a number holds nothing
         const int s = c > 0 ? 1 : c < 0 ? -1 : 0;
         if (s == 0) continue;
         if (side != 0 && s != side) return false;
@@ -84,46 +87,111 @@ bool InsideCrossing(const std::vector<Point>& p, double px, double py) {
     return inside;
 }
 
-// The texture record every material image is drawn with.
-CTexmapInfo ImageTexmap(int sampling) {
-    CTexmapInfo info;
-    info.color = TBpp32(0xFF000000u);
-    info.sampling = sampling;
-    info.opacity = 255;
-    return info;
+// One image material as drawn into a tiled image: blended as it is at a
+// whole-pixel position, or mapped through the corners of its placement.
+// Drawing is split into bands of rows, so that the tile rows of the
+// destination can be drawn by separate workers.
+struct ImageDraw {
+    Tile32* src = nullptr;
+    bool blit = false;
+    int x = 0;  // blit: the top-left corner on the destination
+    int y = 0;
+    CTexmapVertex corners;  // mapped: the placement's corners
+    int sampling = 0;
+    int top = 0;  // the destination rows it can reach
+    int bottom = -1;
+
+    // Blended at (x, y) without resampling.
+    static ImageDraw Blit(Tile32& src, int x, int y) {
+        ImageDraw d;
+        d.src = &src;
+        d.blit = true;
+        d.x = x;
+        d.y = y;
+        d.top = y;
+        d.bottom = y + src.Height() - 1;  // positions are saturated at 2^30
+        return d;
+    }
+
+    // The whole of src centred on (cx, cy), turned and zoomed.
+    static ImageDraw Map(Tile32& src, double cx, double cy, double rot, double zx, double zy, int sampling) {
+        ImageDraw d;
+        d.src = &src;
+        d.sampling = sampling;
+        CRotZoomTransform<Tile32, Tile32> t;
+        t.ofsX = cx;
+        t.ofsY = cy;
+        t.rot = rot;
+        t.zoomX = zx;
+        t.zoomY = zy;
+        t.flip = false;
+        t.Export(0, 0, src.Width(), src.Height(), d.corners);
+        double ymin = d.corners.Vertex(0)->y, ymax = ymin;
+        for (int i = 1; i < d.corners.Num(); ++i) {
+            ymin = std::min(ymin, d.corners.Vertex(i)->y);
+            ymax = std::max(ymax, d.corners.Vertex(i)->y);
+        }
+        d.top = FloorSat(ymin);
+        d.bottom = CeilSat(ymax);
+        return d;
+    }
+
+    // The rows first … last of the drawing, through row cache `slot`.
+    void Rows(Tile32& dst, int first, int last, int slot) const {
+        if (bottom < first || top > last) return;
+        if (blit) {
+            const int y0 = std::max(first, y), y1 = std::min(last, bottom);
+            CBltInfo<TBpp32> info;
+            info.type = TBltType::NormalDA;
+            info.opacity = 255;
+            info.cacheIndex = slot;
+            BltRect(&info, &dst, x, y0, src, 0, y0 - y, src->Width(), y1 - y0 + 1);
+            return;
+        }
+        CTexmapInfo info;
+        info.color = TBpp32(0xFF000000u);
+        info.sampling = sampling;
+        info.opacity = 255;
+        CTexmapVertex own = corners;
+        TexmapOldRows<Tile32, Tile32>(&info, &dst, src, nullptr, &own, first, last);
+    }
+};
+
+// Draws the images in order, one job per tile row of dst; each job draws its
+// rows of every image, so later images still cover earlier ones.
+void DrawImages(Tile32& dst, const std::vector<ImageDraw>& draws) {
+    if (draws.empty() || dst.Rows() <= 0) return;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (const ImageDraw& d : draws) {
+        top = std::min(top, d.top);
+        bottom = std::max(bottom, d.bottom);
+    }
+    const int first = std::max(top, 0) >> kTileShift;
+    const int last = std::min(bottom, dst.Height() - 1) >> kTileShift;
+    if (bottom < 0 || first > last) return;
+    RunTileRows(first, last, [&](int row, int slot) {
+        const int y = row << kTileShift;
+        for (const ImageDraw& d : draws) d.Rows(dst, y, y + kTileEdge - 1, slot);
+    });
 }
 
-// Maps the whole of src onto dst, centred on (cx, cy), turned and zoomed.
-void MapImage(Tile32& dst, Tile32& src, double cx, double cy, double rot, double zx, double zy, int sampling) {
-    CRotZoomTransform<Tile32, Tile32> t;
-    t.ofsX = cx;
-    t.ofsY = cy;
-    t.rot = rot;
-    t.zoomX = zx;
-    t.zoomY = zy;
-    t.flip = false;
-    CTexmapVertex corners;
-    t.Export(0, 0, src.Width(), src.Height(), corners);
-    const CTexmapInfo info = ImageTexmap(sampling);
-    TexmapOld<Tile32, Tile32>(&info, &dst, &src, nullptr, &corners);
-}
-
-void DrawImage(Tile32& dst, CMangaLayerOverlayData& m) {
+// How Update draws an image material: unscaled and unturned, blended at the
+// floor of its centre less half its size; otherwise mapped from the level of
+// its mean scale, bilinear. False when there is nothing to draw.
+bool PlanImage(CMangaLayerOverlayData& m, ImageDraw* out) {
     const int w = m.image.Width(), h = m.image.Height();
-    if (w <= 0 || h <= 0 || !PlacementFinite(m)) return;
+    if (w <= 0 || h <= 0 || !PlacementFinite(m)) return false;
     const int a = FloorSat(m.x), b = FloorSat(m.y);
     if (m.IsNormal()) {
-        CBltInfo<TBpp32> info;
-        info.type = TBltType::NormalDA;
-        info.opacity = 255;
-        BltRect(&info, &dst, a - w / 2, b - h / 2, &m.image, 0, 0, w, h);
-        return;
+        *out = ImageDraw::Blit(m.image, a - w / 2, b - h / 2);
+        return true;
     }
     const int level = CMangaLayerOverlay::ScaleLevel((m.mulx + m.muly) * 0.5);
     Tile32* src = level == 0 ? &m.image : m.imageMipmap.Level(level);
-    if (src == nullptr) return;
+    if (src == nullptr) return false;
     const double f = std::ldexp(1.0, -level);
-    MapImage(dst, *src, a, b, m.rot, m.mulx / f, m.muly / f, 1);
+    *out = ImageDraw::Map(*src, a, b, m.rot, m.mulx / f, m.muly / f, 1);
+    return true;
 }
 
 // A frame is a band of its width inside its outline, as the program's other
@@ -323,14 +391,24 @@ bool CMangaLayerOverlay::AddFrame(int index, const CMangaLayerOverlayProp& prop,
 
 bool CMangaLayerOverlay::Update() {
     overlay.Clear();
+    // Runs of images are drawn on the tile-row fan-out; a frame between them
+    // waits for the images below it.
+    std::vector<ImageDraw> run;
     for (int i = 0; i < list.Count(); ++i) {
         CMangaLayerOverlayData* m = list.Item(i);
-        if (m->kind == CMangaLayerOverlayData::KindImage)
-            DrawImage(overlay, *m);
-        else
-            DrawFrame(overlay, *m);
+        if (m->kind == CMangaLayerOverlayData::KindImage) {
+            ImageDraw d;
+            if (PlanImage(*m, &d)) run.push_back(d);
+            continue;
+        }
+        DrawImages(overlay, run);
+        run.clear();
+        DrawFrame(overlay, *m);
     }
-    return overlayMipmap.Update();
+    DrawImages(overlay, run);
+    overlayMipmap.Clear();
+    UpdateMipmapFast(&overlayMipmap, 0, 0, overlay.Width(), overlay.Height());
+    return true;
 }
 
 bool CMangaLayerOverlay::UpdateMoving(double zoom) {
@@ -339,12 +417,15 @@ bool CMangaLayerOverlay::UpdateMoving(double zoom) {
     if (dst == nullptr) return false;
     const double c = std::ldexp(1.0, -level);
     dst->Clear();
+    std::vector<ImageDraw> draws;
     for (int i = 0; i < list.Count(); ++i) {
         CMangaLayerOverlayData* m = list.Item(i);
         if (m->kind != CMangaLayerOverlayData::KindImage || !PlacementFinite(*m)) continue;
         if (m->image.Width() <= 0 || m->image.Height() <= 0) continue;
-        MapImage(*dst, m->image, TruncSat(m->x * c), TruncSat(m->y * c), m->rot, m->mulx * c, m->muly * c, 0);
+        draws.push_back(
+            ImageDraw::Map(m->image, TruncSat(m->x * c), TruncSat(m->y * c), m->rot, m->mulx * c, m->muly * c, 0));
     }
+    DrawImages(*dst, draws);
     return level >= Level::kLevels || overlayMipmap.Update(level);
 }
 

@@ -127,7 +127,8 @@ public:
     }
 
     // Redraws the overlay from every material in list order (later over
-    // earlier) and rebuilds its ten levels; the result of that rebuild.
+    // earlier) and rebuilds its ten levels; true once done. Runs of images
+    // are drawn one tile row per worker.
     bool Update();
     // The fast redraw while materials are dragged at a view zoom: only the
     // level the view shows and the next coarser one, images only, nearest

@@ -120,4 +120,7 @@ KV_TEXMAP(TexmapOld, Tile8, Tile8)
 KV_TEXMAP(TexmapOld, Tile1, Tile1)
 #undef KV_TEXMAP
 
+template bool TexmapOldRows<Tile32, Tile32, TTexmapMask>(const CTexmapInfo*, Tile32*, Tile32*, TTexmapMask*,
+                                                         CTexmapVertex*, int, int);
+
 }  // namespace neet

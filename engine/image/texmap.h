@@ -140,5 +140,12 @@ template <class D, class S, class M = TTexmapMask>
 bool Texmap(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* mask, CTexmapVertex* corners);
 template <class D, class S, class M = TTexmapMask>
 bool TexmapOld(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* mask, CTexmapVertex* corners);
+// TexmapOld drawing only the destination rows firstRow … lastRow (both
+// included): exactly the pixels the whole call draws there. Workers that
+// each take whole tile rows of one tiled destination can so share one
+// texture. Instance: 32-bit tiles from 32-bit tiles.
+template <class D, class S, class M = TTexmapMask>
+bool TexmapOldRows(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* mask, CTexmapVertex* corners,
+                   int firstRow, int lastRow);
 
 }  // namespace neet

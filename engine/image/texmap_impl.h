@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -141,8 +142,10 @@ typename S::PixelType Sample(const CTexmapInfo* info, const S* tex, int64_t u, i
 }
 
 // The common scan converter; kExact selects Texmap's pixel-centre rules.
+// Only the destination rows firstRow … lastRow are drawn.
 template <bool kExact, class D, class S, class M>
-bool Scan(const CTexmapInfo* info, D* dst, const S* tex, const M* mask, CTexmapVertex* corners) {
+bool Scan(const CTexmapInfo* info, D* dst, const S* tex, const M* mask, CTexmapVertex* corners, int firstRow = 0,
+          int lastRow = INT_MAX) {
     if (corners == nullptr) return false;
     const int n = corners->Num();
     if (n < 3 || info == nullptr || dst == nullptr || tex == nullptr) return false;
@@ -159,9 +162,11 @@ bool Scan(const CTexmapInfo* info, D* dst, const S* tex, const M* mask, CTexmapV
         if (y > ymax) ymax = y;
         sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
     }
-    // Rows from the truncated extremes, each kept on the image.
-    const int rowFirst = std::clamp(TruncSat(ymin), 0, H - 1);
-    const int rowLast = std::clamp(TruncSat(ymax), 0, H - 1);
+    // Rows from the truncated extremes, each kept on the image and the band.
+    const int bandFirst = std::max(firstRow, 0), bandLast = std::min(lastRow, H - 1);
+    if (bandFirst > bandLast || TruncSat(ymax) < bandFirst || TruncSat(ymin) > bandLast) return true;
+    const int rowFirst = std::clamp(TruncSat(ymin), bandFirst, bandLast);
+    const int rowLast = std::clamp(TruncSat(ymax), bandFirst, bandLast);
 
     const bool filtered = info->sampling == 1 || info->sampling == 2;
     const bool wrap = kExact && info->wrap && info->sampling != 2;
@@ -253,6 +258,13 @@ bool Texmap(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* ma
 template <class D, class S, class M>
 bool TexmapOld(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* mask, CTexmapVertex* corners) {
     return texmap_detail::Scan<false>(info, dst, static_cast<const S*>(tex), static_cast<const M*>(mask), corners);
+}
+
+template <class D, class S, class M>
+bool TexmapOldRows(const CTexmapInfo* info, D* dst, S* tex, std::type_identity_t<M>* mask, CTexmapVertex* corners,
+                   int firstRow, int lastRow) {
+    return texmap_detail::Scan<false>(info, dst, static_cast<const S*>(tex), static_cast<const M*>(mask), corners,
+                                      firstRow, lastRow);
 }
 
 }  // namespace neet

@@ -162,6 +162,9 @@ TEST(CMangaLayerOverlayData, IsInside) {
     u.SetFramePolyPos(kU, 1);
     two.kind = Data::KindFramePolygon;
     two.SetFramePolyPos({{0, 0}, {30, 30}}, 1);
+    Data lost;  // a placement from a file that is not a number
+    lost.image.Resize(10, 10);
+    lost.SetImagePos(std::nan(""), 0, 1, 1, 0);
     struct Case {
         const Data* m;
         double px, py;
@@ -183,6 +186,7 @@ TEST(CMangaLayerOverlayData, IsInside) {
         {&u, 35, 5, false},
         {&two, 15, 15, false},
         {&two, 0, 0, false},
+        {&lost, 0, 0, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.m->IsInside(c.px, c.py), c.inside) << c.px << "," << c.py;
 }
@@ -293,6 +297,31 @@ TEST(CMangaLayerOverlay, UnscaledImagesAreBlendedAsABlitWould) {
     }
     ASSERT_TRUE(o.Update());
     EXPECT_TRUE(SamePixels(o.overlay, want));
+}
+
+// A redraw starts from nothing: a material moved away leaves nothing behind
+// in the overlay or its levels, which match a pyramid built afresh.
+TEST(CMangaLayerOverlay, UpdateRedrawsTheOverlayAndItsLevelsFromScratch) {
+    CMangaLayerOverlay o;
+    o.Resize(700, 500);
+    CImage32 img;
+    PositionImage(img, 150, 100);
+    ASSERT_TRUE(o.AddImg(img, Placed(200, 150, 1.2, 0.8, 0.2), false));
+    ASSERT_TRUE(o.AddFrame(FrameRect(20, 20, 300, 260, 4, kRed), true, true));
+    o.list.Item(0)->x = 520;
+    o.list.Item(0)->y = 380;
+    o.list.Item(1)->SetFrameRectPos(400, 300, 690, 490, 4);
+    ASSERT_TRUE(o.Update());
+    EXPECT_EQ(o.overlay.PixelGet(200, 150).value, 0u);
+    EXPECT_EQ(o.overlay.PixelGet(20, 100).value, 0u);
+    EXPECT_NE(o.overlay.PixelGet(520, 380).value, 0u);
+    Tile32 base;
+    base.Copy(o.overlay);
+    CMipmapTile<CImage32, CImage32> fresh;
+    fresh.SetBase(&base);
+    fresh.Resize();
+    UpdateMipmapFast(&fresh, 0, 0, base.Width(), base.Height());
+    for (int k = 1; k <= 10; ++k) EXPECT_TRUE(SamePixels(*o.overlayMipmap.Level(k), *fresh.Level(k))) << "level " << k;
 }
 
 // An image scaled down is drawn from the level of its mean scale: a

@@ -328,5 +328,47 @@ TEST(Texmap, FarTexturePositionsDoNotWrapIntoTheTexture) {
     }
 }
 
+// Drawn band by band (bands of tile rows, ragged, reaching past the image, or
+// missing the quad), a turned, scaled texture gives exactly the pixels of one
+// whole call.
+TEST(Texmap, OldMapperByRowBandsDrawsWhatTheWholeCallDraws) {
+    Tile32 tex;
+    ASSERT_TRUE(tex.Resize(150, 90));
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 150; ++x)
+            tex.TileAlloc(x >> kTileShift, y >> kTileShift)
+                ->PixelSet(x & kTileMask, y & kTileMask, TBpp32(((x * 7u + y) & 0xFFu) << 24 | (x * 0x0103u + y)));
+    CTexmapVertex q;
+    q.Add(40.3, -20.5, 0, 0);
+    q.Add(300.8, 60.2, 150, 0);
+    q.Add(250.1, 330.7, 150, 90);
+    q.Add(-10.6, 250.4, 0, 90);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> bands;
+    } const cases[] = {
+        {"tile rows", {{0, 127}, {128, 255}, {256, 383}}},
+        {"ragged", {{-50, 3}, {4, 4}, {5, 200}, {201, 1000}}},
+        {"missing and reversed bands draw nothing", {{-9, -1}, {384, 900}, {50, 10}, {0, 383}}},
+    };
+    for (const Case& c : cases) {
+        for (int sampling : {0, 1}) {
+            CTexmapInfo info;
+            info.sampling = sampling;
+            Tile32 whole, banded;
+            ASSERT_TRUE(whole.Resize(300, 300));
+            ASSERT_TRUE(banded.Resize(300, 300));
+            CTexmapVertex a = q, b = q;
+            ASSERT_TRUE(TexmapOld<Tile32>(&info, &whole, &tex, nullptr, &a));
+            for (auto [first, last] : c.bands)
+                ASSERT_TRUE(TexmapOldRows<Tile32>(&info, &banded, &tex, nullptr, &b, first, last)) << c.name;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 300; ++x)
+                    ASSERT_EQ(banded.PixelGet(x, y).value, whole.PixelGet(x, y).value)
+                        << c.name << " sampling " << sampling << " at " << x << ", " << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace neet
