@@ -39,7 +39,7 @@ const char* SkipPlus(const char* first, const char* last) {
 
 // The whole text as one number, or false with the result untouched.
 template <class T>
-bool ParseWhole(const std::string& text, T& result) {
+bool ParseWhole(std::string_view text, T& result) {
     const char* last = text.data() + text.size();
     const char* first = SkipPlus(text.data(), last);
     T v{};
@@ -187,9 +187,9 @@ bool ToBool(const std::string& text, bool defaultValue) {
     return defaultValue;
 }
 
-bool StringToInt(const std::string& text, int& result) { return ParseWhole(text, result); }
+bool StringToInt(std::string_view text, int& result) { return ParseWhole(text, result); }
 
-bool StringToDouble(const std::string& text, double& result) { return ParseWhole(text, result); }
+bool StringToDouble(std::string_view text, double& result) { return ParseWhole(text, result); }
 
 // --- hexadecimal -------------------------------------------------------------------
 

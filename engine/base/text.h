@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace neet {
@@ -50,8 +51,8 @@ bool ToBool(const std::string& text, bool defaultValue);
 // Whole-text number parsing for values read from files and typed by the user:
 // an optional sign, then the number, nothing else (no spaces). On failure the
 // result is left as it was and false is returned.
-bool StringToInt(const std::string& text, int& result);
-bool StringToDouble(const std::string& text, double& result);
+bool StringToInt(std::string_view text, int& result);
+bool StringToDouble(std::string_view text, double& result);
 
 // --- hexadecimal ---
 std::string IntToHexStr(uint8_t value);
