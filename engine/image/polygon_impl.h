@@ -117,9 +117,11 @@ public:
           subRows_(4 * std::clamp(info->osaaMag, 1, 4)) {}
 
     bool Run(const CPolySides& edges, int firstRow, int lastRow) {
-        if (!coverage_.Resize(width_, subRows_) || !ReserveLists(edges)) return false;
+        // Only oversampled rows gather through the coverage rows; plain fills
+        // (many small ones, such as the shadows of a 3D mesh) need none.
+        if ((info_->osaa && !coverage_.Resize(width_, subRows_)) || !ReserveLists(edges)) return false;
         if (width_ <= 0) return true;  // an image without pixels (a tiled image not sized yet)
-        ClearCoverage();
+        if (info_->osaa) ClearCoverage();
         for (int64_t r = firstRow; r <= lastRow; ++r) {
             const int row = static_cast<int>(r);
             // Only edges near the current rows are tested; the band is

@@ -212,10 +212,10 @@ void CScene3D::DrawXYZ(CImage32* image, const CVector3* p, const CVector3* q, in
 void CScene3D::FillShadow(CImage32* image, const CVector3* corners, int count, TBpp32 colour) {
     for (int i = 0; i < count; ++i)
         if (corners[i].z < nearDistance) return;
-    std::vector<CVector2<double>> points(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) ToScreen(&corners[i], &points[i]);
+    shadowPoints_.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) ToScreen(&corners[i], &shadowPoints_[static_cast<size_t>(i)]);
     CPolygonInfo info;
-    FillPolygon(&info, image, points, colour, 255);
+    FillPolygon(&info, image, shadowPoints_, colour, 255);
 }
 
 int CScene3D::GetAxis(const CVector3* a, const CVector3* b) {
@@ -228,9 +228,22 @@ int CScene3D::GetAxis(const CVector3* a, const CVector3* b) {
 int CScene3D::OtherAxis(int i, int j) { return i == j ? 1 : 3 - i - j; }
 
 void CScene3D::TransformVertices(const CObject3D* o, const C44Matrix* m) {
-    const int n = o->vertices.Num();
-    cameraSpace_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) m->Transform(&o->vertices.Vertex(i)->pos, &cameraSpace_[i]);
+    const size_t n = static_cast<size_t>(o->vertices.Num());
+    cameraSpace_.resize(n);
+    screen_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        m->Transform(&o->vertices.Vertex(static_cast<int>(i))->pos, &cameraSpace_[i]);
+        ToScreen(&cameraSpace_[i], &screen_[i]);
+    }
+}
+
+void CScene3D::DrawEdge(CImage32* image, int face, int a, int b, TBpp32 colour, int type) {
+    const CVector3& p = cameraSpace_[static_cast<size_t>(a)];
+    const CVector3& q = cameraSpace_[static_cast<size_t>(b)];
+    if (p.z >= nearDistance && q.z >= nearDistance)
+        DrawLine2D(image, face, &screen_[static_cast<size_t>(a)], &screen_[static_cast<size_t>(b)], colour, type);
+    else
+        DrawLine3D(image, face, &p, &q, colour, type);
 }
 
 void CScene3D::RasterlizeObject(CImage32* image, const NRECT* r, const CObject3D* o, bool active) {
@@ -254,22 +267,20 @@ void CScene3D::RasterlizeObject(CImage32* image, const NRECT* r, const CObject3D
         const int n = DrawableCorners(o, f);
         if (n == 0) continue;
         CVector3 p[4];
-        for (int k = 0; k < n; ++k) p[k] = cameraSpace_[static_cast<size_t>(f.Index(k))];
-        if (active && n == 4) SetLabelEdges(o->kind, fi, p, label);
-        if (cull) {
-            // The turn at s1 of the projected path s0, s1, s2: for three
-            // points every turn has the same sign, and a negative one (on an
-            // image whose y runs down) shows the face's back.
-            CVector2<double> s0, s1, s2;
-            ToScreen(&p[0], &s0);
-            ToScreen(&p[1], &s1);
-            ToScreen(&p[2], &s2);
-            if ((s1.x - s0.x) * (s2.y - s1.y) - (s1.y - s0.y) * (s2.x - s1.x) < 0) continue;
+        CVector2<double> s[4];
+        for (int k = 0; k < n; ++k) {
+            p[k] = cameraSpace_[static_cast<size_t>(f.Index(k))];
+            s[k] = screen_[static_cast<size_t>(f.Index(k))];
         }
-        for (int i = 0; i < n; ++i) DrawLine3D(image, fi, &p[i], &p[(i + 1) % n], colour, mesh ? 1 : 2);
+        if (active && n == 4) SetLabelEdges(o->kind, fi, p, label);
+        // The turn at s1 of the projected path s0, s1, s2: for three points
+        // every turn has the same sign, and a negative one (on an image whose
+        // y runs down) shows the face's back.
+        if (cull && (s[1].x - s[0].x) * (s[2].y - s[1].y) - (s[1].y - s[0].y) * (s[2].x - s[1].x) < 0) continue;
+        for (int i = 0; i < n; ++i) DrawEdge(image, fi, f.Index(i), f.Index((i + 1) % n), colour, mesh ? 1 : 2);
         if (n == 4 && !mesh) {
             DrawGridLines(image, fi, o, f, p, colour);
-            if (active && guide) CollectGuides(p);
+            if (active && guide) CollectGuides(s);
         }
     }
     for (int axis = 0; axis < 3; ++axis)
@@ -300,12 +311,9 @@ void CScene3D::DrawGridLines(CImage32* image, int face, const CObject3D* o, cons
     if (k12 > 1) DrawLineDiv(image, face, &p[1], &p[2], &p[0], &p[3], colour, k12);
 }
 
-void CScene3D::CollectGuides(const CVector3* p) {
-    CVector2<double> s[4];
-    for (int k = 0; k < 4; ++k) {
-        ToScreen(&p[k], &s[k]);
+void CScene3D::CollectGuides(const CVector2<double>* s) {
+    for (int k = 0; k < 4; ++k)
         if (!Finite(s[k])) return;
-    }
     const double tol = Rad(0.1);
     auto direction = [](const CVector2<double>& from, const CVector2<double>& to) {
         return Atan3(to.y - from.y, to.x - from.x);
@@ -466,9 +474,9 @@ int CScene3D::ObjectIndex(const NRECT* r, int x, int y) {
             CVector2<double> s[4];
             double depth = 0;
             for (int k = 0; k < n; ++k) {
-                const CVector3& c = cameraSpace_[static_cast<size_t>(f.Index(k))];
-                ToScreen(&c, &s[k]);
-                depth += c.z;
+                const size_t i = static_cast<size_t>(f.Index(k));
+                s[k] = screen_[i];
+                depth += cameraSpace_[i].z;
             }
             depth = n == 3 ? depth / 3 : depth * 0.25;
             if (!(depth < best && depth >= nearDistance)) continue;

@@ -123,15 +123,21 @@ public:
     int ObjectIndex(const NRECT* r, int x, int y);
 
 private:
-    // Transforms o's vertices by m into cameraSpace_; the face corners index it.
+    // Transforms o's vertices by m into cameraSpace_ and projects them into
+    // screen_ (with the projection set up); the face corners index both.
     void TransformVertices(const CObject3D* o, const C44Matrix* m);
+    // The edge between vertices a and b of the transformed object, projected
+    // once per vertex unless the near distance cuts it.
+    void DrawEdge(CImage32* image, int face, int a, int b, TBpp32 colour, int type);
     void DrawHorizon(CImage32* picture, const C44Matrix* w);
     void DrawGridLines(CImage32* image, int face, const CObject3D* o, const CFace3D& f, const CVector3* p,
                        TBpp32 colour);
-    void CollectGuides(const CVector3* p);
+    void CollectGuides(const CVector2<double>* s);
     void DrawBoundingBox(CImage32* picture, const NRECT* r, const CObject3D* mesh);
 
     std::vector<CVector3> cameraSpace_;
+    std::vector<CVector2<double>> screen_;
+    std::vector<CVector2<double>> shadowPoints_;
 };
 
 }  // namespace neet
