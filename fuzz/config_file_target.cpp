@@ -1,12 +1,8 @@
 // The settings store: the bytes are a config.xml. Opening must never fail
 // other than by its result, and whatever it read must come back unchanged
 // from a save and a second open.
-#include <unistd.h>
-
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,20 +13,6 @@
 namespace kvfuzz {
 
 namespace {
-
-// One folder for the process, removed at exit. TMPDIR on a RAM disk keeps the
-// saves (which sync to disk) fast while fuzzing.
-const std::string& WorkDir() {
-    static const std::string dir = [] {
-        std::string t = (std::filesystem::temp_directory_path() / "kv-fuzz-config-XXXXXX").string();
-        FuzzCheck(::mkdtemp(t.data()) != nullptr, "a temporary folder");
-        return t;
-    }();
-    // Registered after dir is made, so it runs before dir is destroyed.
-    static const int removed = std::atexit([] { std::filesystem::remove_all(WorkDir()); });
-    (void)removed;
-    return dir;
-}
 
 bool SameValue(const neet::CConfigValue& a, const neet::CConfigValue& b) {
     if (a.name != b.name || a.type != b.type) return false;
@@ -61,8 +43,8 @@ bool SameTree(const neet::CConfigFile& a, const neet::CConfigFile& b) {
 }  // namespace
 
 int FuzzConfigFile(const uint8_t* data, size_t size) {
-    const std::string input = WorkDir() + "/input.xml";
-    const std::string saved = WorkDir() + "/config.xml";
+    const std::string input = FuzzWorkDir() + "/input.xml";
+    const std::string saved = FuzzWorkDir() + "/config.xml";
     std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 
     // The program's defaults are in the store before its file is merged.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace kvfuzz {
 
@@ -27,8 +28,15 @@ int FuzzBmp(const uint8_t* data, size_t size);
 int FuzzTiff(const uint8_t* data, size_t size);
 int FuzzJpeg(const uint8_t* data, size_t size);
 int FuzzEmbeddedProfile(const uint8_t* data, size_t size);
+int FuzzObj(const uint8_t* data, size_t size);
+int FuzzMqo(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);
+
+// A temporary folder for targets that go through files: one for the process,
+// removed at exit. TMPDIR on a RAM disk keeps their saves (which may sync to
+// disk) fast while fuzzing.
+const std::string& FuzzWorkDir();
 
 }  // namespace kvfuzz
