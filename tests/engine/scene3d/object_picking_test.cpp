@@ -40,18 +40,12 @@ TEST(ObjectIndex, PicksTheNearestFaceUnderThePoint) {
         std::vector<Pick> picks;
     };
     const Case cases[] = {
-        {"inside, outside, and the stage as fallback",
+        {"inside, outside, on an edge (outside), and the stage as fallback",
          [](ScenePicture& s) {
              s.AddStage();
              AddTriangle(s, 80);
          },
-         {{40, 30, 1}, {60, 30, 0}, {10, 10, 0}}},
-        {"a point on an edge is outside",
-         [](ScenePicture& s) {
-             s.AddStage();
-             AddTriangle(s, 80);
-         },
-         {{40, 24, 0}, {32, 30, 0}, {33, 25, 1}}},
+         {{40, 30, 1}, {33, 25, 1}, {60, 30, 0}, {10, 10, 0}, {40, 24, 0}, {32, 30, 0}}},
         {"no stage: −1", [](ScenePicture& s) { AddTriangle(s, 80); }, {{40, 30, 0}, {60, 30, -1}}},
         {"nearest mean depth wins, whatever the list order",
          [](ScenePicture& s) {

@@ -39,12 +39,12 @@ inline int Count(const neet::CImage32& img, const PixelTest& test) {
     return n;
 }
 
-// The widths of the runs of matching pixels along row y, or column x.
-inline std::vector<int> RowRuns(const neet::CImage32& img, int y, const PixelTest& test) {
+// The widths of the runs of pixels 0 … n − 1 for which at(i) holds.
+inline std::vector<int> Runs(int n, const std::function<bool(int)>& at) {
     std::vector<int> runs;
     int run = 0;
-    for (int x = 0; x <= img.Width(); ++x) {
-        if (x < img.Width() && test(img.PixelGet(x, y))) {
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && at(i)) {
             ++run;
         } else if (run > 0) {
             runs.push_back(run);
@@ -54,18 +54,12 @@ inline std::vector<int> RowRuns(const neet::CImage32& img, int y, const PixelTes
     return runs;
 }
 
+// The same along row y, or column x.
+inline std::vector<int> RowRuns(const neet::CImage32& img, int y, const PixelTest& test) {
+    return Runs(img.Width(), [&](int x) { return test(img.PixelGet(x, y)); });
+}
 inline std::vector<int> ColumnRuns(const neet::CImage32& img, int x, const PixelTest& test) {
-    std::vector<int> runs;
-    int run = 0;
-    for (int y = 0; y <= img.Height(); ++y) {
-        if (y < img.Height() && test(img.PixelGet(x, y))) {
-            ++run;
-        } else if (run > 0) {
-            runs.push_back(run);
-            run = 0;
-        }
-    }
-    return runs;
+    return Runs(img.Height(), [&](int y) { return test(img.PixelGet(x, y)); });
 }
 
 // A bound scene drawn into a picture and a shadow image as the view does it:
