@@ -24,10 +24,6 @@ constexpr double kFar = 999999999.9;
 constexpr TBpp32 kBlack(0xFF000000);
 constexpr TBpp32 kWhite(0xFFFFFFFF);
 
-// A label's top-left corner, truncated; far-off points stay far off instead
-// of overflowing.
-int PixelPos(double v) { return static_cast<int>(std::clamp(v, -0x1p30, 0x1p30)); }
-
 bool Finite(const CVector2<double>& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // A line and a second one a pixel below it, or right of it when it is
@@ -206,7 +202,7 @@ void CScene3D::DrawXYZ(CImage32* image, const CVector3* p, const CVector3* q, in
     info.type = TBltType::Key;
     info.keyColor = TBpp32(0xFF0000FF);
     info.opacity = 255;
-    image->Blt(&info, PixelPos(s.x), PixelPos(s.y), axisImage[axis]);
+    image->Blt(&info, TruncSat(s.x), TruncSat(s.y), axisImage[axis]);
 }
 
 void CScene3D::FillShadow(CImage32* image, const CVector3* corners, int count, TBpp32 colour) {
