@@ -35,7 +35,7 @@ const Tile32& Painted() {
         neet::NSrand(5);
         for (int i = 0; i < 400; ++i) {
             neet::CFillInfo<TBpp32> info;
-            info.type = 2;
+            info.type = neet::kFillBlendDA;
             info.color = TBpp32(0xFF000000u | static_cast<uint32_t>(neet::NRand()) << 9 | neet::NRand());
             info.opacity = static_cast<uint8_t>(64 + neet::NRand() % 192);
             t->Fill(&info, neet::NRand() % 3400, neet::NRand() % 3400, 50 + neet::NRand() % 400, 50 + neet::NRand() % 400);

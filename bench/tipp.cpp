@@ -48,7 +48,7 @@ std::vector<Op> Fills() {
     std::vector<Op> ops;
     for (int i = 0; i < 26; ++i) {
         neet::CFillInfo<TBpp32> info;
-        info.type = 2;
+        info.type = neet::kFillBlendDA;
         info.color = TBpp32(i == 0 ? 0xFF00FF00u : 0xFF0000FFu);
         info.opacity = i == 0 ? 255 : 16;
         ops.push_back({[=](neet::TippFunc* f) { f->FillRect(info, 5, 5, kW - 10, kH - 10); },

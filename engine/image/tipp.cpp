@@ -563,7 +563,7 @@ void TippLeakTest32() {
     list.Push(op);
 
     CFillInfo<TBpp32> fill;
-    fill.type = 2;
+    fill.type = kFillBlendDA;
     fill.color = TBpp32(0xFF00FF00u);
     op = list.CreateFunc();
     op->FillRect(fill, 0, 0, dst.Width(), dst.Height());

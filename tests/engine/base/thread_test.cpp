@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/system.h"
+#include "tests/support/report_clock.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ std::vector<void*> ListOf(std::vector<Item>& items) {
     return list;
 }
 
-// Restores the switch, the phase and the thread starter after each test.
+// Restores the switch, the phase and the thread starter after each test. The
+// throttle's clock stands still unless a test moves it.
 class NRunTest : public testing::Test {
 protected:
     void TearDown() override {
@@ -50,8 +52,9 @@ protected:
         detail::gStartThread = savedStart_;
     }
     detail::TStartThread savedStart_ = detail::gStartThread;
+    kvtest::StillReportClock clock_;
     // Makes sure the next report is not held back by an earlier one.
-    static void WaitOutThrottle() { std::this_thread::sleep_for(110ms); }
+    void WaitOutThrottle() { clock_.Advance(100); }
 };
 
 std::mutex gReportMutex;
@@ -97,10 +100,9 @@ TEST_F(NRunTest, SlotsAndJobIdsPerPath) {
 
 TEST_F(NRunTest, ReportsAfterEachBatch) {
     std::vector<Item> items(13);
-    for (Item& i : items) i.sleep = 110ms;  // each batch outlasts the throttle
     std::vector<void*> list = ListOf(items);
     ResetReports(true);
-    WaitOutThrottle();
+    kvtest::EveryReportPasses everyBatchOutlastsTheThrottle;
     NRunInfo info(&Worker, &Record);
     NRun(&info, list);
     EXPECT_EQ(info.status, NRunInfo::kFinished);
@@ -201,10 +203,11 @@ TEST_F(NRunTest, ThrottleHoldsBackReportsWithin100ms) {
     WaitOutThrottle();
     EXPECT_FALSE(CallbackPercent(&Record, 1, 4));  // forwarded, cancels
     EXPECT_TRUE(CallbackPercent(&Record, 2, 4));   // held back: never cancels
+    clock_.Advance(99);
     EXPECT_TRUE(CallbackStep(&Record, 3, 4));
     EXPECT_EQ(gReports.size(), 1u);
     EXPECT_TRUE(CallbackPercent(nullptr, 1, 2));
-    WaitOutThrottle();
+    clock_.Advance(1);
     EXPECT_FALSE(CallbackStep(&Record, 3, 4));
     ASSERT_EQ(gReports.size(), 2u);
     EXPECT_EQ(gReports[1].kind, CCallbackInfo::kStep);
@@ -212,21 +215,18 @@ TEST_F(NRunTest, ThrottleHoldsBackReportsWithin100ms) {
     EXPECT_EQ(gReports[1].steps, 4);
 }
 
-// Reporters on many threads share the one time stamp: within any 100 ms only
-// one report gets through.
+// Reporters on many threads share the one time stamp: within 100 ms only one
+// report of them all gets through.
 TEST_F(NRunTest, ThrottleIsSharedAcrossThreads) {
     ResetReports(true);
     WaitOutThrottle();
-    const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([] {
             for (int i = 0; i < 2000; ++i) CallbackPercent(&Record, i, 2000);
         });
     for (auto& t : threads) t.join();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(gReports.size(), 1u);
-    EXPECT_LE(gReports.size(), static_cast<size_t>(ms.count() / 100 + 1));
+    EXPECT_EQ(gReports.size(), 1u);
 }
 
 TEST_F(NRunTest, PhaseMapsPercent) {

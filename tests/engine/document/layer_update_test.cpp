@@ -56,7 +56,7 @@ TEST(CMangaLayerUpdate, AOneColourLayerBecomesACheaperKind) {
         EXPECT_EQ(l.kind, c.kind);
         EXPECT_EQ(l.Color().value, c.colour);
         if (!c.converted) continue;
-        EXPECT_EQ(kvtest::AllocatedTiles(l.image32), 0);
+        EXPECT_EQ(l.image32.AllocatedTileCount(), 0);
         for (int i = 0; i < 3; ++i) {
             const int expect = c.kind == LayerType1Bpp ? (c.colours[i] != 0) : (c.colours[i] >> 24);
             const int got = c.kind == LayerType1Bpp ? l.image1.PixelGet(12 + i * 20, 152).value
@@ -83,7 +83,7 @@ TEST(CMangaLayerUpdate, AnEightBitLayerOfOnlyFullAndEmptyBecomesOneBit) {
         if (oneBit) {
             EXPECT_EQ(l.image1.PixelGet(150, 150).value, 1);
             EXPECT_EQ(l.image1.PixelGet(9, 10).value, 0);
-            EXPECT_EQ(kvtest::AllocatedTiles(l.image8), 0);
+            EXPECT_EQ(l.image8.AllocatedTileCount(), 0);
             EXPECT_EQ(l.mip1.Level(1)->PixelGet(10, 10).value, 255);
         }
     }
@@ -257,7 +257,7 @@ TEST(CMangaLayerUpdate, SizesCountTilesInSixtyFourBits) {
     FillRect(l.image32, 0, 0, 129, 1, TBpp32(0xFF000000u));  // two tiles
     l.OnUpdate();
     int64_t levels = 0;
-    for (int k = 1; k <= 10; ++k) levels += 65536 * kvtest::AllocatedTiles(*l.mip32.Level(k));
+    for (int k = 1; k <= 10; ++k) levels += 65536 * l.mip32.Level(k)->AllocatedTileCount();
     EXPECT_GE(levels, 65536 * 5);
     EXPECT_EQ(l.Size(), 2 * 65536 + levels);
     EXPECT_EQ(l.SizeView(), 2 * 64 + levels / 1024);

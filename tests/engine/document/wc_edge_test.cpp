@@ -94,9 +94,9 @@ TEST(WcEdge, WidthOneDoesNotWidenAndTypeZeroEmptiesTheBuffers) {
 
     l.SetEffectType(CMangaLayerProp::EffectNone);
     l.UpdateWcEdge(nullptr);
-    EXPECT_EQ(kvtest::AllocatedTiles(l.edgeMap), 0);
-    EXPECT_EQ(kvtest::AllocatedTiles(l.effectImage), 0);
-    EXPECT_EQ(kvtest::AllocatedTiles(*l.effectMip.Level(1)), 0);
+    EXPECT_EQ(l.edgeMap.AllocatedTileCount(), 0);
+    EXPECT_EQ(l.effectImage.AllocatedTileCount(), 0);
+    EXPECT_EQ(l.effectMip.Level(1)->AllocatedTileCount(), 0);
     EXPECT_EQ(l.Img32View(0), &l.image32);
 }
 

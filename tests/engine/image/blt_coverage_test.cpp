@@ -4,6 +4,7 @@
 
 #include "engine/image/blend_pixel.h"
 #include "engine/image/blt.h"
+#include "tests/support/blt_pixel.h"
 
 namespace neet {
 namespace {
@@ -185,14 +186,8 @@ TEST(Blt8Kernels, OntoSixtyFourAndSixteenBit) {
         {"MaxAlpha full coverage leaves", T::MaxAlpha, 0, 0, 0x03E8111122223333, 255, 0x03E8111122223333},
     };
     for (const auto& c : cases) {
-        CBltInfo<TBpp64> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        info.color = TBpp64(c.color);
-        const TBpp8 src(c.cov);
-        TBpp64 dst(c.dst);
-        Blt(&info, &src, 0, &dst, 0, 1);
-        EXPECT_EQ(dst.value, c.want) << c.what << std::hex << " got 0x" << dst.value;
+        const uint64_t got = kvtest::BltPixel<TBpp64, TBpp8>(c.type, c.op, c.color, c.dst, c.cov);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 
     CBltInfo<TBpp16> i16;
@@ -236,10 +231,7 @@ TEST(Blt8Kernels, OntoEightBit) {
         info.opacity = c.op;
         info.color = TBpp8(c.col);
         info.keyColor = TBpp8(c.key);
-        const TBpp8 src(c.s);
-        TBpp8 dst(c.d);
-        Blt(&info, &src, 0, &dst, 0, 1);
-        EXPECT_EQ(dst.value, c.want) << c.what;
+        EXPECT_EQ((kvtest::BltPixel<TBpp8, TBpp8>(info, c.d, c.s)), c.want) << c.what;
     }
 }
 
@@ -277,14 +269,8 @@ TEST(Blt16Kernels, AllDestinations) {
         {"SubAlpha even at opacity 0", T::SubAlpha, 0, 0, 0xFFFF000000000000, 1000, 0xFC17000000000000},
     };
     for (const auto& c : c64) {
-        CBltInfo<TBpp64> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        info.color = TBpp64(c.color);
-        const TBpp16 src(c.g);
-        TBpp64 dst(c.dst);
-        Blt(&info, &src, 0, &dst, 0, 1);
-        EXPECT_EQ(dst.value, c.want) << c.what << std::hex << " got 0x" << dst.value;
+        const uint64_t got = kvtest::BltPixel<TBpp64, TBpp16>(c.type, c.op, c.color, c.dst, c.g);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 
     struct Case32 {
@@ -309,14 +295,8 @@ TEST(Blt16Kernels, AllDestinations) {
         {"SubAlpha below 256 leaves", T::SubAlpha, 255, 0, 0x00123456, 0x00FF, 0x00123456},
     };
     for (const auto& c : c32) {
-        CBltInfo<TBpp32> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        info.color = TBpp32(c.color);
-        const TBpp16 src(c.g);
-        TBpp32 dst(c.dst);
-        Blt(&info, &src, 0, &dst, 0, 1);
-        EXPECT_EQ(dst.value, c.want) << c.what << std::hex << " got 0x" << dst.value;
+        const uint32_t got = kvtest::BltPixel<TBpp32, TBpp16>(c.type, c.op, c.color, c.dst, c.g);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 
     struct Case8 {
@@ -331,14 +311,8 @@ TEST(Blt16Kernels, AllDestinations) {
         {T::Sub, 255, 0, 255, 65535, 1},
     };
     for (const auto& c : c8) {
-        CBltInfo<TBpp8> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        info.color = TBpp8(c.col);
-        const TBpp16 src(c.g);
-        TBpp8 dst(c.d);
-        Blt(&info, &src, 0, &dst, 0, 1);
-        EXPECT_EQ(dst.value, c.want) << static_cast<int>(c.type) << " g " << c.g;
+        EXPECT_EQ((kvtest::BltPixel<TBpp8, TBpp16>(c.type, c.op, c.col, c.d, c.g)), c.want)
+            << static_cast<int>(c.type) << " g " << c.g;
     }
 
     CBltInfo<TBpp16> i16;

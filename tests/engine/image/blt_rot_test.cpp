@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/base/thread.h"
-#include "engine/image/image.h"
 #include "engine/image/blt.h"
+#include "engine/image/image.h"
 #include "engine/image/image_tile.h"
-#include "image_test_support.h"
 #include "engine/image/image_view.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -303,7 +303,7 @@ TEST(BltRotSlow, LaysTheRotatedImageOverTheDestination) {
     Tile32 target;
     ASSERT_TRUE(target.Resize(300, 200));
     BltRotSlow(&target, &empty, 0.7, 1.3, true, nullptr, 0, 0, 300, 200, 150, 100, nullptr);
-    EXPECT_EQ(kvtest::AllocatedTiles(target), 0);
+    EXPECT_EQ(target.AllocatedTileCount(), 0);
 }
 
 TEST(BltStrP, StretchesATiledImageIntoTheDisplayImage) {

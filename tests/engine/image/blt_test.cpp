@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/image/blend_pixel.h"
+#include "tests/support/blt_pixel.h"
 
 namespace neet {
 namespace {
@@ -89,13 +90,8 @@ TEST(Blt32Kernels, WorkedValues) {
         {"InverseDA black on black", T::InverseDA, 255, 0xFF000000, 0xFF000000, 0xFFFFFFFF},
     };
     for (const Case32& c : cases) {
-        CBltInfo<TBpp32> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        TBpp32 d(c.dst);
-        const TBpp32 s(c.src);
-        Blt(&info, &s, 0, &d, 0, 1);
-        EXPECT_EQ(d.value, c.want) << c.what << std::hex << " got 0x" << d.value;
+        const uint32_t got = kvtest::BltPixel<TBpp32, TBpp32>(c.type, c.op, c.dst, c.src);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 }
 
@@ -138,12 +134,8 @@ TEST(Blt32Kernels, OntoEightBitTakesDarknessAndOneBitThresholds) {
         {T::Sub, 0x80000000, 200, 72},
     };
     for (const Case& c : cases) {
-        CBltInfo<TBpp8> info;
-        info.type = c.type;
-        TBpp8 d(c.dst);
-        const TBpp32 s(c.src);
-        Blt(&info, &s, 0, &d, 0, 1);
-        EXPECT_EQ(d.value, c.want) << static_cast<int>(c.type) << std::hex << " src 0x" << c.src;
+        EXPECT_EQ((kvtest::BltPixel<TBpp8, TBpp32>(c.type, 255, c.dst, c.src)), c.want)
+            << static_cast<int>(c.type) << std::hex << " src 0x" << c.src;
     }
 
     // 1 <- 32: alpha below 128 leaves the bit; R + G + B above 383 clears it.
@@ -186,10 +178,8 @@ TEST(Blt32Kernels, BucketMarksPixelsBeyondTolerance) {
         info.type = T::Bucket;
         info.refColor = TBpp32(c.ref);
         info.tolerance = c.tolerance;
-        TBpp8 d(77);
-        const TBpp32 s(c.src);
-        Blt(&info, &s, 0, &d, 0, 1);
-        EXPECT_EQ(d.value, c.want) << std::hex << c.ref << " " << c.src << std::dec << " t " << c.tolerance;
+        EXPECT_EQ((kvtest::BltPixel<TBpp8, TBpp32>(info, 77, c.src)), c.want)
+            << std::hex << c.ref << " " << c.src << std::dec << " t " << c.tolerance;
     }
 }
 
@@ -235,13 +225,8 @@ TEST(Blt64Kernels, OntoThirtyTwoBit) {
         {"SubAlpha at op 128", T::SubAlpha, 128, 0xC0112233, 0xFFFF000000000000ull, 0x40112233},
     };
     for (const Case64To32& c : cases) {
-        CBltInfo<TBpp32> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        TBpp32 d(c.dst);
-        const TBpp64 s(c.src);
-        Blt(&info, &s, 0, &d, 0, 1);
-        EXPECT_EQ(d.value, c.want) << c.what << std::hex << " got 0x" << d.value;
+        const uint32_t got = kvtest::BltPixel<TBpp32, TBpp64>(c.type, c.op, c.dst, c.src);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 }
 
@@ -264,13 +249,8 @@ TEST(Blt64Kernels, OntoSixtyFourBit) {
          0xBFFFAAAA00000000ull},
     };
     for (const auto& c : cases) {
-        CBltInfo<TBpp64> info;
-        info.type = c.type;
-        info.opacity = c.op;
-        TBpp64 d(c.dst);
-        const TBpp64 s(c.src);
-        Blt(&info, &s, 0, &d, 0, 1);
-        EXPECT_EQ(d.value, c.want) << c.what << std::hex << " got 0x" << d.value;
+        const uint64_t got = kvtest::BltPixel<TBpp64, TBpp64>(c.type, c.op, c.dst, c.src);
+        EXPECT_EQ(got, c.want) << c.what << std::hex << " got 0x" << got;
     }
 }
 

@@ -20,7 +20,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {

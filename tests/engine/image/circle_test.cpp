@@ -14,8 +14,8 @@
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
-#include "tests/engine/image/image_test_support.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -31,14 +31,6 @@ void FillAll(IMG& img, typename IMG::PixelType v) {
     f.type = kFillCopy;
     f.color = v;
     img.Fill(&f, 0, 0, img.Width(), img.Height());
-}
-
-template <class IMG>
-int CountTiles(const IMG& img) {
-    int n = 0;
-    for (int r = 0; r < img.Rows(); r++)
-        for (int c = 0; c < img.Cols(); c++) n += img.Tile(c, r) != nullptr;
-    return n;
 }
 
 // Pixels of two tiled images that differ, as "x,y" strings (at most a few).
@@ -160,15 +152,15 @@ TEST(FillCircle, OnTilesAFlatTileOfTheFillColourStaysFlat) {
     img.Fill(&f, 0, 0, 128, 128);
     NRECT all(0, 0, 256, 256);
     img.Optimize(&all);
-    ASSERT_EQ(CountTiles(img), 0);
+    ASSERT_EQ(img.AllocatedTileCount(), 0);
     ASSERT_EQ(img.TileColor(0, 0), red);
 
     auto info = Info(red, 255);
     info.destAlpha = true;
     ASSERT_TRUE(FillCircle(&info, &img, CCirclePos{60, 60, 30}));
-    EXPECT_EQ(CountTiles(img), 0);
+    EXPECT_EQ(img.AllocatedTileCount(), 0);
     ASSERT_TRUE(FillCircle(&info, &img, CCirclePos{128, 60, 10}));
-    EXPECT_EQ(CountTiles(img), 1);  // only the transparent neighbour took paint
+    EXPECT_EQ(img.AllocatedTileCount(), 1);  // only the transparent neighbour took paint
     EXPECT_EQ(img.PixelGet(130, 60), red);
 }
 
@@ -287,7 +279,7 @@ TEST(Dab, ThreadedDabWithoutItsBandListFailsBeforePainting) {
         painted = FillCircle_MT(&info, &img, CCirclePos{150, 150, 120}, nullptr, 0, 0);
     }
     EXPECT_FALSE(painted);
-    EXPECT_EQ(CountTiles(img), 0);
+    EXPECT_EQ(img.AllocatedTileCount(), 0);
     EXPECT_TRUE(FillCircle_MT(&info, &img, CCirclePos{150, 150, 120}, nullptr, 0, 0));
     EXPECT_EQ(img.PixelGet(150, 150).value, 65535);
 }
@@ -495,7 +487,7 @@ TEST(Dab, EveryTileCrossedByTheBoundingSquareExists) {
     ASSERT_TRUE(FillCircleTile(&info, &img, CCirclePos{133.2, 133.2, 5.5}, nullptr, 0, 0));
     EXPECT_NE(img.Tile(0, 0), nullptr);
     EXPECT_EQ(img.PixelGet(127, 127).value, 0);
-    EXPECT_EQ(CountTiles(img), 4);
+    EXPECT_EQ(img.AllocatedTileCount(), 4);
 }
 
 TEST(Dab, SoftDabWithoutItsTableIsRefusedOnEveryPath) {

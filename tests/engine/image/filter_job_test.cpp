@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/image/image_tile.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 #include "tests/support/report_clock.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(FilterJobTest, ContentTilesAreFilteredInsideTheImageAndEmptyTilesStayFlat
         // Pixels of the tile beyond the image are not computed.
         EXPECT_EQ(edge->PixelGet(300 - 256, 5).value, 0xFF000000u);
         EXPECT_EQ(edge->PixelGet(5, 200 - 128).value, 0xFF000000u);
-        EXPECT_EQ(kvtest::AllocatedTiles(img), 2) << "multi " << multi;
+        EXPECT_EQ(img.AllocatedTileCount(), 2) << "multi " << multi;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(FilterJobTest, NeighbourFiltersReadAnUnchangedCopyAndReachEmptyTiles) {
         EXPECT_EQ(img.PixelGet(127, 3).value, 0);
         EXPECT_EQ(img.PixelGet(128, 3).value, 9);  // in tile (1, 0), which held nothing
         EXPECT_EQ(img.PixelGet(129, 3).value, 0);
-        EXPECT_EQ(kvtest::AllocatedTiles(img), 4) << "reach 1 from tile (0, 0)";
+        EXPECT_EQ(img.AllocatedTileCount(), 4) << "reach 1 from tile (0, 0)";
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(FilterJobTest, ACopyThatCannotBeMadeChangesNothing) {
     }
     EXPECT_FALSE(ran);
     EXPECT_EQ(img.PixelGet(130, 130).value, 7);
-    EXPECT_EQ(kvtest::AllocatedTiles(img), 1);
+    EXPECT_EQ(img.AllocatedTileCount(), 1);
 }
 
 bool CancelAtOnce(CCallbackInfo) { return false; }
@@ -171,7 +171,7 @@ TEST_F(FilterJobTest, ACancelAfterTheFirstBatchKeepsExactlyThatBatch) {
     for (bool multi : {true, false}) {
         NSetMultiThread(multi);
         Tile8 img;
-        ASSERT_TRUE(img.Resize(8 * 128, 5 * 128));
+        ASSERT_TRUE(img.Resize(8 * kTileEdge, 5 * kTileEdge));
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 8; ++col) img.SetTileColor(col, row, TBpp8(1));
         CFilterInfo info;
@@ -180,7 +180,7 @@ TEST_F(FilterJobTest, ACancelAfterTheFirstBatchKeepsExactlyThatBatch) {
         EXPECT_FALSE(FilterTiles(&info, img, -1, [](const Tile8&, int, int, TBpp8) { return TBpp8(2); }));
         int filtered = 0;
         for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 8; ++col) filtered += img.PixelGet(col * 128, row * 128).value == 2;
+            for (int col = 0; col < 8; ++col) filtered += img.PixelGet(col * kTileEdge, row * kTileEdge).value == 2;
         EXPECT_EQ(filtered, multi ? 12 : 1);
         EXPECT_EQ(img.PixelGet(0, 0).value, 2) << "tiles run in row order";
     }

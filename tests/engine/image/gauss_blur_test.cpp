@@ -16,7 +16,7 @@
 #include "engine/image/filter_job.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace {
 
@@ -411,7 +411,7 @@ TEST_F(GaussBlurTest, AUniformOpaqueAreaStaysFlat) {
     for (double radius : {4.0, 30.0}) {
         ASSERT_TRUE(GaussBlurBox(&info, img, radius));
         EXPECT_EQ(img.PixelGet(299, 259).value, 0xFF336699u);
-        EXPECT_EQ(kvtest::AllocatedTiles(img), 0) << radius;
+        EXPECT_EQ(img.AllocatedTileCount(), 0) << radius;
     }
 }
 

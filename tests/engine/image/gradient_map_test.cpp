@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/base/thread.h"
 #include "engine/image/color_model.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "tests/support/report_clock.h"
 
 namespace {
 
@@ -328,7 +326,7 @@ TEST(DrawGradMapTile, CancelledRunReportsFailure) {
     neet::Tile32 img;
     img.Resize(2000, 1000);
     const NRECT r(0, 0, 2000, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));  // let the report through the throttle
+    kvtest::EveryReportPasses clock;  // the first report gets through and cancels
     EXPECT_FALSE(neet::DrawGradMapTile(img, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, &map, &Cancel));
 }
 

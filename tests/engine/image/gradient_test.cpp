@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/base/thread.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "tests/support/report_clock.h"
 
 namespace {
 
@@ -262,12 +260,11 @@ TEST(DrawGradTile, CancelledRunReportsFailure) {
     const NRECT r(0, 0, 2000, 1000);  // far more tiles than one batch of workers
     neet::Tile32 tiled;
     tiled.Resize(2000, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));  // let the report through the throttle
+    kvtest::EveryReportPasses clock;  // the first report gets through and cancels
     EXPECT_FALSE(neet::DrawGradTile(tiled, static_cast<neet::Tile8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                     neet::GRAD_COLOR_MIX, &Cancel));
 
     CImage32 img(50, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(110));
     EXPECT_FALSE(neet::DrawGrad(img, static_cast<CImage8*>(nullptr), &r, 0, 0, &p, kRed, kBlue,
                                 neet::GRAD_COLOR_MIX, &Cancel));
 }

@@ -5,7 +5,7 @@
 #include "engine/image/blt.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
-#include "image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace {
 

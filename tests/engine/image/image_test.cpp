@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/image/blt.h"
-#include "image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace {
 

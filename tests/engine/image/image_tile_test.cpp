@@ -8,12 +8,10 @@
 #include <string>
 
 #include "engine/image/fill.h"
-#include "image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
-
-using kvtest::AllocatedTiles;
 
 // Paints one pixel through the row interface, as every row operation does.
 void PaintPixel(Tile32& img, int x, int y, uint32_t v) {
@@ -36,10 +34,10 @@ TEST(CImageTile, ResizeEmptiesEvenAtTheSameSize) {
     EXPECT_EQ(img.Rows(), 2);
     EXPECT_EQ(img.CacheCount(), 12);
     FillRect(img, 0, 0, 200, 130, 0xFF102030u);
-    EXPECT_EQ(AllocatedTiles(img), 4);
+    EXPECT_EQ(img.AllocatedTileCount(), 4);
     TBpp32* cache = img.CacheMT(5, 0);
     ASSERT_TRUE(img.Resize(200, 130));
-    EXPECT_EQ(AllocatedTiles(img), 0);
+    EXPECT_EQ(img.AllocatedTileCount(), 0);
     EXPECT_EQ(img.PixelGet(10, 10).value, 0u);
     EXPECT_EQ(img.CacheMT(5, 0), cache) << "row caches survive a resize to the same size";
 }
@@ -51,10 +49,10 @@ TEST(CImageTile, PopAllocatesOnlySegmentsThatCarryData) {
     // A row of zeros over flat tiles stores nothing.
     ASSERT_EQ(img.CachePush(buf, 0, 5, 300), buf);
     EXPECT_FALSE(img.CachePop(buf, 0, 5, 300));
-    EXPECT_EQ(AllocatedTiles(img), 0);
+    EXPECT_EQ(img.AllocatedTileCount(), 0);
     // Transparent white is data: it allocates exactly the tile that holds it.
     PaintPixel(img, 200, 140, 0x00FFFFFFu);
-    EXPECT_EQ(AllocatedTiles(img), 1);
+    EXPECT_EQ(img.AllocatedTileCount(), 1);
     ASSERT_NE(img.Tile(1, 1), nullptr);
     EXPECT_EQ(img.PixelGet(200, 140).value, 0x00FFFFFFu);
     EXPECT_EQ(img.PixelGet(201, 140).value, 0u);
@@ -145,7 +143,7 @@ TEST(CImageTile, BadArgumentsFailWithoutHarm) {
 
     ASSERT_TRUE(img.Resize(10, 10));
     EXPECT_FALSE(img.Fill(nullptr, 0, 0, 10, 10));
-    EXPECT_EQ(AllocatedTiles(img), 0);
+    EXPECT_EQ(img.AllocatedTileCount(), 0);
 }
 
 TEST(CImageTile, OptimizeFreesTilesOfOneColour) {
@@ -296,7 +294,7 @@ TEST(CImageTile, CopyOntoItselfKeepsThePixels) {
     Tile32 copy;
     copy.Copy(img);
     EXPECT_EQ(copy.Width(), 300);
-    EXPECT_EQ(AllocatedTiles(copy), AllocatedTiles(img));
+    EXPECT_EQ(copy.AllocatedTileCount(), img.AllocatedTileCount());
     EXPECT_EQ(copy.TileColor(0, 0).value, 0xFF445566u);
     EXPECT_EQ(copy.PixelGet(299, 139).value, 0xFF000001u);
 }
@@ -308,7 +306,7 @@ TEST(CImageTile, CopyFromALinearImageLeavesZeroSegmentsFlat) {
     Tile8 img;
     img.Copy(src);
     EXPECT_EQ(img.Width(), 300);
-    EXPECT_EQ(AllocatedTiles(img), 1);
+    EXPECT_EQ(img.AllocatedTileCount(), 1);
     EXPECT_EQ(img.PixelGet(200, 3).value, 77);
 
     CImage8 back;

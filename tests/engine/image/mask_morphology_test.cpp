@@ -15,7 +15,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 #include "tests/support/report_clock.h"
 
 namespace {
@@ -114,8 +114,8 @@ void ToTiles(const Mask& m, T& img) {
     ASSERT_TRUE(img.Resize(m.w, m.h));
     for (int row = 0; row < img.Rows(); ++row) {
         for (int col = 0; col < img.Cols(); ++col) {
-            const int x0 = col * 128, y0 = row * 128;
-            const int x1 = std::min(m.w, x0 + 128), y1 = std::min(m.h, y0 + 128);
+            const int x0 = col * kTileEdge, y0 = row * kTileEdge;
+            const int x1 = std::min(m.w, x0 + kTileEdge), y1 = std::min(m.h, y0 + kTileEdge);
             bool flat = true;
             for (int y = y0; y < y1 && flat; ++y)
                 for (int x = x0; x < x1 && flat; ++x) flat = m.At(x, y) == m.At(x0, y0);
@@ -354,14 +354,14 @@ TEST_F(MaskMorphologyTest, AFullImageKeepsItsFlatTilesAwayFromTheEdges) {
     // 7 × 3 tiles, all flat full. Growing along x gives jobs only to the
     // tiles within reach of the left and right edges; the others stay flat.
     Tile8 full, out;
-    ASSERT_TRUE(full.Resize(7 * 128 - 20, 3 * 128 - 50));
+    ASSERT_TRUE(full.Resize(7 * kTileEdge - 20, 3 * kTileEdge - 50));
     for (int row = 0; row < full.Rows(); ++row)
         for (int col = 0; col < full.Cols(); ++col) full.SetTileColor(col, row, TBpp8(255));
     ASSERT_TRUE(ExtendX(&full, &out, 10, nullptr));
     EXPECT_EQ(TileMap(out), "#255255255255255#/#255255255255255#/#255255255255255#/");
     EXPECT_TRUE(SameMask(ToMask(out), Blank(full.Width(), full.Height(), 255)));
     ASSERT_TRUE(ExtendY(&full, &out, 200, nullptr));  // reach 2 reaches every row
-    EXPECT_EQ(kvtest::AllocatedTiles(out), 21);
+    EXPECT_EQ(out.AllocatedTileCount(), 21);
     // Shrinking eats an inset of r from every edge; the second form keeps it all.
     Tile8 tmp;
     ASSERT_TRUE(ShrinkX(&full, &tmp, 6, nullptr) && ShrinkY(&tmp, &out, 6, nullptr));

@@ -29,14 +29,6 @@ void Set(IMG& img, int x, int y, typename IMG::PixelType v) {
     FillRect(img, x, y, 1, 1, v);
 }
 
-template <class IMG>
-int CountTiles(const IMG& img) {
-    int n = 0;
-    for (int r = 0; r < img.Rows(); r++)
-        for (int c = 0; c < img.Cols(); c++) n += img.Tile(c, r) != nullptr;
-    return n;
-}
-
 // Level-k pixels whose 2^k × 2^k block of base pixels lies wholly inside the
 // base: where two ways of building a level must agree.
 template <class IMG>
@@ -170,14 +162,14 @@ TEST(Mipmap, EmptyLayerAllocatesNothingAndFlatTilesBecomeFlatAgain) {
     m.SetBase(&base);
     m.Resize();
     ASSERT_TRUE(m.Update());
-    for (int k = 1; k <= 10; k++) EXPECT_EQ(CountTiles(*m.Level(k)), 0) << k;
+    for (int k = 1; k <= 10; k++) EXPECT_EQ(m.Level(k)->AllocatedTileCount(), 0) << k;
 
     // Base tiles (0, 0), (1, 0), (0, 1), (1, 1) flat 200 (never allocated):
     // level-1 tile (0, 0) gets four quadrants of 200 and can be freed.
     FillRect(base, 0, 0, 256, 256, TBpp8(200));
     NRECT all(0, 0, 1000, 700);
     base.Optimize(&all);
-    ASSERT_EQ(CountTiles(base), 0);
+    ASSERT_EQ(base.AllocatedTileCount(), 0);
     ASSERT_TRUE(m.Update());
     EXPECT_EQ(m.Level(1)->PixelGet(0, 0).value, 200);
     EXPECT_EQ(m.Level(1)->PixelGet(127, 127).value, 200);

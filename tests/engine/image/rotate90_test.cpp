@@ -10,7 +10,7 @@
 
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
-#include "image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -169,7 +169,7 @@ TEST(Mirror, FlatTilesStayFlat) {
     NRECT all(0, 0, 300, 300);
     Mirror(&layer, &all, nullptr);
     UpsideDown(&layer, &all, nullptr);
-    EXPECT_EQ(kvtest::AllocatedTiles(layer), 0);
+    EXPECT_EQ(layer.AllocatedTileCount(), 0);
 
     // A whole-image mirror of a 1-bit layer.
     Tile1 bits;

@@ -11,7 +11,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/texmap_impl.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {

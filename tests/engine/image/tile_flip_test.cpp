@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image/image_tile.h"
-#include "image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/image/polygon.h"
 #include "engine/image/rect_blt.h"
 #include "engine/image/texmap.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
 #include "platform/win/message_box.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace kvtest {

@@ -9,7 +9,7 @@
 
 #include "engine/image/image_view.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 using namespace neet;
 using kvtest::LastError;
@@ -364,7 +364,7 @@ TEST(PngFileTest, GreyFilesBecomeDensities) {
     Tile8 back;
     ASSERT_TRUE(DecodePng8(&again, &back, nullptr));
     EXPECT_TRUE(kvtest::SamePixels(back, layer));
-    EXPECT_EQ(kvtest::AllocatedTiles(back), 1);
+    EXPECT_EQ(back.AllocatedTileCount(), 1);
 
     Tile1 mono;
     mono.Resize(9, 2);

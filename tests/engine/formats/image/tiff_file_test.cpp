@@ -5,7 +5,7 @@
 
 #include "engine/base/file.h"
 #include "tests/engine/formats/image/image_file_test_support.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 using namespace neet;
 using kvtest::Bytes;

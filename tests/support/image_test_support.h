@@ -63,15 +63,6 @@ template <class A, class B>
 using LinearImages =
     ::testing::Types<neet::CImage1, neet::CImage8, neet::CImage16, neet::CImage32, neet::CImage64>;
 
-// How many tiles of a tiled image hold pixels (the rest are flat).
-template <class Img>
-int AllocatedTiles(const Img& img) {
-    int n = 0;
-    for (int r = 0; r < img.Rows(); ++r)
-        for (int c = 0; c < img.Cols(); ++c) n += img.Tile(c, r) != nullptr;
-    return n;
-}
-
 // A rectangle of destination (x0, y0)-(x1, y1) carrying texture (u0, v0)-(u1, v1).
 inline neet::CTexmapVertex Quad(double x0, double y0, double x1, double y1, double u0, double v0, double u1,
                                 double v1) {
