@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/rect.h"
@@ -96,8 +97,12 @@ void FilterTile(const CFilterTileJob<TImage, Rule>& job) {
         FilterMaskRow(run.info, job.at.x, y, w, m);
         for (int i = 0; i < w; ++i) {
             if (m[i] == 0) continue;  // the unfiltered pixel stays
-            const P r = (*run.rule)(*run.src, job.at.x + i, y, out[i]);
-            out[i] = m[i] == 255 ? r : FilterBlend(r, out[i], m[i]);
+            if constexpr (std::is_invocable_v<const Rule&, const TImage&, int, int, P, int>) {
+                out[i] = (*run.rule)(*run.src, job.at.x + i, y, out[i], m[i]);
+            } else {
+                const P r = (*run.rule)(*run.src, job.at.x + i, y, out[i]);
+                out[i] = m[i] == 255 ? r : FilterBlend(r, out[i], m[i]);
+            }
         }
     }
 }
@@ -120,6 +125,9 @@ bool ContentNear(const TImage& image, int col, int row, int reach) {
 
 // Runs a filter over the tiles of the job's range. rule(src, x, y, unfiltered)
 // gives the filtered pixel (x, y); unfiltered is that pixel before the filter.
+// A filter whose partly selected pixels blend otherwise than FilterBlend
+// gives a rule that also takes the mask weight, rule(src, x, y, unfiltered, m)
+// with m from 1 to 255, and returns the pixel to store.
 // With reach < 0 the rule reads only that pixel: src is the image itself and
 // a tile is filtered when it holds content (pixels, or a non-zero flat
 // colour). With reach >= 0 the rule reads neighbours: src is a copy of the
@@ -150,6 +158,36 @@ bool FilterTiles(const CFilterInfo* info, TImage& image, int reach, const Rule& 
         }
     }
     return RunTileJobs<Job, &detail::FilterTile<TImage, Rule>>(jobs, info->callback);
+}
+
+// Visits the tiles of the job's range row by row on the calling thread, for
+// the filters that run there: a tile outside the grid is skipped, and so is a
+// flat tile of value 0 unless everyTile; the others are given pixels (a tile
+// that cannot be is skipped) and handed to visit(tile, x, y), x and y being
+// its origin. With report, each visited tile first reports the share of the
+// range passed so far (skipped tiles counted) to the job's callback, whose
+// answer is not asked: these filters cannot be cancelled.
+template <class TImage, class Visit>
+void ForEachFilterTile(const CFilterInfo* info, TImage& image, bool everyTile, bool report, Visit&& visit) {
+    int tileX = 0, tileY = 0, tilesX = 0, tilesY = 0;
+    GetFilterRange(&info->rect, tileX, tileY, tilesX, tilesY);
+    const double total = static_cast<double>(tilesX) * tilesY;
+    const int c0 = std::max(tileX, 0), c1 = static_cast<int>(std::min<int64_t>(int64_t{tileX} + tilesX, image.Cols()));
+    const int r0 = std::max(tileY, 0), r1 = static_cast<int>(std::min<int64_t>(int64_t{tileY} + tilesY, image.Rows()));
+    for (int row = r0; row < r1; ++row) {
+        for (int col = c0; col < c1; ++col) {
+            if (!everyTile && image.Tile(col, row) == nullptr &&
+                image.TileColor(col, row) == typename TImage::PixelType(0))
+                continue;
+            auto* tile = image.TileAlloc(col, row);
+            if (tile == nullptr) continue;
+            if (report) {
+                const double visited = (double(row) - tileY) * tilesX + (double(col) - tileX) + 1;
+                CallbackPercent(info->callback, visited / total * 100.0);
+            }
+            visit(*tile, col * kTileEdge, row * kTileEdge);
+        }
+    }
 }
 
 }  // namespace neet
