@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/image/blend_pixel.h"
 
@@ -61,6 +62,30 @@ void TiledTransform(TImage* image, int x, int y, int w, int h, const Tile8* mask
             sx += n;
         }
     }
+}
+
+// A table per argument from make, then FilterTable; nothing for a missing
+// record or curve, which would leave a table unmade.
+template <class Arg>
+void FilterTables(const CFilterInfo* info, Tile32* image, Arg red, Arg green, Arg blue, void (*make)(uint8_t*, Arg)) {
+    if constexpr (std::is_pointer_v<Arg>) {
+        if (red == nullptr || green == nullptr || blue == nullptr) return;
+    }
+    uint8_t r[kToneTableSize], g[kToneTableSize], b[kToneTableSize];
+    make(r, red);
+    make(g, green);
+    make(b, blue);
+    FilterTable(info, image, r, g, b);
+}
+
+template <class Arg>
+void FilterTables(const CFilterInfo* info, Tile8* image, Arg arg, void (*make)(uint8_t*, Arg)) {
+    if constexpr (std::is_pointer_v<Arg>) {
+        if (arg == nullptr) return;
+    }
+    uint8_t t[kToneTableSize];
+    make(t, arg);
+    FilterTable(info, image, t);
 }
 
 }  // namespace
@@ -180,20 +205,12 @@ void FilterTable(const CFilterInfo* info, Tile8* image, const uint8_t* table) {
 
 void FilterLevel(const CFilterInfo* info, Tile32* image, const TLevelTableInfo* red, const TLevelTableInfo* green,
                  const TLevelTableInfo* blue) {
-    uint8_t r[kToneTableSize], g[kToneTableSize], b[kToneTableSize];
-    if (red == nullptr || green == nullptr || blue == nullptr) return;
-    MakeLevelTable(r, red);
-    MakeLevelTable(g, green);
-    MakeLevelTable(b, blue);
-    FilterTable(info, image, r, g, b);
+    FilterTables(info, image, red, green, blue, &MakeLevelTable);
 }
 
 void FilterLevel(const CFilterInfo* info, Tile8* image, const TLevelTableInfo* level, const TLevelTableInfo*,
                  const TLevelTableInfo*) {
-    uint8_t t[kToneTableSize];
-    if (level == nullptr) return;
-    MakeLevelTable(t, level);
-    FilterTable(info, image, t);
+    FilterTables(info, image, level, &MakeLevelTable);
 }
 
 void FilterPoster(const CFilterInfo* info, Tile32* image, int levels) {
@@ -203,33 +220,19 @@ void FilterPoster(const CFilterInfo* info, Tile32* image, int levels) {
 }
 
 void FilterPoster(const CFilterInfo* info, Tile8* image, int levels) {
-    uint8_t t[kToneTableSize];
-    MakePosterTable(t, levels);
-    FilterTable(info, image, t);
+    FilterTables(info, image, levels, &MakePosterTable);
 }
 
 void FilterMul(const CFilterInfo* info, Tile32* image, int red, int green, int blue) {
-    uint8_t r[kToneTableSize], g[kToneTableSize], b[kToneTableSize];
-    MakeMulTable(r, red);
-    MakeMulTable(g, green);
-    MakeMulTable(b, blue);
-    FilterTable(info, image, r, g, b);
+    FilterTables(info, image, red, green, blue, &MakeMulTable);
 }
 
 void FilterCurve(const CFilterInfo* info, Tile32* image, const double* red, const double* green, const double* blue) {
-    uint8_t r[kToneTableSize], g[kToneTableSize], b[kToneTableSize];
-    if (red == nullptr || green == nullptr || blue == nullptr) return;
-    MakeCurveTable(r, red);
-    MakeCurveTable(g, green);
-    MakeCurveTable(b, blue);
-    FilterTable(info, image, r, g, b);
+    FilterTables(info, image, red, green, blue, &MakeCurveTable);
 }
 
 void FilterCurve(const CFilterInfo* info, Tile8* image, const double* curve) {
-    uint8_t t[kToneTableSize];
-    if (curve == nullptr) return;
-    MakeCurveTable(t, curve);
-    FilterTable(info, image, t);
+    FilterTables(info, image, curve, &MakeCurveTable);
 }
 
 void FilterHomogen(const CFilterInfo* info, Tile8* image, uint8_t value) {

@@ -52,17 +52,15 @@ struct HLSRule {
     }
 };
 
-// The standard model: HLS hue and saturation, then each channel blended
-// toward black (lightness below 1) or white (above 1).
+// The standard model: HLS hue and saturation at the pixel's own lightness,
+// then each channel blended toward black (lightness below 1) or white (above
+// 1). A lightness that is no number changes nothing.
 struct HLS2Rule {
-    double hue, lightness, saturation;
-    HLS2Rule(double h, double l, double s)
-        : hue(h), lightness(l == l ? std::clamp(l, 0.0, 2.0) : 1.0), saturation(s) {}
+    HLSRule hls;
+    double lightness;
+    HLS2Rule(double h, double l, double s) : hls{h, 1.0, s}, lightness(l == l ? std::clamp(l, 0.0, 2.0) : 1.0) {}
     TBpp32 operator()(TBpp32 p) const {
-        double h = 0, l = 0, s = 0;
-        RGB2HLS(p, h, l, s);
-        if (h != -1.0) h = ShiftHue(h, hue);
-        HLS2RGB(h, l, std::min(1.0, s * saturation), p);
+        p = hls(p);
         const auto blend = [this](uint8_t c) {
             return static_cast<uint8_t>(lightness <= 1.0 ? static_cast<int>(c * lightness)
                                                          : c + static_cast<int>((255 - c) * (lightness - 1.0)));

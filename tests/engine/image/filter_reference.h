@@ -83,6 +83,45 @@ struct RandomJob {
     }
 };
 
+// A layer of random size (100 to 399 pixels each way) and tiles, a random
+// job over it, and ref, a copy of the layer for a reference to change.
+template <class TImage>
+struct RandomCase {
+    int w, h;
+    RandomJob job;
+    TImage img, ref;
+
+    RandomCase(bool masked, std::mt19937& rng)
+        : w(100 + static_cast<int>(rng() % 300)), h(100 + static_cast<int>(rng() % 300)), job(w, h, masked, rng) {
+        RandomTiles(img, w, h, rng);
+        EXPECT_TRUE(neet::CopyTiles(ref, img));
+    }
+};
+
+// A job over the whole image, unmasked.
+template <class TImage>
+neet::CFilterInfo WholeJob(const TImage& img) {
+    neet::CFilterInfo info;
+    info.rect.Set(0, 0, img.Width(), img.Height());
+    return info;
+}
+
+// A row of 30 flat tiles of colour c, and a job over it whose callback
+// cancels at its first report (the caller lets every report through).
+struct CancelledRow {
+    neet::Tile32 img;
+    neet::CFilterInfo info;
+
+    explicit CancelledRow(neet::TBpp32 c) {
+        EXPECT_TRUE(img.Resize(30 * neet::kTileEdge, neet::kTileEdge));
+        for (int col = 0; col < img.Cols(); ++col) img.SetTileColor(col, 0, c);
+        info = WholeJob(img);
+        info.callback = [](neet::CCallbackInfo) { return false; };
+    }
+    // The last tile's colour: no batch but the first one ran.
+    neet::TBpp32 Last() const { return img.PixelGet(29 * neet::kTileEdge, 0); }
+};
+
 // The mask weight of layer pixel (x, y): 255 without a mask, 0 outside it.
 inline int MaskWeight(const neet::CFilterInfo& info, int x, int y) {
     if (info.mask == nullptr) return 255;

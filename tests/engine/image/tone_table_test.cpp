@@ -117,12 +117,6 @@ void OneTile32(Tile32& img, TBpp32 fill) {
     img.TileAlloc(0, 0)->Fill(fill);
 }
 
-CFilterInfo Whole(const Tile32& img) {
-    CFilterInfo info;
-    info.rect.Set(0, 0, img.Width(), img.Height());
-    return info;
-}
-
 TEST(ToneTable, TransparentPixelsAreMappedUnmaskedAndLeftAloneMasked) {
     const TLevelTableInfo invert = Levels(0, 255, 255, 0);
     Tile8 full;  // a selection of every pixel, held in a tile so that the job is masked
@@ -136,7 +130,7 @@ TEST(ToneTable, TransparentPixelsAreMappedUnmaskedAndLeftAloneMasked) {
         OneTile32(img, TBpp32(0x00102030u));
         img.TileAlloc(0, 0)->PixelSet(1, 0, TBpp32(0xFF102030u));
         img.TileAlloc(0, 0)->PixelSet(2, 0, TBpp32(0x80102030u));
-        CFilterInfo info = Whole(img);
+        CFilterInfo info = kvtest::WholeJob(img);
         if (masked) info.mask = &full;
         FilterLevel(&info, &img, &invert, &invert, &invert);
         EXPECT_EQ(img.PixelGet(0, 0).value, masked ? 0x00102030u : 0x00EFDFCFu) << masked;
@@ -158,7 +152,7 @@ TEST(ToneTable, ALayerOffsetWithoutAMaskChangesNothing) {
     a.TileAlloc(0, 0)->PixelSet(5, 5, TBpp32(0x00405060u));
     Tile32 b;
     ASSERT_TRUE(CopyTiles(b, a));
-    CFilterInfo plain = Whole(a), shifted = Whole(b);
+    CFilterInfo plain = kvtest::WholeJob(a), shifted = kvtest::WholeJob(b);
     shifted.ofsX = 128;
     shifted.ofsY = -40;
     FilterLevel(&plain, &a, &invert, &invert, &invert);
@@ -176,7 +170,7 @@ TEST(ToneTable, MaskWeightsBlendOpaquePixels) {
     ASSERT_TRUE(mask.Resize(4, 1));
     const uint8_t weights[4] = {255, 255, 128, 0};
     for (int x = 0; x < 4; ++x) mask.TileAlloc(0, 0)->PixelSet(x, 0, TBpp8(weights[x]));
-    CFilterInfo info = Whole(img);
+    CFilterInfo info = kvtest::WholeJob(img);
     info.mask = &mask;
     info.ofsX = 2;
     FilterLevel(&info, &img, &invert, &invert, &invert);
@@ -289,14 +283,10 @@ TEST(ToneTable, TableFiltersMatchTheReferenceOnRandomLayers) {
         b[i] = static_cast<uint8_t>(i == 0 ? 33 : rng());  // maps 0 elsewhere
     }
     for (int round = 0; round < 24; ++round) {
-        const int w = 100 + static_cast<int>(rng() % 400), h = 100 + static_cast<int>(rng() % 300);
         const bool masked = round % 3 != 0;
-        const kvtest::RandomJob job(w, h, masked, rng);
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked);
-
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         // Unmasked, whole tiles are mapped, their pixels beyond the image too.
         kvtest::ForVisitedPixels(
             job.info, ref, false,

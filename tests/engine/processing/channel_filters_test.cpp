@@ -22,12 +22,6 @@ void Opaque(Tile32& img, int w, int h) {
                                       static_cast<uint8_t>(x * 7 + y + 3)));
 }
 
-CFilterInfo WholeJob(const Tile32& img) {
-    CFilterInfo info;
-    info.rect.Set(0, 0, img.Width(), img.Height());
-    return info;
-}
-
 // The chromatic aberration of pixel (x, y), written from its rule.
 TBpp32 Shifted(const Tile32& src, int x, int y, int dx, int dy) {
     const TBpp32 c = PointGet(&src, x, y), r = PointGet(&src, x + dx, y + dy), b = PointGet(&src, x - dx, y + dy);
@@ -44,7 +38,7 @@ TEST(ChromaticAberration, RedComesFromOneSideAndBlueFromTheOther) {
         ASSERT_TRUE(img.Resize(150, 40));  // the destination's own pixels play no part
         for (int row = 0; row < img.Rows(); ++row)
             for (int col = 0; col < img.Cols(); ++col) img.SetTileColor(col, row, TBpp32(0xFF0000FFu));
-        const CFilterInfo info = WholeJob(img);
+        const CFilterInfo info = kvtest::WholeJob(img);
         ASSERT_TRUE(FilterChromaticAberration(&info, &img, &src, r.dx, r.dy));
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 150; ++x)
@@ -55,7 +49,7 @@ TEST(ChromaticAberration, RedComesFromOneSideAndBlueFromTheOther) {
     Tile32 src, img;
     Opaque(src, 150, 40);
     ASSERT_TRUE(CopyTiles(img, src));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     ASSERT_TRUE(FilterChromaticAberration(&info, &img, &src, 5, 0));
     EXPECT_EQ(img.PixelGet(145, 7).r, 0);
     EXPECT_EQ(img.PixelGet(144, 7).r, src.PixelGet(149, 7).r);
@@ -70,7 +64,7 @@ TEST(ChromaticAberration, APixelWhoseSourceIsTransparentStays) {
     src.TileAlloc(0, 0)->PixelSet(10, 2, TBpp32(0x00FFFFFFu));
     ASSERT_TRUE(CopyTiles(img, src));
     img.TileAlloc(0, 0)->PixelSet(10, 2, TBpp32(0x12345678u));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     ASSERT_TRUE(FilterChromaticAberration(&info, &img, &src, 1, 0));
     EXPECT_EQ(img.PixelGet(10, 2).value, 0x12345678u);
     EXPECT_EQ(img.PixelGet(9, 2).r, 0xFF) << "a transparent pixel's red is read all the same";
@@ -85,7 +79,7 @@ TEST(ChromaticAberration, ASoftMaskBlendsRedAndBlueWithTheSource) {
     ASSERT_TRUE(mask.Resize(20, 1));
     mask.TileAlloc(0, 0)->Fill(TBpp8(128));
     mask.TileAlloc(0, 0)->PixelSet(4, 0, TBpp8(0));
-    CFilterInfo info = WholeJob(img);
+    CFilterInfo info = kvtest::WholeJob(img);
     info.mask = &mask;
     ASSERT_TRUE(FilterChromaticAberration(&info, &img, &src, 2, 0));
     const TBpp32 c = src.PixelGet(7, 0), q = Shifted(src, 7, 0, 2, 0), out = img.PixelGet(7, 0);
@@ -100,7 +94,7 @@ TEST(ChromaticAberration, TheLayerAsItsOwnSourceIsReadFromACopy) {
     Tile32 src, img;
     Opaque(src, 300, 200);
     ASSERT_TRUE(CopyTiles(img, src));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     for (bool multi : {true, false}) {
         NSetMultiThread(multi);
         Tile32 self;
@@ -118,14 +112,12 @@ TEST(ChromaticAberration, MatchesTheRulesOnRandomLayers) {
     std::mt19937 rng(114);
     for (int round = 0; round < 8; ++round) {
         const bool masked = round % 2 == 1;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         const int dx = static_cast<int>(rng() % 129) - 64, dy = static_cast<int>(rng() % 129) - 64;
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked << " " << dx << ", " << dy);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 src, img, ref;
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
+        Tile32 src;
         kvtest::RandomTiles(src, w, h, rng);
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int x, int y, TBpp32& p, int m) {
             const TBpp32 c = PointGet(&src, x, y);
             if (m == 0 || c.a == 0) return;
@@ -144,7 +136,7 @@ uint32_t ChannelOp(uint32_t in, int a, int r, int g, int b) {
     Tile32 img;
     EXPECT_TRUE(img.Resize(1, 1));
     img.TileAlloc(0, 0)->PixelSet(0, 0, TBpp32(in));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     EXPECT_TRUE(FilterChannelOp(&info, &img, a, r, g, b));
     return img.PixelGet(0, 0).value;
 }
@@ -170,7 +162,7 @@ TEST(ChannelOp, EmptyTilesStayEmptyAndASelectionLimitsTheChange) {
     ASSERT_TRUE(img.Resize(300, 128));
     img.TileAlloc(0, 0)->Fill(TBpp32(0x00102030u));
     img.SetTileColor(1, 0, TBpp32(0x80102030u));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     Tile32 unmasked;
     ASSERT_TRUE(CopyTiles(unmasked, img));
     ASSERT_TRUE(FilterChannelOp(&info, &unmasked, 9, 5, 6, 7));
@@ -201,12 +193,9 @@ TEST(ChannelOp, MatchesTheRulesOnRandomLayers) {
         const bool masked = round % 2 == 1;
         int code[4];
         for (int& c : code) c = static_cast<int>(rng() % 14) - 1;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (m == 0) return;
             const int in[4] = {p.a, p.r, p.g, p.b};
@@ -227,20 +216,14 @@ TEST(ChannelOp, MatchesTheRulesOnRandomLayers) {
     }
 }
 
-bool Cancel(CCallbackInfo) { return false; }
-
 TEST(ChannelOp, ACancelledRunReturnsFalse) {
     kvtest::EveryReportPasses clock;
-    Tile32 img;
-    ASSERT_TRUE(img.Resize(128 * 30, 128));
-    for (int col = 0; col < img.Cols(); ++col) img.SetTileColor(col, 0, TBpp32(0xFF336699u));
+    kvtest::CancelledRow row(TBpp32(0xFF336699u));
     Tile32 src;
-    ASSERT_TRUE(CopyTiles(src, img));
-    CFilterInfo info = WholeJob(img);
-    info.callback = &Cancel;
-    EXPECT_FALSE(FilterChannelOp(&info, &img, 9, 5, 6, 7));
-    EXPECT_FALSE(FilterChromaticAberration(&info, &img, &src, 3, 0));
-    EXPECT_EQ(img.PixelGet(29 * 128, 0).value, 0xFF336699u);
+    ASSERT_TRUE(CopyTiles(src, row.img));
+    EXPECT_FALSE(FilterChannelOp(&row.info, &row.img, 9, 5, 6, 7));
+    EXPECT_FALSE(FilterChromaticAberration(&row.info, &row.img, &src, 3, 0));
+    EXPECT_EQ(row.Last().value, 0xFF336699u);
 }
 
 }  // namespace

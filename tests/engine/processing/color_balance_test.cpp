@@ -89,12 +89,6 @@ TEST(ColorBalance, MidGreyWithFullRedMovesAQuarterTowardRedAndKeepsItsLuma) {
 
 // --- the tiled forms against the rules, on random layers ---
 
-CFilterInfo WholeJob(const Tile32& img) {
-    CFilterInfo info;
-    info.rect.Set(0, 0, img.Width(), img.Height());
-    return info;
-}
-
 TEST(ColorBalance, TiledAndLinearFormsMatchTheRules) {
     std::mt19937 rng(1130);
     for (int round = 0; round < 8; ++round) {
@@ -102,12 +96,9 @@ TEST(ColorBalance, TiledAndLinearFormsMatchTheRules) {
         for (int* v : {&b.red, &b.yellow, &b.green, &b.cyan, &b.blue, &b.magenta})
             *v = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 511) - 255;
         const bool masked = round % 2 == 1;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         // The colour channels move by mask × alpha, with or without a mask.
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (m == 0 || p.a == 0) return;
@@ -171,7 +162,7 @@ TEST(GradientMap, LuminanceIndexesEveryTwoHundredFiftyFifthEntry) {
     ASSERT_TRUE(mask.Resize(4, 1));
     mask.TileAlloc(0, 0)->Fill(TBpp8(255));
     mask.TileAlloc(0, 0)->PixelSet(3, 0, TBpp8(128));
-    CFilterInfo info = WholeJob(img);
+    CFilterInfo info = kvtest::WholeJob(img);
     info.mask = &mask;
     ASSERT_TRUE(FilterGradmap(&info, &img, &maker, TBpp32(0), TBpp32(0)));
 
@@ -195,12 +186,9 @@ TEST(GradientMap, TheTiledFormMatchesTheRules) {
     ASSERT_TRUE(maker.Make(&map, fore, TBpp32(0)));
     for (int round = 0; round < 6; ++round) {
         const bool masked = round % 2 == 1;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (m == 0 || p.a == 0) return;
             const TBpp32 g = map.table[ARGB2Y(p) * 255];
@@ -225,7 +213,7 @@ TEST(Monochrome, GreysByLuminanceOrByTheMeanAndLeavesTransparentPixels) {
     t->PixelSet(2, 0, TBpp32(0x40336699u));
     Tile32 y;
     ASSERT_TRUE(CopyTiles(y, img));
-    const CFilterInfo info = WholeJob(img);
+    const CFilterInfo info = kvtest::WholeJob(img);
     FilterMonoRGB(&info, &img);
     FilterMonoY(&info, &y);
     EXPECT_EQ(img.PixelGet(0, 0).value, 0xFF555555u);
@@ -280,12 +268,9 @@ TEST(Monochrome, TiledAndLinearFormsMatchTheRules) {
     std::mt19937 rng(3);
     for (int round = 0; round < 8; ++round) {
         const bool byMean = round % 2 == 0, masked = round % 4 >= 2;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << " mean " << byMean << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (m == 0 || p.a == 0) return;
             const int grey = byMean ? (p.r + p.g + p.b) / 3 : ARGB2Y(p);
@@ -346,7 +331,7 @@ TEST(LineExtraction, OpaquePixelsBecomeBlackOfTheirDarkness) {
         img.TileAlloc(0, 0)->PixelSet(i, 0, TBpp32(rows[i].in));
         mask.TileAlloc(0, 0)->PixelSet(i, 0, TBpp8(static_cast<uint8_t>(rows[i].mask)));
     }
-    CFilterInfo info = WholeJob(img);
+    CFilterInfo info = kvtest::WholeJob(img);
     info.mask = &mask;
     const TLevelTableInfo level;
     FilterExtractingLines(&info, &level, &img);
@@ -363,12 +348,9 @@ TEST(LineExtraction, MatchesTheRulesOnRandomLayers) {
     MakeLevelTable(table, &level);
     for (int round = 0; round < 6; ++round) {
         const bool masked = round % 2 == 1;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << "round " << round << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (p.a != 255 || m < 128) return;
             const int y = ARGB2Y(Bpp32(255, table[p.r], table[p.g], table[p.b]));
@@ -379,21 +361,15 @@ TEST(LineExtraction, MatchesTheRulesOnRandomLayers) {
     }
 }
 
-bool Cancel(CCallbackInfo) { return false; }
-
 TEST(ColorBalance, ACancelledRunReturnsFalse) {
     kvtest::EveryReportPasses clock;
-    Tile32 img;
-    ASSERT_TRUE(img.Resize(128 * 30, 128));
-    for (int col = 0; col < img.Cols(); ++col) img.SetTileColor(col, 0, TBpp32(0xFF336699u));
-    CFilterInfo info = WholeJob(img);
-    info.callback = &Cancel;
+    kvtest::CancelledRow row(TBpp32(0xFF336699u));
     TColorBalance b;
     b.red = 100;
-    EXPECT_FALSE(FilterBalance(&info, &img, b));
+    EXPECT_FALSE(FilterBalance(&row.info, &row.img, b));
     const CGradMapMaker32 maker = Ramp();
-    EXPECT_FALSE(FilterGradmap(&info, &img, &maker, TBpp32(0), TBpp32(0)));
-    EXPECT_EQ(img.PixelGet(29 * 128, 0).value, 0xFF336699u);
+    EXPECT_FALSE(FilterGradmap(&row.info, &row.img, &maker, TBpp32(0), TBpp32(0)));
+    EXPECT_EQ(row.Last().value, 0xFF336699u);
 }
 
 }  // namespace

@@ -172,13 +172,10 @@ TEST(HueSaturation, TileEntriesMatchTheRulesOnRandomLayers) {
         const Model model = static_cast<Model>(round % 4);
         const bool masked = round % 8 >= 4;
         const double hue = rng() % 360, a = (rng() % 201) / 100.0, b = (rng() % 201) / 100.0;
-        const int w = 100 + static_cast<int>(rng() % 300), h = 100 + static_cast<int>(rng() % 300);
         SCOPED_TRACE(testing::Message() << kModelName[model] << " round " << round << " hue " << hue << " a " << a
                                         << " b " << b << " masked " << masked);
-        const kvtest::RandomJob job(w, h, masked, rng);
-        Tile32 img, ref;
-        kvtest::RandomTiles(img, w, h, rng);
-        ASSERT_TRUE(CopyTiles(ref, img));
+        kvtest::RandomCase<Tile32> random(masked, rng);
+        auto& [w, h, job, img, ref] = random;
         kvtest::ForVisitedPixels(job.info, ref, false, [&](int, int, TBpp32& p, int m) {
             if (m != 0 && p.a != 0) p = Weighted(ReferenceRule(model, p, hue, a, b), p, m);
         });
@@ -221,20 +218,11 @@ TEST(HueSaturation, LinearFormsConvertEveryPixelOrMoveByMaskTimesAlpha) {
     }
 }
 
-bool Cancel(CCallbackInfo) { return false; }
-
 TEST(HueSaturation, ACancelledRunReturnsFalse) {
     kvtest::EveryReportPasses clock;
-    Tile32 img;
-    ASSERT_TRUE(img.Resize(128 * 30, 128));
-    for (int col = 0; col < img.Cols(); ++col) img.SetTileColor(col, 0, TBpp32(0xFFFF0000u));
-    CFilterInfo info;
-    info.rect.Set(0, 0, img.Width(), img.Height());
-    info.callback = &Cancel;
-    for (Model m : {kHSV, kHLS, kHLS2, kHCL}) {
-        EXPECT_FALSE(RunTiled(m, &info, &img, 180, 1, 1)) << kModelName[m];
-    }
-    EXPECT_EQ(img.PixelGet(29 * 128, 0).value, 0xFFFF0000u) << "the last batch never ran";
+    kvtest::CancelledRow row(TBpp32(0xFFFF0000u));
+    for (Model m : {kHSV, kHLS, kHLS2, kHCL}) EXPECT_FALSE(RunTiled(m, &row.info, &row.img, 180, 1, 1)) << kModelName[m];
+    EXPECT_EQ(row.Last().value, 0xFFFF0000u);
 }
 
 }  // namespace
