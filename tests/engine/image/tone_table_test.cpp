@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/image/blend_pixel.h"
-#include "tests/engine/image/filter_reference.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/filter_reference.h"
+#include "tests/support/image_test_support.h"
 
 namespace {
 

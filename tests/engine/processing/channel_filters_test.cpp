@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/base/thread.h"
-#include "tests/engine/image/filter_reference.h"
+#include "tests/support/filter_reference.h"
 #include "tests/support/report_clock.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/color_model.h"
-#include "tests/engine/image/filter_reference.h"
+#include "tests/support/filter_reference.h"
 #include "tests/support/report_clock.h"
 
 namespace {

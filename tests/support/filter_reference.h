@@ -16,7 +16,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
 #include "engine/image/tile_jobs.h"
-#include "tests/engine/image/image_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace kvtest {
 
