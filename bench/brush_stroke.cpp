@@ -132,3 +132,34 @@ BENCHMARK(BM_Stroke8)->ArgsProduct({{8}, {300}, {1, 0}})->Unit(benchmark::kMilli
 BENCHMARK(BM_Stroke64)->ArgsProduct({{64}, {300}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// The write-back alone: a layer rectangle of range(0)² pixels under a full
+// density restored and composited again, serial (range(1) = 0) or in
+// tile-row bands.
+void BM_WriteBack32(benchmark::State& state) {
+    static Layer<CImage32> layer(TBpp32(0xFF805030u));
+    const int side = static_cast<int>(state.range(0));
+    const bool was = NMultiThread();
+    NSetMultiThread(state.range(1) != 0);
+    CMangaDensity density;
+    density.ResizeDensity(kW, kH);
+    CFillInfo<TBpp8> f;
+    f.type = kFillCopy;
+    f.color = TBpp8(255);
+    density.density8.Fill(&f, 1000, 1000, side, side);
+    CMangaBrush brush;
+    brush.SetType(BRUSH_PEN);
+    brush.Set32(&layer.image, &layer.copy, &density, nullptr);
+    CBrushInfo brushInfo;
+    CMangaBrushUpdateInfo info;
+    const NRECT rect(1000, 1000, side, side);
+    for (auto _ : state) brush.UpdateBlt32(&brushInfo, &info, &rect);
+    NSetMultiThread(was);
+    state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * side * side / 1e6,
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteBack32)->ArgsProduct({{604, 2004}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

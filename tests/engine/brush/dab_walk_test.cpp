@@ -400,6 +400,8 @@ TEST(DabWalk, RadiusAndOpacityFromPressure) {
         {"pressure opacity at half pressure", false, true, true, 1.0, 0.5, 10, 127, 127},
         {"zero pressure floor", true, false, true, 1.0, 0.0, 0.1, 255, 255},
         {"zero pressure floor without AA", true, false, false, 1.0, 0.0, 0.5, 255, 255},
+        {"alpha beyond 1 from a damaged brush file", false, false, true, 3.0, 1.0, 10, 255, 255},
+        {"negative alpha", false, true, true, -0.5, 1.0, 10, 0, 255},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
