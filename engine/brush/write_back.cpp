@@ -34,32 +34,27 @@ uint8_t RollerOpacity(const CMangaBrushUpdateInfo* info) {
     return static_cast<uint8_t>(std::isfinite(o) ? std::clamp(TruncSat(o), 0, 255) : 0);
 }
 
-// A script brush in blit mode writes back as a pen or an eraser; when the
-// cells it touched span more than 1000 pixels, cell by cell instead of over
-// the whole rectangle.
-struct TScriptBlit {
-    bool pen = false, eraser = false, byCell = false;
-};
-
-TScriptBlit ScriptBlit(const CMangaBrush& brush, const CBrushInfo* info, const CMangaBrushUpdateInfo* update) {
-    TScriptBlit s;
+// A script brush in blit mode writes back as a pen (colour) or an eraser
+// (erase) from its density; when the cells it touched span more than 1000
+// pixels, cell by cell instead of over the whole rectangle. In the other
+// modes its primitives wrote the layer themselves.
+template <class TI, class PD, class TS>
+void ScriptWriteBack(const CMangaBrush& brush, const CBrushInfo* info, const CMangaBrushUpdateInfo* update,
+                     CImageTile<TI>* layer, CImageTile<TI>* copy, const NRECT* rect, const CBltInfo<PD>& colour,
+                     const CBltInfo<PD>& erase, CImageTile<TS>* density) {
     double radius;
     int count;
+    bool pen, eraser;
     const double w = info != nullptr ? info->Size(update->size, 1.0) / 2 : 0.0;
-    brush.BltParam(info, w, &radius, &count, &s.pen, &s.eraser);
-    s.byCell = brush.UseDirty(s.pen, s.eraser);
-    return s;
-}
-
-template <class TI, class Step>
-void ScriptRows(const TScriptBlit& s, const CDirtyRect& dirty, CImageTile<TI>* layer, CImageTile<TI>* copy,
-                const NRECT* rect, const Step& step) {
-    if (!s.byCell) {
+    brush.BltParam(info, w, &radius, &count, &pen, &eraser);
+    if (!pen && !eraser) return;
+    const auto step = WorkStep(eraser ? erase : colour, density, brush.maskOffsetX, brush.maskOffsetY);
+    if (!brush.UseDirty(pen, eraser)) {
         ForLayerRows(layer, copy, rect, step);
         return;
     }
     std::vector<NRECT> cells;
-    dirty.GetRects(cells);
+    brush.scriptDirty.GetRects(cells);
     for (const NRECT& cell : cells) ForLayerRows(layer, copy, &cell, step);
 }
 
@@ -98,12 +93,7 @@ void CMangaBrush::UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateIn
         ForLayerRows(b.layer, b.copy, rect, WorkStep(roller, b.color32, mx, my));
         return;
     }
-    case BRUSH_PROGRAM: {
-        const TScriptBlit s = ScriptBlit(*this, brush, info);
-        if (s.pen || s.eraser)
-            ScriptRows(s, scriptDirty, b.layer, b.copy, rect, WorkStep(s.eraser ? erase : colour, b.density8, mx, my));
-        return;
-    }
+    case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density8); return;
     default: return;
     }
 }
@@ -142,12 +132,7 @@ void CMangaBrush::UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInf
         ForLayerRows(b.layer, b.copy, rect, WorkStep(roller, b.density8, mx, my));
         return;
     }
-    case BRUSH_PROGRAM: {
-        const TScriptBlit s = ScriptBlit(*this, brush, info);
-        if (s.pen || s.eraser)
-            ScriptRows(s, scriptDirty, b.layer, b.copy, rect, WorkStep(s.eraser ? erase : colour, b.density8, mx, my));
-        return;
-    }
+    case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density8); return;
     default: return;
     }
 }
@@ -165,12 +150,7 @@ void CMangaBrush::UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateIn
     case BRUSH_AIR: ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.density16, mx, my)); return;
     case BRUSH_ERASER:
     case BRUSH_DOT_ERASER: ForLayerRows(b.layer, b.copy, rect, WorkStep(erase, b.density16, mx, my)); return;
-    case BRUSH_PROGRAM: {
-        const TScriptBlit s = ScriptBlit(*this, brush, info);
-        if (s.pen || s.eraser)
-            ScriptRows(s, scriptDirty, b.layer, b.copy, rect, WorkStep(s.eraser ? erase : colour, b.density16, mx, my));
-        return;
-    }
+    case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density16); return;
     default: return;  // nothing else draws on 64-bit layers
     }
 }
