@@ -10,6 +10,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/report_clock.h"
 
 namespace neet {
 namespace {
@@ -383,6 +384,19 @@ TEST(Stretch, AreaAverageWithoutStorageReadsTheImageOrFails) {
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 130; ++x) ASSERT_EQ(direct.PixelGet(x, y), windowed.PixelGet(x, y)) << x << "," << y;
     EXPECT_FALSE(tiledOk);
+}
+
+bool CancelAtOnce(CCallbackInfo) { return false; }
+
+// A threaded area average that its callback cancels has not drawn every tile,
+// and says so.
+TEST(Stretch32Tile, CancelledRunReportsFailure) {
+    Tile32 src, dst;
+    ASSERT_TRUE(src.Resize(3000, 1000));
+    ASSERT_TRUE(dst.Resize(2000, 700));  // far more tiles than one batch of workers
+    kvtest::EveryReportPasses clock;     // the first report gets through and cancels
+    EXPECT_FALSE(Stretch32Tile(&dst, &src, 0, 0, 2000, 700, StretchAreaAverage, &CancelAtOnce));
+    EXPECT_TRUE(Stretch32Tile(&dst, &src, 0, 0, 2000, 700, StretchAreaAverage, nullptr));
 }
 
 }  // namespace
