@@ -68,7 +68,7 @@ std::vector<double> Curve() {
 enum Filter { kHLS2, kHSV, kCurve, kBalance, kGradmap };
 const char* const kFilterName[] = {"FilterHLS2 hue 40", "FilterHSV", "FilterCurve", "FilterBalance", "FilterGradmap"};
 
-// range(0): the filter; range(1): 1 threads, 0 serial.
+// range(0): the filter; range(1): the multithreading switch (1 on, 0 off).
 void BM_ColourFilter(benchmark::State& state) {
     const auto filter = static_cast<Filter>(state.range(0));
     neet::NSetMultiThread(state.range(1) != 0);
@@ -97,7 +97,8 @@ void BM_ColourFilter(benchmark::State& state) {
     }
     neet::NSetMultiThread(true);
     state.SetItemsProcessed(state.iterations() * int64_t{kSize} * kSize);
-    state.SetLabel(std::string(kFilterName[filter]) + (state.range(1) ? ", threads" : ", serial"));
+    // The tone curve runs on the calling thread either way.
+    state.SetLabel(std::string(kFilterName[filter]) + (state.range(1) ? ", multithreading on" : ", multithreading off"));
 }
 BENCHMARK(BM_ColourFilter)->ArgsProduct({{kHLS2, kHSV, kCurve, kBalance, kGradmap}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
