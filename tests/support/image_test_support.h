@@ -37,12 +37,12 @@ inline neet::TBpp64 Pix(int i) {
     return neet::TBpp64(0xFFFF000000000000ull | (static_cast<uint64_t>(i) * 0x000100030005ull));
 }
 
-// Fills the image with Pix(x + y * 7) so that neighbours differ.
+// Fills the image (linear or tiled) with Pix(x + y * 7) so that neighbours differ.
 template <class Img>
 void Pattern(Img& img) {
     using T = typename Img::PixelType;
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, Pix<T>(x + y * 7));
+        for (int x = 0; x < img.Width(); ++x) neet::PointSet(&img, x, y, Pix<T>(x + y * 7));
 }
 
 // Every pixel of two images of any kind (linear or tiled) compared.
