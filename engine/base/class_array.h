@@ -57,6 +57,14 @@ public:
         return t;
     }
 
+    // Puts t at position i and gives back the entry that was there, which the
+    // caller owns from then on. Outside the table: null, and t is not taken.
+    T* replace(int i, T* t) {
+        if (!InRange(i)) return nullptr;
+        T* old = items[i];
+        items[i] = t;
+        return old;
+    }
     // Deletes entry i and closes the gap. The current index keeps its number
     // unless it fell off the top, so erasing below it makes the next entry up
     // current.

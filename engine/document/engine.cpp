@@ -180,12 +180,6 @@ void CMangaEngine::OnLayerResize(CMangaLayer* layer) {
 
 // --- the active layer ---
 
-int CMangaEngine::FindLayerIndexByID(int id) const {
-    for (int i = 0; i < layers.Count(); ++i)
-        if (layers.Item(i)->id == id) return i;
-    return -1;
-}
-
 void CMangaEngine::SetActive(int i) {
     const int n = layers.Count();
     if (n == 0) {
@@ -226,64 +220,6 @@ void CMangaEngine::AfterSetActive(int i) {
 
 void CMangaEngine::ClearLayerEdited() {
     for (int i = 0; i < layers.Count(); ++i) layers.Item(i)->SetEdited(false);
-}
-
-// --- layer-tree queries ---
-
-int CMangaEngine::ParentIndex(int i) const {
-    const CMangaLayer* layer = layers.Item(i);
-    if (layer == nullptr || layer->parentId == -1) return -1;
-    return FindLayerIndexByID(layer->parentId);
-}
-
-// The walks up the folders take at most one step per layer: a longer chain
-// can only be a loop of parent ids in a damaged file, which counts as a
-// missing folder.
-
-int CMangaEngine::RootLayerIndex(int i) const {
-    int cur = i;
-    for (int step = 0; step <= layers.Count(); ++step) {
-        const CMangaLayer* layer = layers.Item(cur);
-        if (layer == nullptr) return -1;
-        if (layer->parentId == -1) return cur;
-        cur = ParentIndex(cur);
-    }
-    return -1;
-}
-
-bool CMangaEngine::LayerVisible(int i) const {
-    int cur = i;
-    for (int step = 0; step <= layers.Count(); ++step) {
-        const CMangaLayer* layer = layers.Item(cur);
-        if (layer == nullptr || !layer->Visible()) return false;
-        if (layer->parentId == -1) return true;
-        cur = ParentIndex(cur);
-    }
-    return false;
-}
-
-int CMangaEngine::ClipBaseIndex(int i, bool* found) const {
-    if (found != nullptr) *found = true;
-    const CMangaLayer* layer = layers.Item(i);
-    if (layer == nullptr || !layer->ClippingOrMasking()) return -1;
-    for (int j = i - 1; j >= 0; --j) {
-        const CMangaLayer* below = layers.Item(j);
-        if (below->parentId == layer->parentId && !below->ClippingOrMasking()) return j;
-    }
-    if (found != nullptr) *found = false;
-    return -1;
-}
-
-int CMangaEngine::MergeClipping(const CMangaLayer* layer, int i) const {
-    if (layer == nullptr || !layer->ClippingOrMasking()) return -1;
-    const int base = ClipBaseIndex(i, nullptr);
-    for (int j = i + 1; j < layers.Count(); ++j) {
-        const CMangaLayer* above = layers.Item(j);
-        if (ClipBaseIndex(j, nullptr) != base) continue;
-        if (above->IsFolder() && above->Mode() == LayerModeThrough) continue;
-        return -1;  // a later member of the same group
-    }
-    return base;
 }
 
 }  // namespace neet

@@ -10,9 +10,9 @@
 // paints against and that cancelling restores.
 //
 // Bodies: engine.cpp (construction, copying, initialisation, the active
-// layer, tree queries), engine_cache.cpp (copy buffers, caches, previews),
-// engine_pixel.cpp (what lies at a canvas point), engine_geometry.cpp
-// (whole-canvas changes).
+// layer), layer_tree.cpp (tree queries, link groups, ids), engine_cache.cpp
+// (copy buffers, caches, previews), engine_pixel.cpp (what lies at a canvas
+// point), engine_geometry.cpp (whole-canvas changes).
 #pragma once
 
 #include <cstdint>
@@ -128,8 +128,73 @@ public:
     // Every layer counts as saved (after a save).
     void ClearLayerEdited();
 
-    // --- layer-tree queries (i a valid index) ---
+    // --- the layer tree (layer_tree.cpp) ---
+    //
+    // Folders are flat in the table: a layer names its folder by parentId and
+    // a folder's members lie directly below it. A layer's parent is the first
+    // layer whose id is its parentId; a parentId naming no layer ends every
+    // walk up as the top level would, and so does a walk longer than the table
+    // (a loop of ids, which only a damaged file holds).
 
+    // The vector object j of layer i; null when either names nothing.
+    CMangaVector* VectorAt(int i, int j) const;
+    // The active layer's objects when it is a vector layer, else null.
+    class_array_sel<CMangaVector, 1024>* ActiveVectors() const;
+    // The first layer with that id; null for −1 or when there is none.
+    CMangaLayer* FindLayerByID(int id) const;
+    // Puts layer at index i and hands back the layer it replaces, which the
+    // caller owns from then on (the undo history keeps it); every mark is
+    // cleared and the selection adjusted. Outside the table nothing changes
+    // and null comes back (the caller keeps layer).
+    [[nodiscard]] std::unique_ptr<CMangaLayer> SetLayer(int i, CMangaLayer* layer);
+    int LayerNumWithoutFolder() const;
+    // The largest id, at least 0.
+    int MaxLayerID() const;
+
+    // Every member of folder i at any depth, ascending; empty for a layer
+    // that is not a folder.
+    std::vector<int> BelongLayerIndex(int i) const;
+    // A folder's range in the table: its lowest member and itself. False for
+    // a layer that is not a folder or a folder without members.
+    bool FolderRange(int i, int* first, int* last) const;
+    // The table index of the folder holding layer i; −1 at the top level or
+    // when that folder is missing.
+    int FolderIndex(int i) const { return ParentIndex(i); }
+    // Whether a folder with that id holds layer i at any depth; false outside
+    // the table.
+    bool BelongFolder(int i, int folderId) const;
+    bool ExistsParent(int i, int folderId) const { return BelongFolder(i, folderId); }
+    // The number of folders holding layer i.
+    int GetLevel(int i) const;
+    // GetLevel for the layer panel, with *extra set to whether the layer
+    // clips or masks; 0 outside the table (*extra not written).
+    int LayerIndent(int i, bool* extra) const;
+    // Every folder holding layer i is open in the layer panel.
+    bool LayerVisibleUI(int i) const;
+    // Appends, bottom to top, the layers the panel shows (no closed folder
+    // above them) with their table indices.
+    void UILayerList(std::vector<CMangaLayer*>& shown, std::vector<int>& indices) const;
+    // The layer or a folder holding it is locked, a draft, in link group g.
+    bool LayerLocked(int i) const;
+    bool LayerDraft(int i) const;
+    bool LayerLinked(int i, int group) const;
+    // The folder whose buffer layer i is composited into: the first folder
+    // above it that is not pass-through, or −1 for the document itself. Each
+    // pass-through folder passed on the way (but the one at skip) multiplies
+    // *opacity by its own (truncating) and clears *visible when hidden.
+    int FolderIndexThrough(int i, bool* visible, int* opacity, int skip) const;
+
+    // The base of layer i for the compositor: the layer at i, or the nearest
+    // below it in the same folder, that CMangaLayer::Base accepts. Its clip
+    // buffer of the slot comes back, with its dirty rectangle and index; null
+    // (and −1) when there is none.
+    CImage32* ClipBuffer(int i, NRECT** dirty, int* base, int slot) const;
+    // Layer i opens a clipping group: it neither clips nor masks, and the next
+    // layer above it in its folder is no base.
+    bool ClipBase(int i) const;
+    // Every layer's folder and clip buffers of the slot count as not yet
+    // cleared in this slice.
+    void InitFirstFolder(int slot);
     // The table index of the layer's top-level ancestor (i itself at the top
     // level); −1 when a folder on the way is missing.
     int RootLayerIndex(int i) const;
@@ -144,6 +209,21 @@ public:
     // group, the group's base index (−1 when it has none); −1 for any other
     // layer. The compositor merges a group into its base there.
     int MergeClipping(const CMangaLayer* layer, int i) const;
+
+    // Link groups: layers with one group value move together.
+    // The active layer and layer i exist and neither is a folder outside a group.
+    bool CanSetGroup(int i) const;
+    // Links the active layer with layer i, or unlinks layer i when both share
+    // a group already; a group left with one member dissolves.
+    void SetGroup(int i);
+    // Gives a fresh id to every layer whose id repeats one below it, and moves
+    // the members of a folder whose id repeated to the top level (which of the
+    // two folders they were in can no longer be told). Run after loading.
+    void SanitizeLayerID();
+
+    // Opaque black for a colour darker than the middle grey, else opaque
+    // white: layer colours under the compositor's ignoredColor option.
+    static TBpp32 IgnoredColor(TBpp32 c) { return ARGB2Y(c) < 128 ? TBpp32(0xFF000000u) : TBpp32(0xFFFFFFFFu); }
 
     // --- whole-canvas geometry (progress may be null) ---
 
@@ -230,12 +310,14 @@ private:
     // document and makes it active (null when 16 exist).
     void ClearSelects();
     CMangaSelect* AddSelect();
-    // The index of the folder holding layer i; −1 at the top level or when
-    // the folder is missing.
     int ParentIndex(int i) const;
     // Whether the layer's own pixel (materials aside) at the canvas point is
     // painted; a vector layer draws row y of its objects to tell.
     bool LayerShowsPixel(const CMangaLayer* layer, int x, int y) const;
+    // Calls f with the index of each folder holding layer i, nearest first,
+    // until f answers true; true when it did.
+    template <class F>
+    bool AnyFolderAbove(int i, F f) const;
     // Initialize with the image's size and depth, then its pixels into the
     // layer: a tiled image tile for tile, a linear one blitted.
     template <class Image>
