@@ -28,6 +28,27 @@ public:
     // Bytes of the pixel tiles of the image and its levels.
     int64_t Size() const;
 
+    // A change of the whole canvas, or of a rectangle: it joins dirtyRect and
+    // its tiles count as unbuilt; with `rebuild` (the default) a synchronous
+    // cache then builds every unbuilt tile.
+    void AddDirty();
+    void AddDirty(int x, int y, int w, int h, bool rebuild = true);
+    void AddDirty(const NRECT* r, bool rebuild);
+    // The navigator reads it and empties it after redrawing.
+    NRECT* DirtyRect() { return &dirtyRect; }
+    // The tiles under the rectangle count as unbuilt (while enabled); without
+    // a rectangle, every tile (always).
+    void UpdateMerged(const NRECT& r);
+    void UpdateMerged();
+    // Composites tile (column, row) into the cache: a transparent tile stays
+    // flat; a drawn one gets the tile frame. Its levels follow.
+    void BuildMerged(int column, int row);
+    // Builds the first unbuilt tile and reports how far the cache is (0 …
+    // 100); true, with 100, once there is nothing left to build.
+    bool BuildMerged(int* percent);
+    void BuildMergedAll();
+    bool MergedReady() const;
+
     CMangaEngine* engine;  // the owning document
     NRECT dirtyRect;       // changed since the navigator's last redraw
     bool enabled = false;  // tiles are built only while on
