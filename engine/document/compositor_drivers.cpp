@@ -11,6 +11,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/rect_blt.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -187,17 +188,6 @@ void CMangaEngineRaster::RasterizeBucket(Tile8* dst, Tile8* area, const CRasteri
 
 namespace {
 
-// Runs the jobs, one tile row each; false when the callback cancelled.
-template <class P>
-bool RunRows(std::vector<P>& jobs, void (*func)(void*), TCallbackFunc callback) {
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (P& job : jobs) list.push_back(&job);
-    NRunInfo info(func, callback);
-    NRun(&info, list);
-    return info.status != NRunInfo::kCancelled;
-}
-
 // The slice of a job's row, on the worker's slot, in a scratch of its own.
 bool RowSlice(CImage32* scratch, CMangaEngine* doc, const CRasterizeOption& option, int row, int slot) {
     if (!scratch->Resize(doc->width, kTileEdge)) return false;
@@ -238,7 +228,7 @@ bool RasterizeFast(Tile32* dst32, Tile8* dst8, CMangaEngine* engine, const CRast
     std::vector<CRasterFastThread::Param> jobs;
     const int rows = (engine->height + kTileEdge - 1) / kTileEdge;
     for (int r = 0; r < rows; ++r) jobs.push_back({dst32, dst8, engine, option, r});
-    return RunRows(jobs, CRasterFastThread::Func, callback);
+    return RunTileJobs(jobs, CRasterFastThread::Func, callback);
 }
 
 bool RasterizeBucketFast(Tile8* dst, CMangaEngine* engine, const CRasterizeOption& option, TBpp32 reference,
@@ -251,7 +241,7 @@ bool RasterizeBucketFast(Tile8* dst, CMangaEngine* engine, const CRasterizeOptio
         if (rect != nullptr && (rect->y + rect->h < r * kTileEdge || rect->y > (r + 1) * kTileEdge)) continue;
         jobs.push_back({dst, engine, option, reference, r});
     }
-    return RunRows(jobs, CRasterBucketFastThread::Func, callback);
+    return RunTileJobs(jobs, CRasterBucketFastThread::Func, callback);
 }
 
 }  // namespace neet

@@ -153,7 +153,6 @@ TEST(Compositor, ALayerClippingOntoAPassThroughFolderShowsNothing) {
     s.Painted(LayerType32Bpp, 2, 3, kRed);
     CMangaLayer* p = s.Add(LayerTypeFolder, 3);
     p->SetMode(LayerModeThrough);
-    p->SetClipping(true);
     s.Painted(LayerType32Bpp, 4, -1, TBpp32(0xFF00FF00u))->SetClipping(true);
     const CImage32 out = Composite(s.doc, CRasterizeOption());
     for (int y : {0, 127, 128, 139}) EXPECT_EQ(out.PixelGet(50, y).value, kRed.value) << y;
