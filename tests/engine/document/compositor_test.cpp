@@ -181,10 +181,25 @@ TEST(Compositor, ALayersMaterialsLieAtTheirCanvasPlaceWithTheLayersBlend) {
     l->image32.Resize(256 + kTileEdge, 140);  // a store reaching left of the canvas
     l->SetOffset(-kTileEdge, 0);
     l->SetAlpha(128);
-    l->overlay.list.add(nullptr);
-    FillRect(l->overlay.overlay, 5, 5, 1, 1, kBlue);
-    EXPECT_EQ(s.At(5, 5).value, 0x800000FFu);
-    EXPECT_EQ(s.At(5 + kTileEdge, 5).value, 0u);
+    CImage32 image;
+    image.Resize(6, 4);
+    image.Fill(kBlue);
+    CMangaLayerOverlayProp place;
+    place.x = 20;
+    place.y = 10;
+    ASSERT_TRUE(l->overlay.AddImg(0, image, place, true));
+    CRasterizeOption option;
+    option.bgColor = TBpp32(0);
+    const CImage32 out = Composite(s.doc, option);
+    int drawn = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool material = l->overlay.overlay.PixelGet(x, y).value == kBlue.value;
+            drawn += material ? 1 : 0;
+            ASSERT_EQ(out.PixelGet(x, y).value, material ? 0x800000FFu : 0u) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(drawn, 24);
 }
 
 // The 32 ← 64 kernels know three operations; any other blend of a 64-bit
