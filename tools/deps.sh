@@ -15,6 +15,8 @@ PACKAGES=(
   liblua5.1-0-dev libboost-dev libjpeg62-turbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the blend kernels' benchmark compares with this library (bench/ only)
+  libpixman-1-dev
   # Japanese and Chinese texts, a display for headless runs
   fonts-noto-cjk fonts-dejavu-core xvfb xauth
 )

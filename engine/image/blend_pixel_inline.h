@@ -31,6 +31,18 @@ constexpr uint32_t Div65535(uint64_t x) {
 // scale(v) of an 8-bit value by an 8-bit opacity: v at op 255, else floor(v * op / 255).
 constexpr uint32_t Scale(uint32_t v, uint32_t op) { return Div255(v * op); }
 
+// floor(n / d) for 0 <= n < 2^24 and 1 <= d < 2^24 through one correctly
+// rounded float division: unlike an integer division it vectorises. Exact
+// because n and d are exact floats, and a quotient q = floor(n / d) in the
+// binade [2^e, 2^(e+1)) lies at least 1/d below q + 1 while rounding moves
+// n / d by at most half an ulp, 2^(e-24) < 1/d (as 2^e * d <= n < 2^24);
+// below 1 likewise. The blends' divisions (numerators up to 255 times divisors
+// up to 65279, or up to 65280 over divisors up to 256) lie in this range; the
+// tests check every one of them.
+[[gnu::always_inline]] inline int32_t DivExact(int32_t n, int32_t d) {
+    return static_cast<int32_t>(static_cast<float>(n) / static_cast<float>(d));
+}
+
 constexpr uint32_t Pack32(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
 }
@@ -65,7 +77,7 @@ struct FMul {
     NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return D16(U16(s * d)); }
 };
 struct FDiv {
-    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min<uint32_t>(255, uint32_t{d} * 256 / (s + 1u))); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min(255, DivExact(d * 256, s + 1))); }
 };
 struct FOverlay {
     // 511 rather than 510 in the bright half is what stored images were made with.
@@ -91,12 +103,12 @@ struct FExclusion {
     NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(d + s - Q2(U16(d * s))); }
 };
 struct FDodge {
-    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min<uint32_t>(255, uint32_t{d} * 256 / (256u - s))); }
+    NEET_BLEND_INLINE static u16 F(u16 s, u16 d) { return U16(std::min(255, DivExact(d * 256, 256 - s))); }
 };
 struct FBurn {
     NEET_BLEND_INLINE static u16 F(u16 s, u16 d) {
-        const uint32_t t = (255u - d) * 256 / (s + 1u);
-        return t >= 256 ? 0 : U16(255 - t);
+        const int32_t t = DivExact((255 - d) * 256, s + 1);
+        return t >= 256 ? u16{0} : U16(255 - t);
     }
 };
 struct FSoftLight {

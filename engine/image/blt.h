@@ -171,8 +171,8 @@ using TBltFunc = typename TBltKernel<D, S>::type;
 //                 Vector  a branch-free word blend on every pixel: a pixel
 //                         without source gives itself back, and the loop
 //                         vectorises
-//                 Skip    a word blend with divisions or a table, run only
-//                         where there is a source
+//                 Skip    a word blend with a table, run only where there
+//                         is a source
 //                 Hsl     a per-pixel function in floating point, run only
 //                         where there is a source
 //                 Invert  as Vector on 32-bit sources; the coverage sources
@@ -183,15 +183,15 @@ using TBltFunc = typename TBltKernel<D, S>::type;
     X(Add, AddDA, Vector, blend::Add, blend::AddDA)                                                     \
     X(Sub, SubDA, Vector, blend::Sub, blend::SubDA)                                                     \
     X(Mul, MulDA, Vector, blend::Mode<blend::FMul>, blend::ModeDA<blend::FMul>)                         \
-    X(Div, DivDA, Skip, blend::Mode<blend::FDiv>, blend::ModeDA<blend::FDiv>)                           \
+    X(Div, DivDA, Vector, blend::Mode<blend::FDiv>, blend::ModeDA<blend::FDiv>)                         \
     X(Overlay, OverlayDA, Vector, blend::Mode<blend::FOverlay>, blend::ModeDA<blend::FOverlay>)         \
     X(Screen, ScreenDA, Vector, blend::Mode<blend::FScreen>, blend::ModeDA<blend::FScreen>)             \
     X(Light, LightDA, Vector, blend::Mode<blend::FLight>, blend::ModeDA<blend::FLight>)                 \
     X(Dark, DarkDA, Vector, blend::Mode<blend::FDark>, blend::ModeDA<blend::FDark>)                     \
     X(Diff, DiffDA, Vector, blend::Mode<blend::FDiff>, blend::ModeDA<blend::FDiff>)                     \
     X(Exclusion, ExclusionDA, Vector, blend::Mode<blend::FExclusion>, blend::ModeDA<blend::FExclusion>) \
-    X(Dodge, DodgeDA, Skip, blend::Mode<blend::FDodge>, blend::ModeDA<blend::FDodge>)                   \
-    X(Burn, BurnDA, Skip, blend::Mode<blend::FBurn>, blend::ModeDA<blend::FBurn>)                       \
+    X(Dodge, DodgeDA, Vector, blend::Mode<blend::FDodge>, blend::ModeDA<blend::FDodge>)                 \
+    X(Burn, BurnDA, Vector, blend::Mode<blend::FBurn>, blend::ModeDA<blend::FBurn>)                     \
     X(Softlight, SoftlightDA, Skip, blend::Mode<blend::FSoftLight>, blend::ModeDA<blend::FSoftLight>)   \
     X(Hardlight, HardlightDA, Vector, blend::Mode<blend::FHardLight>, blend::ModeDA<blend::FHardLight>) \
     X(HslHue, HslHueDA, Hsl, PixelSetHslHue, PixelSetHslHueDA)                                          \
@@ -429,6 +429,16 @@ void BltMask(const CBltInfo<TBpp8>* info, const TBpp8* src, int srcX, TBpp8* dst
              const TBpp8* mask);
 void BltMask(const CBltInfo<TBpp1>* info, const TBpp8* src, int srcX, TBpp1* dst, int dstX, int count,
              const TBpp8* mask);
+
+// The instruction sets the hot row loops (the "over" kernels, Normal, the
+// vectorised blend modes) are built for. The widest the processor has is
+// chosen when the first row runs; every set gives the same bytes.
+enum class TBltVariant : int32_t { Portable, Avx2, Avx512 };
+bool BltVariantSupported(TBltVariant variant);
+TBltVariant GetBltVariant();
+// Switches the set for every thread (tests and benchmarks compare them);
+// false, changing nothing, for a set this processor or build lacks.
+bool SetBltVariant(TBltVariant variant);
 
 // The bucket fill keeps its seeds and their leak flags in two parallel lists;
 // this appends to both so they stay the same length.

@@ -3,6 +3,7 @@
 
 #include "engine/image/blt.h"
 #include "engine/image/blt_kernel_util.h"
+#include "engine/image/blt_rows.h"
 
 namespace neet {
 
@@ -13,19 +14,8 @@ namespace {
 
 using I32 = CBltInfo<TBpp32>;
 
-// Every pixel through a word blend, without a skip test: each blend here gives
-// the destination back where its source weight is 0, and the straight loop
-// vectorises.
-template <WordBlend F>
-void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
-    const uint32_t op = info->opacity;
-    uint32_t* d = Words(dst);
-    const uint32_t* s = Words(src);
-    for (int i = 0; i < count; ++i) d[i] = F(d[i], s[i], op);
-}
-
-// The same for blends with divisions or floating point, where skipping the
-// transparent source pixels saves work.
+// Blends with a table or floating point, where skipping the transparent
+// source pixels saves work.
 template <WordBlend F>
 void RowWordSkip(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
@@ -59,15 +49,16 @@ void RowDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     }
 }
 
-// A blend mode, by its path in the table of blt.h.
-template <TBlendPath kPath, auto F>
+// A blend mode, by its path in the table of blt.h; the vectorised paths run
+// in the row set of the processor (blt_rows.h).
+template <TBlendPath kPath, auto F, Row32 CBltRows::*kRow>
 void ModeRow(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     if constexpr (kPath == TBlendPath::Hsl) {
         RowPixelSkip<F>(info, dst, src, count);
     } else if constexpr (kPath == TBlendPath::Skip) {
         RowWordSkip<F>(info, dst, src, count);
     } else {
-        RowWord<F>(info, dst, src, count);
+        (BltRows().*kRow)(info, dst, src, count);
     }
 }
 
@@ -93,59 +84,21 @@ void CBlt32::Or(const I32*, TBpp32* dst, const TBpp32* src, int count) {
 
 // The destination alpha never changes, not even when it is 0.
 void CBlt32::Normal(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
-    RowWord<blend::Normal>(info, dst, src, count);
+    BltRows().normal32(info, dst, src, count);
 }
 
 // The blend modes, from the table in blt.h.
-#define NEET_DEFINE(mode, modeDA, path, word, da)                        \
-    void CBlt32::mode(const I32* i, TBpp32* d, const TBpp32* s, int n) { \
-        ModeRow<TBlendPath::path, word>(i, d, s, n);                     \
-    }                                                                    \
+#define NEET_DEFINE(mode, modeDA, path, word, da)                         \
+    void CBlt32::mode(const I32* i, TBpp32* d, const TBpp32* s, int n) {  \
+        ModeRow<TBlendPath::path, word, &CBltRows::mode##32>(i, d, s, n); \
+    }                                                                     \
     void CBlt32::modeDA(const I32* i, TBpp32* d, const TBpp32* s, int n) { RowDA<da>(i, d, s, n); }
 NEET_BLEND_MODES(NEET_DEFINE)
 #undef NEET_DEFINE
 
+// Partly transparent pixels included, every block vectorises (blt_rows_impl.h).
 void CBlt32::NormalDA(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
-    const uint32_t op = info->opacity;
-    uint32_t* d = Words(dst);
-    const uint32_t* s = Words(src);
-    // Onto opaque and empty pixels only: an opaque destination blends as
-    // Normal (alpha stays 255), an empty one takes the source.
-    auto fast = [&](int i) {
-        const uint32_t sv = s[i], dv = d[i];
-        const u16 sA = Ch(sv, 24);
-        const uint32_t onClear = sA == 0 ? dv : WithAlpha(sv, D16(U16(sA * op)));
-        d[i] = Ch(dv, 24) == 0 ? onClear : blend::Normal(dv, sv, op);
-    };
-    auto general = [&](int i) {
-        const uint32_t sv = s[i];
-        const uint32_t sA = sv >> 24;
-        if (sA == 0) return;
-        const uint32_t dv = d[i];
-        const uint32_t dA = dv >> 24;
-        if (dA == 0) {
-            d[i] = op == 255 ? sv : WithAlpha(sv, Div255(sA * op));
-        } else if (sA == 255 && op == 255) {
-            d[i] = sv;
-        } else if (dA == 255) {
-            d[i] = blend::Normal(dv, sv, op);
-        } else {
-            const uint32_t A = sA * op;
-            const uint32_t w = Div255(A);
-            const uint32_t D = dA * (255 - w);
-            const uint32_t T = A + D;
-            auto ch = [&](int shift) {
-                const uint32_t sc = (sv >> shift) & 255, dc = (dv >> shift) & 255;
-                return sc == dc ? dc : (sc * A + dc * D) / T;
-            };
-            d[i] = Pack32(Div255(T), ch(16), ch(8), ch(0));
-        }
-    };
-    auto partial = [&](int i) {
-        const u16 dA = Ch(d[i], 24);
-        return Ch(s[i], 24) != 0 && dA != 0 && dA != 255;
-    };
-    RunBlocks(count, partial, fast, general);
+    BltRows().normalDA32(info, dst, src, count);
 }
 
 // Erase by the source alpha; the colour channels stay, also at alpha 0.

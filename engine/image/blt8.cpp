@@ -4,6 +4,7 @@
 
 #include "engine/image/blt.h"
 #include "engine/image/blt_kernel_util.h"
+#include "engine/image/blt_rows.h"
 
 namespace neet {
 
@@ -14,16 +15,8 @@ namespace {
 
 using I32 = CBltInfo<TBpp32>;
 
-// The colour at weight scale(c) through a word blend. Coverage 0 gives weight 0
-// and so the pixel back, so the loop needs no skip test and vectorises.
-template <WordBlend F>
-void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
-    const uint32_t c = info->color.value, op = info->opacity;
-    uint32_t* d = Words(dst);
-    for (int i = 0; i < count; ++i) d[i] = F(d[i], c, D16(U16(src[i].value * op)));
-}
-
-// The same skipping c = 0, for blends with divisions or a table.
+// The colour at weight scale(c) through a word blend, skipping c = 0, for
+// blends with a table.
 template <WordBlend F>
 void CoverWordSkip(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
@@ -79,8 +72,9 @@ void InvertCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     }
 }
 
-// A blend mode, by its path in the table of blt.h.
-template <TBlendPath kPath, auto F>
+// A blend mode, by its path in the table of blt.h; the vectorised path runs
+// in the row set of the processor (blt_rows.h).
+template <TBlendPath kPath, auto F, Cover32 CBltRows::*kRow>
 void ModeCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     if constexpr (kPath == TBlendPath::Hsl) {
         CoverPixel<F>(info, dst, src, count);
@@ -89,7 +83,7 @@ void ModeCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     } else if constexpr (kPath == TBlendPath::Invert) {
         InvertCover(info, dst, src, count);
     } else {
-        CoverWord<F>(info, dst, src, count);
+        (BltRows().*kRow)(info, dst, src, count);
     }
 }
 
@@ -102,66 +96,21 @@ constexpr uint32_t Weight16(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; 
 // ---- onto 32-bit ------------------------------------------------------------
 
 // Full coverage at full opacity stores the colour's channels whatever its
-// alpha; the destination alpha never changes.
+// alpha; the destination alpha never changes (blt_rows_impl.h).
 void CBlt8::Normal(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
-    const uint32_t c = info->color.value, cA = c >> 24, op = info->opacity;
-    const u16 cr = Ch(c, 16), cg = Ch(c, 8), cb = Ch(c, 0);
-    uint32_t* dw = Words(dst);
-    for (int i = 0; i < count; ++i) {
-        const u16 w = D16(U16(src[i].value * op));
-        const uint32_t d = dw[i];
-        // Normal() with the colour's alpha folded into the weight; coverage 0
-        // gives weight 0 and the pixel back.
-        const u16 ww = w == 255 ? u16{255} : D16(U16(cA * w));
-        const u16 iw = U16(255 - ww);
-        const u16 r = D16(U16(cr * ww + Ch(d, 16) * iw));
-        const u16 g = D16(U16(cg * ww + Ch(d, 8) * iw));
-        const u16 b = D16(U16(cb * ww + Ch(d, 0) * iw));
-        dw[i] = (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-    }
+    BltRows().normal8(info, dst, src, count);
 }
 
-// The brush path onto colour layers.
+// The brush path onto colour layers (blt_rows_impl.h).
 void CBlt8::NormalDA(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
-    const TBpp32 color = info->color;
-    const uint32_t c = color.value, cA = c >> 24, op = info->opacity;
-    const bool solid = cA == 255 && op == 255;
-    uint32_t* d = Words(dst);
-    auto fast = [&](int i) {
-        const u16 v = src[i].value;
-        const uint32_t dv = d[i];
-        const uint32_t e = U16(v * (op + 1)) >> 8;
-        const uint32_t onOpaque = solid && v == 255 ? c : Mix256(dv, c, e);  // the colour's alpha is not used here
-        const uint32_t painted = Ch(dv, 24) == 0 ? WithAlpha(c, e) : onOpaque;
-        d[i] = v == 0 ? dv : painted;
-    };
-    auto general = [&](int i) {
-        const uint32_t v = src[i].value;
-        if (v == 0) return;
-        const uint32_t e = (v * (op + 1)) >> 8;
-        const uint32_t dA = d[i] >> 24;
-        if (dA == 0) {
-            d[i] = WithAlpha(c, e);
-        } else if (solid && v == 255) {
-            d[i] = c;
-        } else if (dA == 255) {
-            d[i] = Mix256(d[i], c, e);
-        } else {
-            OverDA(&dst[i], &color, e);
-        }
-    };
-    auto partial = [&](int i) {
-        const u16 dA = Ch(d[i], 24);
-        return src[i].value != 0 && dA != 0 && dA != 255;
-    };
-    RunBlocks(count, partial, fast, general);
+    BltRows().normalDA8(info, dst, src, count);
 }
 
 // The blend modes, from the table in blt.h.
-#define NEET_DEFINE(mode, modeDA, path, word, da)                      \
-    void CBlt8::mode(const I32* i, TBpp32* d, const TBpp8* s, int n) { \
-        ModeCover<TBlendPath::path, word>(i, d, s, n);                 \
-    }                                                                  \
+#define NEET_DEFINE(mode, modeDA, path, word, da)                          \
+    void CBlt8::mode(const I32* i, TBpp32* d, const TBpp8* s, int n) {     \
+        ModeCover<TBlendPath::path, word, &CBltRows::mode##8>(i, d, s, n); \
+    }                                                                      \
     void CBlt8::modeDA(const I32* i, TBpp32* d, const TBpp8* s, int n) { CoverDA<da>(i, d, s, n); }
 NEET_BLEND_MODES(NEET_DEFINE)
 #undef NEET_DEFINE

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/image/blend_pixel.h"
+#include "engine/image/blend_pixel_inline.h"
 #include "engine/image/blt.h"
 #include "engine/image/color_model.h"
 #include "engine/image/fill.h"
@@ -815,6 +816,108 @@ TEST(BltModel, EveryCodeOfEveryPairFollowsTheModel) {
     ExpectPairFollowsTheModel<TBpp8, TBpp16>("8<-16", model::K8From16);
 }
 
+// ---- the row sets of each instruction set -------------------------------------------
+
+// A row of 64-pixel blocks counted from pixel `first` (where the kernels'
+// blocks start), each of one kind, as painted layers and dab coverage are:
+// every alpha (or coverage) 255, every one 0, either with one odd pixel of any
+// value, 0 and 255 mixed, or anything. Colour channels are random.
+template <class P>
+std::vector<P> BlockRow(Rng& rng, int n, int first) {
+    std::vector<P> row(n, P(0));
+    u64 kind = 0, odd = 0;
+    for (int x = 0; x < n; ++x) {
+        const int i = x - first;
+        if (x == 0 || i % 64 == 0) {
+            kind = rng.Next() % 6;
+            odd = rng.Next() % 64;
+        }
+        const bool isOdd = static_cast<u64>((i % 64 + 64) % 64) == odd;
+        u32 a = 0;
+        switch (kind) {
+        case 0: a = isOdd ? rng.Byte() : 255; break;
+        case 1: a = isOdd ? rng.Byte() : 0; break;
+        case 2: a = 255; break;
+        case 3: a = 0; break;
+        case 4: a = (rng.Next() & 1) * 255; break;
+        default: a = rng.Byte(); break;
+        }
+        if constexpr (sizeof(P) == 4) {
+            row[x].value = a << 24 | rng.Byte() << 16 | rng.Byte() << 8 | rng.Byte();
+        } else {
+            row[x].value = static_cast<uint8_t>(a);
+        }
+    }
+    return row;
+}
+
+template <class S, class Model>
+void ExpectBlocksFollowTheModel(const char* pair, TBltVariant variant, Model model) {
+    Rng rng;
+    const int n = 64 * 9 + 37, srcX = 3, dstX = 5;
+    for (int code = static_cast<int>(T::Normal); code <= static_cast<int>(T::NormalDA); ++code) {
+        for (u64 op : Opacities<TBpp32>()) {
+            for (u64 colour : Colours<TBpp32>()) {
+                const std::vector<S> src = BlockRow<S>(rng, srcX + n, srcX);
+                const std::vector<TBpp32> before = BlockRow<TBpp32>(rng, dstX + n + 2, dstX);
+                CBltInfo<TBpp32> info;
+                info.type = static_cast<T>(code);
+                info.opacity = static_cast<uint8_t>(op);
+                info.color = TBpp32(static_cast<u32>(colour));
+                std::vector<TBpp32> dst = before;
+                Blt(&info, src.data(), srcX, dst.data(), dstX, n);
+                auto source = [&](int i) { return static_cast<u64>(src[srcX + i].value); };
+                ASSERT_TRUE(RowMatches(before, dst, dstX + n + 2, dstX, n, source,
+                                       [&](int i, u64 d0) { return model(info, d0, source(i)); }))
+                    << pair << " variant " << static_cast<int>(variant) << " code " << code << " op " << op
+                    << " colour " << Hex(colour);
+            }
+        }
+    }
+}
+
+// Sets the row set back however the test ends.
+struct CVariantScope {
+    TBltVariant was = GetBltVariant();
+    ~CVariantScope() { SetBltVariant(was); }
+};
+
+// Every row set the processor runs gives the model's bytes on rows of whole
+// blocks, where the skipped, stored and cheap blocks are taken.
+TEST(BltModel, EveryRowSetFollowsTheModelOnBlocks) {
+    const CVariantScope scope;
+    int ran = 0;
+    for (TBltVariant v : {TBltVariant::Portable, TBltVariant::Avx2, TBltVariant::Avx512}) {
+        if (!SetBltVariant(v)) continue;
+        ASSERT_EQ(GetBltVariant(), v);
+        ++ran;
+        ExpectBlocksFollowTheModel<TBpp32>("32<-32", v, model::K32From32);
+        ExpectBlocksFollowTheModel<TBpp8>("32<-8", v, model::K32From8);
+        ExpectPairFollowsTheModel<TBpp32, TBpp32>("32<-32", model::K32From32);
+        ExpectPairFollowsTheModel<TBpp32, TBpp8>("32<-8", model::K32From8);
+    }
+    EXPECT_GE(ran, 1);
+}
+
+// DivExact is floor(n / d) over every division the blends make. It rises
+// with n, so for each divisor d up to 65535 and quotient q up to 255 the ends
+// q * d and q * d + d - 1 of the numerators with that quotient prove the whole
+// range between them (the "over" blends: numerators up to 255 times the
+// divisor). The divide, dodge and burn modes (numerators up to 65280,
+// divisors up to 256) are checked value by value. About 50 million divisions.
+TEST(BlendDivision, ExactOverEveryNumeratorAndDivisorTheBlendsMake) {
+    int32_t bad = 0;
+    for (int32_t d = 1; d <= 65535; ++d) {
+        for (int32_t q = 0, n = 0; q < 256; ++q, n += d) {
+            bad += (blend::DivExact(n, d) != q) + (blend::DivExact(n + d - 1, d) != q);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+    for (int32_t d = 1; d <= 256; ++d) {
+        for (int32_t n = 0; n <= 65280; ++n) bad += blend::DivExact(n, d) != n / d;
+    }
+    EXPECT_EQ(bad, 0);
+}
 
 // ---- the per-pixel functions ------------------------------------------------------
 
