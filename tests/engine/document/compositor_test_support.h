@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/document/engine.h"
@@ -182,8 +183,11 @@ class CompositeReference {
 public:
     CompositeReference(const neet::CMangaEngine& doc, const neet::CRasterizeOption& option)
         : doc_(doc), option_(option) {
-        for (int i = 0; i < doc.layers.Count(); ++i)
-            if (doc.layers.Item(i)->id == option.limitLayerId && limit_ == nullptr) limit_ = doc.layers.Item(i);
+        for (int i = 0; i < doc.layers.Count(); ++i) {
+            const neet::CMangaLayer* l = doc.layers.Item(i);
+            if (l->id == option.limitLayerId && limit_ == nullptr) limit_ = l;
+            members_[l->parentId].push_back(l);
+        }
     }
 
     neet::TBpp32 Pixel(int x, int y) const {
@@ -212,8 +216,9 @@ private:
 
     // What a layer inherits from the folders above it.
     struct Context {
-        std::vector<const neet::CMangaLayer*>
-            through;  // pass-through folders up to the first normal one, outermost first
+        // The pass-through folders up to the first normal one, outermost first.
+        std::array<const neet::CMangaLayer*, 4> through{};
+        int throughCount = 0;
         bool draftAbove = false;
         bool underLimit = false;
         int frame = -1;
@@ -257,12 +262,12 @@ private:
     }
     int Opacity(const neet::CMangaLayer& l, const Context& c) const {
         int o = l.Alpha();
-        for (auto f = c.through.rbegin(); f != c.through.rend(); ++f) o = o * (*f)->Alpha() / 255;
+        for (int k = c.throughCount - 1; k >= 0; --k) o = o * c.through[k]->Alpha() / 255;
         return o;
     }
     bool Shown(const neet::CMangaLayer& l, const Context& c) const {
         bool shown = l.Visible();
-        for (const neet::CMangaLayer* f : c.through) shown = shown && f->Visible();
+        for (int k = 0; k < c.throughCount; ++k) shown = shown && c.through[k]->Visible();
         bool draftOK = option_.includeDraft || !(Draft(l) || c.draftAbove);
         if (Limited() && !l.IsFolder() && !c.underLimit) shown = false;
         const auto& a = *doc_.animation;
@@ -274,17 +279,16 @@ private:
         return shown && draftOK;
     }
 
-    std::vector<const neet::CMangaLayer*> Members(int parent) const {
-        std::vector<const neet::CMangaLayer*> m;
-        for (int i = 0; i < doc_.layers.Count(); ++i)
-            if (doc_.layers.Item(i)->parentId == parent) m.push_back(doc_.layers.Item(i));
-        return m;
+    const std::vector<const neet::CMangaLayer*>& Members(int parent) const {
+        static const std::vector<const neet::CMangaLayer*> kNone;
+        const auto it = members_.find(parent);
+        return it == members_.end() ? kNone : it->second;
     }
     Context Enter(const neet::CMangaLayer& folder, Context c, bool through) const {
-        if (through)
-            c.through.push_back(&folder);
-        else
-            c.through.clear();
+        if (!through)
+            c.throughCount = 0;
+        else if (c.throughCount < static_cast<int>(c.through.size()))
+            c.through[c.throughCount++] = &folder;
         c.draftAbove = c.draftAbove || Draft(folder);
         c.underLimit = c.underLimit || folder.id == option_.limitLayerId;
         return c;
@@ -294,11 +298,13 @@ private:
     // base with the clipping and masking layers right above it.
     void Scope(int parent, neet::TBpp32& acc, int x, int y, const Context& outer) const {
         using namespace neet;
-        const auto m = Members(parent);
-        int frame = 0;
-        std::vector<Context> ctx(m.size(), outer);
-        for (size_t k = 0; k < m.size(); ++k)
-            if (parent == -1) ctx[k].frame = frame++;
+        const auto& m = Members(parent);
+        // At the top level each entry is a frame of its own.
+        const auto at = [&](size_t k) {
+            Context c = outer;
+            if (parent == -1) c.frame = static_cast<int>(k);
+            return c;
+        };
         size_t k = 0;
         while (k < m.size()) {
             const CMangaLayer& b = *m[k];
@@ -308,23 +314,24 @@ private:
             }
             size_t end = k + 1;
             while (end < m.size() && ClipOrMask(*m[end])) ++end;
+            const Context cb = at(k);
             if (b.IsFolder() && b.Mode() == LayerModeThrough) {
                 // Its members go straight into acc; a layer clipping onto it finds nothing.
-                Scope(b.id, acc, x, y, Enter(b, ctx[k], true));
+                Scope(b.id, acc, x, y, Enter(b, cb, true));
             } else if (end == k + 1) {
-                if (Shown(b, ctx[k])) Draw(b, acc, Record(b.MergeOp(), Opacity(b, ctx[k]), Color(b)), x, y, ctx[k]);
+                if (Shown(b, cb)) Draw(b, acc, Record(b.MergeOp(), Opacity(b, cb), Color(b)), x, y, cb);
             } else {
                 TBpp32 group(0);
-                if (Shown(b, ctx[k]))
-                    Draw(b, group, Record(TBltType::NormalDA, Opacity(b, ctx[k]), Color(b)), x, y, ctx[k]);
+                if (Shown(b, cb)) Draw(b, group, Record(TBltType::NormalDA, Opacity(b, cb), Color(b)), x, y, cb);
                 for (size_t j = k + 1; j < end; ++j) {
                     const CMangaLayer& c = *m[j];
-                    if (!Shown(c, ctx[j])) continue;
+                    const Context cc = at(j);
+                    if (!Shown(c, cc)) continue;
                     const auto info = Masking(c)
                                           ? Record(c.MaskingType() == 1 ? TBltType::SubAlpha_I : TBltType::SubAlpha,
-                                                   Opacity(c, ctx[j]), kBlack)
-                                          : Record(c.ClipOp(), Opacity(c, ctx[j]), Color(c));
-                    Draw(c, group, info, x, y, ctx[j]);
+                                                   Opacity(c, cc), kBlack)
+                                          : Record(c.ClipOp(), Opacity(c, cc), Color(c));
+                    Draw(c, group, info, x, y, cc);
                 }
                 Blend(acc, Record(b.MergeOp(), 255, kBlack), group);
             }
@@ -375,6 +382,7 @@ private:
     const neet::CMangaEngine& doc_;
     neet::CRasterizeOption option_;
     const neet::CMangaLayer* limit_ = nullptr;
+    std::map<int, std::vector<const neet::CMangaLayer*>> members_;  // by parent id, in table order
 };
 
 }  // namespace kvtest
