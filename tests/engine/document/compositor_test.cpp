@@ -273,6 +273,20 @@ TEST(Compositor, ALinearImageAMultipleOf128HighTakesOneSliceMore) {
     EXPECT_EQ(out.PixelGet(39, 255).value, 0xFFFFFFFFu);
 }
 
+// With no room for its slice image the linear driver leaves the image as it
+// was and says so, rather than composite through a 1 × 1 slice.
+TEST(Compositor, ALinearCompositeWithoutRoomForItsSliceSaysSo) {
+    Small s;
+    CImage32 out;
+    out.Resize(256, 140);
+    out.Fill(TBpp32(0x01020304u));
+    {
+        kvtest::MallocLimit limit(256 * 4 * 64);  // half a slice
+        EXPECT_FALSE(s.doc.raster->Rasterize(&out, CRasterizeOption(), nullptr));
+    }
+    EXPECT_EQ(out.PixelGet(0, 0).value, 0x01020304u);
+}
+
 TEST(Compositor, TheRowDriversRenderOnlyTheSlicesMeetingTheirRows) {
     CompositeFixture f;
     CRasterizeOption option;
