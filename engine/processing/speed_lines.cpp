@@ -103,20 +103,17 @@ void CFilterLineRadial::Rasterlize(NRECT* area, double scale, double cx, double 
 }
 
 void CFilterLineRadial::Rasterlize(Tile32& target, NRECT* area, double scale, double cx, double cy, TBpp32 colour) {
-    target32 = &target;
-    color32 = colour;
+    SetTarget(target, colour);
     Rasterlize(area, scale, cx, cy);
 }
 
 void CFilterLineRadial::Rasterlize(Tile8& target, NRECT* area, double scale, double cx, double cy, TBpp8 value) {
-    target8 = &target;
-    value8 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale, cx, cy);
 }
 
 void CFilterLineRadial::Rasterlize(Tile1& target, NRECT* area, double scale, double cx, double cy, TBpp1 value) {
-    target1 = &target;
-    value1 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale, cx, cy);
 }
 
@@ -158,20 +155,17 @@ void CFilterLineUrchin::Rasterlize(NRECT* area, double scale, double cx, double 
 }
 
 void CFilterLineUrchin::Rasterlize(Tile32& target, NRECT* area, double scale, double cx, double cy, TBpp32 colour) {
-    target32 = &target;
-    color32 = colour;
+    SetTarget(target, colour);
     Rasterlize(area, scale, cx, cy);
 }
 
 void CFilterLineUrchin::Rasterlize(Tile8& target, NRECT* area, double scale, double cx, double cy, TBpp8 value) {
-    target8 = &target;
-    value8 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale, cx, cy);
 }
 
 void CFilterLineUrchin::Rasterlize(Tile1& target, NRECT* area, double scale, double cx, double cy, TBpp1 value) {
-    target1 = &target;
-    value1 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale, cx, cy);
 }
 
@@ -202,20 +196,17 @@ void CFilterLineParallel::Rasterlize(NRECT* area, double scale) {
 }
 
 void CFilterLineParallel::Rasterlize(Tile32& target, NRECT* area, double scale, TBpp32 colour) {
-    target32 = &target;
-    color32 = colour;
+    SetTarget(target, colour);
     Rasterlize(area, scale);
 }
 
 void CFilterLineParallel::Rasterlize(Tile8& target, NRECT* area, double scale, TBpp8 value) {
-    target8 = &target;
-    value8 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale);
 }
 
 void CFilterLineParallel::Rasterlize(Tile1& target, NRECT* area, double scale, TBpp1 value) {
-    target1 = &target;
-    value1 = value;
+    SetTarget(target, value);
     Rasterlize(area, scale);
 }
 

@@ -74,6 +74,19 @@ protected:
     void Draw(TShape shape, Vec a, Vec b, double hw, double scale, double centre, int i, int n) const;
     // The wave's lowering of the inner end at angle theta.
     double Wave(double theta) const;
+    // The typed forms' target and its colour or value; other targets stay.
+    void SetTarget(Tile32& target, TBpp32 colour) {
+        target32 = &target;
+        color32 = colour;
+    }
+    void SetTarget(Tile8& target, TBpp8 value) {
+        target8 = &target;
+        value8 = value;
+    }
+    void SetTarget(Tile1& target, TBpp1 value) {
+        target1 = &target;
+        value1 = value;
+    }
 };
 
 // Concentration lines: wedges pointing at the centre from the circle (the

@@ -398,9 +398,44 @@ TEST(Noise, OneBitFlipsAboutMinKAnd128Of256Pixels) {
     EXPECT_EQ(flipped(200), flipped(128));
 }
 
+// Runs noise(job, image) on copies of a made image from one seed, unmasked
+// and through the selection at an offset, and expects every pixel of the
+// masked run to be rule(weight, source, unmasked result).
+template <class TImage>
+void ExpectMaskRule(const Tile8& mask, void (*make)(TImage&, int, int), bool (*noise)(const CFilterInfo*, TImage*),
+                    uint32_t (*rule)(int, uint32_t, uint32_t)) {
+    TImage src, noisy, out;
+    make(src, 41, 8);
+    ASSERT_TRUE(CopyTiles(noisy, src));
+    ASSERT_TRUE(CopyTiles(out, src));
+    const CFilterInfo plain = WholeJob(src);
+    CFilterInfo info = plain;
+    info.mask = &mask;
+    info.ofsX = -1;  // the image's first column lies outside the selection
+    info.ofsY = 2;
+    NoiseSeed(8);
+    ASSERT_TRUE(noise(&plain, &noisy));
+    NoiseSeed(8);
+    ASSERT_TRUE(noise(&info, &out));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 41; ++x) {
+            ASSERT_EQ(PointGet(&out, x, y).value,
+                      rule(kvtest::MaskWeight(info, x, y), PointGet(&src, x, y).value, PointGet(&noisy, x, y).value))
+                << x << ", " << y;
+        }
+    }
+}
+
+uint32_t Blend(int w, uint32_t source, uint32_t noisy, int channels) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 8 * channels; shift += 8) {
+        const uint32_t a = noisy >> shift & 0xFF, b = source >> shift & 0xFF;
+        out |= (a * w + b * (255 - w)) / 255 << shift;
+    }
+    return out;
+}
+
 TEST(Noise, ASelectionBlendsTheResultOrGatesTheBit) {
-    // Weights 0 … 255 over a selection at an offset; the image's first
-    // column lies outside it.
     std::vector<uint32_t> weights;
     for (int i = 0; i < 40 * 10; ++i) weights.push_back(uint32_t(i * 29) % 256);
     weights[0] = 255;
@@ -408,75 +443,15 @@ TEST(Noise, ASelectionBlendsTheResultOrGatesTheBit) {
     weights[2] = 128;
     Tile8 mask;
     SetImage(mask, 40, 10, weights);
-    auto masked = [&](CFilterInfo info) {
-        info.mask = &mask;
-        info.ofsX = -1;
-        info.ofsY = 2;
-        return info;
-    };
-    auto weight = [&](const CFilterInfo& info, int x, int y) { return kvtest::MaskWeight(info, x, y); };
-
-    {
-        Tile32 src;
-        Colours(src, 41, 8);
-        Tile32 noisy, out;
-        ASSERT_TRUE(CopyTiles(noisy, src));
-        ASSERT_TRUE(CopyTiles(out, src));
-        const CFilterInfo plain = WholeJob(src), info = masked(plain);
-        NoiseSeed(8);
-        ASSERT_TRUE(Noise(&plain, &noisy, 90, kNoiseRGB));
-        NoiseSeed(8);
-        ASSERT_TRUE(Noise(&info, &out, 90, kNoiseRGB));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 41; ++x) {
-                const int w = weight(info, x, y);
-                const TBpp32 n = PointGet(&noisy, x, y), s = PointGet(&src, x, y);
-                uint32_t expected = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const uint32_t a = n.value >> shift & 0xFF, b = s.value >> shift & 0xFF;
-                    expected |= (a * w + b * (255 - w)) / 255 << shift;
-                }
-                ASSERT_EQ(PointGet(&out, x, y).value, expected) << x << ", " << y;
-            }
-        }
-    }
-    {
-        Tile8 src;
-        Densities(src, 41, 8);
-        Tile8 noisy, out;
-        ASSERT_TRUE(CopyTiles(noisy, src));
-        ASSERT_TRUE(CopyTiles(out, src));
-        const CFilterInfo plain = WholeJob(src), info = masked(plain);
-        NoiseSeed(9);
-        ASSERT_TRUE(Noise(&plain, &noisy, 90));
-        NoiseSeed(9);
-        ASSERT_TRUE(Noise(&info, &out, 90));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 41; ++x) {
-                const int w = weight(info, x, y);
-                const int expected = (PointGet(&noisy, x, y).value * w + PointGet(&src, x, y).value * (255 - w)) / 255;
-                ASSERT_EQ(PointGet(&out, x, y).value, expected) << x << ", " << y;
-            }
-        }
-    }
-    {
-        Tile1 src;
-        Bits(src, 41, 8);
-        Tile1 noisy, out;
-        ASSERT_TRUE(CopyTiles(noisy, src));
-        ASSERT_TRUE(CopyTiles(out, src));
-        const CFilterInfo plain = WholeJob(src), info = masked(plain);
-        NoiseSeed(10);
-        ASSERT_TRUE(Noise(&plain, &noisy, 128));
-        NoiseSeed(10);
-        ASSERT_TRUE(Noise(&info, &out, 128));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 41; ++x) {
-                const Tile1& expected = weight(info, x, y) >= 128 ? noisy : src;
-                ASSERT_EQ(PointGet(&out, x, y).value, PointGet(&expected, x, y).value) << x << ", " << y;
-            }
-        }
-    }
+    ExpectMaskRule<Tile32>(
+        mask, Colours, [](const CFilterInfo* i, Tile32* img) { return Noise(i, img, 90, kNoiseRGB); },
+        [](int w, uint32_t s, uint32_t n) { return Blend(w, s, n, 4); });
+    ExpectMaskRule<Tile8>(
+        mask, Densities, [](const CFilterInfo* i, Tile8* img) { return Noise(i, img, 90); },
+        [](int w, uint32_t s, uint32_t n) { return Blend(w, s, n, 1); });
+    ExpectMaskRule<Tile1>(
+        mask, Bits, [](const CFilterInfo* i, Tile1* img) { return Noise(i, img, 128); },
+        [](int w, uint32_t s, uint32_t n) { return w >= 128 ? n : s; });
 }
 
 TEST(Noise, TwoImageFormsReadTheSourceAndWriteTheDestination) {

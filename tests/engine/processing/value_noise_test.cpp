@@ -23,21 +23,15 @@ namespace {
 using namespace neet;
 using kvtest::SamePixels;
 
-CValueNoiseInfo Clouds(uint64_t seed, bool bicubic = false) {
+CValueNoiseInfo Settings(bool sand, uint64_t seed, bool bicubic) {
     CValueNoiseInfo s;
-    s.SetCloud();
+    if (sand) s.SetSand();
     s.seed = seed;
     s.bicubic = bicubic;
     return s;
 }
-
-CValueNoiseInfo Sand(uint64_t seed, bool bicubic = false) {
-    CValueNoiseInfo s;
-    s.SetSand();
-    s.seed = seed;
-    s.bicubic = bicubic;
-    return s;
-}
+CValueNoiseInfo Clouds(uint64_t seed, bool bicubic = false) { return Settings(false, seed, bicubic); }
+CValueNoiseInfo Sand(uint64_t seed, bool bicubic = false) { return Settings(true, seed, bicubic); }
 
 CFilterInfo Job(int x, int y, int w, int h) {
     CFilterInfo info;
