@@ -47,14 +47,14 @@ struct CNoiseField {
             ++levels;
         }
         count = std::max(0, std::min(s->octaves, levels));
+        int64_t m = std::max<int64_t>(1, e / CValueNoiseInfo::GetTileSize(static_cast<int>(std::min<int64_t>(e, 512))));
+        if (count > 0 && (2 * m) << (count - 1) > kMaxLatticeSide) return false;  // the finest lattice
         values.reset(static_cast<float*>(NImageMalloc(static_cast<unsigned long long>(w * h) * sizeof(float))));
         if (!values) return false;
         octaves.reset(new (std::nothrow) COctave[static_cast<size_t>(std::max(count, 1))]);
         if (!octaves) return false;
-        int64_t m = std::max<int64_t>(1, e / CValueNoiseInfo::GetTileSize(static_cast<int>(std::min<int64_t>(e, 512))));
         for (int i = 0; i < count; ++i, m *= 2) {
             const int64_t side = 2 * m;
-            if (side > kMaxLatticeSide) return false;
             if (!octaves[i].lattice.Resize(static_cast<int>(side), static_cast<int>(side))) return false;
             // The span e covers 2m − 1 lattice cells.
             octaves[i].step = static_cast<int>((side - 1) * 65536 / e);
