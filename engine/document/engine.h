@@ -12,7 +12,9 @@
 // Bodies: engine.cpp (construction, copying, initialisation, the active
 // layer), layer_tree.cpp (tree queries, link groups, ids), engine_cache.cpp
 // (copy buffers, caches, previews), engine_pixel.cpp (what lies at a canvas
-// point), engine_geometry.cpp (whole-canvas changes).
+// point), engine_add.cpp (adding layers), engine_merge.cpp (duplicating,
+// removing, merging), engine_rules.cpp (which layer commands apply),
+// engine_geometry.cpp (whole-canvas changes).
 #pragma once
 
 #include <cstdint>
@@ -127,6 +129,113 @@ public:
     void AfterSetActive(int i);
     // Every layer counts as saved (after a save).
     void ClearLayerEdited();
+
+    // --- adding layers ---
+    //
+    // A new layer goes above the active one; with intoFolder (the interactive
+    // commands) it goes into the active open folder, or beside the active
+    // layer in its folder. It takes the largest id plus 1, a default name
+    // ("Layer7" for id 6, in the interface language) and becomes the active
+    // and only selected layer; *index receives its table index. Null, and
+    // nothing changed, when the table is full.
+
+    CMangaLayer* AddLayer1(int* index, bool intoFolder);
+    // maskKind 0 a plain layer, 1 a mask ("Mask…"), 2 a stencil ("Stencil…").
+    CMangaLayer* AddLayer8(int* index, bool intoFolder, int maskKind);
+    // below: at the active layer's own index instead of above it.
+    CMangaLayer* AddLayer32(int* index, bool intoFolder, bool below);
+    CMangaLayer* AddLayer64(int* index, bool intoFolder, bool below);
+    // A pass-through folder ("Folder…"); an empty open folder that is active
+    // gets it beside, not inside.
+    CMangaLayer* AddLayerFolder(int* index, bool intoFolder);
+    CMangaLayer* AddLayerVector(int* index, bool intoFolder);
+    CMangaLayer* AddLayerText(int* index, bool intoFolder);
+    // Where a new layer goes: *index, and the folder it joins (null at the
+    // top level, or without intoFolder). *inFolder tells that it joins one;
+    // *below comes back set when the index is the active one's own.
+    CMangaLayer* GetAddLayerPosition(bool* inFolder, bool* below, bool skipEmptyFolder, bool intoFolder,
+                                     int* index);
+    // Sets up a new raster layer already put at *index: canvas size, id, the
+    // kind of the depth code (1, 8, 32 or 64), thumbnail, default name and
+    // mask kind; makes it active, and puts it into folder (opening the
+    // folders above it) when one is given.
+    void AddLayerInit(int depth, int maskKind, CMangaLayer* folder, CMangaLayer* layer, int* index);
+    // A layer at the index holding copies of the given images (32, 8 then
+    // 1 bits: the last given decides the kind) at their own size. Not made
+    // active through AfterSetActive. Nothing without an image or room.
+    void AddLayerImage(int index, const Tile32* i32, const Tile8* i8, const Tile1* i1);
+    // The opaque background layer "BG" of the colour at the bottom, for
+    // writers of files that have no background of their own.
+    CMangaLayer* AddLayerForPSD(TBpp32 color);
+    // A copy of src (its id too) directly above the index.
+    CMangaLayer* AddLayer(int index, const CMangaLayer* src);
+    // A new object at the index of a vector layer's object table; null for
+    // any other layer or a full table.
+    CMangaVector* AddVector(CMangaLayer* layer, int index);
+    // Asked before adding: whether the new layer joins the clipping group or
+    // mask above the active layer (nothing when a folder is active) ...
+    void GetAddLayerProp(bool* clipping, bool* mask, bool* stencil) const;
+    // ... and applied to it afterwards.
+    void ApplyAddLayerProp(CMangaLayer* layer, bool clipping, bool mask, bool stencil);
+    // Opens every folder above the layer at the index.
+    void OpenBelongFolder(int index);
+
+    // --- duplicating, removing and merging layers ---
+
+    // The selected layers and every member of a selected folder, ascending.
+    std::vector<int> AffectedLayerIndex() const;
+    // A copy of the active layer above it ("Copy of …"), made active;
+    // *index receives its place. A folder with members is copied whole, with
+    // fresh ids, into the block above it and the copied folder left active:
+    // null then, *index untouched. Null when it does not fit.
+    CMangaLayer* DuplicateLayer(int* index);
+    // The active layer is no folder, or an empty one: DuplicateLayer
+    // returns the copy.
+    bool CanSimpleDuplicate() const;
+    // Copies of the affected layers in one block above the highest of them,
+    // folders keeping their members; nothing when they do not fit.
+    void DuplicateLayerSelected();
+    // Removes the layer at i, a folder with its members; the active index
+    // keeps its number.
+    void RemoveLayer(int i);
+    // Removes the affected layers, unless they are all of them.
+    void RemoveLayerSelected();
+    bool CanMergeDownLayer() const;
+    // Blends the active layer (or the one at i) into the layer below by its
+    // blend mode, opacity, clipping or mask, removes it and makes the lower
+    // one active.
+    void MergeDownLayer();
+    void MergeDownLayer(int i);
+    bool CanMergeFolder() const;
+
+    // --- capability rules: whether a command applies now ---
+
+    bool CanAddLayer() const;
+    bool CanCombineInFolder() const;
+    bool CanAddKVP() const;
+    bool CanRasterLayer() const;
+    bool CanDuplicateLayer() const;
+    bool CanRemoveLayer() const;
+    bool CanFillLayer() const;
+    bool CanBrushLayer() const;
+    bool CanClearLayer() const;
+    bool CanTransformLayer() const;
+    bool CanLayerToSelect() const;
+    bool HasTransformPixel(const CMangaLayer* layer) const;
+    bool CanLayerUpper() const;
+    bool CanLayerLower() const;
+    // Dropping the dragged layer at the target index; *out comes back
+    // cleared when the drop goes outside the dragged block (or one place up).
+    bool CanLayerInsert(int target, int dragged, bool* out) const;
+    bool CanClippingLayer(int index) const;
+    bool CanMaskLayer(int index) const;
+    bool CanMaterialUpper() const;
+    bool CanMaterialLower() const;
+    bool CanAddText(int index) const;
+    // What the transform of the active folder works on: the box of the
+    // painted tiles (or pixels, with detail) of its visible, unlocked 1-, 8-
+    // and 32-bit members in canvas coordinates; empty otherwise.
+    NRECT FolderRect(bool detail) const;
 
     // --- the layer tree (layer_tree.cpp) ---
     //
@@ -311,6 +420,20 @@ private:
     void ClearSelects();
     CMangaSelect* AddSelect();
     int ParentIndex(int i) const;
+    // Puts a default layer at the computed place of a new layer (null when
+    // the table is full), with *folder the folder it joins and *index its
+    // table index.
+    CMangaLayer* InsertNewLayer(bool skipEmptyFolder, bool intoFolder, bool below, CMangaLayer** folder,
+                                int* index);
+    // The raster adds, which differ only in depth, mask kind and below.
+    CMangaLayer* AddRasterLayer(int depth, int maskKind, bool intoFolder, bool below, int* index);
+    // A new layer's first set-up: document, canvas size, fresh id, kind,
+    // thumbnail.
+    void InitNewLayer(CMangaLayer* layer, TLayerType kind);
+    // A new layer's last: its folder, active, the folders above it open.
+    void FinishNewLayer(CMangaLayer* layer, CMangaLayer* folder, int index);
+    // Whether the layer at i is a folder holding at least one layer.
+    bool HasMembers(int i) const;
     // Whether the layer's own pixel (materials aside) at the canvas point is
     // painted; a vector layer draws row y of its objects to tell.
     bool LayerShowsPixel(const CMangaLayer* layer, int x, int y) const;

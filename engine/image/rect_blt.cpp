@@ -72,6 +72,7 @@ KV_BLT_RECT(Tile1, Tile32);
 KV_BLT_RECT(Tile8, Tile32);
 KV_BLT_RECT(Tile1, Tile1);
 KV_BLT_RECT(Tile32, Tile1);
+KV_BLT_RECT(Tile8, Tile1);
 // Between linear images, and layers into the composited image.
 KV_BLT_RECT(CImage32, CImage8);
 KV_BLT_RECT(CImage32, CImage64);

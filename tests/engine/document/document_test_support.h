@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/document/core.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
@@ -49,6 +52,100 @@ struct EngineDoc {
     neet::CMangaSystem system;
     neet::CMangaEngine doc{nullptr, &system};
 };
+
+// One layer of a table written bottom to top: kind, id, parentId, the open
+// flag of a folder, name (null: not compared).
+struct LayerRow {
+    neet::TLayerType kind;
+    int id;
+    int parent = -1;
+    bool open = true;
+    const wchar_t* name = nullptr;
+};
+
+// The document's layers become the rows; layer `active` is current and the
+// marked ones are selected (only the active one when marks is empty).
+inline void BuildTable(EngineDoc& d, const std::vector<LayerRow>& rows, int active, std::vector<int> marks = {}) {
+    for (const LayerRow& r : rows) {
+        neet::CMangaLayer* l = d.Add(r.kind, r.id, r.parent);
+        l->SetOpenFolder(r.open);
+        if (r.name != nullptr) l->SetName(r.name);
+        if (r.kind == neet::LayerTypeFolder) l->SetMode(neet::LayerModeThrough);
+    }
+    if (marks.empty()) marks.push_back(active);
+    d.doc.layers.entries.SetCurrent(active);
+    d.doc.layers.marks.SetCurrent(active);
+    d.doc.layers.ClearSelected();
+    for (int m : marks) d.doc.layers.SetSelected(m, true);
+}
+
+// What a layer table must always be: ids unique, every parentId naming a
+// folder (or -1), and each folder's members, at any depth, directly below it.
+inline ::testing::AssertionResult FolderTreeIntact(const neet::CMangaEngine& doc) {
+    const int n = doc.layers.Count();
+    auto indexOf = [&](int id) {
+        for (int i = 0; i < n; ++i)
+            if (doc.LayerAt(i)->id == id) return i;
+        return -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        const neet::CMangaLayer* l = doc.LayerAt(i);
+        if (indexOf(l->id) != i) return ::testing::AssertionFailure() << "id " << l->id << " repeats at " << i;
+        if (l->parentId == -1) continue;
+        const int p = indexOf(l->parentId);
+        if (p < 0 || !doc.LayerAt(p)->IsFolder())
+            return ::testing::AssertionFailure() << "layer " << i << " names " << l->parentId << ", no folder";
+    }
+    for (int f = 0; f < n; ++f) {
+        if (!doc.LayerAt(f)->IsFolder()) continue;
+        std::vector<bool> member(n, false);
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            // Parent ids name folders (checked above), and a chain has at
+            // most n steps.
+            int pid = doc.LayerAt(i)->parentId;
+            for (int step = 0; pid != -1 && step < n; ++step) {
+                if (pid == doc.LayerAt(f)->id) {
+                    member[i] = true;
+                    ++count;
+                    break;
+                }
+                pid = doc.LayerAt(indexOf(pid))->parentId;
+            }
+        }
+        for (int i = f - count; i < f; ++i)
+            if (i < 0 || !member[i])
+                return ::testing::AssertionFailure() << "folder at " << f << ": its " << count
+                                                     << " members are not directly below it";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The table equals the rows (names where given).
+inline ::testing::AssertionResult TableIs(const neet::CMangaEngine& doc, const std::vector<LayerRow>& rows) {
+    if (doc.layers.Count() != static_cast<int>(rows.size()))
+        return ::testing::AssertionFailure() << doc.layers.Count() << " layers, " << rows.size() << " expected";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const neet::CMangaLayer* l = doc.LayerAt(static_cast<int>(i));
+        const LayerRow& r = rows[i];
+        if (l->kind != r.kind || l->id != r.id || l->parentId != r.parent || l->OpenFolder() != r.open ||
+            (r.name != nullptr && l->Name() != r.name)) {
+            std::string name(l->Name().begin(), l->Name().end());
+            return ::testing::AssertionFailure() << "layer " << i << ": kind " << l->kind << " id " << l->id
+                                                 << " parent " << l->parentId << " open " << l->OpenFolder()
+                                                 << " name " << name;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The indices whose mark is set.
+inline std::vector<int> Marks(const neet::CMangaEngine& doc) {
+    std::vector<int> out;
+    for (int i = 0; i < doc.layers.Count(); ++i)
+        if (doc.layers.Selected(i)) out.push_back(i);
+    return out;
+}
 
 // Fills the rectangle of a tiled image with one value.
 template <class Img>
