@@ -9,6 +9,7 @@
 #include "engine/document/engine.h"
 #include "engine/image/blt.h"
 #include "engine/image/rect_blt.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -19,10 +20,11 @@ namespace {
 constexpr TMangaString kNameCopy = 16;
 constexpr TMangaString kNameCopyMark = 17;
 
-// Blends a whole tiled source into a tiled destination at (dx, dy).
+// Blends a whole tiled source into a tiled destination at (dx, dy), one tile
+// row of the destination per job.
 template <class D, class S>
-void BlendWhole(CBltInfo<typename D::PixelType>& info, D& dst, int dx, int dy, S& src) {
-    BltRect(&info, &dst, dx, dy, &src, 0, 0, src.Width(), src.Height());
+void BlendWhole(const CBltInfo<typename D::PixelType>& info, D& dst, int dx, int dy, S& src) {
+    BltRectRows(info, dst, dx, dy, src, 0, 0, src.Width(), src.Height(), [](int) {});
 }
 
 // The layer's materials drawn over a copy of its store (store coordinates),

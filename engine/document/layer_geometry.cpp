@@ -52,14 +52,9 @@ void MoveAxis(int x, int w, int W, int* dst, int* ofs, int* size) {
 // tile that came out one colour go flat.
 template <class Store>
 void BltStore(Store& dst, int dx, int dy, Store& src, int sx, int sy, int w, int h, TBltType op) {
-    const int y0 = std::max(dy, 0), y1 = std::min(dy + h, dst.Height());
-    if (y1 <= y0) return;
-    RunTileRows(y0 / kTileEdge, (y1 - 1) / kTileEdge, [&](int row, int slot) {
-        const int top = std::max(y0, row * kTileEdge), bottom = std::min(y1, (row + 1) * kTileEdge);
-        CBltInfo<typename Store::PixelType> info;
-        info.type = op;
-        info.cacheIndex = slot;
-        BltRect(&info, &dst, dx, top, &src, sx, sy + (top - dy), w, bottom - top);
+    CBltInfo<typename Store::PixelType> info;
+    info.type = op;
+    BltRectRows(info, dst, dx, dy, src, sx, sy, w, h, [&](int row) {
         for (int col = 0; col < dst.Cols(); ++col) dst.OptimizeTile(col, row, false);
     });
 }

@@ -1,7 +1,8 @@
 // Painting a tiled image on the thread fan-out: one 128 x 128 tile per job,
 // the tiles created on the calling thread first (creating a tile is not
 // synchronised), then every job writes only its own tile; or one tile row per
-// job, each job creating and writing the tiles of its own row.
+// job, each job creating and writing the tiles of its own row (which is how
+// a large rectangle blit runs).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "engine/base/rect.h"
 #include "engine/base/thread.h"
+#include "engine/image/rect_blt.h"
 
 namespace neet {
 
@@ -106,6 +108,26 @@ void RunTileRows(int first, int last, F&& job) {
         (*it->job)(it->row, slot);
     });
     NRun(&info, list);
+}
+
+// BltRect of the rectangle (sx, sy, w, h) of src into the tiled dst at
+// (dx, dy), one job per tile row of dst, each through its own row caches; a
+// job calls after(row) once its row is blended. op's cacheIndex and dirty
+// are not used (every job blends with its own copy of op).
+template <class D, class S, class After>
+void BltRectRows(const CBltInfo<typename D::PixelType>& op, D& dst, int dx, int dy, S& src, int sx, int sy, int w,
+                 int h, After&& after) {
+    const int y0 = dy > 0 ? dy : 0;
+    const int y1 = dy + h < dst.Height() ? dy + h : dst.Height();
+    if (y1 <= y0) return;
+    RunTileRows(y0 / kTileEdge, (y1 - 1) / kTileEdge, [&](int row, int slot) {
+        const int top = y0 > row * kTileEdge ? y0 : row * kTileEdge;
+        const int bottom = y1 < (row + 1) * kTileEdge ? y1 : (row + 1) * kTileEdge;
+        auto info = op;
+        info.cacheIndex = slot;
+        BltRect(&info, &dst, dx, top, &src, sx, sy + (top - dy), w, bottom - top);
+        after(row);
+    });
 }
 
 }  // namespace neet
