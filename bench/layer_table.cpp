@@ -1,7 +1,8 @@
 // The layer-table operations on large pages: switching the active layer of a
 // 20-layer 4000 × 4000 document (which copies the layer into the copy
 // buffers), merging down and duplicating a painted 7000 × 10000 32-bit layer,
-// and asking whether a folder of 50 layers can be transformed.
+// flattening a folder of 10 painted 4000 × 4000 layers, and asking whether a
+// folder of 50 layers can be transformed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -81,6 +82,27 @@ void BM_DuplicateLayer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DuplicateLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each run flattens a fresh copy of the folder.
+void BM_MergeFolder(benchmark::State& state) {
+    Document src(4000, 4000, 10);
+    for (int i = 0; i < 10; ++i) src.doc.LayerAt(i)->parentId = 100;
+    CMangaLayer* folder = src.doc.layers.add(nullptr);
+    folder->document = &src.doc;
+    folder->id = 100;
+    folder->kind = neet::LayerTypeFolder;
+    folder->SetMode(neet::LayerModeThrough);
+    neet::CMangaSystem system;
+    CMangaEngine work(nullptr, &system);
+    for (auto _ : state) {
+        state.PauseTiming();
+        work.Copy(&src.doc);
+        work.SetActive(10);
+        state.ResumeTiming();
+        work.MergeFolder();
+    }
+}
+BENCHMARK(BM_MergeFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A folder of 50 layers of 4000 × 4000, each painted in a patch of its own.
 void BM_CanTransformFolder(benchmark::State& state) {

@@ -207,6 +207,10 @@ public:
     void MergeDownLayer();
     void MergeDownLayer(int i);
     bool CanMergeFolder() const;
+    // Flattens the active folder into a 32-bit layer in its place, with its
+    // name, folder, blend mode (pass-through becomes normal), clipping and
+    // masking.
+    void MergeFolder();
 
     // --- capability rules: whether a command applies now ---
 
@@ -373,6 +377,15 @@ public:
     // derived images rebuilt there. Nothing for null.
     void UnsyncCopy(const NRECT* r);
     void UnsyncCopySelect(const NRECT* r);
+    // The composite colour at a canvas point (transparent background, 8-bit
+    // layers by their grey), from a cache of composited tiles that edits do
+    // not refresh: call ClearCache before a series of reads. 0 outside.
+    TBpp32 PixelGet(int x, int y);
+    // Composite row y (width pixels), from a cache of rows composited 64 at
+    // a time; with masked, the selection's edge shows as a change of colour
+    // in the rows it composites (null without a selection). Null outside the
+    // canvas; a transparent spare row when a row cannot be had.
+    TBpp32* CacheLine(int y, bool masked);
     // The navigator's preview becomes w × h; the scaled canvas preview (and
     // every vector layer's navigator image, redrawn) takes the smallest of
     // 1/32, 1/16 … 1 of the canvas that is not narrower than w.
@@ -386,6 +399,15 @@ public:
     // considered. Outside the canvas, the background (0 with the
     // checkerboard) as it is.
     TBpp32 PixelGetB(int x, int y) const;
+    // The composited pixel of the colour picker, over opaque white: black
+    // turns every layer colour black, skipDraft leaves draft layers out.
+    TBpp32 PixelGetDetail(int x, int y, bool black, bool skipDraft);
+    // The reference colour of the bucket fill and magic wand, as composited
+    // on the document's background (which may be transparent).
+    TBpp32 PixelGetBucket(int x, int y);
+    // The same with layer colours as black or white and an opaque white
+    // background.
+    TBpp32 PixelGetBucketProtect(int x, int y);
     // Appends to out, top layer first, every visible layer that shows a
     // pixel at the canvas point (a clipping layer only where its base does);
     // mask layers, layers of opacity 0 and, with skipDraft, draft layers are
@@ -427,6 +449,8 @@ private:
                                 int* index);
     // The raster adds, which differ only in depth, mask kind and below.
     CMangaLayer* AddRasterLayer(int depth, int maskKind, bool intoFolder, bool below, int* index);
+    // The folder, vector and text adds.
+    CMangaLayer* AddNewLayer(TLayerType kind, int* index, bool intoFolder);
     // A new layer's first set-up: document, canvas size, fresh id, kind,
     // thumbnail.
     void InitNewLayer(CMangaLayer* layer, TLayerType kind);
@@ -434,6 +458,10 @@ private:
     void FinishNewLayer(CMangaLayer* layer, CMangaLayer* folder, int index);
     // Whether the layer at i is a folder holding at least one layer.
     bool HasMembers(int i) const;
+    // Pixel x of canvas row y composited with the option; 0 outside.
+    TBpp32 CompositePixel(int x, int y, const CRasterizeOption& option);
+    // The spare row, emptied, for a row that cannot be cached.
+    TBpp32* FallbackLine();
     // Whether the layer's own pixel (materials aside) at the canvas point is
     // painted; a vector layer draws row y of its objects to tell.
     bool LayerShowsPixel(const CMangaLayer* layer, int x, int y) const;

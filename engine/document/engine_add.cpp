@@ -130,46 +130,38 @@ CMangaLayer* CMangaEngine::AddLayer64(int* index, bool intoFolder, bool below) {
     return AddRasterLayer(64, MaskKindNone, intoFolder, below, index);
 }
 
-CMangaLayer* CMangaEngine::AddLayerFolder(int* index, bool intoFolder) {
+CMangaLayer* CMangaEngine::AddNewLayer(TLayerType kind, int* index, bool intoFolder) {
     CMangaLayer* folder = nullptr;
     int pos = 0;
-    CMangaLayer* layer = InsertNewLayer(true, intoFolder, false, &folder, &pos);
+    // An empty open folder that is active gets a new folder beside it.
+    CMangaLayer* layer = InsertNewLayer(kind == LayerTypeFolder, intoFolder, false, &folder, &pos);
     if (layer == nullptr) return nullptr;
-    InitNewLayer(layer, LayerTypeFolder);
-    layer->SetMode(LayerModeThrough);
-    layer->SetName(DefaultName(kNameFolder, layer->id));
-    layer->UpdateHistogram();
+    InitNewLayer(layer, kind);  // a text layer's store and levels take the canvas size
+    if (kind == LayerTypeFolder) {
+        layer->SetMode(LayerModeThrough);
+        layer->SetName(DefaultName(kNameFolder, layer->id));
+        layer->UpdateHistogram();
+    } else {
+        // Gives a vector layer a navigator image the size of every other one's.
+        if (kind == LayerTypeVector) ResizePreview(preview->Width(), preview->Height());
+        layer->SetName(DefaultName(kNameLayer, layer->id));
+        layer->UpdateNavi();
+    }
     FinishNewLayer(layer, folder, pos);
     if (index != nullptr) *index = pos;
     return layer;
+}
+
+CMangaLayer* CMangaEngine::AddLayerFolder(int* index, bool intoFolder) {
+    return AddNewLayer(LayerTypeFolder, index, intoFolder);
 }
 
 CMangaLayer* CMangaEngine::AddLayerVector(int* index, bool intoFolder) {
-    CMangaLayer* folder = nullptr;
-    int pos = 0;
-    CMangaLayer* layer = InsertNewLayer(false, intoFolder, false, &folder, &pos);
-    if (layer == nullptr) return nullptr;
-    InitNewLayer(layer, LayerTypeVector);
-    // Gives the new layer a navigator image the size of every other one's.
-    ResizePreview(preview->Width(), preview->Height());
-    layer->SetName(DefaultName(kNameLayer, layer->id));
-    layer->UpdateNavi();
-    FinishNewLayer(layer, folder, pos);
-    if (index != nullptr) *index = pos;
-    return layer;
+    return AddNewLayer(LayerTypeVector, index, intoFolder);
 }
 
 CMangaLayer* CMangaEngine::AddLayerText(int* index, bool intoFolder) {
-    CMangaLayer* folder = nullptr;
-    int pos = 0;
-    CMangaLayer* layer = InsertNewLayer(false, intoFolder, false, &folder, &pos);
-    if (layer == nullptr) return nullptr;
-    InitNewLayer(layer, LayerTypeText);  // its 32-bit store and levels take the canvas size
-    layer->SetName(DefaultName(kNameLayer, layer->id));
-    layer->UpdateNavi();
-    FinishNewLayer(layer, folder, pos);
-    if (index != nullptr) *index = pos;
-    return layer;
+    return AddNewLayer(LayerTypeText, index, intoFolder);
 }
 
 void CMangaEngine::AddLayerImage(int index, const Tile32* i32, const Tile8* i8, const Tile1* i1) {

@@ -1,5 +1,8 @@
 // The copy buffers of the active layer and selection, the composite caches
 // and the preview sizes.
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "engine/document/engine.h"
@@ -91,6 +94,54 @@ void CMangaEngine::UnsyncCopySelect(const NRECT* r) {
     CBltInfo<TBpp8> info;
     BltRect(&info, &s->mask, r->x, r->y, &copySelect, r->x, r->y, r->w, r->h);
     s->OnUpdate(r);
+}
+
+TBpp32 CMangaEngine::PixelGet(int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return TBpp32(0u);
+    const int col = x / kTileEdge, row = y / kTileEdge;
+    CImage32* tile = pixelCache.Tile(col, row);
+    if (tile == nullptr) {
+        tile = pixelCache.TileAlloc(col, row);
+        if (tile == nullptr) return pixelCache.TileColor(col, row);
+        CRasterizeOption option;
+        option.halftoneGray = true;
+        option.bgColor = TBpp32(0u);
+        raster->RasterizeSlice(tile, option, row, -kTileEdge * col);
+    }
+    return tile->PixelGet(x & kTileMask, y & kTileMask);
+}
+
+TBpp32* CMangaEngine::FallbackLine() {
+    // Whoever reads it (the bucket fill, the wand) must find no stale colours.
+    if (lineFallback != nullptr) std::fill_n(lineFallback.get(), width, TBpp32(0u));
+    return lineFallback.get();
+}
+
+TBpp32* CMangaEngine::CacheLine(int y, bool masked) {
+    if (y < 0 || y >= height) return nullptr;
+    if (lineCache[y] != nullptr) return lineCache[y].get();
+    CMangaSelect* select = ActiveSelect();
+    if (masked && select == nullptr) return nullptr;
+    constexpr int kBand = 64;
+    const int slice = y / kBand;
+    CImage32 band;
+    if (!band.Resize(width, kBand)) return FallbackLine();
+    CRasterizeOption option;
+    option.halftoneGray = true;
+    option.bgColor = TBpp32(0u);
+    raster->RasterizeSlice(&band, option, slice, 0);
+    if (masked) {
+        CBltInfo<TBpp32> info;
+        info.type = TBltType::ArgbMove;
+        BltRect(&info, &band, 0, 0, &select->mask, 0, slice * kBand, width, kBand);
+    }
+    for (int r = 0; r < kBand && slice * kBand + r < height; ++r) {
+        std::unique_ptr<TBpp32[]> row(new (std::nothrow) TBpp32[static_cast<size_t>(width)]);
+        if (row == nullptr) continue;
+        std::memcpy(row.get(), band.PixelAddress(0, r), sizeof(TBpp32) * static_cast<size_t>(width));
+        lineCache[slice * kBand + r] = std::move(row);
+    }
+    return lineCache[y] != nullptr ? lineCache[y].get() : FallbackLine();
 }
 
 void CMangaEngine::ResizePreview(int w, int h) {

@@ -246,6 +246,41 @@ void CMangaEngine::MergeDownLayer(int i) {
     Edit();
 }
 
+void CMangaEngine::MergeFolder() {
+    const int f = layers.Current();
+    CMangaLayer* folder = layers.Item(f);
+    if (folder == nullptr || !folder->IsFolder() || layers.Count() >= kMaxLayers) return;
+    const std::wstring name = folder->Name();
+    const bool clipping = folder->Clipping();
+    const bool masking = folder->Masking();
+    const int maskingType = folder->MaskingType();
+    const int parentId = folder->parentId;
+    const TLayerMode mode = folder->Mode();
+    Tile32 flat;
+    raster->RasterizeFolder(&flat, folder);
+
+    CMangaLayer* layer = layers.add(f + 1);
+    int index = layers.Current();
+    AddLayerInit(32, 0, nullptr, layer, &index);
+    layer->image32.Swap(flat);  // the composite is canvas-sized, as the new store
+    layer->OnUpdate();
+    layer->ResizeThumb();
+    layer->UpdateThumb();
+    layer->parentId = parentId;
+    layer->SetMode(mode);
+    // The folder goes with its members; the new layer stays active.
+    SetActive(f);
+    RemoveLayer(f);
+    SetActiveByID(layer->id);
+    layer->SetName(name);
+    if (mode == LayerModeThrough) layer->SetMode(LayerModeNormal);
+    if (clipping) layer->SetClipping(true);
+    if (masking) {
+        layer->SetMasking(true);
+        layer->SetMaskingType(maskingType);
+    }
+}
+
 bool CMangaEngine::CanMergeFolder() const {
     const CMangaLayer* active = ActiveLayer();
     return layers.Count() < kMaxLayers && active != nullptr && active->IsFolder() && HasMembers(layers.Current());

@@ -37,6 +37,13 @@ constexpr TPixelKernel kModeKernels[kLayerModeCount] = {
     PixelSetHslLuminosityDA,  // luminosity
 };
 
+// The colour's red, green and blue over opaque white, by its alpha.
+TBpp32 OverWhite(TBpp32 c) {
+    TBpp32 white(0xFFFFFFFFu);
+    neet::PixelSet(&white, &c, 255);
+    return white;
+}
+
 }  // namespace
 
 void CMangaEngine::PixelSet(TLayerMode mode, TBpp32* dst, const TBpp32* src, uint8_t opacity) {
@@ -71,9 +78,38 @@ TBpp32 CMangaEngine::PixelGetB(int x, int y) const {
         }
         if (a >= 255) PixelSet(layer->Mode(), &c, &src, static_cast<uint8_t>(a / 255));
     }
-    TBpp32 white(0xFFFFFFFFu);
-    neet::PixelSet(&white, &c, 255);
-    return white;
+    return OverWhite(c);
+}
+
+TBpp32 CMangaEngine::CompositePixel(int x, int y, const CRasterizeOption& option) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return TBpp32(0u);
+    CImage32 row;
+    if (!row.Resize(width, 1)) return TBpp32(0u);
+    raster->RasterizeSlice(&row, option, y, 0);  // a slice one row high is row y
+    return row.PixelGet(x, 0);
+}
+
+TBpp32 CMangaEngine::PixelGetDetail(int x, int y, bool black, bool skipDraft) {
+    CRasterizeOption option;
+    option.halftoneGray = true;
+    option.blackColor = black;
+    option.includeDraft = !skipDraft;
+    option.SetBGColor(this);
+    return OverWhite(CompositePixel(x, y, option));
+}
+
+TBpp32 CMangaEngine::PixelGetBucket(int x, int y) {
+    CRasterizeOption option;
+    option.halftoneGray = true;
+    option.SetBGColor(this);
+    return CompositePixel(x, y, option);
+}
+
+TBpp32 CMangaEngine::PixelGetBucketProtect(int x, int y) {
+    CRasterizeOption option;  // on opaque white
+    option.halftoneGray = true;
+    option.ignoredColor = true;
+    return CompositePixel(x, y, option);
 }
 
 bool CMangaEngine::LayerShowsPixel(const CMangaLayer* layer, int x, int y) const {

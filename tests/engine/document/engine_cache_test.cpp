@@ -2,10 +2,13 @@
 // them, restoring a cancelled edit from them) and the preview sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "engine/document/engine.h"
 #include "engine/document/layer_store.h"
+#include "engine/image/image.h"
+#include "engine/image/point_access.h"
 #include "tests/engine/document/document_test_support.h"
 
 namespace neet {
@@ -133,6 +136,65 @@ TEST(DocumentPreview, TheScaleIsTheSmallestThatCoversThePreview) {
         EXPECT_EQ(vector->naviImage.Width(), sw) << "vector layers follow";
         EXPECT_EQ(vector->naviImage.Height(), sh);
     }
+}
+
+
+TEST(DocumentCaches, PixelGetKeepsItsTilesUntilClearCache) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(300, 300);
+    d.doc.checkerBG = false;
+    d.doc.bgColor = TBpp32(0xFFFF0000u);  // the cache composites on transparency all the same
+    CMangaLayer* l = d.Add(LayerType32Bpp, 1);
+    PointSet(&l->image32, 5, 5, TBpp32(0xFF0000FFu));
+    PointSet(&l->image32, 130, 260, TBpp32(0xFF00FF00u));
+    EXPECT_EQ(d.doc.PixelGet(5, 5).value, 0xFF0000FFu);
+    EXPECT_EQ(d.doc.PixelGet(6, 5).value, 0u);
+    EXPECT_EQ(d.doc.PixelGet(130, 260).value, 0xFF00FF00u) << "tile (1, 2)";
+    EXPECT_EQ(d.doc.PixelGet(-1, 5).value, 0u);
+    EXPECT_EQ(d.doc.PixelGet(5, 300).value, 0u);
+
+    PointSet(&l->image32, 5, 5, TBpp32(0xFFFFFFFFu));
+    EXPECT_EQ(d.doc.PixelGet(5, 5).value, 0xFF0000FFu) << "edits do not refresh the cache";
+    d.doc.ClearCache();
+    EXPECT_EQ(d.doc.PixelGet(5, 5).value, 0xFFFFFFFFu);
+}
+
+TEST(DocumentCaches, CacheLineCompositesA64RowBandAndKeepsItsCanvasRows) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(40, 100);
+    CMangaLayer* l = d.Add(LayerType32Bpp, 1);
+    for (int y = 60; y < 100; ++y) PointSet(&l->image32, 3, y, TBpp32(0xFF000000u | static_cast<uint32_t>(y)));
+
+    const TBpp32* row = d.doc.CacheLine(99, false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row[3].value, 0xFF000063u);
+    for (int y = 0; y < 100; ++y) EXPECT_EQ(d.doc.lineCache[y] != nullptr, y >= 64) << y;
+    EXPECT_EQ(d.doc.CacheLine(70, false)[3].value, 0xFF000046u) << "from the same band";
+    EXPECT_EQ(d.doc.CacheLine(99, false), row) << "cached";
+    EXPECT_EQ(d.doc.CacheLine(100, false), nullptr);
+    EXPECT_EQ(d.doc.CacheLine(-1, false), nullptr);
+
+    // With masked, the selected pixels change colour.
+    FillRect(d.doc.ActiveSelect()->mask, 0, 0, 10, 10, TBpp8(255));
+    const TBpp32* masked = d.doc.CacheLine(5, true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_NE(masked[5].value, masked[20].value);
+    EXPECT_EQ(masked[20].value, 0u);
+    d.doc.ClearCache();
+    d.doc.selectActive = -1;  // no active selection
+    EXPECT_EQ(d.doc.CacheLine(5, true), nullptr);
+}
+
+TEST(DocumentCaches, ARowThatCannotBeCachedComesBackEmpty) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(1000, 100);
+    FillRect(d.Add(LayerType32Bpp, 1)->image32, 0, 0, 1000, 100, TBpp32(0xFF123456u));
+    std::fill_n(d.doc.lineFallback.get(), 1000, TBpp32(0xDEADBEEFu));  // what an earlier use left
+    NImageMallocSetLimit(1000 * 4 * 8);  // no band of 64 rows
+    const TBpp32* row = d.doc.CacheLine(10, false);
+    NImageMallocSetLimit(0);
+    ASSERT_EQ(row, d.doc.lineFallback.get());
+    for (int x = 0; x < 1000; ++x) ASSERT_EQ(row[x].value, 0u) << x;
 }
 
 }  // namespace

@@ -194,5 +194,56 @@ TEST(DocumentPixel, GetOverlay3DSamplesTheSourceRectangle) {
     EXPECT_EQ(out.PixelGet(0, 1).value, 0xFFFFFFFFu) << "row 4 is empty";
 }
 
+
+TEST(DocumentPixel, TheCompositedQueriesAnswerByTheirOptions) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(40, 20);
+    d.doc.checkerBG = false;
+    d.doc.bgColor = TBpp32(0xFF00FF00u);
+    CMangaLayer* red = d.Add(LayerType8Bpp, 1);
+    red->SetColor(TBpp32(0xFFFF0000u));
+    PointSet(&red->image8, 5, 5, TBpp8(255));
+    CMangaLayer* draft = d.Add(LayerType32Bpp, 2);
+    draft->SetDraft(true);
+    PointSet(&draft->image32, 6, 5, TBpp32(0xFF0000FFu));
+
+    const struct {
+        const char* what;
+        TBpp32 (*query)(CMangaEngine&, int, int);
+        int x, y;
+        uint32_t expected;
+    } cases[] = {
+        {"detail", [](CMangaEngine& e, int x, int y) { return e.PixelGetDetail(x, y, false, false); }, 5, 5,
+         0xFFFF0000u},
+        {"detail in black", [](CMangaEngine& e, int x, int y) { return e.PixelGetDetail(x, y, true, false); }, 5,
+         5, 0xFF000000u},
+        {"detail with drafts", [](CMangaEngine& e, int x, int y) { return e.PixelGetDetail(x, y, false, false); },
+         6, 5, 0xFF0000FFu},
+        {"detail without drafts", [](CMangaEngine& e, int x, int y) { return e.PixelGetDetail(x, y, false, true); },
+         6, 5, 0xFF00FF00u},
+        {"bucket: no drafts", [](CMangaEngine& e, int x, int y) { return e.PixelGetBucket(x, y); }, 6, 5,
+         0xFF00FF00u},
+        {"bucket", [](CMangaEngine& e, int x, int y) { return e.PixelGetBucket(x, y); }, 5, 5, 0xFFFF0000u},
+        {"protect: red is dark", [](CMangaEngine& e, int x, int y) { return e.PixelGetBucketProtect(x, y); }, 5,
+         5, 0xFF000000u},
+        {"protect: on white", [](CMangaEngine& e, int x, int y) { return e.PixelGetBucketProtect(x, y); }, 7, 5,
+         0xFFFFFFFFu},
+        {"outside", [](CMangaEngine& e, int x, int y) { return e.PixelGetBucket(x, y); }, 40, 5, 0u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.query(d.doc, c.x, c.y).value, c.expected) << c.what;
+
+    // On the checkerboard the bucket's reference may be transparent; the
+    // picker's colour never is.
+    d.doc.checkerBG = true;
+    EXPECT_EQ(d.doc.PixelGetBucket(9, 9).value, 0u);
+    EXPECT_EQ(d.doc.PixelGetDetail(9, 9, false, false).value, 0xFFFFFFFFu);
+}
+
+TEST(DocumentPixel, IgnoredColorSplitsAtMiddleGrey) {
+    EXPECT_EQ(CMangaEngine::IgnoredColor(TBpp32(0xFF808080u)).value, 0xFFFFFFFFu);
+    EXPECT_EQ(CMangaEngine::IgnoredColor(TBpp32(0xFF7F7F7Fu)).value, 0xFF000000u);
+    EXPECT_EQ(CMangaEngine::IgnoredColor(TBpp32(0x00FFFFFFu)).value, 0xFFFFFFFFu) << "alpha does not count";
+}
+
 }  // namespace
 }  // namespace neet

@@ -195,5 +195,61 @@ TEST(LayerMerge, AnEdgeEffectMergesUnlessTheLowerLayerDrawsItsOwn) {
     EXPECT_TRUE(kvtest::SamePixels(d.lower->image32, effect));
 }
 
+
+// Blue placed images of 6 × 4 centred on canvas (20, 10) on the layer.
+void PlaceMaterial(CMangaLayer* layer) {
+    CImage32 image;
+    image.Resize(6, 4);
+    image.Fill(TBpp32(0xFF0000FFu));
+    CMangaLayerOverlayProp place;
+    place.x = 20;
+    place.y = 10;
+    ASSERT_TRUE(layer->overlay.AddImg(0, image, place, true));
+}
+
+TEST(LayerMerge, MaterialsAreBakedIntoTheLowerLayerAtTheirCanvasPlace) {
+    for (TLayerType kind : {LayerType32Bpp, LayerType64Bpp}) {
+        SCOPED_TRACE(kind);
+        MergeDoc d(kind, kind);
+        // The upper store reaches a tile left of the canvas.
+        if (kind == LayerType32Bpp)
+            d.upper->image32.Resize(300 + kTileEdge, 200);
+        else
+            d.upper->image64.Resize(300 + kTileEdge, 200);
+        d.upper->SetOffset(-kTileEdge, 0);
+        PlaceMaterial(d.upper);
+        Tile32 placed;
+        placed.Copy(d.upper->overlay.overlay);
+        d.doc.MergeDownLayer();
+        ASSERT_EQ(d.doc.layers.Count(), 1);
+        int blue = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const bool material = placed.PixelGet(x, y).value == 0xFF0000FFu;
+                blue += material ? 1 : 0;
+                const uint32_t got = kind == LayerType32Bpp ? d.lower->image32.PixelGet(x, y).value
+                                                            : Bpp32(d.lower->image64.PixelGet(x, y)).value;
+                // The 64-bit blend onto transparency may keep one level less of alpha.
+                const bool blueThere = (got & 0xFFFFFFu) == 0xFFu && A32(TBpp32(got)) >= 0xFE;
+                ASSERT_EQ(material ? blueThere : got == 0u, true) << std::hex << got << " at " << std::dec << x
+                                                                  << "," << y;
+            }
+        }
+        EXPECT_EQ(blue, 24);
+    }
+}
+
+TEST(LayerMerge, AMaterialShowsItsLayerUnderThePoint) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(40, 30);
+    d.Add(LayerType32Bpp, 1);
+    PlaceMaterial(d.Add(LayerType8Bpp, 2));
+    std::vector<int> out;
+    EXPECT_TRUE(d.doc.PixelGetExist(20, 10, false, out));
+    EXPECT_EQ(out, std::vector<int>{1});
+    out.clear();
+    EXPECT_FALSE(d.doc.PixelGetExist(30, 10, false, out));
+}
+
 }  // namespace
 }  // namespace neet

@@ -266,6 +266,36 @@ TEST(LayerTable, MergingDownRemovesTheUpperLayer) {
              return 0;
          },
          {{R, 1, 3}, {F, 3}}, 0, {0}, 0},
+        {"a pass-through folder becomes a normal 32-bit layer with its name, in its place",
+         {{R, 1}, {R, 2, 4}, {LayerType8Bpp, 3, 4}, {F, 4, -1, true, L"Group"}, {R, 5}}, 3, {},
+         [](CMangaEngine& d) {
+             PointSet(&d.LayerAt(1)->image32, 1, 1, TBpp32(0xFFFF0000u));
+             PointSet(&d.LayerAt(2)->image8, 2, 1, TBpp8(255));
+             d.MergeFolder();
+             return 0;
+         },
+         {{R, 1}, {R, 6, -1, true, L"Group"}, {R, 5}}, 1, {1}, 0,
+         [](CMangaEngine& d) {
+             const CMangaLayer* l = d.LayerAt(1);
+             EXPECT_EQ(l->Mode(), LayerModeNormal);
+             EXPECT_EQ(l->Alpha(), 255);
+             EXPECT_EQ(l->image32.PixelGet(1, 1).value, 0xFFFF0000u);
+             EXPECT_EQ(l->image32.PixelGet(2, 1).value, 0xFF000000u) << "the 8-bit member in its colour";
+             EXPECT_EQ(l->image32.PixelGet(3, 1).value, 0u);
+         }},
+        {"a clipping folder in a folder keeps its mode and clipping",
+         {{R, 1, 10}, {R, 2, 5}, {F, 5, 10}, {F, 10}}, 2, {},
+         [](CMangaEngine& d) {
+             d.LayerAt(2)->SetMode(LayerModeMul);
+             d.LayerAt(2)->SetClipping(true);
+             d.MergeFolder();
+             return 0;
+         },
+         {{R, 1, 10}, {R, 11, 10}, {F, 10}}, 1, {1}, 0,
+         [](CMangaEngine& d) {
+             EXPECT_EQ(d.LayerAt(1)->Mode(), LayerModeMul);
+             EXPECT_TRUE(d.LayerAt(1)->Clipping());
+         }},
         {"the bottom layer has nothing to merge into",
          {{R, 1}, {R, 2}}, 0, {},
          [](CMangaEngine& d) {
@@ -343,6 +373,7 @@ TEST(LayerTable, AnEmptyTableHasNothingToDuplicate) {
     EXPECT_EQ(d.doc.DuplicateLayer(&out), nullptr);
     d.doc.DuplicateLayerSelected();
     d.doc.MergeDownLayer();
+    d.doc.MergeFolder();
     d.doc.RemoveLayer(0);
     d.doc.RemoveLayerSelected();
     EXPECT_EQ(d.doc.layers.Count(), 0);
