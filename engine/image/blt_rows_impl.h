@@ -40,10 +40,19 @@ NEET_ROW_INLINE void ReadAhead(const P* row, int i, int count) {
     for (int b = 0; b < static_cast<int>(kBlock * sizeof(P)); b += 64) __builtin_prefetch(p + b);
 }
 
-NEET_ROW_INLINE bool NoSourceAlpha(const uint32_t* s, int i0, int end) {
-    uint32_t any = 0;
-    for (int i = i0; i < end; ++i) any |= s[i];
-    return (any >> 24) == 0;
+// Walks a 32 <- 32 row block by block, reading ahead, and hands on the
+// blocks in which some source pixel has alpha: where every alpha is 0 the
+// blends here all leave the destination as it is.
+template <class Block>
+NEET_ROW_INLINE void SourceBlocks(uint32_t* d, const uint32_t* s, int count, Block block) {
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+        const int end = std::min(count, i0 + kBlock);
+        ReadAhead(s, i0, count);
+        ReadAhead(d, i0, count);
+        uint32_t any = 0;
+        for (int i = i0; i < end; ++i) any |= s[i];
+        if ((any >> 24) != 0) block(i0, end);
+    }
 }
 
 // Any alpha strictly between 0 and 255 under a source pixel that adds something.
@@ -58,20 +67,14 @@ NEET_ROW_INLINE bool AnyPartlyClear(const uint32_t* d, const uint32_t* s, int i0
 
 // ---- 32 <- 32 ------------------------------------------------------------------
 
-// Every blend here gives the destination back where the source alpha is 0,
-// so blocks without any source alpha are skipped.
 template <auto F>
 void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     uint32_t* d = Words(dst);
     const uint32_t* s = Words(src);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-        const int end = std::min(count, i0 + kBlock);
-        ReadAhead(s, i0, count);
-        ReadAhead(d, i0, count);
-        if (NoSourceAlpha(s, i0, end)) continue;
+    SourceBlocks(d, s, count, [&](int i0, int end) {
         for (int i = i0; i < end; ++i) d[i] = F(d[i], s[i], op);
-    }
+    });
 }
 
 // NormalDA onto an opaque pixel (Normal, alpha stays 255) or an empty one (the
@@ -104,45 +107,41 @@ void NormalDA32(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     uint32_t* d = Words(dst);
     const uint32_t* s = Words(src);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-        const int end = std::min(count, i0 + kBlock);
-        ReadAhead(s, i0, count);
-        ReadAhead(d, i0, count);
-        if (NoSourceAlpha(s, i0, end)) continue;
+    SourceBlocks(d, s, count, [&](int i0, int end) {
         if (AnyPartlyClear(d, s, i0, end)) {
             for (int i = i0; i < end; ++i) d[i] = OverAny(d[i], s[i], op);
         } else {
             for (int i = i0; i < end; ++i) d[i] = OverOpaqueOrClear(d[i], s[i], op);
         }
-    }
+    });
 }
 
 // ---- 32 <- 8: the colour through coverage ---------------------------------------
 
-// The coverage of a block: whether any is above 0, whether all is 255.
-struct CCoverBlock {
-    bool any, full;
-};
-NEET_ROW_INLINE CCoverBlock ScanCover(const TBpp8* src, int i0, int end) {
-    uint32_t any = 0, all = 255;
-    for (int i = i0; i < end; ++i) {
-        any |= src[i].value;
-        all &= src[i].value;
+// Walks a coverage row block by block, reading ahead, and hands on the
+// blocks with some coverage (every blend here gives the pixel back at
+// coverage 0), saying whether all of it is 255.
+template <class Block>
+NEET_ROW_INLINE void CoverBlocks(uint32_t* d, const TBpp8* src, int count, Block block) {
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+        const int end = std::min(count, i0 + kBlock);
+        ReadAhead(d, i0, count);
+        uint32_t any = 0, all = 255;
+        for (int i = i0; i < end; ++i) {
+            any |= src[i].value;
+            all &= src[i].value;
+        }
+        if (any != 0) block(i0, end, all == 255);
     }
-    return {any != 0, all == 255};
 }
 
-// Every blend here gives the pixel back at coverage 0.
 template <auto F>
 void CoverWord(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, op = info->opacity;
     uint32_t* d = Words(dst);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-        const int end = std::min(count, i0 + kBlock);
-        ReadAhead(d, i0, count);
-        if (!ScanCover(src, i0, end).any) continue;
+    CoverBlocks(d, src, count, [&](int i0, int end, bool) {
         for (int i = i0; i < end; ++i) d[i] = F(d[i], c, D16(U16(src[i].value * op)));
-    }
+    });
 }
 
 // Full coverage at full opacity stores the colour's channels whatever its
@@ -151,10 +150,7 @@ void Normal8(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     const uint32_t c = info->color.value, cA = c >> 24, op = info->opacity;
     const u16 cr = Ch(c, 16), cg = Ch(c, 8), cb = Ch(c, 0);
     uint32_t* dw = Words(dst);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-        const int end = std::min(count, i0 + kBlock);
-        ReadAhead(dw, i0, count);
-        if (!ScanCover(src, i0, end).any) continue;
+    CoverBlocks(dw, src, count, [&](int i0, int end, bool) {
         for (int i = i0; i < end; ++i) {
             const u16 w = D16(U16(src[i].value * op));
             const uint32_t d = dw[i];
@@ -166,7 +162,7 @@ void Normal8(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
             const u16 b = D16(U16(cb * ww + Ch(d, 0) * iw));
             dw[i] = (d & 0xFF000000u) | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
         }
-    }
+    });
 }
 
 // The brush path onto colour layers. The weight is e = (v * (op + 1)) >> 8.
@@ -180,14 +176,10 @@ void NormalDA8(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
     uint32_t* d = Words(dst);
     auto weight = [op](uint32_t v) { return static_cast<uint32_t>(U16(v * (op + 1)) >> 8); };
     auto onOpaque = [&](uint32_t dv, uint32_t v) { return solid && v == 255 ? c : Mix256(dv, c, weight(v)); };
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-        const int end = std::min(count, i0 + kBlock);
-        ReadAhead(d, i0, count);
-        const CCoverBlock cover = ScanCover(src, i0, end);
-        if (!cover.any) continue;
-        if (solid && cover.full) {
+    CoverBlocks(d, src, count, [&](int i0, int end, bool full) {
+        if (solid && full) {
             for (int i = i0; i < end; ++i) d[i] = c;
-            continue;
+            return;
         }
         uint32_t partial = 0;
         for (int i = i0; i < end; ++i) partial |= (src[i].value != 0) & ((d[i] >> 24) - 1 < 254);
@@ -197,7 +189,7 @@ void NormalDA8(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
                 const uint32_t painted = Ch(dv, 24) == 0 ? WithAlpha(c, weight(v)) : onOpaque(dv, v);
                 d[i] = v == 0 ? dv : painted;
             }
-            continue;
+            return;
         }
         for (int i = i0; i < end; ++i) {
             const uint32_t v = src[i].value, dv = d[i];
@@ -218,7 +210,7 @@ void NormalDA8(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
                                                  : over;
             d[i] = v == 0 ? dv : painted;
         }
-    }
+    });
 }
 
 // ---- the set ------------------------------------------------------------------
