@@ -57,12 +57,14 @@ void BM_Normal(benchmark::State& s) { Blt32(s, TBltType::Normal); }
 void BM_NormalDA(benchmark::State& s) { Blt32(s, TBltType::NormalDA); }
 void BM_Mul(benchmark::State& s) { Blt32(s, TBltType::Mul); }
 void BM_Overlay(benchmark::State& s) { Blt32(s, TBltType::Overlay); }
+void BM_Div(benchmark::State& s) { Blt32(s, TBltType::Div); }
 void BM_MulDA(benchmark::State& s) { Blt32(s, TBltType::MulDA); }
 void BM_HslColor(benchmark::State& s) { Blt32(s, TBltType::HslColor); }
 BENCHMARK(BM_Normal)->Arg(1)->Arg(0);
 BENCHMARK(BM_NormalDA)->Arg(1)->Arg(0);
 BENCHMARK(BM_Mul)->Arg(1);
 BENCHMARK(BM_Overlay)->Arg(1);
+BENCHMARK(BM_Div)->Arg(1);
 BENCHMARK(BM_MulDA)->Arg(0);
 BENCHMARK(BM_HslColor)->Arg(1);
 

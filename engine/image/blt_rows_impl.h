@@ -41,17 +41,21 @@ NEET_ROW_INLINE void ReadAhead(const P* row, int i, int count) {
 }
 
 // Walks a 32 <- 32 row block by block, reading ahead, and hands on the
-// blocks in which some source pixel has alpha: where every alpha is 0 the
-// blends here all leave the destination as it is.
+// blocks in which some source pixel has alpha (where every alpha is 0 the
+// blends here all leave the destination as it is), saying whether every
+// alpha is 255.
 template <class Block>
 NEET_ROW_INLINE void SourceBlocks(uint32_t* d, const uint32_t* s, int count, Block block) {
     for (int i0 = 0; i0 < count; i0 += kBlock) {
         const int end = std::min(count, i0 + kBlock);
         ReadAhead(s, i0, count);
         ReadAhead(d, i0, count);
-        uint32_t any = 0;
-        for (int i = i0; i < end; ++i) any |= s[i];
-        if ((any >> 24) != 0) block(i0, end);
+        uint32_t any = 0, all = 0xFFFFFFFFu;
+        for (int i = i0; i < end; ++i) {
+            any |= s[i];
+            all &= s[i];
+        }
+        if ((any >> 24) != 0) block(i0, end, (all >> 24) == 255);
     }
 }
 
@@ -72,7 +76,7 @@ void RowWord(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     uint32_t* d = Words(dst);
     const uint32_t* s = Words(src);
-    SourceBlocks(d, s, count, [&](int i0, int end) {
+    SourceBlocks(d, s, count, [&](int i0, int end, bool) {
         for (int i = i0; i < end; ++i) d[i] = F(d[i], s[i], op);
     });
 }
@@ -107,8 +111,11 @@ void NormalDA32(const I32* info, TBpp32* dst, const TBpp32* src, int count) {
     const uint32_t op = info->opacity;
     uint32_t* d = Words(dst);
     const uint32_t* s = Words(src);
-    SourceBlocks(d, s, count, [&](int i0, int end) {
-        if (AnyPartlyClear(d, s, i0, end)) {
+    SourceBlocks(d, s, count, [&](int i0, int end, bool opaque) {
+        // An opaque source at full opacity replaces every pixel.
+        if (opaque && op == 255) {
+            for (int i = i0; i < end; ++i) d[i] = s[i];
+        } else if (AnyPartlyClear(d, s, i0, end)) {
             for (int i = i0; i < end; ++i) d[i] = OverAny(d[i], s[i], op);
         } else {
             for (int i = i0; i < end; ++i) d[i] = OverOpaqueOrClear(d[i], s[i], op);
