@@ -296,6 +296,15 @@ TEST(LayerTable, MergingDownRemovesTheUpperLayer) {
              EXPECT_EQ(d.LayerAt(1)->Mode(), LayerModeMul);
              EXPECT_TRUE(d.LayerAt(1)->Clipping());
          }},
+        {"a pair without a blend (32 onto 8) keeps both layers",
+         {{LayerType8Bpp, 1}, {R, 2}}, 1, {},
+         [](CMangaEngine& d) {
+             PointSet(&d.LayerAt(1)->image32, 1, 1, TBpp32(0xFF000000u));
+             d.MergeDownLayer();
+             return d.IsEdit() ? 1 : 0;
+         },
+         {{LayerType8Bpp, 1}, {R, 2}}, 1, {1}, 0,
+         [](CMangaEngine& d) { EXPECT_EQ(d.LayerAt(1)->image32.PixelGet(1, 1).value, 0xFF000000u); }},
         {"the bottom layer has nothing to merge into",
          {{R, 1}, {R, 2}}, 0, {},
          [](CMangaEngine& d) {
