@@ -122,4 +122,40 @@ template <class T, class Fn>
     }
 }
 
+// Reads pixels inside a tiled image (the caller keeps x and y inside),
+// holding on to the tile of the last read: samplers whose reads follow a
+// row or a short line mostly stay in one tile, and skip the lookup and the
+// range checks of PixelGet.
+template <TiledImage T>
+class CTileReader {
+public:
+    using P = typename T::PixelType;
+    // Null makes a reader to be replaced before use.
+    explicit CTileReader(const T* image) : image_(image) {}
+
+    P Get(int x, int y) {
+        const int col = x >> kTileShift, row = y >> kTileShift;
+        if (col != col_ || row != row_) Load(col, row);
+        if (base_ == nullptr) return flat_;
+        return reinterpret_cast<const P*>(base_ + (y & kTileMask) * stride_)[x & kTileMask];
+    }
+
+private:
+    // Out of line, so that Get stays small enough to inline into a sampler.
+    [[gnu::noinline]] void Load(int col, int row) {
+        col_ = col;
+        row_ = row;
+        const auto* tile = image_->Tile(col, row);
+        base_ = tile != nullptr ? reinterpret_cast<const uint8_t*>(tile->PixelAddress(0, 0)) : nullptr;
+        stride_ = tile != nullptr ? tile->Stride() : 0;
+        flat_ = image_->TileColor(col, row);
+    }
+
+    const T* image_;
+    int col_ = -1, row_ = -1;
+    const uint8_t* base_ = nullptr;
+    int stride_ = 0;
+    P flat_{};
+};
+
 }  // namespace neet

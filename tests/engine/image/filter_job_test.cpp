@@ -163,6 +163,69 @@ TEST_F(FilterJobTest, ACopyThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(img.AllocatedTileCount(), 1);
 }
 
+// The left neighbour, as a pixel rule and as a row rule.
+struct LeftNeighbour {
+    TBpp8 operator()(const Tile8& src, int x, int y, TBpp8) const { return src.PixelGet(x - 1, y); }
+};
+struct LeftNeighbourRows {
+    void Row(const Tile8& src, int x, int y, int n, TBpp8* out) const {
+        for (int i = 0; i < n; ++i) out[i] = src.PixelGet(x + i - 1, y);
+    }
+};
+
+TEST_F(FilterJobTest, RowRulesAndPixelRulesGiveTheSameBlend) {
+    // Mask pixel x governs pixel x; a row of the mask is 0 throughout, the
+    // others hold every weight.
+    Tile8 img, mask;
+    ASSERT_TRUE(img.Resize(300, 200));
+    ASSERT_TRUE(mask.Resize(300, 200));
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            img.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, TBpp8(uint8_t(x * 7 + y)));
+            if (y != 50) mask.TileAlloc(x / 128, y / 128)->PixelSet(x % 128, y % 128, TBpp8(uint8_t(x + y * 3)));
+        }
+    }
+    CFilterInfo info;
+    info.rect.Set(0, 0, 300, 200);
+    info.mask = &mask;
+    Tile8 byPixel, byRow;
+    ASSERT_TRUE(CopyTiles(byPixel, img));
+    ASSERT_TRUE(CopyTiles(byRow, img));
+    ASSERT_TRUE(FilterTiles(&info, byPixel, 1, LeftNeighbour{}));
+    ASSERT_TRUE(FilterTiles(&info, byRow, 1, LeftNeighbourRows{}));
+    EXPECT_TRUE(kvtest::SamePixels(byPixel, byRow));
+    EXPECT_EQ(byRow.PixelGet(10, 50).value, img.PixelGet(10, 50).value);
+    EXPECT_EQ(byRow.PixelGet(255, 0).value, img.PixelGet(254, 0).value);
+}
+
+TEST_F(FilterJobTest, FromASourceIntoASecondImage) {
+    // Tiles with content in reach of src's get src's pixels, filtered where
+    // the mask selects and plain where it is 0; dst keeps its other tiles.
+    Tile8 src, dst, mask;
+    ASSERT_TRUE(src.Resize(600, 100));
+    ASSERT_TRUE(dst.Resize(600, 100));
+    ASSERT_TRUE(mask.Resize(600, 100));
+    src.TileAlloc(1, 0)->Fill(TBpp8(40));
+    src.TileAlloc(1, 0)->PixelSet(127, 3, TBpp8(90));
+    for (int col = 0; col < dst.Cols(); ++col) dst.SetTileColor(col, 0, TBpp8(200));
+    mask.TileAlloc(2, 0)->Fill(TBpp8(255));
+    CFilterInfo info;
+    info.rect.Set(0, 0, 600, 100);
+    info.mask = &mask;
+    ASSERT_TRUE(FilterTiles(&info, src, dst, 1, LeftNeighbour{}));
+    EXPECT_EQ(dst.PixelGet(0, 3).value, 0) << "within reach, mask 0: src's pixel";
+    EXPECT_EQ(dst.PixelGet(254, 3).value, 40);
+    EXPECT_EQ(dst.PixelGet(255, 3).value, 90);
+    EXPECT_EQ(dst.PixelGet(256, 3).value, 90) << "selected: filtered";
+    EXPECT_EQ(dst.PixelGet(257, 3).value, 0);
+    EXPECT_EQ(dst.PixelGet(400, 3).value, 200) << "out of reach: dst's own";
+    EXPECT_EQ(src.PixelGet(256, 3).value, 0) << "src is only read";
+    Tile8 other;
+    ASSERT_TRUE(other.Resize(600, 99));
+    EXPECT_FALSE(FilterTiles(&info, src, other, 1, LeftNeighbour{}));
+    EXPECT_EQ(other.AllocatedTileCount(), 0);
+}
+
 bool CancelAtOnce(CCallbackInfo) { return false; }
 
 TEST_F(FilterJobTest, ACancelAfterTheFirstBatchKeepsExactlyThatBatch) {
