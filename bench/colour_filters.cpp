@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/numeric.h"
+#include "bench/painted_layer.h"
 #include "engine/base/thread.h"
-#include "engine/image/fill.h"
 #include "engine/image/filter_job.h"
 #include "engine/image/gradient_map.h"
 #include "engine/image/image.h"
@@ -27,36 +26,18 @@
 namespace {
 
 using neet::TBpp32;
-using neet::TBpp8;
 
 constexpr int kSize = 4000;
 
-// Rectangles of random colours and opacities over most of the layer; the
-// right and bottom edges stay empty.
-template <class TImage, class P>
-const TImage& Painted(int w, int h, P (*colour)()) {
-    static TImage* layer = [&] {
-        auto* t = new TImage;
-        t->Resize(w, h);
-        neet::NSrand(5);
-        for (int i = 0; i < w * h / 40000; ++i) {
-            neet::CFillInfo<P> info;
-            info.type = 2;
-            info.color = colour();
-            info.opacity = static_cast<uint8_t>(64 + neet::NRand() % 192);
-            t->Fill(&info, neet::NRand() % (w - 600), neet::NRand() % (h - 600), 50 + neet::NRand() % 400,
-                    50 + neet::NRand() % 400);
-        }
+const neet::Tile32& Layer32() { return kvbench::Painted4000(); }
+const neet::Tile8& Layer8() {
+    static neet::Tile8* layer = [] {
+        auto* t = new neet::Tile8;
+        kvbench::PaintLayer(*t, 7000, 10000, &kvbench::RandomDensity);
         return t;
     }();
     return *layer;
 }
-
-TBpp32 RandomColour() { return TBpp32(0xFF000000u | static_cast<uint32_t>(neet::NRand()) << 9 | neet::NRand()); }
-TBpp8 RandomDensity() { return TBpp8(static_cast<uint8_t>(neet::NRand())); }
-
-const neet::Tile32& Layer32() { return Painted<neet::Tile32>(kSize, kSize, &RandomColour); }
-const neet::Tile8& Layer8() { return Painted<neet::Tile8>(7000, 10000, &RandomDensity); }
 
 // An S-shaped tone curve.
 std::vector<double> Curve() {

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/numeric.h"
+#include "bench/painted_layer.h"
 #include "engine/base/thread.h"
-#include "engine/image/fill.h"
 #include "engine/image/filter_job.h"
 #include "engine/image/gauss_blur.h"
 #include "engine/image/image_tile.h"
@@ -26,24 +25,7 @@ using neet::Tile32;
 
 constexpr int kSize = 4000;
 
-// Rectangles of random colours and opacities over most of the layer; the
-// right and bottom edges stay empty.
-const Tile32& Painted() {
-    static Tile32* layer = [] {
-        auto* t = new Tile32;
-        t->Resize(kSize, kSize);
-        neet::NSrand(5);
-        for (int i = 0; i < 400; ++i) {
-            neet::CFillInfo<TBpp32> info;
-            info.type = neet::kFillBlendDA;
-            info.color = TBpp32(0xFF000000u | static_cast<uint32_t>(neet::NRand()) << 9 | neet::NRand());
-            info.opacity = static_cast<uint8_t>(64 + neet::NRand() % 192);
-            t->Fill(&info, neet::NRand() % 3400, neet::NRand() % 3400, 50 + neet::NRand() % 400, 50 + neet::NRand() % 400);
-        }
-        return t;
-    }();
-    return *layer;
-}
+const Tile32& Painted() { return kvbench::Painted4000(); }
 
 // --- the reference: one linear image, the passes in plain loops ---
 

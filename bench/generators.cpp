@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "bench/painted_layer.h"
 #include "engine/base/numeric.h"
 #include "engine/base/thread.h"
-#include "engine/image/fill.h"
 #include "engine/image/filter_job.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/tile_jobs.h"
@@ -26,25 +26,7 @@ using neet::TBpp8;
 
 constexpr int kSize = 4000;
 
-// Rectangles of random colours over most of the layer, some of them half
-// transparent; the right and bottom edges stay empty.
-const neet::Tile32& Painted() {
-    static neet::Tile32* layer = [] {
-        auto* t = new neet::Tile32;
-        t->Resize(kSize, kSize);
-        neet::NSrand(5);
-        for (int i = 0; i < kSize * kSize / 40000; ++i) {
-            neet::CFillInfo<TBpp32> info;
-            info.type = 2;
-            info.color = TBpp32(0xFF000000u | static_cast<uint32_t>(neet::NRand()) << 9 | neet::NRand());
-            info.opacity = static_cast<uint8_t>(64 + neet::NRand() % 192);
-            t->Fill(&info, neet::NRand() % (kSize - 600), neet::NRand() % (kSize - 600), 50 + neet::NRand() % 400,
-                    50 + neet::NRand() % 400);
-        }
-        return t;
-    }();
-    return *layer;
-}
+const neet::Tile32& Painted() { return kvbench::Painted4000(); }
 
 neet::CFilterInfo Whole(int w, int h) {
     neet::CFilterInfo info;

@@ -1,0 +1,44 @@
+// The painted layers the filter benchmarks run on: rectangles of random
+// colours (or densities) and opacities over most of an empty layer, the
+// right and bottom edges left empty, the same every run.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/numeric.h"
+#include "engine/image/fill.h"
+#include "engine/image/image_tile.h"
+
+namespace kvbench {
+
+inline neet::TBpp32 RandomColour() {
+    return neet::TBpp32(0xFF000000u | static_cast<uint32_t>(neet::NRand()) << 9 | neet::NRand());
+}
+inline neet::TBpp8 RandomDensity() { return neet::TBpp8(static_cast<uint8_t>(neet::NRand())); }
+
+// A w × h layer (at least 600 each way) with one rectangle per 40,000 pixels.
+template <class TImage>
+void PaintLayer(TImage& t, int w, int h, typename TImage::PixelType (*colour)()) {
+    t.Resize(w, h);
+    neet::NSrand(5);
+    for (int i = 0; i < w * h / 40000; ++i) {
+        neet::CFillInfo<typename TImage::PixelType> info;
+        info.type = neet::kFillBlendDA;
+        info.color = colour();
+        info.opacity = static_cast<uint8_t>(64 + neet::NRand() % 192);
+        t.Fill(&info, neet::NRand() % (w - 600), neet::NRand() % (h - 600), 50 + neet::NRand() % 400,
+               50 + neet::NRand() % 400);
+    }
+}
+
+// The 4000 × 4000 32-bit layer, painted once per program.
+inline const neet::Tile32& Painted4000() {
+    static neet::Tile32* layer = [] {
+        auto* t = new neet::Tile32;
+        PaintLayer(*t, 4000, 4000, &RandomColour);
+        return t;
+    }();
+    return *layer;
+}
+
+}  // namespace kvbench
