@@ -1,7 +1,8 @@
 // The renderer of each brush type and the solid renderers: pen, eraser, the
 // two edge pens and the dot line. They draw circular dabs into the work images
 // of the bound depth (on 1-bit layers the pen, eraser and dot line draw into
-// the layer itself); the write-back turns the work images into pixels.
+// the layer itself); the write-back turns the work images into pixels. The
+// soft and mixing renderers are in soft_renderers.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -28,20 +29,25 @@ void Erase(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.D
 void Edge(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawEdge(p, placed); }
 void Edge2(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawEdge2(p, placed); }
 void DotLine(CMangaBrush& b, CMangaBrushParam& p, int index, double, bool& placed) { b.DrawDotLine(p, index, placed); }
+void Air(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawAir(p, placed); }
+void WaterColour(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawWC(p, placed); }
+void Blur(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawBlur(p, placed); }
+void Finger(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawFinger(p, placed); }
+void Mix(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawMix(p, placed); }
 
 // The bitmap tips take their spacing from property 0 (GetUpdateStep).
 constexpr double kStepFromProperty = -1.0;
 
 constexpr TTypeRow kTypeRows[CMangaBrush::kTypeCount] = {
     {Pen, 0.1},                    // 0 pen
-    {nullptr, 0.15},               // 1 airbrush
-    {nullptr, 0.15},               // 2 watercolour
+    {Air, 0.15},                   // 1 airbrush
+    {WaterColour, 0.15},           // 2 watercolour
     {Erase, 0.1},                  // 3 eraser (0.15 with a soft edge)
     {Edge, 0.1},                   // 4 edge pen
     {Edge2, 0.1},                  // 5 edge pen 2
-    {nullptr, 0.2},                // 6 blur
-    {nullptr, 0.05},               // 7 finger
-    {nullptr, 0.1},                // 8 mix
+    {Blur, 0.2},                   // 6 blur
+    {Finger, 0.05},                // 7 finger
+    {Mix, 0.1},                    // 8 mix
     {nullptr, 0.01},               // 9 program
     {nullptr, kStepFromProperty},  // 10 bitmap
     {nullptr, kStepFromProperty},  // 11 bitmap watercolour

@@ -61,6 +61,13 @@ void CMangaBrush::InitRandomTable() {
     for (int32_t& v : randomTable) v = NRand();
 }
 
+void CMangaBrush::FreeScratch() {
+    snapshot64_.reset();
+    snapshot16_.reset();
+    blurred32_.reset();
+    blurred8_.reset();
+}
+
 void CMangaBrush::FreeLua() {
     program.scratch32.reset();
     program.scratch8.reset();
@@ -265,6 +272,7 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
         rollerPoints.clear();
         InitRandomTable();
         lastUpdate.SetNull();
+        FreeScratch();
     }
     const TRenderer draw = type >= 0 && type < kTypeCount ? renderers_[type] : nullptr;
     if (draw == nullptr) return false;

@@ -276,6 +276,30 @@ public:
     void DrawEdge2(CMangaBrushParam& param, bool& placed);
     void DrawDotLine(CMangaBrushParam& param, int index, bool& placed);
 
+    // ---- soft and mixing renderers (soft_renderers.cpp) ----
+    // Radial soft dabs: the airbrush builds up density16 by union (on 1-bit
+    // layers a dithered dab into the layer), the blur marks density8 with how
+    // much of the blurred copy the write-back lays over the layer.
+    void DrawAir(CMangaBrushParam& param, bool& placed);
+    void DrawBlur(CMangaBrushParam& param, bool& placed);
+    // The finger smears the 16-bit-per-channel copy of the layer (color64 on
+    // 32-bit layers, density16 on 8-bit ones) from the previous dab towards
+    // this one; the mix pulls it towards its local mean. 32 and 8 bits only.
+    void DrawFinger(CMangaBrushParam& param, bool& placed);
+    void DrawMix(CMangaBrushParam& param, bool& placed);
+    // Copies the layer into that work image over the 128-pixel cells of
+    // mixDirty that rect (canvas coordinates) touches and that no earlier
+    // call of the stroke copied.
+    void AddDirty32(const NRECT* rect);
+    void AddDirty8(const NRECT* rect);
+    // The watercolour: the paint picks up the canvas at the four corners
+    // (x ± d, y ± d) of the dab (the layer with the stroke's paint over it),
+    // then the dab is laid with the paint's colour: into color64 on 32-bit
+    // layers, straight into the layer on 8-bit ones.
+    void MixWC32(const CMangaBrushParam& param, CWaterColor* paint, double d, double mix, double refill);
+    void MixWC8(const CMangaBrushParam& param, CWaterColor* paint, double d, double mix, double refill);
+    void DrawWC(CMangaBrushParam& param, bool& placed);
+
     // ---- write-back, rectangle in layer coordinates ----
     void UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
     void UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
@@ -354,9 +378,25 @@ private:
     void EdgeDab(CMangaBrushParam& param, double inner, bool& placed);
     // Writes back the current type at the bound depth.
     void WriteBack(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, const NRECT* rect);
+    // The square the finger and the mix work in: the previous dab's pixel
+    // grown by (int)(2r + 1), in canvas coordinates.
+    NRECT MixRegion(const CMangaBrushParam& param) const;
+    // The start of a finger or mix dab on its work image (the one of the
+    // bound depth, the other null): clears mixDirty at a stroke's first dab.
+    // False when there is no work image.
+    bool StartMixDab(const Tile64* work64, const Tile16* work16);
+    // Frees the scratch images of the last stroke (at every restart).
+    void FreeScratch();
 
     TTickSource tick_;
     TRenderer renderers_[kTypeCount];
+    // Scratch images kept for a stroke: the finger's snapshot of its work
+    // image (refilled around each dab), and the copy blurred part by part by
+    // the blur's write-back.
+    std::unique_ptr<Tile64> snapshot64_;
+    std::unique_ptr<Tile16> snapshot16_;
+    std::unique_ptr<Tile32> blurred32_;
+    std::unique_ptr<Tile8> blurred8_;
 };
 
 }  // namespace neet

@@ -5,14 +5,19 @@
 // paint into the layer themselves (1-bit pen, eraser, dot line; tips and
 // watercolour on 8-bit layers; the 8- and 1-bit stamp) have no step here.
 //
-// The blur (6), finger (7) and mix (8) rows come with their renderers.
+// The blur lays a blurred copy of the pre-stroke layer over it by the
+// density; the finger and the mix copy their work image, a smeared copy of
+// the layer, back (no restore: the work image is the result).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/base/numeric.h"
 #include "engine/brush/kernels/brush_rows.h"
 #include "engine/brush/manga_brush.h"
+#include "engine/image/filter_job.h"
+#include "engine/image/gauss_blur.h"
 
 namespace neet {
 
@@ -58,6 +63,56 @@ void ScriptWriteBack(const CMangaBrush& brush, const CBrushInfo* info, const CMa
     for (const NRECT& cell : cells) ForLayerRows(layer, copy, &cell, step);
 }
 
+// The blur's write-back: the copy blurred into gauss over the parts of the
+// rectangle that the last update did not blur already (each part blurred with
+// a margin that holds every pixel its blur reads, so the parts join without a
+// seam), then the blurred and the pre-stroke pixels mixed into the layer by
+// the density. The mix runs on every update, also one over the last update's
+// rectangle, whose dabs would otherwise stay missing.
+template <class TI>
+void BlurWriteBack(CMangaBrush& brush, const CBrushInfo* info, const CMangaBrushUpdateInfo* update, const NRECT* rect,
+                   CImageTile<TI>* layer, CImageTile<TI>* copy, CImageTile<TI>* gauss, Tile8* density,
+                   std::unique_ptr<CImageTile<TI>>& scratch) {
+    if (info == nullptr || layer == nullptr || copy == nullptr || gauss == nullptr || copy == layer) return;
+    const int w = layer->Width(), h = layer->Height();
+    // Without a pre-stroke copy of the layer there is nothing to blur.
+    if (copy->Width() != w || copy->Height() != h) return;
+    NRECT area(rect);
+    area.Clip(w, h);
+    if (area.w <= 0 || area.h <= 0) return;
+    // gauss is addressed like the layer.
+    if ((gauss->Width() != w || gauss->Height() != h) && !gauss->Resize(w, h)) return;
+
+    double radius;
+    int margin;
+    bool pen, eraser;
+    brush.BltParam(info, info->Size(update->size, 1.0) / 2, &radius, &margin, &pen, &eraser);
+    std::vector<NRECT> parts;
+    int code;
+    DifRect(&area, &brush.lastUpdate, parts, &code);
+    CBltInfo<typename TI::PixelType> copyInfo;
+    copyInfo.type = TBltType::Copy;
+    for (const NRECT& part : parts) {
+        if (part.w <= 0 || part.h <= 0) continue;
+        if (!scratch || scratch->Width() != w || scratch->Height() != h) {
+            if (!scratch) scratch = std::make_unique<CImageTile<TI>>();
+            if (!scratch->Resize(w, h)) {
+                scratch.reset();
+                return;
+            }
+        }
+        NRECT grown(part);
+        grown.Extend(margin, margin);
+        grown.Clip(w, h);
+        scratch->Sync(*copy, &grown);
+        CFilterInfo job;
+        job.rect = grown;
+        if (!GaussBlurBox(&job, *scratch, radius)) return;
+        ForLayerRows(gauss, static_cast<CImageTile<TI>*>(nullptr), &part, WorkStep(copyInfo, scratch.get(), 0, 0));
+    }
+    brush.Blend(&area, layer, gauss, copy, density);
+}
+
 }  // namespace
 
 void CMangaBrush::UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect) {
@@ -94,6 +149,21 @@ void CMangaBrush::UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateIn
         return;
     }
     case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density8); return;
+    case BRUSH_BLUR: BlurWriteBack(*this, brush, info, rect, b.layer, b.copy, b.gauss32, b.density8, blurred32_); return;
+    case BRUSH_FINGER:
+    case BRUSH_MIX: {
+        NRECT canvas(rect);
+        canvas.Move(mx, my);
+        AddDirty32(&canvas);
+        // A locked layer keeps its alpha: the mix's average would give its
+        // transparent pixels the alpha of their neighbours.
+        if (protectAlpha)
+            ForLayerRows(b.layer, static_cast<Tile32*>(nullptr), rect, CColourCopyStep{b.color64, mx, my});
+        else
+            ForLayerRows(b.layer, static_cast<Tile32*>(nullptr), rect,
+                         WorkStep(BltOf(TBltType::Copy, TBpp32(0u)), b.color64, mx, my));
+        return;
+    }
     default: return;
     }
 }
@@ -133,6 +203,16 @@ void CMangaBrush::UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInf
         return;
     }
     case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density8); return;
+    case BRUSH_BLUR: BlurWriteBack(*this, brush, info, rect, b.layer, b.copy, b.gauss8, b.density8, blurred8_); return;
+    case BRUSH_FINGER:
+    case BRUSH_MIX: {
+        NRECT canvas(rect);
+        canvas.Move(mx, my);
+        AddDirty8(&canvas);
+        ForLayerRows(b.layer, static_cast<Tile8*>(nullptr), rect,
+                     WorkStep(BltOf(TBltType::Copy, TBpp8(0)), b.density16, mx, my));
+        return;
+    }
     default: return;
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/image_view.h"
 #include "engine/image/point_access.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 namespace {
@@ -929,46 +930,61 @@ bool FillFinger(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>*
     const int64_t srcFirst = std::clamp<int64_t>(clip.x + offX, 0, srcW - 1);
     const int64_t srcLast = std::clamp<int64_t>(clip.x + clip.w - 1 + offX, 0, srcW - 1);
 
-    for (int py = clip.y; py < clip.y + clip.h; py++) {
-        P* row = dst->CachePush(dst->CacheMT(0, py), clip.x, py, clip.w);
-        if (!row) continue;
-        const TBpp8* mrow = nullptr;
-        if (mask) {
-            const int64_t my64 = static_cast<int64_t>(py) + my, mx64 = static_cast<int64_t>(clip.x) + mx;
-            if (my64 < 0 || my64 >= mask->Height() || mx64 + clip.w <= 0 || mx64 >= mask->Width()) continue;
-            mrow = mask->CachePush(mask->CacheMT(0, static_cast<int>(my64)), static_cast<int>(mx64),
-                                   static_cast<int>(my64), clip.w);
-            if (!mrow) continue;
-        }
-        const int srcY = static_cast<int>(std::clamp<int64_t>(py + offY, 0, srcH - 1));
-        const P* srow = source->CachePush(source->CacheMT(0, srcY), static_cast<int>(srcFirst), srcY,
-                                          static_cast<int>(srcLast - srcFirst + 1));
-        if (!srow) continue;
-        const int64_t ey = 8 * static_cast<int64_t>(py) - line.cy8;
-        for (int px = clip.x; px < clip.x + clip.w; px++) {
-            int m = 255;
+    // Rows y0 … y1 - 1 through row cache `slot` of dst, mask and source. The
+    // smudge reads only the source, so bands of rows are independent.
+    auto rows = [&](int y0, int y1, int slot) {
+        for (int py = y0; py < y1; py++) {
+            P* row = dst->CachePush(dst->CacheMT(slot, py), clip.x, py, clip.w);
+            if (!row) continue;
+            const TBpp8* mrow = nullptr;
             if (mask) {
-                const int64_t mxp = static_cast<int64_t>(px) + mx;
-                if (mxp < 0 || mxp >= mask->Width()) continue;
-                m = mrow[mxp].value;
-                if (m == 0) continue;
+                const int64_t my64 = static_cast<int64_t>(py) + my, mx64 = static_cast<int64_t>(clip.x) + mx;
+                if (my64 < 0 || my64 >= mask->Height() || mx64 + clip.w <= 0 || mx64 >= mask->Width()) continue;
+                mrow = mask->CachePush(mask->CacheMT(slot, static_cast<int>(my64)), static_cast<int>(mx64),
+                                       static_cast<int>(my64), clip.w);
+                if (!mrow) continue;
             }
-            const int64_t ex = 8 * static_cast<int64_t>(px) - line.cx8;
-            const int corner = CornerTest(&line, ex, ey);
-            if (corner < 0) continue;
-            int u = info->opacity;
-            if (fade) {
-                u = FadeStrength(&line, ex, ey);
-                if (u < 0) continue;
+            const int srcY = static_cast<int>(std::clamp<int64_t>(py + offY, 0, srcH - 1));
+            const P* srow = source->CachePush(source->CacheMT(slot, srcY), static_cast<int>(srcFirst), srcY,
+                                              static_cast<int>(srcLast - srcFirst + 1));
+            if (!srow) continue;
+            const int64_t ey = 8 * static_cast<int64_t>(py) - line.cy8;
+            for (int px = clip.x; px < clip.x + clip.w; px++) {
+                int m = 255;
+                if (mask) {
+                    const int64_t mxp = static_cast<int64_t>(px) + mx;
+                    if (mxp < 0 || mxp >= mask->Width()) continue;
+                    m = mrow[mxp].value;
+                    if (m == 0) continue;
+                }
+                const int64_t ex = 8 * static_cast<int64_t>(px) - line.cx8;
+                const int corner = CornerTest(&line, ex, ey);
+                if (corner < 0) continue;
+                int u = info->opacity;
+                if (fade) {
+                    u = FadeStrength(&line, ex, ey);
+                    if (u < 0) continue;
+                }
+                int q = -1;
+                if (corner == 0) q = Coverage(&line, px, py);
+                const uint64_t n = FingerStrength(P{}, u, m, q, mask != nullptr, info->antialias);
+                if (n == 0) continue;
+                const P s = srow[std::clamp<int64_t>(px + offX, 0, srcW - 1)];
+                Smudge(&row[px], s, n, keepAlpha);
             }
-            int q = -1;
-            if (corner == 0) q = Coverage(&line, px, py);
-            const uint64_t n = FingerStrength(P{}, u, m, q, mask != nullptr, info->antialias);
-            if (n == 0) continue;
-            const P s = srow[std::clamp<int64_t>(px + offX, 0, srcW - 1)];
-            Smudge(&row[px], s, n, keepAlpha);
+            dst->CachePop(row, clip.x, py, clip.w);
         }
-        dst->CachePop(row, clip.x, py, clip.w);
+    };
+    // Large dabs run one tile row per job: each job creates and writes only
+    // the tiles of its own row.
+    const int firstTileRow = clip.y >> kTileShift, lastTileRow = (clip.y + clip.h - 1) >> kTileShift;
+    if (pos.r >= kThreadedRadius && firstTileRow < lastTileRow) {
+        RunTileRows(firstTileRow, lastTileRow, [&](int tileRow, int slot) {
+            rows(std::max(clip.y, tileRow << kTileShift), std::min(clip.y + clip.h, (tileRow + 1) << kTileShift),
+                 slot);
+        });
+    } else {
+        rows(clip.y, clip.y + clip.h, 0);
     }
     line.FreeFadeTable();
     return true;

@@ -163,9 +163,12 @@ bool FillCircleStamp(const CCircleInfo<typename TI::PixelType>* info, CImageTile
 // strength: the fade entry or the opacity (16-bit), scaled by the mask (null:
 // none; a mask value of 0 or a column outside it skips the pixel, a row
 // outside it the row) and, for edge pixels, by the sub-sampled coverage.
-// Rows go through row cache 0 of dst, mask and source. The 64-bit form mixes
-// the source colour over the pixel by the source alpha and writes only when
-// destAlpha is set; keepAlpha leaves the pixel's alpha as it was.
+// The 64-bit form mixes the source colour over the pixel by the source alpha
+// and writes only when destAlpha is set; keepAlpha leaves the pixel's alpha as
+// it was. Dabs of radius 100 or more run one 128-pixel tile row per NRun job
+// (worker k through row cache k of dst, mask and source), smaller ones through
+// row cache 0 on the calling thread; both give the same pixels, since every
+// pixel reads only the source.
 bool FillCircleFinger(const CCircleInfo<TBpp16>* info, Tile16* dst, CCirclePos pos, Tile8* mask, Tile16* source, int sx,
                       int sy, int mx, int my);
 bool FillCircleFinger(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, Tile64* source, int sx,

@@ -59,6 +59,14 @@ void CBlendStep8::operator()(TBpp8* row, int y, int x, int w, int slot) const {
     }
 }
 
+void CColourCopyStep::operator()(TBpp32* row, int y, int x, int w, int slot) const {
+    const auto s = ReadRow(work, slot, x, y, w, mx, my, false);
+    for (int i = s.x0; i < s.x1; ++i) {
+        const uint32_t colour = Bpp32(s.row[i + mx]).value & 0x00FFFFFFu;
+        row[i].value = (row[i].value & 0xFF000000u) | colour;
+    }
+}
+
 namespace {
 
 // A texture pixel laid over white, as a sheet of paper shows it.

@@ -147,6 +147,15 @@ struct CBlendStep8 {
     void operator()(TBpp8* row, int y, int x, int w, int slot) const;
 };
 
+// The colour channels of a 16-bit-per-channel work image (read at the mask
+// offset) narrowed onto the layer row, whose alpha stays: the finger and the
+// mix on a layer whose alpha is locked.
+struct CColourCopyStep {
+    Tile64* work;
+    int mx, my;
+    void operator()(TBpp32* row, int y, int x, int w, int slot) const;
+};
+
 // What the pattern brush paints: the brush's tip material while the brush or
 // selection pen (or the preview) draws, the textures otherwise. The tip
 // material arrives with the tip images; until then that branch finds none and

@@ -517,6 +517,7 @@ TEST(DabWalk, TypesWithoutARendererAndUnboundBrushesDrawNothing) {
     c.info.size = 20;
     c.Bind(32);
     c.brush.SetType(BRUSH_BLUR);
+    c.brush.SetRenderer(BRUSH_BLUR, nullptr);  // as a type whose renderer is yet to come
     EXPECT_TRUE(c.Feed(kvtest::PressureStroke(8, 40, 40, 200, 120)).IsNull());
     EXPECT_EQ(c.density.density8.AllocatedTileCount(), 0);
 
