@@ -1,5 +1,6 @@
 // How the write-back composes work images into a layer beyond a plain blend:
-// the clone stamp, the soft-edge mix, the pattern brush, the script brush's
+// the clone stamp, the soft-edge mix, the colour-only copy of the smudging
+// brushes on a locked layer, the pattern brush, the script brush's
 // write-back rules, and the shape tools' entry.
 #include <algorithm>
 
