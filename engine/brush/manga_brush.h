@@ -381,10 +381,11 @@ private:
     // The square the finger and the mix work in: the previous dab's pixel
     // grown by (int)(2r + 1), in canvas coordinates.
     NRECT MixRegion(const CMangaBrushParam& param) const;
-    // The start of a finger or mix dab on its work image (the one of the
-    // bound depth, the other null): clears mixDirty at a stroke's first dab.
-    // False when there is no work image.
-    bool StartMixDab(const Tile64* work64, const Tile16* work16);
+    // The start of a finger or mix dab: adds its rectangle, finds the work
+    // image of the bound depth (32 bits: *work64, 8 bits: *work16, the other
+    // null), clears mixDirty at a stroke's first dab and copies the layer's
+    // cells under the dab region. False when there is nothing to draw on.
+    bool StartMixDab(CMangaBrushParam& param, Tile64** work64, Tile16** work16);
     // Frees the scratch images of the last stroke (at every restart).
     void FreeScratch();
 

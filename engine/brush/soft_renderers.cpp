@@ -78,6 +78,14 @@ void CopyDirtyCells(CDirtyRect& dirty, const NRECT* rect, CImageTile<TL>* layer,
     for (const NRECT& c : cells) BltRect(&copy, work, c.x, c.y, layer, c.x - mx, c.y - my, c.w, c.h);
 }
 
+// Sample point i of the watercolour's pick-up, clockwise from (x - d, y - d),
+// truncated.
+NPOS Corner(const CMangaBrushParam& param, double d, int i) {
+    const double x = i == 0 || i == 3 ? param.x - d : param.x + d;
+    const double y = i < 2 ? param.y - d : param.y + d;
+    return NPOS(TruncSat(x), TruncSat(y));
+}
+
 }  // namespace
 
 // ---- airbrush and blur ----------------------------------------------------------
@@ -139,25 +147,31 @@ void CMangaBrush::AddDirty8(const NRECT* rect) {
     CopyDirtyCells(mixDirty, rect, buffer8.layer, buffer8.density16, maskOffsetX, maskOffsetY);
 }
 
-bool CMangaBrush::StartMixDab(const Tile64* work64, const Tile16* work16) {
-    if (work64 == nullptr && work16 == nullptr) return false;
+bool CMangaBrush::StartMixDab(CMangaBrushParam& param, Tile64** work64, Tile16** work16) {
+    if (depth == 0) return false;
+    param.UpdateNormal();
+    *work64 = depth == 32 ? buffer32.color64 : nullptr;
+    *work16 = depth == 8 ? buffer8.density16 : nullptr;
+    if (*work64 == nullptr && *work16 == nullptr) return false;  // 64 and 1 bits, or no work images
     // A stroke starts with no cell copied.
     if (firstPut) {
-        if (work64 != nullptr)
-            mixDirty.Resize(work64->Width(), work64->Height(), kTileEdge);
+        if (*work64 != nullptr)
+            mixDirty.Resize((*work64)->Width(), (*work64)->Height(), kTileEdge);
         else
-            mixDirty.Resize(work16->Width(), work16->Height(), kTileEdge);
+            mixDirty.Resize((*work16)->Width(), (*work16)->Height(), kTileEdge);
     }
+    const NRECT region = MixRegion(param);
+    if (*work64 != nullptr)
+        AddDirty32(&region);
+    else
+        AddDirty8(&region);
     return true;
 }
 
 void CMangaBrush::DrawFinger(CMangaBrushParam& param, bool& placed) {
-    if (depth == 0) return;
-    param.UpdateNormal();
-    if (depth != 32 && depth != 8) return;
-    Tile64* work64 = depth == 32 ? buffer32.color64 : nullptr;
-    Tile16* work16 = depth == 8 ? buffer8.density16 : nullptr;
-    if (!StartMixDab(work64, work16)) return;
+    Tile64* work64;
+    Tile16* work16;
+    if (!StartMixDab(param, &work64, &work16)) return;
     const NRECT region = MixRegion(param);
     const CCirclePos pos{param.x + maskOffsetX, param.y + maskOffsetY, param.radius};
     // The pixels move towards what lay at the same offset from the previous
@@ -165,7 +179,6 @@ void CMangaBrush::DrawFinger(CMangaBrushParam& param, bool& placed) {
     const int sx = TruncSat(lastX) + maskOffsetX, sy = TruncSat(lastY) + maskOffsetY;
     const int opacity = std::min(param.opacity, kFingerOpacity) * 256;
     if (work64 != nullptr) {
-        AddDirty32(&region);
         Tile64* snapshot = Snapshot(snapshot64_, *work64);
         if (snapshot == nullptr) return;
         snapshot->Sync(*work64, &region);
@@ -173,7 +186,6 @@ void CMangaBrush::DrawFinger(CMangaBrushParam& param, bool& placed) {
         c.destAlpha = true;
         FillCircleFinger(&c, work64, pos, buffer32.mask, snapshot, sx, sy, 0, 0, protectAlpha);
     } else {
-        AddDirty8(&region);
         Tile16* snapshot = Snapshot(snapshot16_, *work16);
         if (snapshot == nullptr) return;
         snapshot->Sync(*work16, &region);
@@ -184,20 +196,15 @@ void CMangaBrush::DrawFinger(CMangaBrushParam& param, bool& placed) {
 }
 
 void CMangaBrush::DrawMix(CMangaBrushParam& param, bool& placed) {
-    if (depth == 0) return;
-    param.UpdateNormal();
-    if (depth != 32 && depth != 8) return;
-    Tile64* work64 = depth == 32 ? buffer32.color64 : nullptr;
-    Tile16* work16 = depth == 8 ? buffer8.density16 : nullptr;
-    if (!StartMixDab(work64, work16)) return;
-    const NRECT region = MixRegion(param);
+    Tile64* work64;
+    Tile16* work16;
+    if (!StartMixDab(param, &work64, &work16)) return;
     const CCirclePos pos{param.x + maskOffsetX, param.y + maskOffsetY, param.radius};
     // The colour under the inner part of the dab, without its soft rim.
     const int radius = std::max(1, TruncSat(param.radius / extendScale + 0.5));
     const int cx = TruncSat(pos.x), cy = TruncSat(pos.y);
     const int opacity = param.opacity * 256;
     if (work64 != nullptr) {
-        AddDirty32(&region);
         MangaBench()->Begin(22);
         const TBpp64 average = GetCircleAverage(work64, cx, cy, radius);
         MangaBench()->End(22);
@@ -207,7 +214,6 @@ void CMangaBrush::DrawMix(CMangaBrushParam& param, bool& placed) {
             FillCircleMix_Auto(&c, work64, pos, buffer32.mask, 0, 0);
         }
     } else {
-        AddDirty8(&region);
         MangaBench()->Begin(22);
         const TBpp16 average = GetCircleAverage(work16, cx, cy, radius);
         MangaBench()->End(22);
@@ -224,11 +230,9 @@ void CMangaBrush::DrawMix(CMangaBrushParam& param, bool& placed) {
 void CMangaBrush::MixWC32(const CMangaBrushParam& param, CWaterColor* paint, double d, double mix, double refill) {
     const CMangaBrushBuffer32& b = buffer32;
     if (paint == nullptr || b.layer == nullptr) return;
-    const double xs[4] = {param.x - d, param.x + d, param.x + d, param.x - d};
-    const double ys[4] = {param.y - d, param.y - d, param.y + d, param.y + d};
     TBpp32 samples[4];
     for (int i = 0; i < 4; ++i) {
-        const int x = TruncSat(xs[i]), y = TruncSat(ys[i]);
+        const auto [x, y] = Corner(param, d, i);
         // What the canvas shows there: the paint of this stroke over the layer.
         TBpp32 shown = PointGet(b.layer, x, y);
         if (b.color64 != nullptr) {
@@ -243,12 +247,11 @@ void CMangaBrush::MixWC32(const CMangaBrushParam& param, CWaterColor* paint, dou
 void CMangaBrush::MixWC8(const CMangaBrushParam& param, CWaterColor* paint, double d, double mix, double refill) {
     const CMangaBrushBuffer8& b = buffer8;
     if (paint == nullptr || b.layer == nullptr) return;
-    const double xs[4] = {param.x - d, param.x + d, param.x + d, param.x - d};
-    const double ys[4] = {param.y - d, param.y - d, param.y + d, param.y + d};
     TBpp32 samples[4];
     for (int i = 0; i < 4; ++i) {
         // The 8-bit watercolour paints into the layer, which shows its paint.
-        const uint32_t v = PointGet(b.layer, TruncSat(xs[i]), TruncSat(ys[i])).value;
+        const auto [x, y] = Corner(param, d, i);
+        const uint32_t v = PointGet(b.layer, x, y).value;
         samples[i] = TBpp32(v << 16);
     }
     paint->Mix8(samples, mix, refill);

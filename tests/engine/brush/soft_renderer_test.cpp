@@ -174,6 +174,19 @@ CCircleInfo<T> CircleOf(const CircleRow& row, T colour) {
     return c;
 }
 
+// A dab straight into the layer: the copy with the circle, at layer
+// coordinates, the mask read at the offset.
+template <class Img>
+void ExpectLayerDab(const CircleRow& row, const Soft& s, const Img& layer, const Img& copy,
+                    typename Img::PixelType colour, Tile8* mask) {
+    Img expected;
+    expected.Copy(copy);
+    auto c = CircleOf(row, colour);
+    FillCircle_Auto(&c, &expected, s.Layer(), mask, kOffX, kOffY);
+    EXPECT_TRUE(kvtest::SamePixels(layer, expected));
+    EXPECT_FALSE(kvtest::SamePixels(layer, copy));
+}
+
 class SoftCircle : public ::testing::TestWithParam<CircleRow> {};
 
 TEST_P(SoftCircle, PaintsTheCircleItsRulesName) {
@@ -264,24 +277,8 @@ TEST_P(SoftCircle, PaintsTheCircleItsRulesName) {
         EXPECT_FALSE(SameIn(s.density.density16, snapshot16, s.Region()));
         break;
     }
-    case kLayer1: {
-        Tile1 expected;
-        expected.Copy(s.copy1);
-        auto c = CircleOf(row, TBpp1(static_cast<uint8_t>(row.colour)));
-        FillCircle_Auto(&c, &expected, s.Layer(), mask, kOffX, kOffY);
-        EXPECT_TRUE(kvtest::SamePixels(s.layer1, expected));
-        EXPECT_FALSE(kvtest::SamePixels(s.layer1, s.copy1));
-        break;
-    }
-    case kLayer8: {
-        Tile8 expected;
-        expected.Copy(s.copy8);
-        auto c = CircleOf(row, TBpp8(static_cast<uint8_t>(row.colour)));
-        FillCircle_Auto(&c, &expected, s.Layer(), mask, kOffX, kOffY);
-        EXPECT_TRUE(kvtest::SamePixels(s.layer8, expected));
-        EXPECT_FALSE(kvtest::SamePixels(s.layer8, s.copy8));
-        break;
-    }
+    case kLayer1: ExpectLayerDab(row, s, s.layer1, s.copy1, TBpp1(static_cast<uint8_t>(row.colour)), mask); break;
+    case kLayer8: ExpectLayerDab(row, s, s.layer8, s.copy8, TBpp8(static_cast<uint8_t>(row.colour)), mask); break;
     }
 }
 

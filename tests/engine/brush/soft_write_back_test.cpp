@@ -3,6 +3,7 @@
 // smeared work image copied back.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/brush/manga_brush.h"
@@ -34,6 +35,18 @@ void Blurred(const Img& copy, Img& out, NRECT range, double radius) {
     CFilterInfo job;
     job.rect = range;
     ASSERT_TRUE(GaussBlurBox(&job, out, radius));
+}
+
+// The layer is its copy with the copy, blurred in one go over the range,
+// laid over the rectangles.
+template <class Img>
+::testing::AssertionResult BlurredOver(const Img& layer, const Img& copy, NRECT range, double radius,
+                                       std::initializer_list<NRECT> rects) {
+    Img blurred, expected;
+    Blurred(copy, blurred, range, radius);
+    expected.Copy(copy);
+    for (const NRECT& r : rects) CopyOver(expected, blurred, r);
+    return kvtest::SamePixels(layer, expected);
 }
 
 // A blur brush of the diameter and blur amount, bound at the depth.
@@ -79,19 +92,8 @@ TEST(BlurWriteBack, UnderFullDensityTheLayerIsTheCopyBlurredByTheBrushSize) {
                 c.WriteBack(rect);
                 NRECT range = rect;
                 range.Extend(row.margin, row.margin);
-                if (depth == 32) {
-                    Tile32 blurred, expected;
-                    Blurred(c.copy32, blurred, range, row.radius);
-                    expected.Copy(c.copy32);
-                    CopyOver(expected, blurred, rect);
-                    EXPECT_TRUE(kvtest::SamePixels(c.layer32, expected));
-                } else {
-                    Tile8 blurred, expected;
-                    Blurred(c.copy8, blurred, range, row.radius);
-                    expected.Copy(c.copy8);
-                    CopyOver(expected, blurred, rect);
-                    EXPECT_TRUE(kvtest::SamePixels(c.layer8, expected));
-                }
+                EXPECT_TRUE(depth == 32 ? BlurredOver(c.layer32, c.copy32, range, row.radius, {rect})
+                                        : BlurredOver(c.layer8, c.copy8, range, row.radius, {rect}));
             }
         }
     }
@@ -112,21 +114,8 @@ TEST(BlurWriteBack, PartsBlurredUpdateByUpdateJoinWithoutASeam) {
             NRECT range = first;
             range.Add(&second);
             range.Extend(row.margin, row.margin);
-            if (depth == 32) {
-                Tile32 blurred, expected;
-                Blurred(c.copy32, blurred, range, row.radius);
-                expected.Copy(c.copy32);
-                CopyOver(expected, blurred, first);
-                CopyOver(expected, blurred, second);
-                EXPECT_TRUE(kvtest::SamePixels(c.layer32, expected));
-            } else {
-                Tile8 blurred, expected;
-                Blurred(c.copy8, blurred, range, row.radius);
-                expected.Copy(c.copy8);
-                CopyOver(expected, blurred, first);
-                CopyOver(expected, blurred, second);
-                EXPECT_TRUE(kvtest::SamePixels(c.layer8, expected));
-            }
+            EXPECT_TRUE(depth == 32 ? BlurredOver(c.layer32, c.copy32, range, row.radius, {first, second})
+                                    : BlurredOver(c.layer8, c.copy8, range, row.radius, {first, second}));
         }
     }
 }
