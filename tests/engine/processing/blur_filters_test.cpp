@@ -385,6 +385,26 @@ TEST(BlurFiltersTest, SettingsThatAreNoBlurChangeNothing) {
     }
 }
 
+TEST(BlurFiltersTest, BlursPastTheLongestActAsTheLongest) {
+    // The 16.16 product of a sample index and a step must stay inside 32
+    // bits (the sanitised build stops on an overflow): lengths and strengths
+    // past 32767 blur as 32767 does.
+    std::mt19937 rng(9);
+    Tile32 img;
+    RandomTiles(img, 60, 9, rng);
+    const CFilterInfo info = kvtest::WholeJob(img);
+    const auto same = [&](auto blur) {
+        Tile32 huge, longest;
+        EXPECT_TRUE(CopyTiles(huge, img));
+        EXPECT_TRUE(CopyTiles(longest, img));
+        EXPECT_TRUE(blur(huge, 1e12));
+        EXPECT_TRUE(blur(longest, 32767.0));
+        return kvtest::SamePixels(huge, longest);
+    };
+    EXPECT_TRUE(same([&](Tile32& t, double length) { return MotionBlur(&info, t, length, 0.4); }));
+    EXPECT_TRUE(same([&](Tile32& t, double strength) { return RadialBlur(&info, t, strength, -5, 40, 0); }));
+}
+
 // A motion or radial blur at random settings: the tiles it looks across,
 // its reference pixel, and the filter in place and into a second image.
 template <class TImage>
