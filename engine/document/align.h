@@ -2,7 +2,9 @@
 // point, shared by all documents (the document keeps only a pointer), and
 // CSnapData, a named saved copy of one brush snap. The guides belong to the
 // brush, but the document holds them, so their settings are built here below
-// the brush folder; the snapping itself comes with the code that snaps.
+// the brush folder, with the point snap that moves mouse positions and
+// objects onto the grid or a ruler; the brush snap of stroke points comes
+// with the brush input.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include "engine/image/image.h"
 
 namespace neet {
+
+class CMangaGrid;
 
 // Point snap of the mouse.
 enum TMangaAlignShape : int32_t {
@@ -56,6 +60,12 @@ public:
 
     // Forgets the vanishing point and the points placed for it.
     void InitVanish();
+    // With four points placed: the crossing of the lines 0-1 and 2-3, stored
+    // truncated (as the guide drawing stores it, so that both writers agree),
+    // or InitVanish when the lines are parallel. The input calls it when the
+    // fourth point is placed, so strokes never snap to a stale point. Fewer
+    // points change nothing.
+    void UpdateVanish();
     // Unsets the four marks of base-point brush scripts.
     void InitMark();
     // Flips the curve vertically within its own extent (at least two points),
@@ -142,5 +152,18 @@ public:
     CAlignPoint setPoints[4] = {};
     int32_t setCount = 0;
 };
+
+// v snapped to the nearest multiple of step, as a whole number of pixels.
+// Worked in thousandths of a pixel; a remainder of exactly half a step goes
+// to the smaller multiple. A step below a thousandth (or not positive, from a
+// damaged resolution) leaves v rounded to the nearest pixel, halves upward.
+double MangaSnap(double v, double step);
+
+// The point snap of a mouse position (x, y) into (*ox, *oy): the nearest
+// pixel, then the grid (while it is shown and the snap is set to it) or the
+// centimetre or millimetre ruler at dpi. Does nothing without an align or a
+// grid.
+void MangaSnapImage(const CMangaAlign* align, const CMangaGrid* grid, double zoom, int dpi, double x, double y,
+                    double* ox, double* oy);
 
 }  // namespace neet

@@ -109,7 +109,7 @@ void RenderVectorLayer(CMangaLayer& layer, CImage32* scratch, int xOrigin, int y
         if (object == nullptr || !object->prop.visible) continue;
         CMangaVectorCache cache;
         object->UpdateEdgeCache(cache, &info);
-        object->RenderObjectMT(scratch, &info, cache, std::max(slot, 0));
+        object->RenderObjectMT(scratch, &info, cache, slot);
     }
 }
 

@@ -1,17 +1,22 @@
 // One vector object of a vector layer: a filled or outlined shape, a panel
 // frame, a placed image, a text block, the comic page template or a 3D
-// scene. Shapes keep their geometry in canvas pixels; images and text keep a
-// tiled store with a mipmap chain.
+// scene. Shapes keep their geometry in canvas pixels and are rasterised on
+// demand at any scale; images and text keep a tiled store with a mipmap
+// chain; every object keeps two small thumbnails for the object list.
 //
-// What is built here is the object as a record: its fields, kinds, parent,
-// and the copy of fields and stores. Drawing (outline cache, rendering, text,
-// thumbnails) and moving content (offsets, rotations, resampling, turns and
-// flips) are declared with the shapes they will take and do nothing yet
-// (false where they answer): nothing can create a shape before they exist.
+// Bodies: the record, the kinds' makers and the geometry in
+// vector_object.cpp; the outline cache and the drawing in vector_render.cpp;
+// the comic page template and the thumbnails in vector_comic_thumb.cpp.
+//
+// Objects come from files, so every conversion of a double to a pixel
+// coordinate saturates (NaN becomes 0), an image resolution of 0 or below
+// counts as 600, and a scale that is not a finite positive number draws
+// nothing.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +27,14 @@
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/mipmap.h"
+#include "engine/scene3d/object3d_list.h"
+#include "engine/scene3d/scene_renderer.h"
 
 namespace neet {
 
+class CMangaAlign;
 class CMangaCore;
+class CMangaGrid;
 
 // Object kinds; the comment is the word the vector-layer file writes.
 enum TVectorType : int32_t {
@@ -132,6 +141,9 @@ struct CMangaVectorCache {
 
 class CMangaVector {
 public:
+    static constexpr int kThumbSize = 40;  // thumbnails fit 40 × 40
+    static constexpr int kRectVertexMax = 8;
+
     CMangaVector();
     ~CMangaVector();
     CMangaVector(const CMangaVector&) = delete;
@@ -139,29 +151,104 @@ public:
 
     void SetParent(CMangaCore* c) { core = c; }
     // Becomes a copy of src belonging to core: properties, geometry, the
-    // image or text store with its chain rebuilt, text and thumbnails. The
-    // outline cache is not copied; the next rendering rebuilds it.
+    // image or text store with its chain rebuilt, text, its own deep copy of
+    // a 3D scene, and the thumbnails. The outline cache and where a 3D object
+    // was last drawn are not copied; the next rendering rebuilds them.
     void Copy(const CMangaVector* src, CMangaCore* c);
     bool CanMoveCenter() const { return prop.type != VectorComic; }
 
-    // Drawing: not built yet.
-    bool RenderObject(CImage32* image, CRenderVectorInfo* info);
-    bool RenderObjectMT(CImage32* image, CRenderVectorInfo* info, CMangaVectorCache& cache, int slot);
-    void UpdateEdgeCache(CMangaVectorCache& cache, CRenderVectorInfo* info);
+    // --- Making an object of a kind: each sets the kind and its data. ---
+    // Boxes: the values truncated.
+    void SetRect(double x, double y, double w, double h);
+    void SetEllipse(double x, double y, double w, double h);
+    // A negative width or height is turned positive with the box moved
+    // left or up by it.
+    void SetFrameRect(double x, double y, double w, double h, double lineWidth);
+    // The flag is the rounding flag; the fill rule (oddEven) stays.
+    void SetPolygon(const std::vector<CVector2<double>>& v, bool round, double roundRate);
+    void SetLine(const std::vector<CVector2<double>>& v, bool round, double roundRate, double lineWidth);
+    void SetFrame(const std::vector<CVector2<double>>& v, double lineWidth);
+    // Strokes come only from files: held, moved and copied, never drawn.
+    void SetStroke(const std::vector<CVectorStrokePoint>& points, double lineWidth, double m, bool strokeFlag);
+    // A copy of the image as the store of its depth, rect (0, 0, w, h),
+    // then OnImageUpdate. kind is VectorImage, or VectorText for rendered
+    // text.
+    void SetImg32(const Tile32* img, TVectorType kind);
+    void SetImg8(const Tile8* img, TVectorType kind);
+    void SetImg1(const Tile1* img, TVectorType kind);
+    void SetImg32(const CImage32* img, TVectorType kind);
+    void SetImg8(const CImage8* img, TVectorType kind);
+    void SetImg1(const CImage1* img, TVectorType kind);
+    // The encoded source of an image and its name, carried along by Copy.
+    void SetImg32Data(const uint8_t* bytes, int size, const std::wstring& name);
+    void SetText(const std::wstring& text);
+    void SetComic(const std::wstring& name);
+    // A 640 × 480 box and a new, empty 3D object list bound to the scene.
+    void Set3D(const std::wstring& name);
+    // Renders the balloon into the object at the canvas resolution (1 bit
+    // when neither anti-aliasing, an edge nor a rotation asks for 32), keeping
+    // the object's position.
     void UpdateText(CTextBalloon* b);
-    void ResizeThumb();
-    void UpdateThumb();
+    // After the store of bpp changed: its levels, then the thumbnails.
+    void OnImageUpdate();
 
-    // Moving content: not built yet.
-    void Resample(double sx, double sy, bool keepCorner);
-    void AddRoting(double angle, double cx, double cy);
-    bool RegionCenter(double* x, double* y) const;
+    // --- Geometry, in canvas pixels ---
+    // Only for box kinds (TypeRect).
+    void SetOffset(int x, int y);
+    int OfsX() const { return rect.x; }
+    int OfsY() const { return rect.y; }
     void MoveOffset(int dx, int dy);
+    // Turns vertices and stroke points about (cx, cy); boxes do not turn.
+    void AddRoting(double angle, double cx, double cy);
+    // Moves a box's corner or every vertex by the point snap (MangaSnapImage).
+    void SnapOffset(const CMangaAlign* align, const CMangaGrid* grid, double zoom, int dpi);
+    // Scales by (sx, sy) about the canvas origin, or about the object's own
+    // top-left corner when keepCorner is set.
+    void Resample(double sx, double sy, bool keepCorner);
+    // Follow a turn or flip of the whole canvas; called before the canvas
+    // size changes, so the canvas size read is the one before the turn.
     void RotRight();
     void RotLeft();
     void Rot180();
     void Mirror();
     void UpsideDown();
+    // Centres the object on the canvas.
+    void MoveCenter();
+    // The eight box handles clockwise from the top-left corner; an image's
+    // span one copy at its displayed size. (0, 0) for any other index.
+    CVector2<double> RectVertex(int i) const;
+    static int RectVertexMax() { return kRectVertexMax; }
+    NRECT RectVertexRect() const;
+    // The canvas area the object covers; never empty: (0, 0, 1, 1) at least.
+    NRECT RegionRect() const;
+    // The centre of RegionRect (halves in integer division); always true.
+    bool RegionCenter(double* x, double* y) const;
+    // The anchors of the object's own cache followed by the midpoints of
+    // consecutive anchors (the last with the first).
+    std::vector<CVector2<double>> Anchor2() const;
+
+    // --- Drawing (vector_render.cpp) ---
+    // UpdateEdgeCache on the object's own cache, then RenderObjectMT with
+    // slot −1. Belongs to the thread that owns the document.
+    bool RenderObject(CImage32* image, CRenderVectorInfo* info);
+    // Draws the object from a cache built for the same info. slot is the
+    // worker's row-cache index (−1 on the calling thread); calls with
+    // distinct slots may run at once. Only slot −1 draws 3D scenes, and only
+    // that writes into the object (where the scene was drawn). False only
+    // when a 3D object lies wholly outside the image.
+    bool RenderObjectMT(CImage32* image, CRenderVectorInfo* info, CMangaVectorCache& cache, int slot);
+    // The outline (output pixels) and, when info asks, the anchors (canvas).
+    void UpdateEdgeCache(CMangaVectorCache& cache, CRenderVectorInfo* info) const;
+
+    // --- Thumbnails (vector_comic_thumb.cpp) ---
+    // 8 when an image or text object keeps 8- or 1-bit pixels (thumb8 is
+    // the one shown), otherwise 32.
+    int ThumbBpp() const;
+    // Sizes both thumbnails for the kind and clears them.
+    void ResizeThumb();
+    // Draws the object into thumbnails of one size; false without both.
+    bool UpdateThumb(CImage32* t32, CImage8* t8);
+    bool UpdateThumb() { return UpdateThumb(&thumb32, &thumb8); }
 
     CMangaCore* core = nullptr;  // the document, not owned
     CMangaVectorProp prop;
@@ -175,6 +262,8 @@ public:
     std::vector<uint8_t> sourceData;  // an image object's encoded source, carried along
     std::wstring sourceName;
     CTextBalloon balloon;
+    std::unique_ptr<CObjects3DList> objects3D;  // a 3D object's own list; null otherwise
+    CScene3D scene;                             // bound to objects3D
     // Where a 3D object was last drawn (output pixels), the origin of that
     // drawing and the offset of its clipped part.
     NRECT lastScreenRect;
@@ -185,8 +274,28 @@ public:
     std::vector<CVectorStrokePoint> strokePoints;
     CImage32 thumb32;
     CImage8 thumb8;
-    double rot = 0;              // outline rotation of rectangles and ellipses
+    CMangaVectorCache cache;     // rebuilt by every RenderObject
+    double rot = 0;              // outline rotation of rectangles and ellipses; never changed here
     double pendingRotation = 0;  // added by an interactive rotation, read by its undo
+
+private:
+    // The canvas size and resolution of the document (a lone object: 0 × 0
+    // at the default resolution).
+    int CanvasWidth() const;
+    int CanvasHeight() const;
+    int CanvasDpi() const;
+    // Canvas pixels per image pixel: canvas dpi / the image's dpi (600 when
+    // the image's is not positive).
+    double ImageRatio() const;
+    // The box's extent: an image's displayed size of one copy, else rect's.
+    double ExtentW() const;
+    double ExtentH() const;
+    // Follows one of the five canvas turns and flips (RotRight … UpsideDown).
+    void Turn(int op);
+    // Kinds 7 and 8, and kind 11 (vector_render.cpp, vector_comic_thumb.cpp).
+    void DrawImage(CImage32* image, const CRenderVectorInfo* info, CMangaVectorCache& cache, int slot);
+    void DrawComicTemplate(CImage32* image, const CRenderVectorInfo* info) const;
+    bool Draw3D(CImage32* image, const CRenderVectorInfo* info);
 };
 
 }  // namespace neet

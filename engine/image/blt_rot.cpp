@@ -396,7 +396,12 @@ template void BltRotSlow<Tile8, Tile8>(Tile8*, Tile8*, double, double, bool, CVe
 template void BltRotSlow<Tile1, Tile1>(Tile1*, Tile1*, double, double, bool, CVector2<double>*, int, int, int, int, int,
                                        int, TCallbackFunc);
 
-template bool BltStrP<CImageViewWin32, Tile32>(CBltInfo<TBpp32>*, CImageViewWin32*, double, double, double, double,
-                                               Tile32&, double, double, double, double);
+#define KV_BLT_STR_P(D, S) \
+    template bool BltStrP<D, S>(CBltInfo<TBpp32>*, D*, double, double, double, double, S&, double, double, double, double);
+KV_BLT_STR_P(CImageViewWin32, Tile32)
+KV_BLT_STR_P(CImage32, Tile32)
+KV_BLT_STR_P(CImage32, Tile8)
+KV_BLT_STR_P(CImage32, Tile1)
+#undef KV_BLT_STR_P
 
 }  // namespace neet

@@ -6,7 +6,8 @@
 // every zoomed, rotated or mirrored frame; BltRot serves text balloons and
 // brush tips; BltRotSlow lays a rotated image over a destination (rotation
 // preview, rotating tiled layers); BltStrP stretches a tiled image into the
-// display image through the blend kernels (printing).
+// display image or a linear image through the blend kernels (printing,
+// placed images and text of vector objects).
 //
 // Common parameters: angle in radians (the matrix (cos, -sin; sin, cos) maps
 // destination offsets to source offsets); scale in destination pixels per
@@ -87,8 +88,11 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
 // Stretches the source rectangle (sx, sy, sw, sh) onto the destination
 // rectangle (dx, dy, dw, dh), both fractional, one row at a time through the
 // stretched row kernel of info's blend code. Rows with nothing to draw are
-// skipped when the code allows. False when the clip leaves nothing.
-// Instance: CImageViewWin32 from a tiled 32-bit image.
+// skipped when the code allows. False when the clip leaves nothing. 8- and
+// 1-bit sources are coverage painted in info's colour. Rows are read through
+// the source's row cache info->cacheIndex, so workers with distinct indices
+// may read one source at once. Instances: CImageViewWin32 from a tiled 32-bit
+// image; CImage32 from tiled 32-, 8- and 1-bit images (vector objects).
 template <class D, class S>
 bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx, double sy,
              double sw, double sh);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "engine/image/draw_line_impl.h"
@@ -55,6 +56,35 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, const NRECT* rect,
         ClipMajor(y0, x0, y1, x1, top, bottom, swapped);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Thick hard lines
+
+namespace {
+
+// The line once per shift, shifted (sx, sy) times k for each k listed.
+void ShiftedLines(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity, int sx,
+                  int sy, std::initializer_list<int> shifts) {
+    for (int k : shifts) {
+        const double ox = static_cast<double>(sx) * k, oy = static_cast<double>(sy) * k;
+        DrawLine(image, x0 + ox, y0 + oy, x1 + ox, y1 + oy, colour, opacity);
+    }
+}
+
+}  // namespace
+
+void DrawLineX2(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity) {
+    ShiftedLines(image, x0, y0, x1, y1, colour, opacity, 0, 1, {0, -1});
+}
+void DrawLineX3(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity) {
+    ShiftedLines(image, x0, y0, x1, y1, colour, opacity, 0, 1, {1, 0, -1});
+}
+void DrawLineY2(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity) {
+    ShiftedLines(image, x0, y0, x1, y1, colour, opacity, 1, 0, {0, -1});
+}
+void DrawLineY3(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity) {
+    ShiftedLines(image, x0, y0, x1, y1, colour, opacity, 1, 0, {1, 0, -1});
 }
 
 // ---------------------------------------------------------------------------

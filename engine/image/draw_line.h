@@ -1,11 +1,13 @@
 // One-pixel-wide straight lines: the segment clipper, the hard line and the
-// anti-aliased line with an opacity ramp.
+// anti-aliased line with an opacity ramp, and hard lines drawn two or three
+// pixels thick.
 //
 // The line templates are declared here and instantiated in draw_line.cpp for
 // the images the engine draws lines into; code that needs another image type
 // includes draw_line_impl.h, which holds the bodies.
 #pragma once
 
+#include "engine/base/pixel.h"
 #include "engine/base/rect.h"
 #include "engine/image/image_fwd.h"
 
@@ -31,6 +33,16 @@ bool DrawLine(T* image, double x0, double y0, double x1, double y1, typename T::
 template <class T>
 bool DrawLineAA(T* image, double x0, double y0, unsigned char opacity0, double x1, double y1, unsigned char opacity1,
                 typename T::PixelType colour);
+
+// Thick hard lines: the line from (x0, y0) to (x1, y1) drawn two or three
+// times side by side. The X kernels shift it across rows (X2 by 0 and −1, X3
+// by +1, 0 and −1 in y), for lines that run mostly across; the Y kernels
+// across columns (Y2 by 0 and −1, Y3 by +1, 0 and −1 in x). Trim marks and
+// page frames of the comic template.
+void DrawLineX2(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity);
+void DrawLineX3(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity);
+void DrawLineY2(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity);
+void DrawLineY3(CImage32* image, int x0, int y0, int x1, int y1, TBpp32 colour, unsigned char opacity);
 
 // The dotted line of the dot tools: the segment clipped to the image is
 // walked in steps of a fifth of a pixel, and at every step a size × size square

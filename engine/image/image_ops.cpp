@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/bits.h"
 #include "engine/base/numeric.h"
@@ -210,13 +211,19 @@ int StretchCount(const TClipBltStrInfo& clip, double dstEnd, int64_t start, int6
     return static_cast<int>(n);
 }
 
-void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp32* srow, TBpp32* drow, int dstX, int count, int64_t start,
-               int64_t step, int width) {
+namespace {
+
+template <class P>
+void StretchRowPieces(const CBltInfo<TBpp32>* info, const P* srow, TBpp32* drow, int dstX, int count, int64_t start,
+                      int64_t step, int width) {
+    // A 1-bit row advances by whole bytes; the pixels before the piece's
+    // first one within its byte stay in its fraction.
+    constexpr int kShift = std::is_same_v<P, TBpp1> ? 3 : 0;
     int done = 0;
     while (done < count) {
         const int64_t pos = start + done * step;
-        const int64_t base = pos >> 16;
-        const int64_t frac = pos - (base << 16);
+        const int64_t base = (pos >> 16) >> kShift;
+        const int64_t frac = pos - ((base << kShift) << 16);
         int64_t n = count - done;
         // The kernel may step its position once past the last pixel, so
         // frac + n * step must still fit.
@@ -228,6 +235,21 @@ void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp32* srow, TBpp32* drow, i
                      n == 1 ? 0 : static_cast<int>(step));
         done += static_cast<int>(n);
     }
+}
+
+}  // namespace
+
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp32* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width) {
+    StretchRowPieces(info, srow, drow, dstX, count, start, step, width);
+}
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp8* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width) {
+    StretchRowPieces(info, srow, drow, dstX, count, start, step, width);
+}
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp1* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width) {
+    StretchRowPieces(info, srow, drow, dstX, count, start, step, width);
 }
 
 bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int x, int y, int w, int h, const CImage32* src) {

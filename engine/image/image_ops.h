@@ -49,8 +49,14 @@ int StretchCount(const TClipBltStrInfo& clip, double dstEnd, int64_t start, int6
 // from dstX, pixel i reading srow (addressed by the source's own x) at the
 // 16.16 position start + i * step. The kernel's positions are 32-bit, so a row
 // whose positions go beyond that (sources wider than 32767 pixels, huge steps)
-// is handed over in pieces, each with its source pointer advanced.
+// is handed over in pieces, each with its source pointer advanced (for 1-bit
+// rows, eight pixels to a byte, by whole bytes). 8- and 1-bit rows are
+// coverage painted in the record's colour.
 void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp32* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width);
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp8* srow, TBpp32* drow, int dstX, int count, int64_t start,
+               int64_t step, int width);
+void BltStrRow(const CBltInfo<TBpp32>* info, const TBpp1* srow, TBpp32* drow, int dstX, int count, int64_t start,
                int64_t step, int width);
 
 }  // namespace neet

@@ -320,10 +320,12 @@ KV_POLYGON_INSTANCES(Tile1, FillPolygonNZ)
 KV_POLYGON_INSTANCES(Tile8, FillPolygonNZ)
 KV_POLYGON_INSTANCES(Tile32, FillPolygonNZ)
 #undef KV_POLYGON_INSTANCES
-// Several outlines at once: script polygon lists on layers.
+// Several outlines at once: script polygon lists on layers, the rings of
+// vector frames.
 #define KV_POLYGON_LIST_INSTANCE(T)                                                                                  \
     template bool FillPolygon<T>(CPolygonInfo*, T*, const std::vector<std::vector<CVector2<double>>>&, T::PixelType, \
                                  unsigned char);
+KV_POLYGON_LIST_INSTANCE(CImage32)
 KV_POLYGON_LIST_INSTANCE(Tile1)
 KV_POLYGON_LIST_INSTANCE(Tile32)
 #undef KV_POLYGON_LIST_INSTANCE

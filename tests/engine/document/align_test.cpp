@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/document/grid.h"
+
 namespace neet {
 namespace {
 
@@ -161,6 +163,90 @@ TEST(CSnapData, UnsavedBrushSnapsLeaveTheRecordAlone) {
         EXPECT_EQ(d.kind, CSnapData::KindCircle) << brush;
         EXPECT_EQ(d.centerX, 9) << brush;
         EXPECT_EQ(d.angle, 0) << brush;
+    }
+}
+
+TEST(MangaSnap, NearestMultipleInThousandthsWithHalvesToTheSmaller) {
+    struct Case {
+        double v, step, want;
+    } const cases[] = {
+        {12.4, 5, 10},   {12.6, 5, 15},   {12.5, 5, 10},  {-12.6, 5, -15}, {-12.4, 5, -10},
+        {-12.5, 5, -15},  // the smaller multiple below zero too
+        {3.7, 2.5, 3},    // 2.5, then the nearest whole pixel
+        {3.5, 0.0004, 4},  // a step below a thousandth: rounded
+        {-3.5, -5, -3},    // a step from a damaged resolution: rounded, halves upward
+        {std::nan(""), 5, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MangaSnap(c.v, c.step), c.want) << c.v << " step " << c.step;
+    // Coordinates from damaged files saturate instead of overflowing.
+    EXPECT_TRUE(std::isfinite(MangaSnap(1e300, 5)));
+    EXPECT_LT(MangaSnap(-1e300, 7), -1e9);
+}
+
+TEST(MangaSnap, ImagePointsSnapToTheGridOrARuler) {
+    struct Case {
+        const char* name;
+        TMangaAlignShape shape;
+        TMangaGrid unit;
+        bool gridShown;
+        double zoom;
+        double x, y, wantX, wantY;
+    } const cases[] = {
+        {"off: the nearest pixel", AlignShapeOff, GRID_PIXEL, true, 1, 3.5, 2.49, 4, 2},
+        {"off, negative", AlignShapeOff, GRID_PIXEL, true, 1, -3.7, -3.5, -4, -3},
+        {"millimetre ruler at 254 dpi", AlignShapeRulerMm, GRID_PIXEL, false, 1, 14, 16, 10, 20},
+        {"centimetre ruler at 254 dpi", AlignShapeRulerCm, GRID_PIXEL, false, 1, 149, 151, 100, 200},
+        {"pixel grid of 100 in four", AlignShapeGrid, GRID_PIXEL, true, 1, 37.4, 38, 25, 50},
+        {"hidden grid: the nearest pixel", AlignShapeGrid, GRID_PIXEL, false, 1, 37.4, 38, 37, 38},
+        {"cm grid with millimetre lines", AlignShapeGrid, GRID_CM, true, 1, 14, 16, 10, 20},
+        {"cm grid without them", AlignShapeGrid, GRID_CM, true, 0.5, 149, 151, 100, 200},
+        {"inch grid: the nearest pixel", AlignShapeGrid, GRID_INCH, true, 1, 149.5, 151, 150, 151},
+    };
+    for (const Case& c : cases) {
+        CMangaAlign align;
+        align.SetShape(c.shape);
+        CMangaGrid grid;
+        grid.SetGridPixel(100, 100);
+        grid.SetSubdiv(4);
+        grid.SetGridCm(1.0, 1.0);
+        grid.SetUnit(c.unit);
+        grid.SetEnabled(c.gridShown);
+        double x = -99, y = -99;
+        MangaSnapImage(&align, &grid, c.zoom, 254, c.x, c.y, &x, &y);
+        EXPECT_EQ(x, c.wantX) << c.name;
+        EXPECT_EQ(y, c.wantY) << c.name;
+    }
+    double x = -99, y = -99;
+    CMangaGrid grid;
+    MangaSnapImage(nullptr, &grid, 1, 600, 3, 3, &x, &y);
+    EXPECT_EQ(x, -99) << "nothing without a guide";
+}
+
+TEST(CMangaAlign, UpdateVanishStoresTheCrossingTruncated) {
+    struct Case {
+        const char* name;
+        CAlignPoint second[2];  // the first line runs from (0, 0) to (10, 10)
+        int count;
+        int wantX, wantY, wantCount;
+    } const cases[] = {
+        {"crossing at (3.5, 3.5)", {{0, 7}, {7, 0}}, 4, 3, 3, 4},
+        {"toward zero below it", {{0, -7}, {-7, 0}}, 4, -3, -3, 4},
+        {"parallel lines forget the points", {{0, 5}, {10, 15}}, 4, 0, 0, 0},
+        {"three points: nothing yet", {{0, 7}, {7, 0}}, 3, 11, 12, 3},
+    };
+    for (const Case& c : cases) {
+        CMangaAlign a;
+        a.setPoints[0] = {0, 0};
+        a.setPoints[1] = {10, 10};
+        a.setPoints[2] = c.second[0];
+        a.setPoints[3] = c.second[1];
+        a.setCount = c.count;
+        a.vanishX = 11;
+        a.vanishY = 12;
+        a.UpdateVanish();
+        EXPECT_EQ(a.vanishX, c.wantX) << c.name;
+        EXPECT_EQ(a.vanishY, c.wantY) << c.name;
+        EXPECT_EQ(a.setCount, c.wantCount) << c.name;
     }
 }
 

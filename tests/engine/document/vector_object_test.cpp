@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "document_test_support.h"
+#include "engine/document/align.h"
+#include "engine/document/grid.h"
 #include "engine/document/layer_overlay.h"
 
 namespace neet {
@@ -173,28 +176,393 @@ TEST(CMangaVector, CopyOfTextAndStrokeObjects) {
     EXPECT_EQ(s2.balloon.LineNum(), 0);
 }
 
-TEST(CMangaVector, DrawingAndMovingRefuseUntilBuilt) {
+// An object of a 1000 × 800 canvas at 600 dpi.
+struct Canvas {
+    Canvas(int w = 1000, int h = 800) : doc(w, h) { v.SetParent(&doc.core); }
+    kvtest::TestDoc doc;
     CMangaVector v;
-    v.prop.type = VectorRect;
-    v.rect = {10, 20, 30, 40};
+};
+
+// A w × h image of one colour.
+CImage32 Plain(int w, int h, uint32_t c = 0xFF336699u) {
     CImage32 img;
-    img.Resize(8, 8);
-    img.Fill(TBpp32(0u));
+    img.Resize(w, h);
+    img.Fill(TBpp32(c));
+    return img;
+}
+
+TEST(CMangaVector, MakersSetTheKindAndTruncateBoxes) {
+    Canvas c;
+    c.v.SetFrameRect(10, 20, -5, -8, 3);
+    EXPECT_EQ(c.v.prop.type, VectorFrameRect);
+    EXPECT_EQ(c.v.rect, NRECT(5, 12, 5, 8));
+    EXPECT_EQ(c.v.prop.lineWidth, 3);
+
+    // Values from files: truncated toward zero, saturated, NaN as 0.
+    c.v.SetRect(1.9, -2.7, 3.5, std::nan(""));
+    EXPECT_EQ(c.v.prop.type, VectorRect);
+    EXPECT_EQ(c.v.rect, NRECT(1, -2, 3, 0));
+    c.v.SetEllipse(1e300, -1e300, 4, 4);
+    EXPECT_EQ(c.v.prop.type, VectorEllipse);
+    EXPECT_EQ(c.v.rect.x, 1 << 30);
+    EXPECT_EQ(c.v.rect.y, -(1 << 30));
+
+    // The polygon's flag rounds; the fill rule stays as it was.
+    c.v.prop.oddEven = true;
+    c.v.SetPolygon({{0, 0}, {4, 0}, {0, 4}}, true, 0.5);
+    EXPECT_EQ(c.v.prop.type, VectorPolygon);
+    EXPECT_TRUE(c.v.prop.round);
+    EXPECT_TRUE(c.v.prop.oddEven);
+    EXPECT_EQ(c.v.prop.roundRate, 0.5);
+    EXPECT_EQ(c.v.vertices.size(), 3u);
+
+    c.v.SetLine({{0, 0}, {9, 9}}, false, 1.0, 4.9);
+    EXPECT_EQ(c.v.prop.type, VectorLine);
+    EXPECT_EQ(c.v.prop.lineWidth, 4);
+    c.v.SetStroke({{1, 2, 0.5}}, 2.5, 0.25, false);
+    EXPECT_EQ(c.v.prop.type, VectorStroke);
+    EXPECT_EQ(c.v.prop.lineWidth, 2);
+    EXPECT_EQ(c.v.prop.m, 0.25);
+    EXPECT_FALSE(c.v.prop.strokeFlag);
+
+    c.v.Set3D(L"scene");
+    EXPECT_EQ(c.v.prop.type, Vector3D);
+    EXPECT_EQ(c.v.prop.name, L"scene");
+    EXPECT_EQ(c.v.rect, NRECT(0, 0, 640, 480));
+    ASSERT_NE(c.v.objects3D, nullptr);
+    EXPECT_EQ(c.v.scene.objects, c.v.objects3D.get());
+    EXPECT_EQ(c.v.objects3D->Count(), 0);
+
+    const uint8_t bytes[] = {1, 2, 3};
+    c.v.SetImg32Data(bytes, 3, L"a.png");
+    EXPECT_EQ(c.v.sourceData.size(), 3u);
+    EXPECT_EQ(c.v.sourceName, L"a.png");
+}
+
+TEST(CMangaVector, SetImgCopiesTheImageAsTheStoreOfItsDepth) {
+    Canvas c;
+    CImage8 grey;
+    grey.Resize(300, 20);
+    grey.Fill(TBpp8(0));
+    grey.PixelSetNC(299, 19, TBpp8(200));
+    c.v.rect = {7, 9, 1, 1};
+    c.v.SetImg8(&grey, VectorImage);
+    EXPECT_EQ(c.v.prop.type, VectorImage);
+    EXPECT_EQ(c.v.bpp, 8);
+    EXPECT_EQ(c.v.rect, NRECT(0, 0, 300, 20));
+    EXPECT_EQ(c.v.image8.PixelGet(299, 19).value, 200);
+    EXPECT_EQ(c.v.mip8.Level(1)->Width(), 150);
+    EXPECT_EQ(c.v.mip8.Level(1)->PixelGet(149, 9).value, 50) << "levels rebuilt";
+    EXPECT_EQ(c.v.thumb8.Width(), 40) << "thumbnails sized";
+    EXPECT_EQ(c.v.thumb8.Height(), 2);
+
+    Tile1 bits;
+    bits.Resize(10, 10);
+    kvtest::FillRect(bits, 0, 0, 10, 5, TBpp1(1));
+    c.v.SetImg1(&bits, VectorText);
+    EXPECT_EQ(c.v.prop.type, VectorText);
+    EXPECT_EQ(c.v.bpp, 1);
+    EXPECT_TRUE(SameTiles(c.v.image1, bits));
+    EXPECT_EQ(c.v.ThumbBpp(), 8);
+}
+
+TEST(CMangaVector, RegionRectTable) {
+    const std::vector<CVector2<double>> box = {{0, 0}, {100, 0}, {100, 40}, {0, 40}};
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<CVector2<double>> vertices;
+        bool round;
+        int lineWidth;
+        NRECT rect;
+        NRECT want;
+    } const cases[] = {
+        {"empty polygon", VectorPolygon, {}, false, 1, {}, {0, 0, 1, 1}},
+        {"frame without vertices", VectorFrame, {}, false, 5, {}, {0, 0, 1, 1}},
+        {"polygon: the vertex pixels", VectorPolygon, box, false, 1, {}, {0, 0, 101, 41}},
+        {"rounded polygon grows by an eighth", VectorPolygon, box, true, 1, {}, {-12, -5, 125, 51}},
+        {"line grows by its width", VectorLine, box, false, 3, {}, {-3, -3, 107, 47}},
+        {"frame does not grow", VectorFrame, box, false, 3, {}, {0, 0, 101, 41}},
+        {"rectangle", VectorRect, {}, false, 1, {5, 6, 7, 8}, {5, 6, 7, 8}},
+        {"box of no width", VectorEllipse, {}, false, 1, {5, 6, 0, 8}, {5, 6, 1, 8}},
+        {"comic template: the canvas", VectorComic, {}, false, 1, {5, 6, 7, 8}, {0, 0, 1000, 800}},
+        {"no kind", VectorUnused, box, false, 1, {5, 6, 7, 8}, {0, 0, 1, 1}},
+        {"points from a damaged file", VectorPolygon, {{-1e300, 0}, {1e300, std::nan("")}}, false, 1, {},
+         {-(1 << 30), 0, 1 << 30, 1}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.v.prop.type = k.type;
+        c.v.vertices = k.vertices;
+        c.v.prop.round = k.round;
+        c.v.prop.lineWidth = k.lineWidth;
+        c.v.rect = k.rect;
+        EXPECT_EQ(c.v.RegionRect(), k.want) << k.name;
+    }
+    Canvas c;
+    c.v.prop.type = VectorRect;
+    c.v.rect = {10, 20, 31, 41};
+    double x = 0, y = 0;
+    EXPECT_TRUE(c.v.RegionCenter(&x, &y));
+    EXPECT_EQ(x, 25);  // 10 + 31 / 2 in whole pixels
+    EXPECT_EQ(y, 40);
+}
+
+TEST(CMangaVector, AnImageCoversItsCopiesAtTheCanvasResolution) {
+    struct Case {
+        int dpi;
+        double zoom;
+        int repeatX;
+        NRECT region;
+        NRECT handles;
+    } const cases[] = {
+        {300, 1.0, 2, {30, 40, 400, 100}, {30, 40, 200, 100}},
+        {600, 1.5, 1, {30, 40, 150, 75}, {30, 40, 150, 75}},
+        {0, 1.0, 1, {30, 40, 100, 50}, {30, 40, 100, 50}},  // no resolution: 600
+        {-5, 1.0, 3, {30, 40, 300, 50}, {30, 40, 100, 50}},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        const CImage32 img = Plain(100, 50);
+        c.v.SetImg32(&img, VectorImage);
+        c.v.rect.x = 30;
+        c.v.rect.y = 40;
+        c.v.prop.dpi = k.dpi;
+        c.v.prop.zoomx = c.v.prop.zoomy = k.zoom;
+        c.v.prop.repeatx = k.repeatX;
+        EXPECT_EQ(c.v.RegionRect(), k.region) << k.dpi;
+        EXPECT_EQ(c.v.RectVertexRect(), k.handles) << k.dpi;
+    }
+    Canvas c;
+    const CImage32 img = Plain(100, 50);
+    c.v.SetImg32(&img, VectorImage);
+    c.v.prop.dpi = 300;
+    const CVector2<double> handles[] = {{0, 0},     {100, 0},   {200, 0}, {200, 50},
+                                        {200, 100}, {100, 100}, {0, 100}, {0, 50}};
+    for (int i = 0; i < CMangaVector::RectVertexMax(); ++i) {
+        EXPECT_EQ(c.v.RectVertex(i).x, handles[i].x) << i;
+        EXPECT_EQ(c.v.RectVertex(i).y, handles[i].y) << i;
+    }
+    EXPECT_EQ(c.v.RectVertex(8).x, 0.0);
+    EXPECT_EQ(c.v.RectVertex(-1).y, 0.0);
+}
+
+TEST(CMangaVector, TurnsAndFlipsFollowTheCanvas) {
+    struct Case {
+        const char* name;
+        void (CMangaVector::*op)();
+        NRECT box;                // a rectangle (100, 50, 200, 100)
+        CVector2<double> vertex;  // the point (100, 50)
+        int thumbW;               // of a 30 × 10 thumbnail
+    } const cases[] = {
+        {"RotRight", &CMangaVector::RotRight, {650, 100, 100, 200}, {750, 100}, 10},
+        {"RotLeft", &CMangaVector::RotLeft, {50, 700, 100, 200}, {50, 900}, 10},
+        {"Rot180", &CMangaVector::Rot180, {700, 650, 200, 100}, {900, 750}, 30},
+        {"Mirror", &CMangaVector::Mirror, {700, 50, 200, 100}, {900, 50}, 30},
+        {"UpsideDown", &CMangaVector::UpsideDown, {100, 650, 200, 100}, {100, 750}, 30},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.v.prop.type = VectorRect;
+        c.v.rect = {100, 50, 200, 100};
+        c.v.rot = 0.5;
+        c.v.thumb32.Resize(30, 10);
+        c.v.thumb32.Fill(TBpp32(0u));
+        c.v.thumb32.PixelSetNC(0, 0, TBpp32(0xFFFF0000u));
+        (c.v.*k.op)();
+        EXPECT_EQ(c.v.rect, k.box) << k.name;
+        EXPECT_EQ(c.v.rot, 0.5) << k.name << ": never turned";
+        EXPECT_EQ(c.v.thumb32.Width(), k.thumbW) << k.name;
+        EXPECT_EQ(c.v.thumb32.PixelGet(0, 0).value, 0u) << k.name << ": the thumbnail's corner moved";
+
+        for (int type : {VectorPolygon, VectorFrame, VectorLine, VectorStroke}) {
+            Canvas p;
+            p.v.prop.type = type;
+            p.v.vertices = {{100, 50}};
+            p.v.strokePoints = {{100, 50, 0.75}};
+            (p.v.*k.op)();
+            const CVector2<double> got =
+                type == VectorStroke ? CVector2<double>(p.v.strokePoints[0].x, p.v.strokePoints[0].y) : p.v.vertices[0];
+            EXPECT_EQ(got.x, k.vertex.x) << k.name << " kind " << type;
+            EXPECT_EQ(got.y, k.vertex.y) << k.name << " kind " << type;
+            EXPECT_EQ(p.v.strokePoints[0].p, 0.75);
+        }
+
+        // A comic template stays where it is; its thumbnails turn all the same.
+        Canvas t;
+        t.v.SetComic(L"page");
+        t.v.rect = {1, 2, 3, 4};
+        const int w = t.v.thumb32.Width();
+        (t.v.*k.op)();
+        EXPECT_EQ(t.v.rect, NRECT(1, 2, 3, 4)) << k.name;
+        EXPECT_EQ(t.v.thumb32.Width(), k.thumbW == 10 ? 40 : w) << k.name;
+    }
+}
+
+TEST(CMangaVector, TurningAnImageTurnsEveryStoreAndPlacesOneCopy) {
+    Canvas c;
+    CImage32 img = Plain(40, 10);
+    img.PixelSetNC(0, 0, TBpp32(0xFFFF0000u));
+    c.v.SetImg32(&img, VectorImage);
+    c.v.image8.Resize(40, 10);  // not named by bpp, turned all the same
+    c.v.prop.dpi = 300;         // one copy spans 80 × 20 canvas pixels
+    c.v.prop.repeatx = 3;
+    c.v.rect.x = 10;
+    c.v.rect.y = 20;
+    c.v.RotRight();
+    EXPECT_EQ(c.v.rect, NRECT(800 - (20 + 20), 10, 10, 40));
+    EXPECT_EQ(c.v.image32.Width(), 10);
+    EXPECT_EQ(c.v.image32.PixelGet(9, 0).value, 0xFFFF0000u);
+    EXPECT_EQ(c.v.image8.Width(), 10);
+    EXPECT_EQ(c.v.mip32.Level(1)->Width(), 6) << "levels follow the turned store";
+    EXPECT_EQ(c.v.thumb32.Width(), 10);
+    EXPECT_EQ(c.v.thumb32.Height(), 40);
+}
+
+TEST(CMangaVector, MoveRotateCentreAndResample) {
+    Canvas c(100, 60);
+    c.v.prop.type = VectorRect;
+    c.v.rect = {0, 0, 5, 7};
+    c.v.MoveCenter();
+    EXPECT_EQ(c.v.rect.x, 48);  // 50 − 5 / 2
+    EXPECT_EQ(c.v.rect.y, 27);
+    c.v.MoveOffset(-50, 3);
+    EXPECT_EQ(c.v.rect, NRECT(-2, 30, 5, 7));
+    c.v.rect.x = (1 << 30) - 1;
+    c.v.MoveOffset(10, 0);
+    EXPECT_EQ(c.v.rect.x, 1 << 30) << "saturates";
+
+    c.v.SetPolygon({{10, 10}, {30, 10}, {30, 20}}, false, 1);
+    c.v.MoveCenter();  // the mean (23.33, 13.33) moves to (50, 30)
+    EXPECT_NEAR(c.v.vertices[0].x, 36.667, 1e-3);
+    EXPECT_NEAR(c.v.vertices[0].y, 26.667, 1e-3);
+    c.v.AddRoting(std::numbers::pi / 2, 0, 0);
+    EXPECT_NEAR(c.v.vertices[1].x, -26.667, 1e-3);  // (56.67, 26.67) turned a quarter
+    EXPECT_NEAR(c.v.vertices[1].y, 56.667, 1e-3);
+
+    // Boxes do not turn.
+    c.v.SetRect(1, 2, 3, 4);
+    c.v.AddRoting(1.0, 5, 5);
+    EXPECT_EQ(c.v.rect, NRECT(1, 2, 3, 4));
+
+    struct Case {
+        int type;
+        bool keepCorner;
+        NRECT rect;
+        double zoom;
+        CVector2<double> first;
+        int lineWidth;
+    } const cases[] = {
+        {VectorRect, false, {20, 40, 60, 80}, 1.0, {}, 4},
+        {VectorRect, true, {10, 20, 60, 80}, 1.0, {}, 4},
+        {VectorImage, false, {20, 40, 30, 40}, 2.0, {}, 4},
+        {VectorText, false, {20, 40, 30, 40}, 1.0, {}, 4},
+        {VectorComic, false, {10, 20, 30, 40}, 1.0, {}, 4},
+        {VectorPolygon, false, {10, 20, 30, 40}, 1.0, {20, 40}, 4},
+        {VectorPolygon, true, {10, 20, 30, 40}, 1.0, {10, 20}, 4},
+        {VectorLine, true, {10, 20, 30, 40}, 1.0, {10, 20}, 8},
+        {VectorStroke, false, {10, 20, 30, 40}, 1.0, {20, 40}, 8},
+    };
+    for (const Case& k : cases) {
+        Canvas r;
+        r.v.prop.type = k.type;
+        r.v.rect = {10, 20, 30, 40};
+        r.v.prop.lineWidth = 4;
+        r.v.vertices = {{10, 20}, {15, 30}};
+        r.v.strokePoints = {{10, 20, 1}, {15, 30, 1}};
+        r.v.Resample(2, 2, k.keepCorner);
+        EXPECT_EQ(r.v.rect, k.rect) << k.type << " " << k.keepCorner;
+        EXPECT_EQ(r.v.prop.zoomx, k.zoom) << k.type;
+        EXPECT_EQ(r.v.prop.lineWidth, k.lineWidth) << k.type;
+        if (k.type == VectorPolygon || k.type == VectorLine) {
+            EXPECT_EQ(r.v.vertices[0].x, k.first.x) << k.type;
+            EXPECT_EQ(r.v.vertices[0].y, k.first.y) << k.type;
+            EXPECT_EQ(r.v.vertices[1].x, k.keepCorner ? 20 : 30) << k.type;
+        }
+        if (k.type == VectorStroke) EXPECT_EQ(r.v.strokePoints[0].x, k.first.x);
+    }
+    Canvas bad;
+    bad.v.SetRect(10, 10, 10, 10);
+    bad.v.Resample(std::nan(""), 1e300, false);
+    EXPECT_EQ(bad.v.rect, NRECT(0, 1 << 30, 0, 1 << 30)) << "saturated, NaN as 0";
+}
+
+TEST(CMangaVector, SnapOffsetMovesBoxCornersAndVerticesOntoTheGrid) {
+    CMangaAlign align;
+    CMangaGrid grid;
+    grid.SetGridPixel(100, 100);
+    align.SetShape(AlignShapeGrid);
+    Canvas c;
+    c.v.SetRect(149, 251, 10, 10);
+    c.v.SnapOffset(&align, &grid, 1.0, 600);
+    EXPECT_EQ(c.v.rect, NRECT(100, 300, 10, 10));
+    c.v.SetPolygon({{149.2, 251}, {-149, 50}}, false, 1);
+    c.v.SnapOffset(&align, &grid, 1.0, 600);
+    EXPECT_EQ(c.v.vertices[0].x, 100);
+    EXPECT_EQ(c.v.vertices[0].y, 300);
+    EXPECT_EQ(c.v.vertices[1].x, -100);
+    align.SetShape(AlignShapeOff);
+    c.v.SetLine({{3.5, 2.49}}, false, 1, 1);
+    c.v.SnapOffset(&align, &grid, 1.0, 600);
+    EXPECT_EQ(c.v.vertices[0].x, 4);
+    EXPECT_EQ(c.v.vertices[0].y, 2);
+    c.v.SetStroke({{3.5, 2.49, 1}}, 1, 0, true);
+    c.v.SnapOffset(&align, &grid, 1.0, 600);
+    EXPECT_EQ(c.v.strokePoints[0].x, 3.5) << "strokes are not snapped";
+}
+
+TEST(CMangaVector, CopyOfA3DObjectOwnsItsScene) {
+    Canvas c;
+    c.v.Set3D(L"room");
+    c.v.rect = {5, 6, 300, 200};
+    SceneAddBox(c.v.objects3D.get(), TBpp32(0xFF00FF00u));
+    c.v.scene.culling = true;
+    c.v.scene.rx = -0.25;
+    c.v.lastScreenRect = {1, 1, 1, 1};
+
+    CMangaVector copy;
+    copy.Copy(&c.v, &c.doc.core);
+    ASSERT_NE(copy.objects3D, nullptr);
+    EXPECT_NE(copy.objects3D.get(), c.v.objects3D.get());
+    EXPECT_EQ(copy.scene.objects, copy.objects3D.get());
+    EXPECT_EQ(copy.objects3D->Count(), 1);
+    EXPECT_TRUE(copy.scene.culling);
+    EXPECT_EQ(copy.scene.rx, -0.25);
+    EXPECT_EQ(copy.rect, c.v.rect);
+    EXPECT_TRUE(copy.lastScreenRect.IsNull()) << "where it was drawn is not copied";
+    // Editing the copy's scene leaves the source's alone.
+    copy.objects3D->Item(0)->px = 99;
+    SceneAddBox(copy.objects3D.get(), TBpp32(0xFF0000FFu));
+    EXPECT_EQ(c.v.objects3D->Count(), 1);
+    EXPECT_EQ(c.v.objects3D->Item(0)->px, 0);
+}
+
+TEST(CMangaVector, AnchorsWithMidpoints) {
+    Canvas c;
+    c.v.SetPolygon({{0, 0}, {10, 0}, {10, 20}}, false, 1);
     CRenderVectorInfo info;
-    CMangaVectorCache cache;
-    EXPECT_FALSE(v.RenderObject(&img, &info));
-    EXPECT_FALSE(v.RenderObjectMT(&img, &info, cache, 0));
-    v.UpdateEdgeCache(cache, &info);
-    EXPECT_TRUE(cache.outline.empty());
-    double x = -1, y = -1;
-    EXPECT_FALSE(v.RegionCenter(&x, &y));
-    EXPECT_EQ(x, -1);
-    v.MoveOffset(5, 5);
-    v.Resample(2, 2, false);
-    v.RotRight();
-    v.Mirror();
-    EXPECT_EQ(v.rect, NRECT(10, 20, 30, 40));
-    EXPECT_EQ(img.PixelGet(3, 3).value, 0u);
+    info.anchors = true;
+    info.dx = 5;
+    c.v.UpdateEdgeCache(c.v.cache, &info);
+    ASSERT_EQ(c.v.cache.anchors.size(), 4u);  // closed on the first vertex
+    EXPECT_EQ(c.v.cache.anchors[1].x, 15);
+    const std::vector<CVector2<double>> a = c.v.Anchor2();
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[4].x, 10);  // between (5, 0) and (15, 0)
+    EXPECT_EQ(a[5].y, 10);
+    EXPECT_EQ(a[7].x, 5) << "the last anchor with the first";
+
+    // Without info.anchors the list keeps what it had; lines stay open.
+    info.anchors = false;
+    c.v.SetLine({{0, 0}, {1, 1}}, false, 1, 1);
+    c.v.UpdateEdgeCache(c.v.cache, &info);
+    EXPECT_EQ(c.v.cache.anchors.size(), 4u);
+    info.anchors = true;
+    c.v.UpdateEdgeCache(c.v.cache, &info);
+    EXPECT_EQ(c.v.cache.anchors.size(), 2u);
+    c.v.SetRect(0, 0, 10, 10);
+    c.v.UpdateEdgeCache(c.v.cache, &info);
+    EXPECT_EQ(c.v.cache.anchors.size(), 9u);  // eight handles and the first again
 }
 
 TEST(CMangaLayerOverlay, ResizeResolutionAndQueries) {
