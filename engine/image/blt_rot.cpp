@@ -345,6 +345,22 @@ void BltRotSlow(D* dst, S* src, double angle, double scale, bool aa, CVector2<do
     }
 }
 
+namespace {
+
+// The 16.16 source position of destination pixel `at` (a column or a row) of
+// a stretch whose whole rectangle starts at `origin` and samples from
+// `start`: whole steps from the rectangle's first pixel, wherever the clip
+// begins. So a drawing cut into bands or tiles, each clipped apart, samples
+// what one drawing would.
+int64_t StretchStart(double start, double origin, int at, int64_t step) {
+    const double n = at - std::floor(origin);
+    if (!(std::fabs(n * static_cast<double>(step)) < 0x1p62))  // a rectangle beyond any image
+        return ToFixed(start + n * static_cast<double>(step) / 65536.0);
+    return ToFixed(start) + static_cast<int64_t>(n) * step;
+}
+
+}  // namespace
+
 template <class D, class S>
 bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, double dh, S& src, double sx, double sy,
              double sw, double sh) {
@@ -355,8 +371,8 @@ bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, do
     const int rowBegin = static_cast<int>(c.dy);
     const int rowEnd = static_cast<int>(c.dy + c.dh);
     const int dstX = static_cast<int>(c.dx);
-    const int64_t posX = ToFixed(c.sx);
     const int64_t stepX = ToFixed(c.xStep);
+    const int64_t posX = StretchStart(sx, dx, dstX, stepX);
     const int count = StretchCount(c, dx + dw, posX, stepX, int64_t{src.Width()} << 16);
     if (count <= 0) return true;
     // The columns the row kernel reads, from the first sample to the last.
@@ -366,7 +382,7 @@ bool BltStrP(CBltInfo<TBpp32>* info, D* dst, double dx, double dy, double dw, do
     const int srcW = static_cast<int>(((posX + int64_t{count - 1} * stepX) >> 16) - srcX + 1);
     const int64_t stepY = ToFixed(c.yStep);
     const bool skip = SkipableOp(info->type);
-    int64_t posY = ToFixed(c.sy);
+    int64_t posY = StretchStart(sy, dy, rowBegin, stepY);
     for (int Y = rowBegin; Y < rowEnd; ++Y, posY += stepY) {
         const int row = Sat32(posY / 65536);
         if (skip && !src.IsLineColored(srcX, row, srcW)) continue;

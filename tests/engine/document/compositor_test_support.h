@@ -14,6 +14,8 @@
 
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/document/vector_object.h"
+#include "engine/image/blend_pixel.h"
 #include "engine/image/blt.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
@@ -102,6 +104,7 @@ enum FixtureId : int {
 //     at 200 and a 1-bit stencil
 //   10 an 8-bit layer with a halftone screen, 11 a 64-bit layer in multiply,
 //   12 a text layer placed by its text offset, 13 a draft layer, 14 a vector layer
+//   holding a box
 // and two overlay images, the second off tile column 0.
 struct CompositeFixture : CompositeDoc {
     static constexpr int kWidth = 300;
@@ -166,7 +169,13 @@ struct CompositeFixture : CompositeDoc {
         l->SetDraft(true);
         Paint(l->image32, 0, 0, 300, 260, 13);
 
-        Add(LayerTypeVector, kLayerVector);
+        // A box across a slice edge and tile columns, laid onto the scratch's alpha.
+        l = Add(LayerTypeVector, kLayerVector);
+        CMangaVector* box = l->objects.add(nullptr);
+        box->SetParent(&doc);
+        box->SetRect(60, 100, 170, 70);
+        box->prop.color = TBpp32(0xFF3070B0u);
+        box->prop.alpha = 200;
 
         for (const auto [x, y, w, h, seed] : {std::array{20, 30, 40, 20, 14}, std::array{150, 140, 60, 50, 15}}) {
             CImage32 image;
@@ -374,7 +383,18 @@ private:
         case LayerType1Bpp:
             if (Inside(l.image1, sx, sy)) Blend(into, info, l.image1.PixelGet(sx, sy));
             return;
-        case LayerTypeVector: Blend(into, info, TBpp32(0)); return;  // no object draws yet
+        case LayerTypeVector: {
+            // The objects are plain boxes, each filled onto the scratch's alpha.
+            TBpp32 scratch(0);
+            for (int k = 0; k < l.objects.Count(); ++k) {
+                const CMangaVector* v = l.objects.Item(k);
+                if (!v->prop.visible || !v->rect.Inside(x, y)) continue;
+                const TBpp32 c((static_cast<uint32_t>(v->prop.alpha) << 24) | (v->prop.color.value & 0xFFFFFFu));
+                PixelSetDA(&scratch, &c, 255);
+            }
+            Blend(into, info, scratch);
+            return;
+        }
         default: return;
         }
     }

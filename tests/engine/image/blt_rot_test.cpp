@@ -394,5 +394,77 @@ TEST(BltStrP, SamplesOnlyColumnsItPushedInsideTheSource) {
     }
 }
 
+// 8- and 1-bit sources are coverage painted in the record's colour; a 1-bit
+// row handed over in pieces keeps its bits' places within their bytes.
+TEST(BltStrP, PaintsCoverageSourcesInTheRecordsColour) {
+    Tile8 grey;
+    ASSERT_TRUE(grey.Resize(40, 4));
+    for (int x = 0; x < 40; ++x) grey.TileAlloc(0, 0)->PixelSet(x, 1, TBpp8(static_cast<uint8_t>(x * 6)));
+    CImage32 out;
+    out.Resize(20, 4);
+    out.Fill(TBpp32(0u));
+    CBltInfo<TBpp32> info;
+    info.type = TBltType::NormalDA;
+    info.color = TBpp32(0xFF102030u);
+    ASSERT_TRUE(BltStrP(&info, &out, 0, 0, 20, 4, grey, 0, 0, 40, 4));
+    EXPECT_EQ(out.PixelGet(5, 1).value, 0x3C102030u) << "column 10: coverage 60";
+    EXPECT_EQ(out.PixelGet(5, 0).value, 0u);
+
+    struct Case {
+        int width;
+        double sx, sw;
+        int dw;
+    } const cases[] = {{64, 3, 40, 40}, {64, 5.5, 20, 40}, {40000, 33000.25, 7000, 3500}};
+    for (const Case& c : cases) {
+        Tile1 bits;
+        ASSERT_TRUE(bits.Resize(c.width, 1));
+        for (int x = 0; x < c.width; ++x)
+            if (x % 3 == 0 || x % 7 == 0) bits.TileAlloc(x >> neet::kTileShift, 0)->PixelSet(x & neet::kTileMask, 0, TBpp1(1));
+        CImage32 row;
+        row.Resize(c.dw, 1);
+        row.Fill(TBpp32(0u));
+        ASSERT_TRUE(BltStrP(&info, &row, 0, 0, c.dw, 1, bits, c.sx, 0, c.sw, 1));
+        const double step = c.sw / c.dw;
+        for (int k = 0; k < c.dw; ++k) {
+            const int x = static_cast<int>(c.sx + k * step + 1e-9);
+            const bool set = x % 3 == 0 || x % 7 == 0;
+            ASSERT_EQ(row.PixelGet(k, 0).value, set ? 0xFF102030u : 0u) << c.width << " at " << k;
+        }
+    }
+}
+
+// Cut into bands, each clipped apart, a stretch shows what one drawing shows,
+// also where a row's source position is a whole number that steps summed in
+// 16.16 reach a hair below.
+TEST(BltStrP, BandsSampleWhatOneDrawingSamples) {
+    Tile32 src;
+    ASSERT_TRUE(src.Resize(150, 150));
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x)
+            src.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift)
+                ->PixelSet(x & neet::kTileMask, y & neet::kTileMask, TBpp32(0xFF000000u | (y << 8) | x));
+    CBltInfo<TBpp32> info;
+    info.type = TBltType::Copy;
+    CImage32 whole;
+    whole.Resize(170, 170);
+    whole.Fill(TBpp32(0u));
+    ASSERT_TRUE(BltStrP(&info, &whole, 3, 2, 165, 165, src, 0, 0, 150, 150));
+    for (int top = 0; top < 170; top += 7) {
+        CImage32 band;
+        band.Resize(170, 7);
+        band.Fill(TBpp32(0u));
+        BltStrP(&info, &band, 3, 2 - top, 165, 165, src, 0, 0, 150, 150);
+        for (int y = 0; y < 7 && top + y < 170; ++y)
+            for (int x = 0; x < 170; ++x)
+                ASSERT_EQ(band.PixelGet(x, y).value, whole.PixelGet(x, top + y).value) << x << ", " << top + y;
+    }
+    // And columns clipped at the left edge likewise.
+    CImage32 right;
+    right.Resize(100, 170);
+    right.Fill(TBpp32(0u));
+    BltStrP(&info, &right, 3 - 70, 2, 165, 165, src, 0, 0, 150, 150);
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(right.PixelGet(x, 110).value, whole.PixelGet(x + 70, 110).value) << x;
+}
+
 }  // namespace
 }  // namespace neet
