@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/base/numeric.h"
 #include "engine/base/shape.h"
@@ -189,59 +190,25 @@ void CMangaVector::SetStroke(const std::vector<CVectorStrokePoint>& points, doub
     strokePoints = points;
 }
 
-void CMangaVector::SetImg32(const Tile32* img, TVectorType kind) {
+template <class Store, class Source>
+void CMangaVector::SetImage(Store& store, int depth, const Source* img, TVectorType kind) {
     if (img == nullptr) return;
     prop.type = kind;
-    bpp = 32;
-    image32.Copy(*img);
+    bpp = depth;
+    if constexpr (std::is_same_v<Store, Source>)
+        store.Copy(*img);  // tile by tile
+    else
+        StoreFromLinear(store, img);
     rect.Set(0, 0, img->Width(), img->Height());
     OnImageUpdate();
 }
 
-void CMangaVector::SetImg8(const Tile8* img, TVectorType kind) {
-    if (img == nullptr) return;
-    prop.type = kind;
-    bpp = 8;
-    image8.Copy(*img);
-    rect.Set(0, 0, img->Width(), img->Height());
-    OnImageUpdate();
-}
-
-void CMangaVector::SetImg1(const Tile1* img, TVectorType kind) {
-    if (img == nullptr) return;
-    prop.type = kind;
-    bpp = 1;
-    image1.Copy(*img);
-    rect.Set(0, 0, img->Width(), img->Height());
-    OnImageUpdate();
-}
-
-void CMangaVector::SetImg32(const CImage32* img, TVectorType kind) {
-    if (img == nullptr) return;
-    prop.type = kind;
-    bpp = 32;
-    StoreFromLinear(image32, img);
-    rect.Set(0, 0, img->Width(), img->Height());
-    OnImageUpdate();
-}
-
-void CMangaVector::SetImg8(const CImage8* img, TVectorType kind) {
-    if (img == nullptr) return;
-    prop.type = kind;
-    bpp = 8;
-    StoreFromLinear(image8, img);
-    rect.Set(0, 0, img->Width(), img->Height());
-    OnImageUpdate();
-}
-
-void CMangaVector::SetImg1(const CImage1* img, TVectorType kind) {
-    if (img == nullptr) return;
-    prop.type = kind;
-    bpp = 1;
-    StoreFromLinear(image1, img);
-    rect.Set(0, 0, img->Width(), img->Height());
-    OnImageUpdate();
-}
+void CMangaVector::SetImg32(const Tile32* img, TVectorType kind) { SetImage(image32, 32, img, kind); }
+void CMangaVector::SetImg8(const Tile8* img, TVectorType kind) { SetImage(image8, 8, img, kind); }
+void CMangaVector::SetImg1(const Tile1* img, TVectorType kind) { SetImage(image1, 1, img, kind); }
+void CMangaVector::SetImg32(const CImage32* img, TVectorType kind) { SetImage(image32, 32, img, kind); }
+void CMangaVector::SetImg8(const CImage8* img, TVectorType kind) { SetImage(image8, 8, img, kind); }
+void CMangaVector::SetImg1(const CImage1* img, TVectorType kind) { SetImage(image1, 1, img, kind); }
 
 void CMangaVector::SetImg32Data(const uint8_t* bytes, int size, const std::wstring& name) {
     sourceData.assign(bytes, bytes + (bytes != nullptr && size > 0 ? size : 0));

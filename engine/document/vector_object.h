@@ -290,6 +290,9 @@ private:
     // The box's extent: an image's displayed size of one copy, else rect's.
     double ExtentW() const;
     double ExtentH() const;
+    // The image as the store of its depth: the SetImg operations.
+    template <class Store, class Source>
+    void SetImage(Store& store, int depth, const Source* img, TVectorType kind);
     // Follows one of the five canvas turns and flips (RotRight … UpsideDown).
     void Turn(int op);
     // Kinds 7 and 8, and kind 11 (vector_render.cpp, vector_comic_thumb.cpp).

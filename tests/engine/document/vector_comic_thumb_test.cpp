@@ -190,23 +190,20 @@ TEST(VectorThumb, DrawingFollowsTheKind) {
             for (int x = 0; x < img.Width(); ++x) n += img.PixelGet(x, y).a > 0 && img.PixelGet(x, y).a < 255;
         return n;
     };
-    CMangaVector e;
-    e.SetParent(&doc.core);
-    e.SetEllipse(10, 10, 160, 80);
-    e.ResizeThumb();
-    e.UpdateThumb();
-    EXPECT_GT(partial(e.thumb32), 0);
-    EXPECT_EQ(e.thumb32.PixelGet(20, 10).a, 255) << "the middle";
-    EXPECT_EQ(e.thumb32.PixelGet(0, 0).a, 0) << "the margin";
-    CMangaVector r;
-    r.SetParent(&doc.core);
-    r.SetRect(10, 10, 160, 80);
-    r.ResizeThumb();
-    r.UpdateThumb();
-    EXPECT_EQ(partial(r.thumb32), 0);
-    EXPECT_EQ(r.thumb32.PixelGet(20, 10).a, 255);
-    EXPECT_EQ(r.thumb32.PixelGet(1, 1).a, 0);
-    EXPECT_FALSE(r.UpdateThumb(nullptr, &r.thumb8));
+    for (bool ellipse : {true, false}) {
+        CMangaVector v;
+        v.SetParent(&doc.core);
+        if (ellipse)
+            v.SetEllipse(10, 10, 160, 80);
+        else
+            v.SetRect(10, 10, 160, 80);
+        v.ResizeThumb();
+        v.UpdateThumb();
+        EXPECT_EQ(partial(v.thumb32) > 0, ellipse);
+        EXPECT_EQ(v.thumb32.PixelGet(20, 10).a, 255) << "the middle";
+        EXPECT_EQ(v.thumb32.PixelGet(1, 1).a, 0) << "the margin";
+        EXPECT_FALSE(v.UpdateThumb(nullptr, &v.thumb8));
+    }
 }
 
 }  // namespace
