@@ -22,6 +22,7 @@ constexpr FuzzTarget kTargets[] = {
     {"embedded_profile", FuzzEmbeddedProfile},
     {"obj", FuzzObj},
     {"mqo", FuzzMqo},
+    {"instance_frame", FuzzInstanceFrame},
 };
 
 }  // namespace

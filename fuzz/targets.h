@@ -30,6 +30,7 @@ int FuzzJpeg(const uint8_t* data, size_t size);
 int FuzzEmbeddedProfile(const uint8_t* data, size_t size);
 int FuzzObj(const uint8_t* data, size_t size);
 int FuzzMqo(const uint8_t* data, size_t size);
+int FuzzInstanceFrame(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);

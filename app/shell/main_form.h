@@ -7,7 +7,11 @@
 // caption of the engine's message boxes.
 inline constexpr const wchar_t* kProgramTitle = L"kovrin+";
 
+// Created first, so the application's main window. Its class name is the one
+// a second start looks for.
 class TMainForm : public vcl::TForm {
 public:
-    TMainForm();
+    explicit TMainForm(vcl::TComponent* owner);
 };
+
+extern TMainForm* MainForm;

@@ -18,7 +18,7 @@ void TComponent::DestroyComponents() {
         TComponent* last = components_.back();
         components_.pop_back();
         last->owner_ = nullptr;
-        delete last;
+        last->Free();
     }
 }
 

@@ -10,6 +10,14 @@ namespace vcl {
 class TObject {
 public:
     virtual ~TObject() = default;
+    // Runs before the destructors, while the object is still whole (a form
+    // fires OnDestroy here). Free and an owner freeing its components call it.
+    virtual void BeforeDestruction() {}
+    // Destroys the object, BeforeDestruction first.
+    void Free() {
+        BeforeDestruction();
+        delete this;
+    }
 };
 
 class TComponent : public TObject {
@@ -30,8 +38,7 @@ public:
     // The owned component of that name; null when there is none.
     TComponent* FindComponent(const std::string& name) const;
 
-protected:
-    // Deletes the owned components, the last created first. Classes that need
+    // Frees the owned components, the last created first. Classes that need
     // their components gone before their own parts call it in their destructor.
     void DestroyComponents();
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/controls.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -95,12 +96,26 @@ void TControl::SetParent(TWinControl* parent) {
         // become a window of its own.
         w->setVisible(visible_ && parent_ != nullptr);
     }
+    if (parent_ != nullptr && align_ != alNone) parent_->Realign();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    if (parent_ != nullptr && align_ != alNone && !placing_) {
+        // An aligned control keeps the size across its edge; its parent places it.
+        bounds_ = TRect{left, top, left + std::max(width, 0), top + std::max(height, 0)};
+        parent_->Realign();
+        return;
+    }
     bounds_ = TRect{left, top, left + std::max(width, 0), top + std::max(height, 0)};
     if (QWidget* w = Widget()) w->setGeometry(left, top, Width(), Height());
 }
+
+void TControl::SetAlign(TAlign align) {
+    align_ = align;
+    if (parent_ != nullptr) parent_->Realign();
+}
+
+bool TControl::DialogKey(std::uint16_t, bool) { return false; }
 
 void TControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
@@ -110,6 +125,7 @@ void TControl::SetEnabled(bool enabled) {
 void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (QWidget* w = Widget(); w != nullptr && parent_ != nullptr) w->setVisible(visible);
+    if (parent_ != nullptr && align_ != alNone) parent_->Realign();
 }
 
 void TControl::WndProc(TMessage& message) { Dispatch(message); }
@@ -223,6 +239,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl() {
     // The derived parts are gone: end every connection into them, then the
     // components, then the widget (its children die with it).
+    win::SetWindowProcedure(handle_, nullptr);
     filter_.reset();
     DestroyComponents();
     for (TControl* c : controls_) c->parent_ = nullptr;
@@ -235,6 +252,49 @@ void TWinControl::CreateHandle(QWidget* widget, bool surface) {
     handle_ = surface ? win::RegisterWindow(widget) : win::RegisterControl(widget);
     filter_ = std::make_unique<MessageFilter>(this);
     widget->installEventFilter(filter_.get());
+    // Messages sent to the handle (and a surface's WM_PAINT) go through WindowProc.
+    win::SetWindowProcedure(handle_, [this](TMessage& m) { WindowProc(m); });
+}
+
+int TWinControl::ClientWidth() const {
+    QWidget* w = Widget();
+    return w != nullptr ? w->width() : Width();
+}
+
+int TWinControl::ClientHeight() const {
+    QWidget* w = Widget();
+    return w != nullptr ? w->height() : Height();
+}
+
+void TWinControl::Realign() {
+    int top = 0, bottom = ClientHeight(), left = 0, right = ClientWidth();
+    auto place = [](TControl* c, int l, int t, int w, int h) {
+        c->placing_ = true;
+        c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
+        c->placing_ = false;
+    };
+    for (TControl* c : controls_) {
+        if (!c->Visible()) continue;
+        if (c->Align() == alTop) {
+            place(c, 0, top, right, c->Height());
+            top += c->Height();
+        } else if (c->Align() == alBottom) {
+            bottom -= c->Height();
+            place(c, 0, bottom, ClientWidth(), c->Height());
+        }
+    }
+    for (TControl* c : controls_) {
+        if (!c->Visible()) continue;
+        if (c->Align() == alLeft) {
+            place(c, left, top, c->Width(), bottom - top);
+            left += c->Width();
+        } else if (c->Align() == alRight) {
+            right -= c->Width();
+            place(c, right, top, c->Width(), bottom - top);
+        }
+    }
+    for (TControl* c : controls_)
+        if (c->Visible() && c->Align() == alClient) place(c, left, top, right - left, bottom - top);
 }
 
 QObject* TWinControl::SignalContext() const { return filter_.get(); }
@@ -259,8 +319,28 @@ void TWinControl::Dispatch(TMessage& message) {
     }
     DefaultHandler(message);
     auto key = static_cast<std::uint16_t>(message.WParam);
-    if (message.Msg == win::WM_KEYDOWN) DoKeyDown(key, KeyboardStateToShiftState());
-    else DoKeyUp(key, KeyboardStateToShiftState());
+    if (message.Msg == win::WM_KEYUP) {
+        DoKeyUp(key, KeyboardStateToShiftState());
+        return;
+    }
+    DoKeyDown(key, KeyboardStateToShiftState());
+    // Enter and Escape that the control and its handlers left go to the
+    // buttons of its form (the default and the cancel button).
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        TWinControl* form = this;
+        while (form->Parent() != nullptr) form = form->Parent();
+        QWidget* focus = form->Widget() != nullptr ? form->Widget()->focusWidget() : nullptr;
+        form->OfferDialogKey(key, qobject_cast<QAbstractButton*>(focus) != nullptr);
+    }
+}
+
+bool TWinControl::OfferDialogKey(std::uint16_t key, bool focusedButton) {
+    for (TControl* c : controls_) {
+        if (c->DialogKey(key, focusedButton)) return true;
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w != nullptr && w->OfferDialogKey(key, focusedButton)) return true;
+    }
+    return false;
 }
 
 void TWinControl::DoKeyDown(std::uint16_t& key, TShiftState shift) {

@@ -70,6 +70,10 @@ TShiftState KeyboardStateToShiftState();
 class TControl;
 class TWinControl;
 
+// Where a control sits in its parent: placed by its bounds (alNone), or
+// stretched along an edge or over what the edges leave (see Realign).
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 // Key is a virtual-key code.
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
@@ -99,6 +103,9 @@ public:
     void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
     void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
 
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Whether the control is meant to show; it shows when its parent does.
@@ -124,7 +131,15 @@ public:
     // The Qt widget behind the control, for platform code; null for none.
     QWidget* Widget() const;
 
+    // The form's Enter or Escape key, offered to each control until one acts
+    // on it (a button clicks itself); true when it did. focusedButton tells
+    // whether some button has the focus, which then takes Enter itself.
+    virtual bool DialogKey(std::uint16_t key, bool focusedButton);
+
 protected:
+    // Records the bounds without moving the widget, for controls that place
+    // their widget themselves (a form's frame lies outside its widget).
+    void StoreBounds(const TRect& bounds) { bounds_ = bounds; }
     // Adopts the widget: the control deletes it unless Qt already did.
     void SetWidget(QWidget* widget);
     // Lets the widget handle the input event behind the message, when the
@@ -139,6 +154,8 @@ private:
     std::unique_ptr<Impl> impl_;
     TWinControl* parent_ = nullptr;
     TRect bounds_;
+    TAlign align_ = alNone;
+    bool placing_ = false;  // Realign is setting the bounds
     bool enabled_ = true;
     bool visible_ = true;
 };
@@ -154,6 +171,13 @@ public:
     TControl* Controls(int i) const;
     void SetFocus();
     bool Focused() const;
+    // The size of the area the child controls are placed in.
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
+    // Places the aligned child controls: the top and bottom strips in the
+    // order they were added, then the left and right ones in the height that
+    // is left, then the client ones over the rest.
+    void Realign();
 
     void Dispatch(TMessage& message) override;
 
@@ -173,6 +197,7 @@ protected:
 
 private:
     friend class TControl;
+    bool OfferDialogKey(std::uint16_t key, bool focusedButton);
     class MessageFilter;
     std::unique_ptr<MessageFilter> filter_;
     std::vector<TControl*> controls_;

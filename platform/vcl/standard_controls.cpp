@@ -1,10 +1,61 @@
 #include "platform/vcl/standard_controls.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
+#include "platform/win/keyboard.h"
+
 namespace vcl {
+
+// --- TLabel -----------------------------------------------------------------------------
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+    auto* label = new QLabel;
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetWidget(label);
+}
+
+std::wstring TLabel::Caption() const { return static_cast<QLabel*>(Widget())->text().toStdWString(); }
+
+void TLabel::SetCaption(const std::wstring& caption) {
+    static_cast<QLabel*>(Widget())->setText(QString::fromStdWString(caption));
+}
+
+// --- TButton ----------------------------------------------------------------------------
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    auto* button = new QPushButton;
+    // Enter and Escape are the form's (DialogKey), not Qt's default buttons.
+    button->setAutoDefault(false);
+    CreateHandle(button, false);
+    QObject::connect(button, &QPushButton::clicked, SignalContext(), [this] { Click(); });
+}
+
+std::wstring TButton::Caption() const { return static_cast<QPushButton*>(Widget())->text().toStdWString(); }
+
+void TButton::SetCaption(const std::wstring& caption) {
+    static_cast<QPushButton*>(Widget())->setText(QString::fromStdWString(caption));
+}
+
+void TButton::Click() {
+    if (TForm* form = GetParentForm(this); form != nullptr && modalResult_ != mrNone)
+        form->SetModalResult(modalResult_);
+    if (OnClick) OnClick(this);
+}
+
+bool TButton::DialogKey(std::uint16_t key, bool focusedButton) {
+    if (!Enabled() || !Visible()) return false;
+    // The button its window last focused, whether or not the window is active.
+    const bool focused = Widget()->window()->focusWidget() == Widget();
+    const bool enter = key == win::VK_RETURN && (focused || (default_ && !focusedButton));
+    const bool escape = key == win::VK_ESCAPE && cancel_;
+    if (!enter && !escape) return false;
+    Click();
+    return true;
+}
 
 // --- TEdit ------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// The standard controls, each wrapping one Qt widget: TEdit (a one-line text
-// box) and TComboBox (a list to choose from, optionally editable).
+// The standard controls, each wrapping one Qt widget: TLabel (a caption),
+// TButton (a push button), TEdit (a one-line text box) and TComboBox (a list
+// to choose from, optionally editable).
 //
 // Changes made in code fire what the component library fires: SetText fires
 // OnChange; SetItemIndex and changes to Items fire nothing.
@@ -9,9 +10,49 @@
 #include <string>
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/strings.h"
 
 namespace vcl {
+
+// A line of text on its parent. It has no window handle and takes no input.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+};
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+    // Given to the form's ModalResult when the button is clicked; a modal
+    // form then ends (its close events agreeing).
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult result) { modalResult_ = result; }
+    // Enter clicks the default button, unless another button has the focus.
+    bool Default() const { return default_; }
+    void SetDefault(bool value) { default_ = value; }
+    // Escape clicks the cancel button.
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+
+    // What a press does: the form's ModalResult first (so OnClick may still
+    // take it back), then OnClick.
+    virtual void Click();
+    bool DialogKey(std::uint16_t key, bool focusedButton) override;
+
+    TNotifyEvent OnClick;
+
+private:
+    TModalResult modalResult_ = 0;
+    bool default_ = false;
+    bool cancel_ = false;
+};
 
 class TEdit : public TWinControl {
 public:

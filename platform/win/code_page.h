@@ -6,6 +6,7 @@
 // are not valid text become U+FFFD. Any thread may convert.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace win {
@@ -15,5 +16,12 @@ constexpr unsigned CP_UTF8 = 65001;
 
 std::string WideToCodePage(unsigned codePage, const std::wstring& text);
 std::wstring CodePageToWide(unsigned codePage, const std::string& text);
+
+// Wide text as the UTF-16 units a Windows string holds (a character outside
+// the Basic Multilingual Plane takes two), and back. A wide value that is no
+// character (a lone surrogate, past U+10FFFF) and an unpaired surrogate
+// unit become U+FFFD.
+std::u16string WideToUtf16(const std::wstring& text);
+std::wstring Utf16ToWide(const char16_t* units, std::size_t count);
 
 }  // namespace win

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QThread>
 #include <QWidget>
@@ -35,6 +36,11 @@ struct Window {
     QPointer<QWidget> widget;
     QImage backing;  // Format_RGB32, what the window shows
     bool owned = false;
+    WindowProcedure proc;
+    QRegion invalid;       // to be erased and painted before it shows
+    bool inPaint = false;  // its WM_PAINT is running
+    bool shown = false;    // has been shown once
+    RECT frame;            // the modelled non-client frame
 };
 
 struct Context {
@@ -121,20 +127,27 @@ QImage NewBacking(const QWidget* widget, const QSize& size, const QImage* old) {
     return img;
 }
 
-// Paints registered widgets from their backing images and keeps the images as
-// large as the widgets.
+// Paints registered widgets from their backing images, runs the paint cycle of
+// windows with a procedure, and keeps the images as large as the widgets.
 class PaintFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (ev->type() != QEvent::Paint && ev->type() != QEvent::Resize) return false;
+        const QEvent::Type type = ev->type();
+        if (type != QEvent::Paint && type != QEvent::Resize && type != QEvent::Show) return false;
         auto* widget = static_cast<QWidget*>(obj);
         Table& t = Handles();
-        std::lock_guard lock(t.mutex);
+        std::unique_lock lock(t.mutex);
         auto it = t.byWidget.find(widget);
         if (it == t.byWidget.end()) return false;
-        Window* w = t.FindWindow(it->second);
+        const HWND id = it->second;
+        Window* w = t.FindWindow(id);
         if (w == nullptr) return false;
-        if (ev->type() == QEvent::Resize) {
+        if (type == QEvent::Show) {
+            if (!w->shown && w->proc) w->invalid = QRegion(widget->rect());
+            w->shown = true;
+            return false;
+        }
+        if (type == QEvent::Resize) {
             const QSize size = static_cast<QResizeEvent*>(ev)->size();
             if (size.width() > w->backing.width() || size.height() > w->backing.height()) {
                 const QSize grown(std::max(size.width(), w->backing.width()),
@@ -142,10 +155,31 @@ public:
                 QImage img = NewBacking(widget, grown, &w->backing);
                 if (!img.isNull()) w->backing = std::move(img);
             }
+            if (w->proc) w->invalid = QRegion(0, 0, size.width(), size.height());
             return false;
         }
+        const QRegion region = static_cast<QPaintEvent*>(ev)->region();
+        const QRegion todo = region & w->invalid;
+        if (!todo.isEmpty() && w->proc && !w->inPaint) {
+            {
+                QPainter erase(&w->backing);
+                for (const QRect& r : todo) erase.fillRect(r, widget->palette().color(QPalette::Window));
+            }
+            w->invalid -= todo;
+            w->inPaint = true;
+            const WindowProcedure proc = w->proc;
+            const QPointer<QWidget> alive(widget);
+            lock.unlock();
+            TMessage paint;
+            paint.Msg = WM_PAINT;
+            proc(paint);
+            lock.lock();
+            w = t.FindWindow(id);
+            if (w == nullptr || alive.isNull()) return true;
+            w->inPaint = false;
+        }
         QPainter p(widget);
-        for (const QRect& r : static_cast<QPaintEvent*>(ev)->region()) p.drawImage(r.topLeft(), w->backing, r);
+        for (const QRect& r : region) p.drawImage(r.topLeft(), w->backing, r);
         return true;
     }
 };
@@ -270,6 +304,81 @@ bool GetClientSize(HWND wnd, int* width, int* height) {
     if (widget == nullptr) return false;
     if (width != nullptr) *width = widget->width();
     if (height != nullptr) *height = widget->height();
+    return true;
+}
+
+void SetWindowProcedure(HWND wnd, WindowProcedure proc) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    if (Window* w = t.FindWindow(wnd)) w->proc = std::move(proc);
+}
+
+bool CallWindowProcedure(HWND wnd, TMessage& message) {
+    if (!OnGuiThread()) return false;
+    WindowProcedure proc;
+    {
+        Table& t = Handles();
+        std::lock_guard lock(t.mutex);
+        Window* w = t.FindWindow(wnd);
+        if (w == nullptr || w->widget.isNull() || !w->proc) return false;
+        proc = w->proc;  // a copy: the procedure may replace itself or go
+    }
+    proc(message);
+    return true;
+}
+
+bool InvalidateRect(HWND wnd, const RECT* rect, bool) {
+    if (!OnGuiThread()) return false;
+    QWidget* widget = nullptr;
+    QRect area;
+    {
+        Table& t = Handles();
+        std::lock_guard lock(t.mutex);
+        Window* w = t.FindWindow(wnd);
+        if (w == nullptr || w->widget.isNull()) return false;
+        widget = w->widget.data();
+        area = rect == nullptr ? widget->rect()
+                               : QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+        if (w->proc) w->invalid |= area & widget->rect();
+    }
+    widget->update(area);
+    return true;
+}
+
+bool UpdateWindow(HWND wnd) {
+    if (!OnGuiThread()) return false;
+    QWidget* widget = nullptr;
+    QRegion invalid;
+    {
+        Table& t = Handles();
+        std::lock_guard lock(t.mutex);
+        Window* w = t.FindWindow(wnd);
+        if (w == nullptr || w->widget.isNull()) return false;
+        widget = w->widget.data();
+        invalid = w->invalid;
+    }
+    if (!invalid.isEmpty()) widget->repaint(invalid);
+    return true;
+}
+
+void SetWindowFrame(HWND wnd, const RECT& insets) {
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    if (Window* w = t.FindWindow(wnd)) w->frame = insets;
+}
+
+bool GetWindowRect(HWND wnd, RECT* rect) {
+    if (rect == nullptr || !OnGuiThread()) return false;
+    Table& t = Handles();
+    std::lock_guard lock(t.mutex);
+    Window* w = t.FindWindow(wnd);
+    if (w == nullptr || w->widget.isNull()) return false;
+    const QWidget* widget = w->widget.data();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    rect->left = origin.x() - w->frame.left;
+    rect->top = origin.y() - w->frame.top;
+    rect->right = origin.x() + widget->width() + w->frame.right;
+    rect->bottom = origin.y() + widget->height() + w->frame.bottom;
     return true;
 }
 
@@ -467,6 +576,7 @@ int BitBlt(HDC dst, int dx, int dy, int w, int h, HDC src, int sx, int sy, std::
         }
         QWidget* widget = dw->widget.data();
         const QRect area(int(r.dx), int(r.dy), int(r.w), int(r.h));
+        if (dw->inPaint) return 1;  // the paint under way shows it
         if (OnGuiThread()) {
             widget->update(area);
         } else {
@@ -558,7 +668,7 @@ bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint, const QRect&
             QPainter p(&w->backing);
             paint(p);
         }
-        w->widget->update(area);
+        if (!w->inPaint) w->widget->update(area);
         return true;
     }
     return false;

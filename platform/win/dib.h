@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win/handles.h"
+#include "platform/win/messages.h"
 
 namespace win {
 
@@ -45,6 +47,35 @@ bool ShowWindow(HWND wnd, int cmd);
 void* WindowWidget(HWND wnd);
 // Client size of the window; false (sizes untouched) for an unknown handle.
 bool GetClientSize(HWND wnd, int* width, int* height);
+
+// The window's own message procedure: SendMessageW and the paint cycle call
+// it. A window without one takes no messages (SendMessageW answers 0) and is
+// never erased or asked to paint: its backing image simply persists.
+using WindowProcedure = std::function<void(TMessage& message)>;
+void SetWindowProcedure(HWND wnd, WindowProcedure proc);
+// Runs the procedure on the message; false when the window has none (or is
+// unknown, or this is not the user-interface thread).
+bool CallWindowProcedure(HWND wnd, TMessage& message);
+
+// The paint cycle of a window with a procedure. Parts of its client area
+// become invalid when it first shows, when it is resized (all of it) and by
+// InvalidateRect. When such a part is to be shown, it is filled with the
+// window's colour, WM_PAINT goes to the procedure (whose drawing goes to the
+// backing image), and the part is valid again; everything else shows the
+// backing image as it is. Drawing into a window while its WM_PAINT runs asks
+// for no further repaint.
+// rect null: the whole client area. The invalid part is always erased.
+bool InvalidateRect(HWND wnd, const RECT* rect, bool erase);
+// Paints the invalid part now, before returning (nothing when none is).
+bool UpdateWindow(HWND wnd);
+
+// The non-client frame around a top-level window's client area, as our fixed
+// model has it (the window manager's real frame is not known): the outer
+// window rectangle is the client rectangle grown by these insets.
+void SetWindowFrame(HWND wnd, const RECT& insets);
+// The window's outer rectangle on the screen: its client area in screen
+// coordinates grown by its frame. False (rect untouched) for an unknown window.
+bool GetWindowRect(HWND wnd, RECT* rect);
 
 // The device context of a window's client area; 0 for an unknown window.
 // GetDC(0) is the screen's context: it answers device and font questions and

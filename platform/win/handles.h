@@ -18,5 +18,6 @@ using HGLOBAL = std::uint32_t;    // a movable memory block (the clipboard's)
 using HMODULE = std::uint32_t;    // a loaded module
 using HINSTANCE = std::uint32_t;  // the program's own module
 using HMONITOR = std::uint32_t;   // a display
+using HANDLE = std::uint32_t;     // a kernel object (a named mutex)
 
 }  // namespace win

@@ -17,6 +17,11 @@ MessageBoxHook& Hook() {
     return hook;
 }
 
+MessageBoxHook& Scripted() {
+    static MessageBoxHook answers;
+    return answers;
+}
+
 struct ButtonAnswer {
     QMessageBox::StandardButton button;
     int answer;
@@ -53,8 +58,13 @@ QMessageBox::Icon IconOf(unsigned flags) {
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 
+MessageBoxHook detail::SetScriptedAnswers(MessageBoxHook answers) {
+    return std::exchange(Scripted(), std::move(answers));
+}
+
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned flags) {
     if (Hook()) return Hook()(MessageBoxRequest{owner, text, caption, flags});
+    if (Scripted()) return Scripted()(MessageBoxRequest{owner, text, caption, flags});
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
 
     // Without a known owner, the active window keeps the box in front of

@@ -47,6 +47,12 @@ struct MessageBoxRequest {
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
+namespace detail {
+// Test mode's scripted answers (vcl::testing), asked when no hook is set,
+// before a box would show; returns the answerer set before.
+MessageBoxHook SetScriptedAnswers(MessageBoxHook answers);
+}  // namespace detail
+
 // Shows a modal box over the owner's window (the active window when the
 // owner is 0 or unknown) and returns the
 // answer (IDOK …); 0 when no box can be shown or no button was chosen.

@@ -26,13 +26,30 @@ struct RECT {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+constexpr std::uint32_t WM_PAINT = 0x000F;
+constexpr std::uint32_t WM_COPYDATA = 0x004A;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_KEYUP = 0x0101;
+constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr std::uint32_t WM_POINTERUPDATE = 0x0245;
 constexpr std::uint32_t WM_POINTERDOWN = 0x0246;
 constexpr std::uint32_t WM_POINTERUP = 0x0247;
 constexpr std::uint32_t WM_POINTERLEAVE = 0x024A;
+
+// WM_SYSCOMMAND's command, in wParam (the low four bits are the system's own).
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_RESTORE = 0xF120;
+
+// The record WM_COPYDATA's lParam points at: cbData bytes at lpData, tagged
+// by dwData. The receiver reads it during the message only.
+struct COPYDATASTRUCT {
+    std::uintptr_t dwData = 0;
+    std::uint32_t cbData = 0;
+    const void* lpData = nullptr;
+};
 
 // One wheel notch.
 constexpr int WHEEL_DELTA = 120;
@@ -72,6 +89,14 @@ struct TMessage {
     LRESULT Result = 0;
     QEvent* Event = nullptr;
 };
+
+// Sends a message to a window's procedure and returns its result once the
+// procedure has returned. The window may be one of this process (its
+// procedure runs at once, on the user-interface thread) or the running
+// instance's main window that FindWindowW found: that one takes WM_COPYDATA
+// and WM_SYSCOMMAND, and answers every other message 0 without seeing it.
+// 0 for an unknown window.
+LRESULT SendMessageW(HWND wnd, std::uint32_t msg, WPARAM wParam, LPARAM lParam);
 
 // The application's look at every input message before it goes anywhere:
 // returning true (handled) stops it. Set by the application object.

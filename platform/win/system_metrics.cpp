@@ -10,6 +10,16 @@
 namespace win {
 
 int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CYCAPTION: return Metrics::kCaption;
+    case SM_CXFIXEDFRAME:
+    case SM_CYFIXEDFRAME: return Metrics::kDialogFrame;
+    case SM_CYMENU: return Metrics::kMenuBar;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return Metrics::kSizingFrame;
+    case SM_CYSMCAPTION: return Metrics::kToolCaption;
+    default: break;
+    }
     QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
                           ? QGuiApplication::primaryScreen()
                           : nullptr;

@@ -10,13 +10,36 @@ namespace win {
 
 constexpr int SM_CXSCREEN = 0;          // primary screen width
 constexpr int SM_CYSCREEN = 1;          // primary screen height
+constexpr int SM_CYCAPTION = 4;         // caption bar of a window
+constexpr int SM_CXFIXEDFRAME = 7;      // frame of a window that cannot be sized
+constexpr int SM_CYFIXEDFRAME = 8;
+constexpr int SM_CXDLGFRAME = SM_CXFIXEDFRAME;
+constexpr int SM_CYDLGFRAME = SM_CYFIXEDFRAME;
+constexpr int SM_CYMENU = 15;   // one-line menu bar
+constexpr int SM_CXFRAME = 32;  // sizing frame
+constexpr int SM_CYFRAME = 33;
+constexpr int SM_CXSIZEFRAME = SM_CXFRAME;
+constexpr int SM_CYSIZEFRAME = SM_CYFRAME;
+constexpr int SM_CYSMCAPTION = 51;      // caption bar of a tool window
 constexpr int SM_XVIRTUALSCREEN = 76;   // left of the box around all screens
 constexpr int SM_YVIRTUALSCREEN = 77;   // top of that box
 constexpr int SM_CXVIRTUALSCREEN = 78;  // its width
 constexpr int SM_CYVIRTUALSCREEN = 79;  // its height
 
+// The non-client model of top-level windows. The window manager draws the
+// real frames and tells them only after a window shows, so forms place their
+// client areas by these fixed sizes instead: saved placements come back
+// exactly, and a window's rectangle minus these gives its client origin.
+struct Metrics {
+    static constexpr int kCaption = 23;
+    static constexpr int kSizingFrame = 4;
+    static constexpr int kDialogFrame = 3;
+    static constexpr int kToolCaption = 17;
+    static constexpr int kMenuBar = 20;
+};
+
 // The metric in pixels; 0 for an index this platform does not know, and for
-// the screens when there is no display.
+// the screens when there is no display. The frame metrics are the model's.
 int GetSystemMetrics(int index);
 
 // Turns a point of the window's client area into screen coordinates; false

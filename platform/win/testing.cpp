@@ -55,7 +55,8 @@ Qt::KeyboardModifier ModifierOf(int key) {
 
 bool Held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-bool Send(int vk, bool press) {
+// Sends the key to target, or (null) to the focus object, else the application.
+bool Send(int vk, bool press, QObject* target) {
     const QtKey k = QtKeyOf(vk);
     QCoreApplication* app = QCoreApplication::instance();
     if (k.key == 0 || app == nullptr) return false;
@@ -73,8 +74,7 @@ bool Send(int vk, bool press) {
         text = mods.testFlag(Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
     }
     QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, mods, text);
-    QObject* target = nullptr;
-    if (qobject_cast<QGuiApplication*>(app) != nullptr) target = QGuiApplication::focusObject();
+    if (target == nullptr && qobject_cast<QGuiApplication*>(app) != nullptr) target = QGuiApplication::focusObject();
     QCoreApplication::sendEvent(target != nullptr ? target : app, &e);
     return true;
 }
@@ -115,9 +115,13 @@ void SendTablet(QObject* receiver, QEvent::Type type, const PenState& s, double 
 
 }  // namespace
 
-bool KeyDown(int vk) { return Send(vk, true); }
+bool KeyDown(int vk) { return Send(vk, true, nullptr); }
 
-bool KeyUp(int vk) { return Send(vk, false); }
+bool KeyUp(int vk) { return Send(vk, false, nullptr); }
+
+bool KeyDownTo(void* widget, int vk) { return widget != nullptr && Send(vk, true, static_cast<QWidget*>(widget)); }
+
+bool KeyUpTo(void* widget, int vk) { return widget != nullptr && Send(vk, false, static_cast<QWidget*>(widget)); }
 
 bool Wheel(HWND wnd, int delta) {
     auto* widget = static_cast<QWidget*>(WindowWidget(wnd));

@@ -15,6 +15,9 @@ namespace win::testing {
 // of the keyboard mapping gives (mouse buttons, unused codes): nothing is sent.
 bool KeyDown(int vk);
 bool KeyUp(int vk);
+// The same, sent to the given platform widget (a QWidget*) instead.
+bool KeyDownTo(void* widget, int vk);
+bool KeyUpTo(void* widget, int vk);
 
 // Turns the mouse wheel over the window's client area by delta (WHEEL_DELTA,
 // 120, is one notch away from the user). False when the window is unknown.

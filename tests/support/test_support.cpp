@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -16,8 +18,17 @@ std::string MakeDir(const std::string& pattern) {
 
 }  // namespace
 
+const std::string& TestRoot() {
+    static const std::string dir = MakeDir("kovrin-test-run-XXXXXX");
+    return dir;
+}
+
 const std::string& ConfigHome() {
-    static const std::string dir = MakeDir("kovrin-test-config-XXXXXX");
+    static const std::string dir = [] {
+        const std::string d = TestRoot() + "/config";
+        mkdir(d.c_str(), 0700);
+        return d;
+    }();
     return dir;
 }
 

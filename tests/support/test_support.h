@@ -5,7 +5,12 @@
 
 namespace kvtest {
 
-// The temporary folder that XDG_CONFIG_HOME points at for this test run.
+// The folder of this test run: the settings (ConfigHome), the runtime folder
+// that XDG_RUNTIME_DIR points at and the temporary folder that TMPDIR points
+// at live in it, and the test main removes it at the end.
+const std::string& TestRoot();
+
+// The folder that XDG_CONFIG_HOME points at for this test run.
 const std::string& ConfigHome();
 
 // A fresh, empty temporary folder under the run's own temporary root.

@@ -9,10 +9,15 @@
 #include <QWheelEvent>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"
+#include "platform/vcl/testing.h"
 #include "platform/win/keyboard.h"
 
 namespace vcl {
@@ -156,6 +161,119 @@ TEST(TComponent, OwnerDeletesItsComponentsLastFirst) {
     new Probe(owner, "second", order);
     delete owner;
     EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST(TBitBtn, KindBringsResultRoleAndCaption) {
+    struct Case {
+        TBitBtnKind kind;
+        TModalResult result;
+        bool isDefault;
+        bool isCancel;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {bkOK, mrOk, true, false, L"OK"},      {bkCancel, mrCancel, false, true, L"Cancel"},
+        {bkYes, mrYes, true, false, L"&Yes"},  {bkNo, mrNo, false, true, L"&No"},
+        {bkCustom, mrNone, false, false, L""},
+    };
+    TForm form;
+    for (const Case& c : cases) {
+        auto* b = New<TBitBtn>(&form, "", {0, 0, 75, 25});
+        b->SetKind(c.kind);
+        EXPECT_EQ(b->ModalResult(), c.result) << c.kind;
+        EXPECT_EQ(b->Default(), c.isDefault) << c.kind;
+        EXPECT_EQ(b->Cancel(), c.isCancel) << c.kind;
+        EXPECT_EQ(b->Caption(), c.caption) << c.kind;
+    }
+    // A caption given first stays.
+    auto* own = New<TBitBtn>(&form, "", {0, 0, 75, 25});
+    own->SetCaption(L"中断");
+    own->SetKind(bkCancel);
+    EXPECT_EQ(own->Caption(), L"中断");
+}
+
+TEST(TButton, ClickGivesTheFormItsResultBeforeOnClick) {
+    TForm form;
+    auto* b = New<TButton>(&form, "ButtonOk", {0, 0, 75, 25});
+    b->SetModalResult(mrOk);
+    TModalResult seenInClick = mrNone;
+    b->OnClick = [&](TObject*) { seenInClick = form.ModalResult(); };
+    form.Show();
+    testing::Click(b);
+    EXPECT_EQ(seenInClick, mrOk);
+    // A disabled button takes no click.
+    seenInClick = mrNone;
+    form.SetModalResult(mrNone);
+    b->SetEnabled(false);
+    testing::Click(b);
+    EXPECT_EQ(seenInClick, mrNone);
+}
+
+TEST(TProgressBar, PositionStaysInItsRangeAndStepsRoundToMin) {
+    TForm form;
+    auto* bar = New<TProgressBar>(&form, "ProgressBar", {8, 12, 209, 17});
+    const std::pair<int, int> set[] = {{0, 0}, {99, 99}, {100, 100}, {300, 100}, {-5, 0}};
+    for (const auto& [given, kept] : set) {
+        bar->SetPosition(given);
+        EXPECT_EQ(bar->Position(), kept) << given;
+    }
+    bar->SetStep(30);
+    bar->SetPosition(90);
+    bar->StepIt();
+    EXPECT_EQ(bar->Position(), 20);
+}
+
+TEST(TStatusBar, SitsAlongTheBottomAndShowsTextOrPanels) {
+    TForm form;
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 300, 100);
+    auto* status = New<TStatusBar>(&form, "StatusBar", {0, 0, 10, 19});
+    EXPECT_EQ(status->Top(), 81);
+    EXPECT_EQ(status->Width(), 300);
+    form.SetBounds(0, 0, 200, 60);  // follows its form
+    EXPECT_EQ(status->Top(), 41);
+    EXPECT_EQ(status->Width(), 200);
+    TStatusPanel* first = status->AddPanel();
+    first->SetWidth(80);
+    first->SetText(L"x 10");
+    status->AddPanel()->SetText(L"hint");
+    auto parts = status->Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].text, L"x 10");
+    EXPECT_EQ(parts[0].width, 80);
+    EXPECT_EQ(parts[1].width, -1);
+    status->SetSimplePanel(true);
+    status->SetSimpleText(L"3 seconds elapsed");
+    parts = status->Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].text, L"3 seconds elapsed");
+}
+
+TEST(TWinControl, RealignPlacesStripsInOrderThenSidesThenClient) {
+    TForm form;
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 200, 100);
+    auto make = [&](TAlign align, TBounds b) {
+        auto* c = New<TEdit>(&form, "", b);
+        c->SetAlign(align);
+        return c;
+    };
+    TEdit* top = make(alTop, {0, 0, 10, 10});
+    TEdit* bottom = make(alBottom, {0, 0, 10, 20});
+    TEdit* left = make(alLeft, {0, 0, 30, 10});
+    TEdit* right = make(alRight, {0, 0, 40, 10});
+    TEdit* client = make(alClient, {0, 0, 5, 5});
+    struct Want {
+        TControl* c;
+        TRect r;
+    };
+    for (const Want& w : {Want{top, {0, 0, 200, 10}}, Want{bottom, {0, 80, 200, 100}}, Want{left, {0, 10, 30, 80}},
+                          Want{right, {160, 10, 200, 80}}, Want{client, {30, 10, 160, 80}}}) {
+        const TRect r = w.c->BoundsRect();
+        EXPECT_EQ(std::tie(r.Left, r.Top, r.Right, r.Bottom), std::tie(w.r.Left, w.r.Top, w.r.Right, w.r.Bottom));
+    }
+    top->Hide();  // a hidden strip leaves its place
+    EXPECT_EQ(left->Top(), 0);
 }
 
 }  // namespace

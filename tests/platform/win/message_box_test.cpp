@@ -7,10 +7,21 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "platform/win/dib.h"
 
 namespace {
+
+// The real box, which the test mode's scripted answers otherwise stand in for.
+class RealBoxes {
+public:
+    RealBoxes() : saved_(win::detail::SetScriptedAnswers(nullptr)) {}
+    ~RealBoxes() { win::detail::SetScriptedAnswers(std::move(saved_)); }
+
+private:
+    win::MessageBoxHook saved_;
+};
 
 // Presses `button` on the message box as soon as it is open; gives up (and
 // rejects whatever is modal) after a few seconds so a test can never hang.
@@ -42,6 +53,7 @@ void PressWhenShown(QMessageBox::StandardButton button, QMessageBox** seen) {
 
 // A real box for each button set, answered by a button press from a timer.
 TEST(MessageBoxTest, RealBoxOffersTheSetAndMapsTheAnswer) {
+    const RealBoxes real;
     struct Case {
         unsigned flags;
         QMessageBox::StandardButtons offered;
@@ -89,6 +101,7 @@ TEST(MessageBoxTest, RealBoxOffersTheSetAndMapsTheAnswer) {
 }
 
 TEST(MessageBoxTest, BoxIsModalToItsOwner) {
+    const RealBoxes real;
     QWidget owner;
     const win::HWND wnd = win::RegisterWindow(&owner);
     ASSERT_NE(wnd, 0u);

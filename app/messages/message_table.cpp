@@ -1,0 +1,20 @@
+#include "app/messages/message_table.h"
+
+#include <algorithm>
+
+#include "engine/base/message.h"
+
+std::wstring LookupMessage(std::span<const TMessageRow> table, int id) {
+    const auto row = std::lower_bound(table.begin(), table.end(), id,
+                                      [](const TMessageRow& r, int wanted) { return r.id < wanted; });
+    if (row == table.end() || row->id != id) return {};
+    if (row->anyLanguage != nullptr) return row->anyLanguage;
+    const wchar_t* text = nullptr;
+    switch (neet::SLocale()) {
+    case 0: text = row->japanese; break;
+    case 1: text = row->english; break;
+    case 2: text = row->chinese; break;
+    default: break;
+    }
+    return text != nullptr ? std::wstring(text) : std::wstring();
+}

@@ -1,0 +1,197 @@
+#include "platform/vcl/testing.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "platform/vcl/sysutils.h"
+#include "platform/win/code_page.h"
+#include "platform/win/device_context.h"
+#include "platform/win/instance.h"
+#include "platform/win/keyboard.h"
+#include "platform/win/message_box.h"
+#include "platform/win/testing.h"
+
+namespace vcl::testing {
+
+namespace {
+
+struct ModalScript {
+    std::string className;
+    std::function<void(TForm&)> script;
+};
+
+struct BoxScript {
+    std::wstring textPart;
+    int answer = 0;
+};
+
+struct Scripts {
+    std::function<void(const std::string&)> fail;
+    std::deque<ModalScript> modals;
+    std::deque<BoxScript> boxes;
+};
+
+Scripts& State() {
+    static Scripts s;
+    return s;
+}
+
+std::string Utf8(const std::wstring& text) { return win::WideToCodePage(win::CP_UTF8, text); }
+
+void Fail(const std::string& fault) {
+    if (State().fail) State().fail(fault);
+}
+
+bool RunModalScript(TForm& form) {
+    std::deque<ModalScript>& modals = State().modals;
+    for (auto it = modals.begin(); it != modals.end(); ++it) {
+        if (it->className != form.ClassName()) continue;
+        std::function<void(TForm&)> script = std::move(it->script);
+        modals.erase(it);
+        script(form);
+        return true;
+    }
+    Fail("no script for the modal form " + form.ClassName() + " \"" + Utf8(form.Caption()) + "\"");
+    return false;
+}
+
+int AnswerBox(const win::MessageBoxRequest& box) {
+    std::deque<BoxScript>& boxes = State().boxes;
+    if (boxes.empty()) {
+        Fail("no script for the message box \"" + Utf8(box.text) + "\"");
+        return win::IDCANCEL;
+    }
+    if (box.text.find(boxes.front().textPart) == std::wstring::npos) {
+        Fail("the message box \"" + Utf8(box.text) + "\" came where one with \"" + Utf8(boxes.front().textPart) +
+             "\" was expected");
+        return win::IDCANCEL;
+    }
+    const int answer = boxes.front().answer;
+    boxes.pop_front();
+    return answer;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void Enable(std::function<void(const std::string&)> fail) {
+    State().fail = std::move(fail);
+    detail::SetModalScriptRunner(RunModalScript);
+    detail::SetScriptFaultReporter(Fail);
+    win::detail::SetScriptedAnswers(AnswerBox);
+}
+
+void TearDown() {
+    Scripts& s = State();
+    for (const ModalScript& m : s.modals) Fail("the script for the modal form " + m.className + " was not used");
+    for (const BoxScript& b : s.boxes) Fail("the answer to the message box \"" + Utf8(b.textPart) + "\" was not used");
+    s.modals.clear();
+    s.boxes.clear();
+    detail::SetFormCreatedObserver(nullptr);
+}
+
+void ExpectModal(const std::string& className, std::function<void(TForm&)> script) {
+    State().modals.push_back(ModalScript{className, std::move(script)});
+}
+
+void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }
+
+void Click(TControl* control) {
+    QWidget* w = control != nullptr ? control->Widget() : nullptr;
+    if (w == nullptr) return;
+    const QPointer<QWidget> alive(w);
+    const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+    SendMouse(w, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    if (!alive.isNull()) SendMouse(w, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    detail::CheckTopModalEnd();
+}
+
+void Key(std::uint16_t vk, TShiftState shift) {
+    QWidget* target = nullptr;
+    if (TForm* modal = detail::TopModalForm()) {
+        target = modal->Widget()->focusWidget() != nullptr ? modal->Widget()->focusWidget() : modal->Widget();
+    } else if (QApplication::focusWidget() != nullptr) {
+        target = QApplication::focusWidget();
+    } else if (QWidget* active = QApplication::activeWindow()) {
+        target = active->focusWidget() != nullptr ? active->focusWidget() : active;
+    }
+    if (target == nullptr) return;
+    const QPointer<QWidget> alive(target);
+    struct Held {
+        TShiftStateItem item;
+        int vk;
+    };
+    constexpr Held kModifiers[] = {{ssShift, win::VK_SHIFT}, {ssCtrl, win::VK_CONTROL}, {ssAlt, win::VK_MENU}};
+    for (const Held& h : kModifiers)
+        if (shift.Contains(h.item)) win::testing::KeyDownTo(target, h.vk);
+    if (!alive.isNull()) win::testing::KeyDownTo(target, vk);
+    if (!alive.isNull()) win::testing::KeyUpTo(target, vk);
+    for (const Held& h : kModifiers)
+        if (shift.Contains(h.item) && !alive.isNull()) win::testing::KeyUpTo(target, h.vk);
+    detail::CheckTopModalEnd();
+}
+
+void Later(std::function<void()> action) { QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection); }
+
+TSurface Surface(win::HWND wnd) {
+    TSurface s;
+    int width = 0, height = 0;
+    if (!win::GetClientSize(wnd, &width, &height)) return s;
+    const win::HDC dc = win::GetDC(wnd);
+    // The backing image only grows; what shows is its client-sized corner.
+    const QImage img = win::ImageOfDC(dc).copy(0, 0, width, height).convertToFormat(QImage::Format_ARGB32);
+    win::ReleaseDC(wnd, dc);
+    if (img.isNull()) return s;
+    s.Width = img.width();
+    s.Height = img.height();
+    s.Pixels.resize(static_cast<size_t>(s.Width) * s.Height);
+    for (int y = 0; y < s.Height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+        std::copy(row, row + s.Width, s.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * s.Width);
+    }
+    return s;
+}
+
+int SecondInstance(const std::vector<std::wstring>& args, std::function<int()> entry) {
+    std::error_code ec;
+    const std::string startFolder = std::filesystem::current_path(ec).string();
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread second([&] {
+        detail::SetThreadCommandLine(args, startFolder);
+        result = entry();
+        detail::SetThreadCommandLine({}, {});
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!done) loop.exec();
+    if (!done) {
+        Fail("the second start has not ended within ten seconds");
+        win::detail::WakeRemoteWindows();  // its waiting calls return
+    }
+    second.join();
+    win::detail::CloseRemoteWindows();
+    return done ? result : -1;
+}
+
+void WatchFormCreation(std::function<void(TForm&)> watcher) { detail::SetFormCreatedObserver(std::move(watcher)); }
+
+}  // namespace vcl::testing
