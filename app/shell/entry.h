@@ -4,10 +4,12 @@
 // form_list.h, and runs the message loop until the main window closes.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win/handles.h"
 
 // The tag by which the main window knows a file handed over by a second start.
-inline constexpr unsigned long kHandOverTag = 0x48064806;
+inline constexpr std::uintptr_t kHandOverTag = 0x48064806;
 
 // Takes no notice of its arguments (the command line comes from
 // vcl::ParamStr) and returns 0 on every path.

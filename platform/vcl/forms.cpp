@@ -142,12 +142,16 @@ void TApplication::Run() {
     mainForm_->Show();
     mainForm_->Widget()->raise();
     mainForm_->Widget()->activateWindow();
-    if (!terminated_) QApplication::exec();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate() {
     terminated_ = true;
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+    // Outside the loop, Qt's exit would only keep later local loops from running.
+    if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }

@@ -81,6 +81,7 @@ private:
     std::wstring title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
 };
 
 // The application object. It is never destroyed: the program frees its forms

@@ -94,8 +94,8 @@ struct TMessage {
 // procedure has returned. The window may be one of this process (its
 // procedure runs at once, on the user-interface thread) or the running
 // instance's main window that FindWindowW found: that one takes WM_COPYDATA
-// and WM_SYSCOMMAND, and answers every other message 0 without seeing it.
-// 0 for an unknown window.
+// (of at most 64 KiB) and WM_SYSCOMMAND, and answers every other message 0
+// without seeing it. 0 for an unknown window.
 LRESULT SendMessageW(HWND wnd, std::uint32_t msg, WPARAM wParam, LPARAM lParam);
 
 // The application's look at every input message before it goes anywhere:
