@@ -13,6 +13,7 @@
 #include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel_inline.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/clip.h"
 #include "engine/image/dither_table.h"
 #include "engine/image/fill.h"
@@ -577,10 +578,220 @@ inline void Put(TBpp64* p, const CFillLineInfo<TBpp64>* line, uint32_t s) {
         blend::Normal64(p, &line->color, s);
 }
 
+// Notes the changed pixels of one row for a change record, tile column by
+// tile column; pixels come left to right.
+class CRowNotes {
+public:
+    CRowNotes(CChangedRows* changes, int py) : changes_(changes), py_(py) {}
+    ~CRowNotes() { Flush(); }
+    CRowNotes(const CRowNotes&) = delete;
+    CRowNotes& operator=(const CRowNotes&) = delete;
+
+    bool On() const { return changes_ != nullptr; }
+    // Pixels x0..x1 (both included) of one tile column.
+    void Note(int x0, int x1) {
+        const int col = x0 >> kTileShift;
+        if (col != col_) {
+            Flush();
+            col_ = col;
+            lo_ = x0 & kTileMask;
+        }
+        hi_ = x1 & kTileMask;
+    }
+
+private:
+    void Flush() {
+        if (col_ >= 0) changes_->MarkColumn(py_, col_, lo_, hi_);
+        col_ = -1;
+    }
+
+    CChangedRows* changes_;
+    int py_;
+    int col_ = -1, lo_ = 0, hi_ = 0;
+};
+
+// The largest u >= 0 with u² < k, for k >= 1.
+inline int64_t RootBelow(int64_t k) {
+    int64_t u = static_cast<int64_t>(std::sqrt(static_cast<double>(k)));
+    while (u > 0 && u * u >= k) --u;
+    while ((u + 1) * (u + 1) < k) ++u;
+    return u;
+}
+inline int64_t FloorDiv8(int64_t a) { return a >> 3; }
+inline int64_t CeilDiv8(int64_t a) { return -((-a) >> 3); }
+
+// The columns of a row by the corner test of CornerTest (not small): those
+// in [o0, o1) have a corner inside the circle, those in [f0, f1) all four.
+// A corner (ex, ey) is inside when ex² + ey² < radius8Sq, so for the row's
+// two corner heights each test is a range of ex; the ranges come from
+// integer roots, so every column lands where the test puts it.
+struct CRowRanges {
+    int o0 = 0, o1 = 0, f0 = 0, f1 = 0;
+};
+
+template <class T>
+CRowRanges RowRanges(const CFillLineInfo<T>* line, int width) {
+    const int64_t e0 = line->rowDx8, ey = line->rowDy8, R = line->radius8Sq;
+    const int64_t t0 = ey * ey, t1 = (ey + 8) * (ey + 8);
+    CRowRanges k;
+    const int64_t outer = R - std::min(t0, t1);
+    if (outer <= 0) return k;
+    // Left corner inside: |e0 + 8i| <= s; right corner: the column before.
+    const int64_t s = RootBelow(outer);
+    const int64_t a = CeilDiv8(-s - e0), b = FloorDiv8(s - e0);
+    if (a > b) return k;
+    int64_t o0 = a - 1, o1 = b + 1, f0 = o1, f1 = o1;
+    const int64_t inner = R - std::max(t0, t1);
+    if (inner > 0) {
+        // Both corners inside: -si <= e0 + 8i and e0 + 8i + 8 <= si.
+        const int64_t si = RootBelow(inner);
+        const int64_t c = CeilDiv8(-si - e0), d = FloorDiv8(si - 8 - e0);
+        if (c <= d) f0 = c, f1 = d + 1;
+    }
+    auto clamp = [width](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, width)); };
+    k.o0 = clamp(o0);
+    k.o1 = clamp(o1);
+    k.f0 = clamp(f0);
+    k.f1 = clamp(f1);
+    return k;
+}
+
+// The selection under the row's columns, read as the pixel loop's walk reads
+// it: each mask tile from the row's first column, or from its own first
+// column, on. So pixels past the mask's width inside its last tile read
+// that tile, and a tile entered outside the mask reads 0.
+class CMaskColumns {
+public:
+    CMaskColumns(Tile8* mask, int maskX, int maskY) : mask_(mask), maskX_(maskX), maskY_(maskY) {}
+    int At(int i) {
+        const int mx = maskX_ + i;
+        const int col = mx >> kTileShift;
+        if (col != col_) {
+            col_ = col;
+            entry_ = std::max(maskX_, col * kTileEdge);
+            TBpp8 flat;
+            ptr_ = mask_->PixelAddress(entry_, maskY_, &flat);
+            flat_ = flat.value;
+        }
+        return ptr_ ? ptr_[mx - entry_].value : flat_;
+    }
+
+private:
+    Tile8* mask_;
+    int maskX_, maskY_;
+    int col_ = INT32_MIN, entry_ = 0, flat_ = 0;
+    const TBpp8* ptr_ = nullptr;
+};
+
+// Raises the n pixels at p to at least level, noting those that rose (the
+// first pixel is column px).
+template <class P>
+void RaiseRun(P* p, int n, int level, int px, CRowNotes& notes) {
+    using V = decltype(P{}.value);
+    const V v = static_cast<V>(level);
+    if (!notes.On()) {
+        for (int k = 0; k < n; k++) p[k].value = std::max(p[k].value, v);
+        return;
+    }
+    // Where the run has been painted before, nothing changes: find the first
+    // and last pixel below the level, a block at a time.
+    constexpr int kBlock = 32;
+    int a = 0;
+    for (; a < n; a += kBlock) {
+        const int end = std::min(n, a + kBlock);
+        bool below = false;
+        for (int k = a; k < end; k++) below |= p[k].value < v;
+        if (below) break;
+    }
+    if (a >= n) return;
+    while (p[a].value >= v) a++;
+    int z = n - 1;
+    while (p[z].value >= v) z--;
+    for (int k = a; k <= z; k++) p[k].value = std::max(p[k].value, v);
+    notes.Note(px + a, px + z);
+}
+
+// The row of an 8- or 16-bit dab that only raises pixels, without fade or
+// dither and larger than small: the same pixels as the pixel loop below,
+// but the corner test runs once per row, pixels outside the circle are not
+// visited and the wholly covered ones are raised as a run.
+template <class TI>
+void FillRowAbove(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::PixelType>* line, int py,
+                  CChangedRows* changes) {
+    using P = typename TI::PixelType;
+    const int left = line->clip->x, width = line->clip->w;
+    // The strength of a wholly covered pixel; every other one gets less.
+    const int level = std::is_same_v<P, TBpp8> ? line->aboveLevel : line->info->opacity;
+    const bool antialias = line->info->antialias;
+    const CRowRanges k = RowRanges(line, width);
+    CRowNotes notes(changes, py);
+    std::optional<CMaskColumns> maskColumns;
+    if (mask) maskColumns.emplace(mask, line->maskX, line->maskY);
+
+    auto edge = [&](P* row, int i0, int i1) {
+        for (int i = i0; i < i1; i++) {
+            const int px = left + i;
+            P* p = row + (px & kTileMask);
+            if (p->value >= level) continue;
+            const int m = mask ? maskColumns->At(i) : 255;
+            if (m == 0) continue;
+            int s = m != 255 ? MulCoverage(level, m) : level;
+            int coverage = Coverage(line, px, py);
+            if (!antialias) {
+                if (coverage < 128) continue;
+                coverage = 255;
+            }
+            s = MulCoverage(s, coverage);
+            if (s == 0 || p->value >= s) continue;
+            p->value = static_cast<decltype(p->value)>(s);
+            if (notes.On()) notes.Note(px, px);
+        }
+    };
+    auto full = [&](P* row, int i0, int i1) {
+        if (i0 >= i1) return;
+        if (!mask) {
+            RaiseRun(row + ((left + i0) & kTileMask), i1 - i0, level, left + i0, notes);
+            return;
+        }
+        for (int i = i0; i < i1; i++) {
+            const int m = maskColumns->At(i);
+            if (m == 0) continue;
+            const int s = m != 255 ? MulCoverage(level, m) : level;
+            const int px = left + i;
+            P* p = row + (px & kTileMask);
+            if (p->value >= s) continue;
+            p->value = static_cast<decltype(p->value)>(s);
+            if (notes.On()) notes.Note(px, px);
+        }
+    };
+
+    // Every tile the row crosses is created, as the pixel loop does; a tile
+    // that cannot be abandons the rest of the row.
+    for (int i = 0; i < width;) {
+        const int px = left + i;
+        const int end = std::min(width, i + kTileEdge - (px & kTileMask));
+        TI* tile = dst->TileAlloc(px >> kTileShift, py >> kTileShift);
+        P* row = tile ? tile->PixelAddress(0, py & kTileMask) : nullptr;
+        if (!row) return;
+        edge(row, std::max(i, k.o0), std::min(end, k.f0));
+        full(row, std::max(i, k.f0), std::min(end, k.f1));
+        edge(row, std::max(i, k.f1), std::min(end, k.o1));
+        i = end;
+    }
+}
+
 template <class TI, bool MIX>
-void FillRow(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::PixelType>* sharedLine, int py) {
+void FillRow(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::PixelType>* sharedLine, int py,
+             CChangedRows* changes) {
     using P = typename TI::PixelType;
     constexpr int kMax = kFull<P>;
+    if constexpr (!MIX && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
+        const CCircleInfo<P>* info = sharedLine->info;
+        if (sharedLine->above && !sharedLine->small && !(info->fade && sharedLine->fadeTable) && !info->dither) {
+            FillRowAbove(dst, mask, sharedLine, py, changes);
+            return;
+        }
+    }
     // Local copies: the pixel stores below cannot touch them, so the compiler
     // keeps their fields in registers instead of reloading them per pixel.
     const CCircleInfo<P> localInfo = *sharedLine->info;
@@ -594,6 +805,7 @@ void FillRow(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::
     const bool dither = info->dither && !MIX;
     const int64_t ey = line->rowDy8;
     CRowWalk<TI> walk(dst, mask, line, py);
+    CRowNotes notes(changes, py);
     P* row = nullptr;
     int64_t ex = line->rowDx8;
     for (int i = 0; i < width; i++, ex += 8) {
@@ -634,10 +846,12 @@ void FillRow(CImageTile<TI>* dst, Tile8* mask, const CFillLineInfo<typename TI::
             if (DitherTableGet(px, py) > (kWide<P> ? s >> 8 : s)) continue;
             s = kMax;
         }
+        const P before = *p;
         if constexpr (MIX)
             Put64<true>(p, line->color, static_cast<uint64_t>(s));
         else
             Put(p, line, static_cast<uint32_t>(s));
+        if (notes.On() && !(*p == before)) notes.Note(px, px);
     }
 }
 
@@ -683,28 +897,49 @@ void SetRow(CFillLineInfo<T>* line, int py, int maskX, int maskY) {
     line->maskY = py + maskY;
 }
 
+// The 1-bit row notes nothing itself: its callers mark the whole square.
 template <class TI, bool MIX>
-void FillRowAny(CImageTile<TI>* dst, Tile8* mask, CFillLineInfo<typename TI::PixelType>* line, int py) {
+void FillRowAny(CImageTile<TI>* dst, Tile8* mask, CFillLineInfo<typename TI::PixelType>* line, int py,
+                CChangedRows* changes) {
     if constexpr (std::is_same_v<TI, CImage1>)
         FillRow1(dst, mask, line, py);
     else
-        FillRow<TI, MIX>(dst, mask, line, py);
+        FillRow<TI, MIX>(dst, mask, line, py, changes);
+}
+
+// The change record a dab's rows note into: null when none is asked for. A
+// record of another size than the image cannot take the notes and is marked
+// lost. The rows are noted here, on the calling thread.
+template <class TI>
+CChangedRows* RowNotesFor(CChangedRows* changes, const CImageTile<TI>* dst, const TClipFillInfo& clip) {
+    if (!changes) return nullptr;
+    if (!changes->Fits(dst->Width(), dst->Height())) {
+        changes->Lose();
+        return nullptr;
+    }
+    changes->NoteRows(clip.y, clip.y + clip.h);
+    if (std::is_same_v<TI, CImage1>) {
+        changes->MarkRect(NRECT(clip.x, clip.y, clip.w, clip.h));
+        return nullptr;
+    }
+    return changes;
 }
 
 template <class TI, bool MIX>
 bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
-                int maskX, int maskY) {
+                int maskX, int maskY, CChangedRows* changes) {
     if (!info || !dst) return false;
     TClipFillInfo clip;
     if (!BoundingSquare(dst->ClipSize(), pos, &clip)) return false;
     CFillLineInfo<typename TI::PixelType> line{};
     const bool ok = line.Init(info, &clip, pos.x, pos.y, pos.r);
     if (ok) {
+        CChangedRows* notes = RowNotesFor(changes, dst, clip);
         std::optional<CDitherTableScope> ditherScope;
         if (info->dither) ditherScope.emplace();
         for (int py = clip.y; py < clip.y + clip.h; py++) {
             SetRow(&line, py, maskX, maskY);
-            FillRowAny<TI, MIX>(dst, mask, &line, py);
+            FillRowAny<TI, MIX>(dst, mask, &line, py, notes);
         }
     }
     line.FreeFadeTable();
@@ -713,7 +948,7 @@ bool FillSerial(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>*
 
 template <class TI, bool MIX>
 bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
-                  int maskX, int maskY) {
+                  int maskX, int maskY, CChangedRows* changes) {
     using Worker = CFillCircleThread<TI, MIX>;
     if (!info || !dst) return false;
     TClipFillInfo clip;
@@ -735,6 +970,7 @@ bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI
     }
     // Creating tiles is not synchronised, so the workers must only find them.
     dst->TileAllocPosRect(clip.x, clip.y, clip.w, bandHeight * n);
+    CChangedRows* notes = RowNotesFor(changes, dst, clip);
     typename Worker::Param params[kMaxBands];
     for (int i = 0; i < n; i++) {
         if (i > 0) {
@@ -742,7 +978,7 @@ bool FillThreaded(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI
             lines[i].fadeShared = true;
         }
         const int first = clip.y + i * bandHeight;
-        params[i] = {dst, mask, &lines[i], maskX, maskY, first, std::min(first + bandHeight, clip.y + clip.h)};
+        params[i] = {dst, mask, &lines[i], maskX, maskY, first, std::min(first + bandHeight, clip.y + clip.h), notes};
         list.push_back(&params[i]);
     }
     NRunInfo run(&Worker::Func);
@@ -761,7 +997,7 @@ void CFillCircleThread<TI, MIX>::Func(void* arg) {
     if (p->line->info->dither) ditherScope.emplace();
     for (int py = p->firstRow; py < p->endRow; py++) {
         SetRow(p->line, py, p->maskX, p->maskY);
-        FillRowAny<TI, MIX>(p->dst, p->mask, p->line, py);
+        FillRowAny<TI, MIX>(p->dst, p->mask, p->line, py, p->changes);
     }
 }
 
@@ -774,52 +1010,54 @@ template struct CFillCircleThread<CImage64, true>;
 
 template <class TI>
 void FillLineTile(CImageTile<TI>* dst, Tile8* mask, CFillLineInfo<typename TI::PixelType>* line, int py) {
-    FillRowAny<TI, false>(dst, mask, line, py);
+    FillRowAny<TI, false>(dst, mask, line, py, nullptr);
 }
 
 void FillLineTileMix(Tile64* dst, Tile8* mask, CFillLineInfo<TBpp64>* line, int py) {
-    FillRow<CImage64, true>(dst, mask, line, py);
+    FillRow<CImage64, true>(dst, mask, line, py, nullptr);
 }
 
 template <class TI>
 bool FillCircleTile(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
-                    int maskX, int maskY) {
-    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
+                    int maskX, int maskY, CChangedRows* changes) {
+    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY, changes);
 }
 
 bool FillCircleMix(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY) {
-    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY, nullptr);
 }
 
 template <class TI>
 bool FillCircle_MT(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
-                   int maskX, int maskY) {
-    return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
+                   int maskX, int maskY, CChangedRows* changes) {
+    return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY, changes);
 }
 
 bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY) {
-    return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+    return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY, nullptr);
 }
 
 template <class TI>
 bool FillCircle_Auto(const CCircleInfo<typename TI::PixelType>* info, CImageTile<TI>* dst, CCirclePos pos, Tile8* mask,
-                     int maskX, int maskY) {
-    if (pos.r >= kThreadedRadius) return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY);
-    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY);
+                     int maskX, int maskY, CChangedRows* changes) {
+    if (pos.r >= kThreadedRadius) return FillThreaded<TI, false>(info, dst, pos, mask, maskX, maskY, changes);
+    return FillSerial<TI, false>(info, dst, pos, mask, maskX, maskY, changes);
 }
 
 bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX,
                         int maskY) {
-    if (pos.r >= kThreadedRadius) return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY);
-    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY);
+    if (pos.r >= kThreadedRadius) return FillThreaded<CImage64, true>(info, dst, pos, mask, maskX, maskY, nullptr);
+    return FillSerial<CImage64, true>(info, dst, pos, mask, maskX, maskY, nullptr);
 }
 
 #define KV_DAB_INSTANCES(TI)                                                                                           \
     template void FillLineTile<TI>(CImageTile<TI>*, Tile8*, CFillLineInfo<TI::PixelType>*, int);                       \
-    template bool FillCircleTile<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int,      \
-                                     int);                                                                             \
-    template bool FillCircle_MT<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int); \
-    template bool FillCircle_Auto<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int);
+    template bool FillCircleTile<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int, \
+                                     CChangedRows*);                                                                   \
+    template bool FillCircle_MT<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int, int,  \
+                                    CChangedRows*);                                                                    \
+    template bool FillCircle_Auto<TI>(const CCircleInfo<TI::PixelType>*, CImageTile<TI>*, CCirclePos, Tile8*, int,     \
+                                      int, CChangedRows*);
 KV_DAB_INSTANCES(CImage1)
 KV_DAB_INSTANCES(CImage8)
 KV_DAB_INSTANCES(CImage16)

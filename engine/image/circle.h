@@ -25,6 +25,7 @@
 namespace neet {
 
 struct TClipFillInfo;
+class CChangedRows;
 
 // How to paint. No defaults: every caller fills every field.
 template <class T>
@@ -105,22 +106,25 @@ void FillLineTile(CImageTile<TILEIMAGE>* dst, Tile8* mask, CFillLineInfo<typenam
 void FillLineTileMix(Tile64* dst, Tile8* mask, CFillLineInfo<TBpp64>* line, int py);
 
 // A dab on the calling thread. The mask pixel of (x, y) is (x + maskX, y + maskY).
+// With a change record of dst's size, the dab notes the rows of its square
+// and the pixels it changed (the 1-bit dab marks its whole square); a record
+// of another size is marked lost.
 template <class TILEIMAGE>
 bool FillCircleTile(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
-                    Tile8* mask, int maskX, int maskY);
+                    Tile8* mask, int maskX, int maskY, CChangedRows* changes = nullptr);
 bool FillCircleMix(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY);
 
 // A dab cut into bands of rows painted by min(processors, 8) workers. Every
 // tile under the bands is created first, so the workers never create one.
 template <class TILEIMAGE>
 bool FillCircle_MT(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
-                   Tile8* mask, int maskX, int maskY);
+                   Tile8* mask, int maskX, int maskY, CChangedRows* changes = nullptr);
 bool FillCircleMix_MT(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX, int maskY);
 
 // Radius 100 or more on workers, anything smaller on the calling thread.
 template <class TILEIMAGE>
 bool FillCircle_Auto(const CCircleInfo<typename TILEIMAGE::PixelType>* info, CImageTile<TILEIMAGE>* dst, CCirclePos pos,
-                     Tile8* mask, int maskX, int maskY);
+                     Tile8* mask, int maskX, int maskY, CChangedRows* changes = nullptr);
 bool FillCircleMix_Auto(const CCircleInfo<TBpp64>* info, Tile64* dst, CCirclePos pos, Tile8* mask, int maskX,
                         int maskY);
 
@@ -134,6 +138,7 @@ struct CFillCircleThread {
         CFillLineInfo<typename TILEIMAGE::PixelType>* line;
         int32_t maskX, maskY;
         int32_t firstRow, endRow;  // end exclusive
+        CChangedRows* changes;     // null: note nothing
     };
     static void Func(void* arg);
 };

@@ -5,15 +5,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/base/distance_table.h"
 #include "engine/base/thread.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/dither_table.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/point_access.h"
 #include "tests/support/failing_new.h"
 #include "tests/support/image_test_support.h"
 
@@ -594,6 +597,154 @@ TEST(Dab, AutoChoosesByRadiusAndPassesResultsThrough) {
     EXPECT_TRUE(FillCircle_Auto(&info, &img, CCirclePos{150, 150, 99.9}, nullptr, 0, 0));
     EXPECT_TRUE(FillCircle_Auto(&info, &img, CCirclePos{150, 150, 100}, nullptr, 0, 0));
     EXPECT_EQ(img.PixelGet(150, 150).value, 65535);
+}
+
+// ---- Dabs that only raise: the pixel rule, and the change notes ------------
+
+// What a raising (above) dab gives pixel (px, py), straight from the rule:
+// corners and sub-samples on the 1/8 and 1/scale grids from the truncated
+// centre and radius, the strength scaled by the mask and, on partly covered
+// pixels, by the coverage, each product rounded down; the pixel keeps the
+// larger value. `level` is the strength of a wholly covered pixel.
+template <class P>
+int RaisedPixel(const CCircleInfo<P>& info, CCirclePos pos, int level, int m, int px, int py, int old) {
+    auto mul = [](int s, int c) {
+        const int64_t t = int64_t{s} * c;
+        return static_cast<int>((t + ((t + 1) >> 8) + 1) >> 8);
+    };
+    const int64_t r8 = static_cast<int64_t>(8.0 * pos.r);
+    const int64_t ex = 8 * int64_t{px} - static_cast<int64_t>(8.0 * pos.x);
+    const int64_t ey = 8 * int64_t{py} - static_cast<int64_t>(8.0 * pos.y);
+    int corners = 0;
+    for (int cy : {0, 8})
+        for (int cx : {0, 8}) corners += (ex + cx) * (ex + cx) + (ey + cy) * (ey + cy) < r8 * r8;
+    if (corners == 0 || m == 0) return old;
+    int s = m == 255 ? level : mul(level, m);
+    if (corners < 4) {
+        const int scale = info.scale;
+        const int64_t gx = static_cast<int64_t>(scale * pos.x), gy = static_cast<int64_t>(scale * pos.y);
+        const int64_t rs = static_cast<int64_t>(scale * pos.r);
+        int hits = 0, samples = 0;
+        for (int sy = 0; sy < scale; sy += info.stepY)
+            for (int sx = 0; sx < scale; sx += info.stepX, samples++) {
+                const int64_t dx = int64_t{scale} * px - gx + sx, dy = int64_t{scale} * py - gy + sy;
+                hits += dx * dx + dy * dy < rs * rs;
+            }
+        int coverage = hits * 255 / samples;
+        if (!info.antialias) {
+            if (coverage < 128) return old;
+            coverage = 255;
+        }
+        s = mul(s, coverage);
+    }
+    return std::max(old, s);
+}
+
+template <class TI>
+void ExpectRaisingDabsFollowTheRule(uint32_t seed) {
+    using P = typename TI::PixelType;
+    constexpr int kMax = std::is_same_v<P, TBpp8> ? 255 : 65535;
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto number = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    // A canvas narrower than its tile columns, content from earlier dabs, and
+    // a selection of whole tiles that covers it with a ramp.
+    CImageTile<TI> img;
+    ASSERT_TRUE(img.Resize(700, 420));
+    Tile8 mask;
+    ASSERT_TRUE(mask.Resize(768, 512));
+    for (int y = 0; y < mask.Height(); y += 3)
+        for (int x = 0; x < mask.Width(); x += 1 + x % 5)
+            PointSet(&mask, x, y, TBpp8(static_cast<uint8_t>((x * 7 + y) & 255)));
+    CChangedRows changes;
+    ASSERT_TRUE(changes.Resize(img.Width(), img.Height()));
+    for (int trial = 0; trial < 40; trial++) {
+        auto info = Info(P(static_cast<decltype(P{}.value)>(std::is_same_v<P, TBpp8> ? number(1, 255) : 65535)),
+                         static_cast<TOpacity<P>>(number(0, kMax)));
+        info.above = true;
+        info.antialias = number(0, 3) != 0;
+        info.scale = number(0, 1) ? 16 : 5;
+        info.stepX = number(1, 4);
+        info.stepY = number(1, 2);
+        const bool masked = number(0, 2) == 0;
+        const double r = number(0, 4) == 0 ? uniform(100, 330) : uniform(3.01, 60);
+        const CCirclePos pos{uniform(-r, img.Width() + r), uniform(-r, img.Height() + r), r};
+        const int level = std::is_same_v<P, TBpp8> ? info.opacity * info.color.value / 255 : info.opacity;
+        // Every few trials the canvas starts from a speckled state.
+        if (trial % 8 == 0)
+            for (int y = 0; y < img.Height(); y += 2)
+                for (int x = 0; x < img.Width(); x += 3)
+                    PointSet(&img, x, y, P(static_cast<decltype(P{}.value)>(number(0, kMax))));
+        CImageTile<TI> before;
+        before.Copy(img);
+        changes.Clear();
+        FillCircle_Auto(&info, &img, pos, masked ? &mask : nullptr, 30, 40, &changes);
+        SCOPED_TRACE("trial " + std::to_string(trial) + " r " + std::to_string(r));
+        int wrong = 0, unnoted = 0;
+        for (int y = 0; y < img.Height(); y++) {
+            std::vector<char> noted(img.Width(), 0);
+            changes.ForSpans(y, [&](int x0, int x1) { std::fill(noted.begin() + x0, noted.begin() + x1, 1); });
+            for (int x = 0; x < img.Width(); x++) {
+                const int old = before.PixelGet(x, y).value;
+                const int m = masked ? mask.PixelGet(x + 30, y + 40).value : 255;
+                const bool inSquare = x >= static_cast<int>(pos.x - r) && y >= static_cast<int>(pos.y - r) &&
+                                      x < static_cast<int>(pos.x - r) + static_cast<int>(2 * r + 2) &&
+                                      y < static_cast<int>(pos.y - r) + static_cast<int>(2 * r + 2);
+                const int want = inSquare ? RaisedPixel(info, pos, level, m, x, y, old) : old;
+                const int got = img.PixelGet(x, y).value;
+                wrong += got != want;
+                unnoted += got != old && !noted[x];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(unnoted, 0);
+        EXPECT_FALSE(changes.Lost());
+    }
+}
+
+TEST(Dab, RaisingDabsFollowThePixelRuleAndNoteWhatTheyChange) {
+    ExpectRaisingDabsFollowTheRule<CImage8>(7);
+    ExpectRaisingDabsFollowTheRule<CImage16>(8);
+}
+
+TEST(Dab, ChangeNotesCoverEveryChangedPixelInEveryMode) {
+    // The modes that do not only raise note through the pixel loop; the
+    // 1-bit dab marks its square; a record of another size is lost.
+    Tile16 img;
+    ASSERT_TRUE(img.Resize(300, 200));
+    FillAll(img, TBpp16(9000));
+    CChangedRows changes;
+    ASSERT_TRUE(changes.Resize(300, 200));
+    auto info = Info(TBpp16(65535), 40000);
+    info.fade = true;
+    Tile16 before;
+    before.Copy(img);
+    ASSERT_TRUE(FillCircle_Auto(&info, &img, CCirclePos{150.3, 20.6, 60.2}, nullptr, 0, 0, &changes));
+    NRECT changed;
+    for (int y = 0; y < 200; y++) {
+        std::vector<char> noted(300, 0);
+        changes.ForSpans(y, [&](int x0, int x1) { std::fill(noted.begin() + x0, noted.begin() + x1, 1); });
+        for (int x = 0; x < 300; x++) {
+            if (img.PixelGet(x, y) == before.PixelGet(x, y)) continue;
+            ASSERT_TRUE(noted[x]) << x << "," << y;
+            changed.Add(x, y);
+        }
+    }
+    // The pixel loop notes exactly what changed.
+    EXPECT_EQ(changes.Bounds(), changed);
+
+    Tile1 bits;
+    ASSERT_TRUE(bits.Resize(300, 200));
+    changes.Clear();
+    const auto one = Info(TBpp1(1), 255);
+    ASSERT_TRUE(FillCircleTile(&one, &bits, CCirclePos{100, 100, 10}, nullptr, 0, 0, &changes));
+    EXPECT_EQ(changes.Bounds(), NRECT(90, 90, 22, 22));
+
+    CChangedRows small;
+    ASSERT_TRUE(small.Resize(100, 100));
+    ASSERT_TRUE(FillCircleTile(&info, &img, CCirclePos{50, 50, 10}, nullptr, 0, 0, &small));
+    EXPECT_TRUE(small.Lost());
+    EXPECT_TRUE(small.Empty());
 }
 
 TEST(CircleAverage, AveragesTheDiscAndTreatsOutsideByDepth) {
