@@ -118,7 +118,8 @@ void CMangaBrush::SolidDab(CMangaBrushParam& param, bool erase, bool& placed) {
         param.UpdateNormal();
         auto c = StandardDab<TBpp16>(param, TBpp16(65535), static_cast<uint16_t>(param.Trans16()), info.AA);
         if (soft) MakeSoft(c);
-        FillCircle_Auto(&c, b.density16, canvas, b.mask, 0, 0);
+        FillCircle_Auto(&c, b.density16, canvas, b.mask, 0, 0, param.changes);
+        param.noted = param.changes != nullptr;
         break;
     }
     case 32:
@@ -129,10 +130,12 @@ void CMangaBrush::SolidDab(CMangaBrushParam& param, bool erase, bool& placed) {
         param.UpdateNormal();
         auto c = StandardDab<TBpp8>(param, TBpp8(255), Opacity8(param.opacity), info.AA);
         if (soft) MakeSoft(c);
-        if (fastShape && mask == nullptr && !info.AA)
+        if (fastShape && mask == nullptr && !info.AA) {
             FillCircleFast(&c, density, canvas);
-        else
-            FillCircle_Auto(&c, density, canvas, mask, 0, 0);
+        } else {
+            FillCircle_Auto(&c, density, canvas, mask, 0, 0, param.changes);
+            param.noted = param.changes != nullptr;
+        }
         break;
     }
     case 1: {
@@ -175,8 +178,9 @@ void CMangaBrush::EdgeDab(CMangaBrushParam& param, double inner, bool& placed) {
     // outline.
     auto c = StandardDab<TBpp8>(param, TBpp8(255), Opacity8(param.opacity), param.info->AA);
     const double cx = param.x + maskOffsetX, cy = param.y + maskOffsetY;
-    FillCircle_Auto(&c, edgeA, CCirclePos{cx, cy, param.radius}, mask, 0, 0);
-    if (inner > 0) FillCircle_Auto(&c, edgeB, CCirclePos{cx, cy, inner}, mask, 0, 0);
+    FillCircle_Auto(&c, edgeA, CCirclePos{cx, cy, param.radius}, mask, 0, 0, param.changes);
+    if (inner > 0) FillCircle_Auto(&c, edgeB, CCirclePos{cx, cy, inner}, mask, 0, 0, param.changes);
+    param.noted = param.changes != nullptr;
     placed = true;
 }
 

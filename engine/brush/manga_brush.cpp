@@ -9,6 +9,7 @@
 #include "engine/base/system.h"
 #include "engine/brush/brush_script.h"
 #include "engine/document/density.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/image_tile.h"
 
 namespace neet {
@@ -42,7 +43,8 @@ void CMangaBrushParam::UpdatePoints(const std::vector<CVector2<double>>& points,
 
 // ---- construction and settings --------------------------------------------------
 
-CMangaBrush::CMangaBrush() : tick_(NTick) {
+CMangaBrush::CMangaBrush()
+    : tick_(NTick), dabNotes_(std::make_unique<CChangedRows>()), written_(std::make_unique<CChangedRows>()) {
     for (int t = 0; t < kTypeCount; ++t) renderers_[t] = DefaultRenderer(t);
     InitRandomTable();
 }
@@ -273,12 +275,16 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
         InitRandomTable();
         lastUpdate.SetNull();
         FreeScratch();
+        ForgetComposited();
     }
+    wroteLast_ = false;
     const TRenderer draw = type >= 0 && type < kTypeCount ? renderers_[type] : nullptr;
     if (draw == nullptr) return false;
 
     const CBrushInfo* brush = stroke->info;
     CMangaBrushParam param(stroke, info, brush->Size(info->size, 1.0) / 2, brush->Size(info->size, 0.0) / 2);
+    param.changes = DabNotes();
+    bool noted = param.changes != nullptr;
     const bool dotLine = type == BRUSH_DOT_LINE || type == BRUSH_DOT_ERASER;
     const double threshold = GetUpdateStep(brush);
 
@@ -305,12 +311,15 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
         segment = std::max(segment, 0.1);
 
         bool placed = false;
+        const NRECT before = param.rect;
+        param.noted = false;
         if (dotLine) {
             draw(*this, param, u, t, placed);
         } else if (firstPut || ratio >= threshold) {
             draw(*this, param, u, t, placed);
             programRan = programRan || type == BRUSH_PROGRAM;
         }
+        if (!param.noted && (placed || !(param.rect == before))) noted = false;
         if (info->showBrushSize && firstPut) {
             const double h = param.scale * param.maxRadius + 8;
             param.Update(param.x, param.y, h);
@@ -345,13 +354,151 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
     if (rect.IsNull() || rect.w <= 0 || rect.h <= 0) return false;
 
     MangaBench()->Begin(21);
+    PlanWriteBack(rect, noted, info);
     WriteBack(stroke, info, &rect);
+    writeOnly_ = nullptr;
+    wroteLast_ = true;
     MangaBench()->End(21);
 
     stroke->updateRect.Add(&rect);
     lastUpdate = rect;
     scriptDirty.SetNull();
     return placedAny;
+}
+
+// ---- what the write-back covers --------------------------------------------------
+
+const CChangedRows* CMangaBrush::LastWritten() const {
+    return wroteLast_ && !written_->Lost() ? written_.get() : nullptr;
+}
+
+CMangaBrush::CWriteKey CMangaBrush::WriteKey(const CMangaBrushUpdateInfo* info) const {
+    CWriteKey k;
+    k.type = type;
+    k.depth = depth;
+    k.b64 = buffer64;
+    k.b32 = buffer32;
+    k.b8 = buffer8;
+    k.b1 = buffer1;
+    k.maskOffsetX = maskOffsetX;
+    k.maskOffsetY = maskOffsetY;
+    k.tmpEraser = tmpEraser;
+    k.protectAlpha = protectAlpha;
+    k.color = info->color;
+    k.bgColor = info->bgColor;
+    return k;
+}
+
+void CMangaBrush::ForgetComposited() {
+    for (int y = compositedFirst_; y < compositedEnd_; ++y) composited_[y] = {0, 0};
+    compositedFirst_ = compositedEnd_ = 0;
+}
+
+CChangedRows* CMangaBrush::DabNotes() {
+    // The renderers that note draw into these (edge pens into their pair,
+    // which has the same size); notes into another size are lost.
+    const Tile8* work8 = depth == 32 ? buffer32.density8 : depth == 8 ? buffer8.density8 : buffer1.density8;
+    int w = 0, h = 0;
+    if (depth == 64 && buffer64.density16 != nullptr) {
+        w = buffer64.density16->Width();
+        h = buffer64.density16->Height();
+    } else if (depth != 64 && depth != 0 && work8 != nullptr) {
+        w = work8->Width();
+        h = work8->Height();
+    } else {
+        return nullptr;
+    }
+    if (!dabNotes_->Fits(w, h) && !dabNotes_->Resize(w, h)) return nullptr;
+    return dabNotes_.get();
+}
+
+namespace {
+
+template <class TI>
+bool LayerSize(const CImageTile<TI>* layer, int* w, int* h) {
+    if (layer == nullptr) return false;
+    *w = layer->Width();
+    *h = layer->Height();
+    return true;
+}
+
+}  // namespace
+
+void CMangaBrush::PlanWriteBack(const NRECT& rect, bool noted, const CMangaBrushUpdateInfo* info) {
+    writeOnly_ = nullptr;
+    int lw = 0, lh = 0;
+    const bool bound = depth == 64   ? LayerSize(buffer64.layer, &lw, &lh)
+                       : depth == 32 ? LayerSize(buffer32.layer, &lw, &lh)
+                       : depth == 8  ? LayerSize(buffer8.layer, &lw, &lh)
+                       : depth == 1  ? LayerSize(buffer1.layer, &lw, &lh)
+                                     : false;
+    if (!bound || (!written_->Fits(lw, lh) && !written_->Resize(lw, lh))) {
+        written_->Lose();
+        ForgetComposited();
+        dabNotes_->Clear();
+        return;
+    }
+    written_->Clear();
+    NRECT r(rect);
+    r.Clip(lw, lh);
+    if (r.w <= 0 || r.h <= 0) {
+        // Notes outside the layer: nothing to write, and rows elsewhere may
+        // have changed work pixels under them.
+        if (!dabNotes_->Empty()) ForgetComposited();
+        dabNotes_->Clear();
+        return;
+    }
+    const CWriteKey key = WriteKey(info);
+    if (!(key == writeKey_)) {
+        ForgetComposited();
+        writeKey_ = key;
+    }
+    if (static_cast<int>(composited_.size()) != lh) {
+        composited_.assign(static_cast<size_t>(lh), {0, 0});
+        compositedFirst_ = compositedEnd_ = 0;
+    }
+    const CChangedRows& dab = *dabNotes_;
+    const bool limited = noted && !dab.Lost();
+    const int mx = maskOffsetX, my = maskOffsetY;
+    const int x0 = r.x, x1 = r.x + r.w;
+    bool escaped = false;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto& done = composited_[y];
+        if (!limited || done.first >= done.second) {
+            written_->Mark(y, x0, x1);
+        } else {
+            // The part of the row not composited yet, then what the dabs changed.
+            if (x0 < done.first) written_->Mark(y, x0, std::min(x1, done.first));
+            if (done.second < x1) written_->Mark(y, std::max(x0, done.second), x1);
+            dab.ForSpans(y + my, [&](int a, int b) {
+                const int64_t la = int64_t{a} - mx, lb = int64_t{b} - mx;
+                if (la < x0 || lb > x1) escaped = true;
+                written_->Mark(y, std::max<int64_t>(la, x0), std::min<int64_t>(lb, x1));
+            });
+        }
+        if (done.first >= done.second || x1 < done.first || done.second < x0) {
+            done = {x0, x1};
+        } else {
+            done = {std::min(done.first, x0), std::max(done.second, x1)};
+        }
+    }
+    written_->NoteRows(r.y, r.y + r.h);
+    if (compositedFirst_ >= compositedEnd_) {
+        compositedFirst_ = r.y;
+        compositedEnd_ = r.y + r.h;
+    } else {
+        compositedFirst_ = std::min(compositedFirst_, r.y);
+        compositedEnd_ = std::max(compositedEnd_, r.y + r.h);
+    }
+    // Noted rows outside the rectangle changed work pixels that no write-back
+    // covered.
+    for (int y = dab.FirstRow(); y < dab.EndRow() && !escaped; ++y)
+        if (y - my < r.y || y - my >= r.y + r.h) dab.ForSpans(y, [&](int, int) { escaped = true; });
+    dabNotes_->Clear();
+    if (limited) writeOnly_ = written_.get();
+    // Work pixels that changed unnoted, or outside the rectangle, may lie
+    // under rows taken for composited: start afresh from the next update.
+    if (!limited || escaped) ForgetComposited();
 }
 
 void CMangaBrush::WriteBack(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, const NRECT* rect) {

@@ -13,6 +13,18 @@
 // so the result never depends on how often a region was redrawn. The returned
 // rectangle is in layer coordinates.
 //
+// Only what an update can have changed is composited again: the renderers of
+// the pen, eraser and edge pens note the work-image pixels their dabs
+// changed, and the brush remembers, row by row, which layer pixels already
+// hold the stroke's composite since the stroke (re)started. Inside the
+// rectangle the write-back then covers the noted pixels and those not
+// composited yet, which gives the same pixels as compositing the whole
+// rectangle, as long as nothing but the brush writes the layer, its copy and
+// the work images between the updates of a stroke (the document's lock
+// ensures that) and the stroke's colours and binding stay (a change of either
+// starts the memory afresh). LastWritten tells the mipmap update which layer
+// pixels were written.
+//
 // Coordinates: the stroke, the layer and its copy are in layer coordinates;
 // the work images and the selection mask are canvas-sized and in canvas
 // coordinates, canvas = layer + mask offset (the layer's offset).
@@ -31,6 +43,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/bezier.h"
@@ -45,6 +58,7 @@ struct lua_State;
 namespace neet {
 
 class CMangaDensity;
+class CChangedRows;
 
 // The per-stroke inputs the caller fills before each update.
 struct CMangaBrushUpdateInfo {
@@ -79,6 +93,12 @@ struct CMangaBrushParam {
     int32_t opacity = 255;        // 0 … 255
     int32_t pressureAlpha = 255;  // the pressure as an opacity
     double scale = 1.0;           // radius scale of the brush-size widening
+    // Where a renderer notes the work-image pixels its dab changed (canvas
+    // coordinates), and sets noted when it did; a dab that is drawn or widens
+    // the rectangle without noting makes the update composite its whole
+    // rectangle. Null when no notes are kept.
+    CChangedRows* changes = nullptr;
+    bool noted = false;
 
     CMangaBrushParam() = default;
     CMangaBrushParam(CBrushStroke* s, CMangaBrushUpdateInfo* i, double maxR, double minR)
@@ -110,6 +130,8 @@ struct CMangaBrushBuffer64 {
     Tile8* mask = nullptr;   // selection, null for none
     Tile16* density16 = nullptr;
     Tile64* color64 = nullptr;
+
+    bool operator==(const CMangaBrushBuffer64&) const = default;
 };
 struct CMangaBrushBuffer32 {
     Tile32* layer = nullptr;
@@ -122,6 +144,8 @@ struct CMangaBrushBuffer32 {
     Tile8* edgeA = nullptr;
     Tile8* edgeB = nullptr;
     Tile32* gauss32 = nullptr;
+
+    bool operator==(const CMangaBrushBuffer32&) const = default;
 };
 struct CMangaBrushBuffer8 {
     Tile8* layer = nullptr;
@@ -132,6 +156,8 @@ struct CMangaBrushBuffer8 {
     Tile8* edgeA = nullptr;
     Tile8* edgeB = nullptr;
     Tile8* gauss8 = nullptr;
+
+    bool operator==(const CMangaBrushBuffer8&) const = default;
 };
 struct CMangaBrushBuffer1 {
     Tile1* layer = nullptr;
@@ -141,6 +167,8 @@ struct CMangaBrushBuffer1 {
     Tile16* density16 = nullptr;
     Tile8* edgeA = nullptr;
     Tile8* edgeB = nullptr;
+
+    bool operator==(const CMangaBrushBuffer1&) const = default;
 };
 
 // A script brush's per-dab inputs and state.
@@ -238,6 +266,10 @@ public:
     // back; true when a dab was placed. *out receives the update rectangle in
     // layer coordinates (null when nothing changed).
     bool Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int start, int end, NRECT* out);
+    // The layer pixels the last Update wrote back, all inside its rectangle:
+    // pixels outside them kept their values. Null when that update wrote
+    // nothing or its notes could not be kept; then the whole rectangle counts.
+    const CChangedRows* LastWritten() const;
     // Update with each segment started exactly at its vertex: the shape tools.
     bool UpdateShape(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int start, int end, NRECT* out);
     // Position, radius and opacity of the sample at fraction frac of segment
@@ -389,6 +421,30 @@ private:
     // Frees the scratch images of the last stroke (at every restart).
     void FreeScratch();
 
+    // What the write-back of the tracked renderers depends on besides the
+    // work images: a change makes the composited rows unknown.
+    struct CWriteKey {
+        int32_t type = -1, depth = 0;
+        CMangaBrushBuffer64 b64;
+        CMangaBrushBuffer32 b32;
+        CMangaBrushBuffer8 b8;
+        CMangaBrushBuffer1 b1;
+        int32_t maskOffsetX = 0, maskOffsetY = 0;
+        bool tmpEraser = false, protectAlpha = false;
+        TBpp32 color, bgColor;
+        bool operator==(const CWriteKey&) const = default;
+    };
+    CWriteKey WriteKey(const CMangaBrushUpdateInfo* info) const;
+    // The dab notes of this update, sized to the bound work images; null when
+    // they cannot be kept.
+    CChangedRows* DabNotes();
+    // Fills written_ with what the write-back of rect must cover and sets
+    // writeOnly_ when that is less than the rectangle; `noted` says every dab
+    // of the update noted its changes.
+    void PlanWriteBack(const NRECT& rect, bool noted, const CMangaBrushUpdateInfo* info);
+    // Forgets which layer rows hold the composite.
+    void ForgetComposited();
+
     TTickSource tick_;
     TRenderer renderers_[kTypeCount];
     // Scratch images kept for a stroke: the finger's snapshot of its work
@@ -398,6 +454,19 @@ private:
     std::unique_ptr<Tile16> snapshot16_;
     std::unique_ptr<Tile32> blurred32_;
     std::unique_ptr<Tile8> blurred8_;
+    // Dab notes (canvas coordinates) waiting for the write-back, and the
+    // layer pixels the last write-back covered.
+    std::unique_ptr<CChangedRows> dabNotes_, written_;
+    bool wroteLast_ = false;
+    // Per layer row, the span [first, second) known to hold the composite of
+    // the stroke so far, under writeKey_; rows [compositedFirst_,
+    // compositedEnd_) may hold one.
+    std::vector<std::pair<int32_t, int32_t>> composited_;
+    int32_t compositedFirst_ = 0, compositedEnd_ = 0;
+    CWriteKey writeKey_;
+    // While Update writes back: the pixels to cover, null for the whole
+    // rectangle. Only the write-back rows of the noting renderers read it.
+    const CChangedRows* writeOnly_ = nullptr;
 };
 
 }  // namespace neet

@@ -8,6 +8,10 @@
 // The blur lays a blurred copy of the pre-stroke layer over it by the
 // density; the finger and the mix copy their work image, a smeared copy of
 // the layer, back (no restore: the work image is the result).
+//
+// The rows of the renderers that note their dabs (pen, eraser, edge pens)
+// cover only what the brush planned from those notes (writeOnly_; the whole
+// rectangle when it is null).
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -119,18 +123,19 @@ void CMangaBrush::UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateIn
     const CMangaBrushBuffer32& b = buffer32;
     if (b.layer == nullptr || info == nullptr || rect == nullptr) return;
     const int mx = maskOffsetX, my = maskOffsetY;
+    const CChangedRows* only = writeOnly_;
     const TBltType paint = tmpEraser ? TBltType::SubAlpha : protectAlpha ? TBltType::Normal : TBltType::NormalDA;
     const auto colour = BltOf(paint, info->color);
     const auto erase = BltOf(TBltType::SubAlpha, info->color);
     switch (type) {
     case BRUSH_PEN:
-    case BRUSH_DOT_LINE: ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.density8, mx, my)); return;
+    case BRUSH_DOT_LINE: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.density8, mx, my)); return;
     case BRUSH_ERASER:
-    case BRUSH_DOT_ERASER: ForLayerRows(b.layer, b.copy, rect, WorkStep(erase, b.density8, mx, my)); return;
+    case BRUSH_DOT_ERASER: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(erase, b.density8, mx, my)); return;
     case BRUSH_EDGE:
     case BRUSH_EDGE2:
-        ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.edgeA, mx, my),
-                     WorkStep(BltOf(paint, info->bgColor), b.edgeB, mx, my));
+        ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.edgeA, mx, my),
+                      WorkStep(BltOf(paint, info->bgColor), b.edgeB, mx, my));
         return;
     case BRUSH_AIR: ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.density16, mx, my)); return;
     case BRUSH_WC:
@@ -172,15 +177,16 @@ void CMangaBrush::UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInf
     const CMangaBrushBuffer8& b = buffer8;
     if (b.layer == nullptr || info == nullptr || rect == nullptr) return;
     const int mx = maskOffsetX, my = maskOffsetY;
+    const CChangedRows* only = writeOnly_;
     const TBltType paint = tmpEraser ? TBltType::Sub : TBltType::Color;
     const TBpp8 value(static_cast<uint8_t>(CBrushInfo::Color8(info->color)));
     const auto colour = BltOf(paint, value);
     const auto erase = BltOf(TBltType::Sub, value);
     switch (type) {
     case BRUSH_PEN:
-    case BRUSH_DOT_LINE: ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.density8, mx, my)); return;
+    case BRUSH_DOT_LINE: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.density8, mx, my)); return;
     case BRUSH_ERASER:
-    case BRUSH_DOT_ERASER: ForLayerRows(b.layer, b.copy, rect, WorkStep(erase, b.density8, mx, my)); return;
+    case BRUSH_DOT_ERASER: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(erase, b.density8, mx, my)); return;
     case BRUSH_AIR: {
         // The erasing airbrush paints value 0 through its density.
         const auto air = BltOf(TBltType::Color, tmpEraser ? TBpp8(0) : value);
@@ -190,8 +196,8 @@ void CMangaBrush::UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInf
     case BRUSH_EDGE:
     case BRUSH_EDGE2: {
         const TBpp8 inside(static_cast<uint8_t>(CBrushInfo::Color8(info->bgColor)));
-        ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.edgeA, mx, my),
-                     WorkStep(BltOf(paint, inside), b.edgeB, mx, my));
+        ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.edgeA, mx, my),
+                      WorkStep(BltOf(paint, inside), b.edgeB, mx, my));
         return;
     }
     case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep8(*this)); return;
@@ -221,15 +227,16 @@ void CMangaBrush::UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateIn
     const CMangaBrushBuffer64& b = buffer64;
     if (b.layer == nullptr || info == nullptr || rect == nullptr) return;
     const int mx = maskOffsetX, my = maskOffsetY;
+    const CChangedRows* only = writeOnly_;
     const TBltType paint = tmpEraser ? TBltType::SubAlpha : protectAlpha ? TBltType::Normal : TBltType::NormalDA;
     const auto colour = BltOf(paint, info->Color64());
     const auto erase = BltOf(TBltType::SubAlpha, info->Color64());
     switch (type) {
     case BRUSH_PEN:
     case BRUSH_DOT_LINE:
-    case BRUSH_AIR: ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.density16, mx, my)); return;
+    case BRUSH_AIR: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.density16, mx, my)); return;
     case BRUSH_ERASER:
-    case BRUSH_DOT_ERASER: ForLayerRows(b.layer, b.copy, rect, WorkStep(erase, b.density16, mx, my)); return;
+    case BRUSH_DOT_ERASER: ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(erase, b.density16, mx, my)); return;
     case BRUSH_PROGRAM: ScriptWriteBack(*this, brush, info, b.layer, b.copy, rect, colour, erase, b.density16); return;
     default: return;  // nothing else draws on 64-bit layers
     }
@@ -239,12 +246,13 @@ void CMangaBrush::UpdateBlt1(const CBrushInfo*, const NRECT* rect) {
     const CMangaBrushBuffer1& b = buffer1;
     if (b.layer == nullptr || rect == nullptr) return;
     const int mx = maskOffsetX, my = maskOffsetY;
+    const CChangedRows* only = writeOnly_;
     const auto colour = BltOf(tmpEraser ? TBltType::Sub : TBltType::Or, TBpp1(1));
     switch (type) {
     case BRUSH_EDGE:
     case BRUSH_EDGE2:
-        ForLayerRows(b.layer, b.copy, rect, WorkStep(colour, b.edgeA, mx, my),
-                     WorkStep(BltOf(TBltType::Sub, TBpp1(1)), b.edgeB, mx, my));
+        ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.edgeA, mx, my),
+                      WorkStep(BltOf(TBltType::Sub, TBpp1(1)), b.edgeB, mx, my));
         return;
     case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep1(*this)); return;
     case BRUSH_ROLLER:

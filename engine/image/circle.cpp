@@ -695,13 +695,13 @@ void RaiseRun(P* p, int n, int level, int px, CRowNotes& notes) {
     }
     // Where the run has been painted before, nothing changes: find the first
     // and last pixel below the level, a block at a time.
-    constexpr int kBlock = 32;
+    constexpr int kBlock = 64;
     int a = 0;
     for (; a < n; a += kBlock) {
         const int end = std::min(n, a + kBlock);
-        bool below = false;
-        for (int k = a; k < end; k++) below |= p[k].value < v;
-        if (below) break;
+        V least = p[a].value;
+        for (int k = a; k < end; k++) least = std::min(least, p[k].value);
+        if (least < v) break;
     }
     if (a >= n) return;
     while (p[a].value >= v) a++;

@@ -6,6 +6,9 @@
 // happen in one pass; large rectangles run in bands of whole 128-pixel tile
 // rows on the thread fan-out, worker k through row cache k of every image.
 //
+// The write-back of the renderers that note their dabs covers only the spans
+// the brush planned (ForLayerSpans); every other pass covers the rectangle.
+//
 // A step is a callable step(row, y, x, w, slot): row is the layer row cache
 // (element x is pixel x; for 1-bit layers bit x), y the layer row, [x, x + w)
 // the span, slot the row cache the step reads its own images through.
@@ -18,6 +21,7 @@
 #include "engine/base/rect.h"
 #include "engine/brush/manga_brush.h"
 #include "engine/image/blt.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/tile_jobs.h"
@@ -81,40 +85,69 @@ CWorkStep<PD, TS> WorkStep(const CBltInfo<PD>& info, CImageTile<TS>* work, int d
     return {info, work, dx, dy};
 }
 
-// Runs the steps over every row of rect clipped to the layer. With a copy of
-// the layer's size each row is first restored from it over the span.
+// Runs the steps over the spans of `only` (layer coordinates, sized to the
+// layer; null: every pixel) inside rect clipped to the layer. With a copy of
+// the layer's size each span is first restored from it.
 template <class TI, class... Steps>
-void ForLayerRows(CImageTile<TI>* layer, CImageTile<TI>* copy, const NRECT* rect, const Steps&... steps) {
+void ForLayerSpans(CImageTile<TI>* layer, CImageTile<TI>* copy, const NRECT* rect, const CChangedRows* only,
+                   const Steps&... steps) {
     using P = typename TI::PixelType;
     if (layer == nullptr || rect == nullptr) return;
     NRECT r(rect);
     r.Clip(layer->Width(), layer->Height());
     if (r.w <= 0 || r.h <= 0) return;
+    if (only != nullptr && !only->Fits(layer->Width(), layer->Height())) only = nullptr;
     const bool restore = copy != nullptr && copy != layer && copy->Width() == layer->Width() &&
                          copy->Height() == layer->Height();
     CBltInfo<P> copyInfo;
     copyInfo.type = TBltType::Copy;
+    // f(x, w) for each span of row y inside the rectangle.
+    auto spans = [&](int y, auto&& f) {
+        if (only == nullptr) {
+            f(r.x, r.w);
+            return;
+        }
+        only->ForSpans(y, [&](int a, int b) {
+            a = std::max(a, r.x);
+            b = std::min(b, r.x + r.w);
+            if (a < b) f(a, b - a);
+        });
+    };
     auto rows = [&](int y0, int y1, int slot) {
         P* buffer = layer->CacheMT(slot, y0);
         for (int y = y0; y < y1; ++y) {
-            P* d = layer->CachePush(buffer, r.x, y, r.w);
-            if (d == nullptr) continue;
-            if (restore) {
-                const P* s = copy->CachePush(copy->CacheMT(slot, y), r.x, y, r.w);
-                Blt(&copyInfo, s, r.x, d, r.x, r.w);
-            }
-            (steps(d, y, r.x, r.w, slot), ...);
-            layer->CachePop(d, r.x, y, r.w);
+            spans(y, [&](int x, int w) {
+                P* d = layer->CachePush(buffer, x, y, w);
+                if (d == nullptr) return;
+                if (restore) {
+                    const P* s = copy->CachePush(copy->CacheMT(slot, y), x, y, w);
+                    Blt(&copyInfo, s, x, d, x, w);
+                }
+                (steps(d, y, x, w, slot), ...);
+                layer->CachePop(d, x, y, w);
+            });
         }
     };
+    int64_t area = int64_t{r.w} * r.h;
+    if (only != nullptr) {
+        area = 0;
+        for (int y = r.y; y < r.y + r.h; ++y) spans(y, [&](int, int w) { area += w; });
+    }
     const int first = r.y >> kTileShift, last = (r.y + r.h - 1) >> kTileShift;
-    if (first < last && int64_t{r.w} * r.h >= kBandPixels) {
+    if (first < last && area >= kBandPixels) {
         RunTileRows(first, last, [&](int tileRow, int slot) {
             rows(std::max(r.y, tileRow << kTileShift), std::min(r.y + r.h, (tileRow + 1) << kTileShift), slot);
         });
     } else {
         rows(r.y, r.y + r.h, 0);
     }
+}
+
+// Runs the steps over every row of rect clipped to the layer. With a copy of
+// the layer's size each row is first restored from it over the span.
+template <class TI, class... Steps>
+void ForLayerRows(CImageTile<TI>* layer, CImageTile<TI>* copy, const NRECT* rect, const Steps&... steps) {
+    ForLayerSpans(layer, copy, rect, nullptr, steps...);
 }
 
 // ---- the compositing steps (bodies in brush_compositing.cpp) ----
