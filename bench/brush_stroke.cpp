@@ -1,7 +1,8 @@
 // A pen stroke on a 6000 × 8500 layer, driven the way the input handler
 // drives the brush: a straight stroke fed to UpdateAll sample by sample,
 // 0.1 × r apart (about one dab each, AA on), each update followed by the
-// fast mipmap update over the returned rectangle.
+// fast mipmap update over the returned rectangle and the pixels the brush
+// wrote.
 //
 // Reported: dabs/s, and per dab the milliseconds of the dab loop (bench slot
 // 20), the write-back (slot 21) and the mipmap update. A brush has to keep up
@@ -97,7 +98,10 @@ void Stroke(benchmark::State& state, Layer<TI>& layer) {
             brush.UpdateAll(&stroke, &info, before, false, &out);
             if (out.IsNull()) continue;
             const auto t0 = std::chrono::steady_clock::now();
-            UpdateMipmapFast(&layer.mipmap, out.x, out.y, out.w, out.h);
+            if constexpr (std::is_same_v<TI, CImage64>)
+                UpdateMipmapFast(&layer.mipmap, out.x, out.y, out.w, out.h);
+            else
+                UpdateMipmapFast(&layer.mipmap, out.x, out.y, out.w, out.h, brush.LastWritten());
             mipmapMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
     }

@@ -76,6 +76,16 @@ public:
     // record no longer covers every change. Clear forgets it.
     void Lose() { lost_ = true; }
     bool Lost() const { return lost_; }
+    // The marked span lo..hi (both included) of tile column col in row y;
+    // false when it holds none.
+    bool Column(int y, int col, int* lo, int* hi) const {
+        if (y < first_ || y >= end_ || col < rows_[y].first || col > rows_[y].last) return false;
+        const uint8_t* span = &spans_[(static_cast<std::size_t>(y) * cols_ + col) * 2];
+        if (span[0] > span[1]) return false;
+        *lo = span[0];
+        *hi = span[1];
+        return true;
+    }
     // The bounding box of every mark; null when there is none.
     NRECT Bounds() const;
     // Unmarks every noted row, empties the row range and forgets a loss.

@@ -6,6 +6,7 @@
 #include "engine/base/bits.h"
 #include "engine/base/rect.h"
 #include "engine/image/blend_pixel.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/clip.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
@@ -245,8 +246,14 @@ typename CMipmapTile<TL, TB, N>::LevelImage* CMipmapTile<TL, TB, N>::Level(int k
 }
 
 template <class TL, class TB, int N>
+void CMipmapTile<TL, TB, N>::ForgetReduced() {
+    for (auto& tiles : reduced_) std::fill(tiles.begin(), tiles.end(), nullptr);
+}
+
+template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::Resize() {
     if (!base_) return;
+    ForgetReduced();
     for (int k = 1; k <= N; k++)
         if (levels_[k - 1])
             levels_[k - 1]->Resize(LevelSize(base_->Width(), k, TRounding::EvenUp),
@@ -263,6 +270,7 @@ bool CMipmapTile<TL, TB, N>::Update() {
 template <class TL, class TB, int N>
 bool CMipmapTile<TL, TB, N>::Update(int k) {
     if (!base_ || k < 0) return false;
+    ForgetReduced();
     if (k == 0)
         CreateMipmapFirst(levels_[0], base_);
     else if (k + 1 <= N)
@@ -273,6 +281,7 @@ bool CMipmapTile<TL, TB, N>::Update(int k) {
 template <class TL, class TB, int N>
 bool CMipmapTile<TL, TB, N>::Update(int x, int y, int w, int h, int count) {
     if (!base_) return false;
+    ForgetReduced();
     TClipFillInfo clip{x, y, w, h};
     if (!ClipFillInfo(base_->ClipSize(), &clip)) return false;
     for (int k = 0; k < count && k < N; k++) {
@@ -289,21 +298,25 @@ bool CMipmapTile<TL, TB, N>::Update(int x, int y, int w, int h, int count) {
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::CreateMipmapFirst(LevelImage* level, BaseImage* base) {
+    ForgetReduced();
     BuildLevel(level, base);
 }
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::CreateMipmap(LevelImage* level, LevelImage* upper) {
+    ForgetReduced();
     BuildLevel(level, upper);
 }
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::CreateMipmapFirst(LevelImage* level, BaseImage* base, int x, int y, int w, int h) {
+    ForgetReduced();
     RebuildLevel(level, base, x, y, w, h);
 }
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::CreateMipmap(LevelImage* level, LevelImage* upper, int x, int y, int w, int h) {
+    ForgetReduced();
     RebuildLevel(level, upper, x, y, w, h);
 }
 
@@ -320,6 +333,7 @@ void CMipmapTile<TL, TB, N>::Optimize(int x, int y, int w, int h) {
 
 template <class TL, class TB, int N>
 bool CMipmapTile<TL, TB, N>::Copy(const CMipmapTile& other) {
+    ForgetReduced();
     for (int k = 0; k < N; k++)
         if (levels_[k] && other.levels_[k]) levels_[k]->Copy(*other.levels_[k]);
     return true;
@@ -327,11 +341,13 @@ bool CMipmapTile<TL, TB, N>::Copy(const CMipmapTile& other) {
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::Clear() {
+    ForgetReduced();
     if (base_) ClearLevels(levels_);
 }
 
 template <class TL, class TB, int N>
 void CMipmapTile<TL, TB, N>::FreeMipmap() {
+    ForgetReduced();
     DeleteLevels(levels_);
 }
 
@@ -452,6 +468,33 @@ void BltMipmap8(const TBpp8* src, TBpp8* dst, TBpp8 flat) {
     }
 }
 
+namespace {
+
+// The level pixel of the 2 × 2 block at s0 (rows kTileEdge apart), as
+// PixelGetAverage2x2 gives it.
+inline TBpp8 Reduce2x2(const TBpp8* s0) {
+    const TBpp8* s1 = s0 + kTileEdge;
+    return TBpp8(static_cast<uint8_t>((s0[0].value + s0[1].value + s1[0].value + s1[1].value) >> 2));
+}
+
+inline TBpp32 Reduce2x2(const TBpp32* s0) {
+    const TBpp32* s1 = s0 + kTileEdge;
+    const TBpp32 p00 = s0[0], p10 = s0[1], p01 = s1[0], p11 = s1[1];
+    const uint32_t a0 = p00.a, a1 = p10.a, a2 = p01.a, a3 = p11.a;
+    if (a0 == 255 && p00 == p10 && p00 == p01 && p00 == p11) return p00;
+    if (a0 == a1 && a0 == a2 && a0 == a3) {
+        // No weight at all: nothing. Equal weights: the plain mean, as the
+        // weighted one gives.
+        if (a0 == 0) return TBpp32(0u);
+        return Bpp32(static_cast<uint8_t>(a0), static_cast<uint8_t>((p00.r + p10.r + p01.r + p11.r) >> 2),
+                     static_cast<uint8_t>((p00.g + p10.g + p01.g + p11.g) >> 2),
+                     static_cast<uint8_t>((p00.b + p10.b + p01.b + p11.b) >> 2));
+    }
+    return PixelGetAverage2x2(s0, kTileEdge);
+}
+
+}  // namespace
+
 void BltMipmap32(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
     if (!src) {
         for (int y = 0; y < kHalf; y++)
@@ -460,22 +503,8 @@ void BltMipmap32(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
     }
     for (int y = 0; y < kHalf; y++) {
         const TBpp32* s0 = src + 2 * y * kTileEdge;
-        const TBpp32* s1 = s0 + kTileEdge;
         TBpp32* o = dst + y * kTileEdge;
-        for (int x = 0; x < kHalf; x++) {
-            const TBpp32 p00 = s0[2 * x], p10 = s0[2 * x + 1], p01 = s1[2 * x], p11 = s1[2 * x + 1];
-            const uint32_t a0 = p00.a, a1 = p10.a, a2 = p01.a, a3 = p11.a;
-            if (a0 == 255 && p00 == p10 && p00 == p01 && p00 == p11) {
-                o[x] = p00;
-            } else if (a0 == a1 && a0 == a2 && a0 == a3 && a0 != 0) {
-                // Equal weights: the plain mean, as the weighted one gives.
-                o[x] = Bpp32(static_cast<uint8_t>(a0), static_cast<uint8_t>((p00.r + p10.r + p01.r + p11.r) >> 2),
-                             static_cast<uint8_t>((p00.g + p10.g + p01.g + p11.g) >> 2),
-                             static_cast<uint8_t>((p00.b + p10.b + p01.b + p11.b) >> 2));
-            } else {
-                o[x] = PixelGetAverage2x2(s0 + 2 * x, kTileEdge);
-            }
-        }
+        for (int x = 0; x < kHalf; x++) o[x] = Reduce2x2(s0 + 2 * x);
     }
 }
 
@@ -570,36 +599,141 @@ void BltMipmap(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
     BltMipmap32(src, dst, flat);
 }
 
-template <class TI>
-void FastRect(CMipmapTile<TI, TI>* mipmap, int x, int y, int w, int h) {
-    using P = typename TI::PixelType;
-    for (int k = 0; k < CMipmapTile<TI, TI>::kLevels; k++) {
-        CImageTile<TI>* src = mipmap->Level(k);
-        CImageTile<TI>* dst = mipmap->Level(k + 1);
-        if (!src || !dst) return;
-        const int64_t span = static_cast<int64_t>(kTileEdge) << k;  // base pixels per level-k tile
-        const int64_t c0 = FloorDiv(x, span), c1 = FloorDiv(static_cast<int64_t>(x) + w - 1, span);
-        const int64_t r0 = FloorDiv(y, span), r1 = FloorDiv(static_cast<int64_t>(y) + h - 1, span);
-        for (int64_t r = r0; r <= r1; r++) {
-            for (int64_t c = c0; c <= c1; c++) {
-                const TI* s = src->Tile(static_cast<int>(c), static_cast<int>(r));
-                const bool inside = c >= 0 && r >= 0 && c * kTileEdge < src->Width() && r * kTileEdge < src->Height();
-                const P flat = inside ? src->TileColor(static_cast<int>(c), static_cast<int>(r)) : P{};
-                const int64_t dx = c * kHalf, dy = r * kHalf;
-                const bool dstInside = dx >= 0 && dy >= 0 && dx < dst->Width() && dy < dst->Height();
-                if (!s && IsZero(flat) &&
-                    (!dstInside || !dst->Tile(static_cast<int>(dx >> kTileShift), static_cast<int>(dy >> kTileShift))))
-                    continue;
-                TI* t = dst->TileAlloc(static_cast<int>(FloorDiv(c, 2)), static_cast<int>(FloorDiv(r, 2)));
-                if (!t) continue;
-                P* d = t->PixelAddress(0, 0) + (r & 1) * kHalf * kTileEdge + (c & 1) * kHalf;
-                BltMipmap(s ? TilePixels(s) : nullptr, d, flat);
+}  // namespace
+
+// The rectangle update, with or without the base's changes.
+//
+// Without them every level-k tile under the rectangle is reduced whole into
+// its quadrant (BltMipmap), and the quadrant of an allocated tile is
+// remembered as reduced from it. With them, such a quadrant is reduced again
+// only where the changes of level k reach it: the rest of it still holds what
+// reducing the tile gives, since nothing else wrote the levels (that forgets)
+// and the tile kept its pixels there. Quadrants of flat tiles are filled, the
+// others reduced whole, as without the changes. The level pixels this
+// changes are noted for the next level.
+struct CMipmapFastUpdate {
+    template <class TI>
+    static void Rect(CMipmapTile<TI, TI>* mipmap, int x, int y, int w, int h, const CChangedRows* changed) {
+        using P = typename TI::PixelType;
+        constexpr int N = CMipmapTile<TI, TI>::kLevels;
+        for (int k = 0; k < N; k++) {
+            CImageTile<TI>* src = mipmap->Level(k);
+            CImageTile<TI>* dst = mipmap->Level(k + 1);
+            if (!src || !dst) return;
+            // The changes of level k (the caller's for the base), and the
+            // record of level k + 1's, sized to its whole tiles.
+            const CChangedRows* in = k == 0 ? changed : mipmap->changes_[k - 1].get();
+            CChangedRows* out = nullptr;
+            if (in && k + 1 < N) {
+                auto& next = mipmap->changes_[k];
+                if (!next) next = std::make_unique<CChangedRows>();
+                if (!next->Fits(dst->Cols() * kTileEdge, dst->Rows() * kTileEdge) &&
+                    !next->Resize(dst->Cols() * kTileEdge, dst->Rows() * kTileEdge))
+                    next.reset();
+                if (next) {
+                    next->Clear();
+                    out = next.get();
+                }
+            }
+            auto& reduced = mipmap->reduced_[k];
+            if (reduced.size() != static_cast<size_t>(src->TileCount())) reduced.assign(src->TileCount(), nullptr);
+
+            const int64_t span = static_cast<int64_t>(kTileEdge) << k;  // base pixels per level-k tile
+            const int64_t c0 = FloorDiv(x, span), c1 = FloorDiv(static_cast<int64_t>(x) + w - 1, span);
+            const int64_t r0 = FloorDiv(y, span), r1 = FloorDiv(static_cast<int64_t>(y) + h - 1, span);
+            for (int64_t r = r0; r <= r1; r++) {
+                for (int64_t c = c0; c <= c1; c++) {
+                    const TI* s = src->Tile(static_cast<int>(c), static_cast<int>(r));
+                    const bool inside = c >= 0 && r >= 0 && c * kTileEdge < src->Width() &&
+                                        r * kTileEdge < src->Height();
+                    const P flat = inside ? src->TileColor(static_cast<int>(c), static_cast<int>(r)) : P{};
+                    const int64_t dx = c * kHalf, dy = r * kHalf;
+                    const bool dstInside = dx >= 0 && dy >= 0 && dx < dst->Width() && dy < dst->Height();
+                    if (!s && IsZero(flat) &&
+                        (!dstInside ||
+                         !dst->Tile(static_cast<int>(dx >> kTileShift), static_cast<int>(dy >> kTileShift))))
+                        continue;
+                    TI* t = dst->TileAlloc(static_cast<int>(FloorDiv(c, 2)), static_cast<int>(FloorDiv(r, 2)));
+                    if (!t) continue;
+                    P* d = t->PixelAddress(0, 0) + (r & 1) * kHalf * kTileEdge + (c & 1) * kHalf;
+                    const P* sp = s ? TilePixels(s) : nullptr;
+                    const int ci = static_cast<int>(c), ri = static_cast<int>(r);
+                    const size_t index = static_cast<size_t>(ci) + static_cast<size_t>(ri) * src->Cols();
+                    if (!in) {
+                        BltMipmap(sp, d, flat);
+                        if (s) reduced[index] = s;
+                        continue;
+                    }
+                    Quadrant<P> q{d, out, static_cast<int>(dx), static_cast<int>(dy)};
+                    if (!s) {
+                        q.Fill(flat);
+                    } else if (reduced[index] != s) {
+                        q.Reduce(sp, 0, kHalf, [](int, int* lo, int* hi) {
+                            *lo = 0;
+                            *hi = kHalf - 1;
+                            return true;
+                        });
+                        reduced[index] = s;
+                    } else {
+                        // Level-k rows 2j and 2j + 1 of this tile reach quadrant row j.
+                        q.Reduce(sp, 0, kHalf, [&](int j, int* lo, int* hi) {
+                            const int row = ri * kTileEdge + 2 * j;
+                            int a0, b0, a1, b1;
+                            const bool first = in->Column(row, ci, &a0, &b0);
+                            const bool second = in->Column(row + 1, ci, &a1, &b1);
+                            if (!first && !second) return false;
+                            *lo = (first && second ? std::min(a0, a1) : first ? a0 : a1) >> 1;
+                            *hi = (first && second ? std::max(b0, b1) : first ? b0 : b1) >> 1;
+                            return true;
+                        });
+                    }
+                    if (out) out->NoteRows(static_cast<int>(dy), static_cast<int>(dy) + kHalf);
+                }
             }
         }
     }
-}
 
-}  // namespace
+private:
+    // One quadrant of a level tile (rows kTileEdge apart) at level pixel
+    // (x, y), noting the pixels that change into a record (may be null).
+    template <class P>
+    struct Quadrant {
+        P* d;
+        CChangedRows* out;
+        int x, y;
+
+        void Put(int j, int i, P v, int& lo, int& hi) {
+            P& o = d[j * kTileEdge + i];
+            if (o == v) return;
+            o = v;
+            if (lo < 0) lo = i;
+            hi = i;
+        }
+        void Note(int j, int lo, int hi) {
+            if (out && lo >= 0) out->MarkColumn(y + j, x >> kTileShift, (x & kTileMask) + lo, (x & kTileMask) + hi);
+        }
+        void Fill(P v) {
+            for (int j = 0; j < kHalf; j++) {
+                int lo = -1, hi = -1;
+                for (int i = 0; i < kHalf; i++) Put(j, i, v, lo, hi);
+                Note(j, lo, hi);
+            }
+        }
+        // Rows [j0, j1) over the columns span(j, &lo, &hi) gives, from the
+        // source tile's pixels.
+        template <class Span>
+        void Reduce(const P* src, int j0, int j1, Span span) {
+            for (int j = j0; j < j1; j++) {
+                int a, b;
+                if (!span(j, &a, &b)) continue;
+                const P* s0 = src + 2 * j * kTileEdge;
+                int lo = -1, hi = -1;
+                for (int i = a; i <= b; i++) Put(j, i, Reduce2x2(s0 + 2 * i), lo, hi);
+                Note(j, lo, hi);
+            }
+        }
+    };
+};
 
 void UpdateMipmapFast(CMipmapTile<CImage8, CImage1>* mipmap) {
     if (!mipmap || !mipmap->Base()) return;
@@ -622,12 +756,25 @@ void UpdateMipmapFast(CMipmapTileLoop<CImage8>* mipmap) {
     if (mipmap) FastFull8(mipmap);
 }
 
-void UpdateMipmapFast(CMipmapTile<CImage8, CImage8>* mipmap, int x, int y, int w, int h) {
-    if (mipmap) FastRect(mipmap, x, y, w, h);
+namespace {
+
+// The base's changes when they can be used: sized to the base, complete.
+template <class M>
+const CChangedRows* UsableChanges(M* mipmap, const CChangedRows* changed) {
+    const auto* base = mipmap->Base();
+    if (!changed || !base || changed->Lost() || !changed->Fits(base->Width(), base->Height())) return nullptr;
+    return changed;
 }
 
-void UpdateMipmapFast(CMipmapTile<CImage32, CImage32>* mipmap, int x, int y, int w, int h) {
-    if (mipmap) FastRect(mipmap, x, y, w, h);
+}  // namespace
+
+void UpdateMipmapFast(CMipmapTile<CImage8, CImage8>* mipmap, int x, int y, int w, int h, const CChangedRows* changed) {
+    if (mipmap) CMipmapFastUpdate::Rect(mipmap, x, y, w, h, UsableChanges(mipmap, changed));
+}
+
+void UpdateMipmapFast(CMipmapTile<CImage32, CImage32>* mipmap, int x, int y, int w, int h,
+                      const CChangedRows* changed) {
+    if (mipmap) CMipmapFastUpdate::Rect(mipmap, x, y, w, h, UsableChanges(mipmap, changed));
 }
 
 void UpdateMipmapFast(CMipmapTile<CImage64, CImage64>* mipmap, int x, int y, int w, int h) {

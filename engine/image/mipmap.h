@@ -9,16 +9,23 @@
 // PixelGetAverage2x2 (0 when all four are transparent).
 //
 // Every edit of a base must bring its levels up to date: a brush dab through
-// UpdateMipmapFast with its rectangle, other rectangle edits through
-// Update(x, y, w, h, 10) and then Optimize, whole-image changes through Update()
-// or the fast full rebuild and then Optimize. Everything runs on the caller's
-// thread; the pyramid holds no lock.
+// UpdateMipmapFast with its rectangle (and, when the brush knows them, the
+// pixels it wrote), other rectangle edits through Update(x, y, w, h, 10) and
+// then Optimize, whole-image changes through Update() or the fast full rebuild
+// and then Optimize. Everything runs on the caller's thread; the pyramid holds
+// no lock.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "engine/base/pixel.h"
 #include "engine/image/image_fwd.h"
 
 namespace neet {
+
+class CChangedRows;
+struct CMipmapFastUpdate;
 
 // The pyramid of a tiled image. TL is the level tile type, TB the base's;
 // instances: <CImage8, CImage1>, <CImage8, CImage8>, <CImage16, CImage16>,
@@ -75,8 +82,19 @@ public:
     void FreeMipmap();
 
 private:
+    friend struct CMipmapFastUpdate;
+    // Forgets which quadrants the fast update reduced whole; every member
+    // that writes the levels by another rule calls it.
+    void ForgetReduced();
+
     BaseImage* base_ = nullptr;
     LevelImage* levels_[N] = {};
+    // Kept by the fast rectangle update: per level k < N and tile of level k,
+    // the tile that was last reduced whole into its quadrant of level k + 1
+    // (null: none since the levels were last written by another rule); and
+    // the changes it carries down into levels 1 .. N - 1.
+    std::vector<const void*> reduced_[N];
+    std::unique_ptr<CChangedRows> changes_[N];
 };
 
 // The pyramid of a brush texture repeated across the canvas: level sizes are
@@ -145,8 +163,17 @@ void UpdateMipmapFast(CMipmapTileLoop<CImage8>* mipmap);
 
 // Fast rectangle update after a brush dab: every level under a changed base
 // rectangle, by whole tiles. The rectangle is not clipped.
-void UpdateMipmapFast(CMipmapTile<CImage8, CImage8>* mipmap, int x, int y, int w, int h);
-void UpdateMipmapFast(CMipmapTile<CImage32, CImage32>* mipmap, int x, int y, int w, int h);
+//
+// With `changed` (a record of the base's size marking every base pixel that
+// changed, all inside the rectangle), the levels are brought to the same
+// pixels with less work: a quadrant reduced whole from a tile that has stayed
+// allocated since is reduced again only under the changes; the others whole,
+// as without the record. Every level pixel the update changes is carried down
+// that way. A record of another size, or one that lost notes, counts as none.
+void UpdateMipmapFast(CMipmapTile<CImage8, CImage8>* mipmap, int x, int y, int w, int h,
+                      const CChangedRows* changed = nullptr);
+void UpdateMipmapFast(CMipmapTile<CImage32, CImage32>* mipmap, int x, int y, int w, int h,
+                      const CChangedRows* changed = nullptr);
 void UpdateMipmapFast(CMipmapTile<CImage64, CImage64>* mipmap, int x, int y, int w, int h);
 
 // Reduces one 128 × 128 tile (rows 128 pixels apart) into the 64 × 64

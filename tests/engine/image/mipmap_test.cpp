@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/image/blend_pixel.h"
+#include "engine/image/changed_rows.h"
 #include "engine/image/circle.h"
 #include "engine/image/fill.h"
 #include "engine/image/image.h"
@@ -388,6 +391,124 @@ TEST(MipmapFast, FlatTileBesideEmptyOnesFillsOneQuadrant) {
     EXPECT_EQ(m.Level(1)->PixelGet(64, 0).value, 0);
     EXPECT_EQ(m.Level(1)->PixelGet(0, 64).value, 0);
     EXPECT_EQ(m.Level(1)->Tile(1, 1), nullptr);  // its four sources hold nothing
+}
+
+// Every pixel of every tile of two images, the parts past their size
+// included (the next level reads those): "" when equal.
+template <class IMG>
+std::string TileDifference(const IMG& a, const IMG& b) {
+    using P = typename IMG::PixelType;
+    for (int r = 0; r < a.Rows(); r++)
+        for (int c = 0; c < a.Cols(); c++)
+            for (int y = 0; y < kTileEdge; y++)
+                for (int x = 0; x < kTileEdge; x++) {
+                    auto at = [&](const IMG& img) {
+                        const auto* t = img.Tile(c, r);
+                        return t ? const_cast<std::remove_const_t<std::remove_pointer_t<decltype(t)>>*>(t)
+                                       ->PixelAddress(0, 0)[y * kTileEdge + x]
+                                 : img.TileColor(c, r);
+                    };
+                    const P pa = at(a), pb = at(b);
+                    if (!(pa == pb))
+                        return "tile " + std::to_string(c) + "," + std::to_string(r) + " pixel " + std::to_string(x) +
+                               "," + std::to_string(y);
+                }
+    return "";
+}
+
+// The rectangle update told the changed pixels against the one that reduces
+// whole tiles, over random edits of an odd-sized base: dots, filled
+// rectangles (in a transparent colour too), tiles made flat and allocated
+// again, and now and then an edit brought down by another update rule.
+template <class TI>
+void ExpectChangedUpdateMatchesWholeTiles(uint32_t seed, typename TI::PixelType (*colour)(std::mt19937&)) {
+    using IMG = CImageTile<TI>;
+    std::mt19937 rng(seed);
+    auto number = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (const auto [w, h] : {std::pair{1000, 700}, std::pair{514, 300}}) {
+        IMG base;
+        ASSERT_TRUE(base.Resize(w, h));
+        PaintDabs(base, colour(rng), 1);
+        CMipmapTile<TI, TI> noted, whole;
+        for (auto* m : {&noted, &whole}) {
+            m->SetBase(&base);
+            m->Resize();
+            ASSERT_TRUE(m->Update());
+        }
+        CChangedRows changes;
+        ASSERT_TRUE(changes.Resize(w, h));
+        for (int step = 0; step < 60; step++) {
+            changes.Clear();
+            const NRECT rect(number(-60, w - 40), number(-60, h - 40), number(1, 400), number(1, 300));
+            NRECT inside(rect);
+            inside.Clip(w, h);
+            const int kind = number(0, 9);
+            if (kind < 5) {
+                for (int i = number(1, 40); i > 0; i--) {
+                    const int x = inside.x + number(0, std::max(inside.w - 1, 0)),
+                              y = inside.y + number(0, std::max(inside.h - 1, 0));
+                    if (inside.w <= 0 || inside.h <= 0) break;
+                    Set(base, x, y, colour(rng));
+                    changes.Mark(y, x, x + 1);
+                    changes.NoteRows(y, y + 1);
+                }
+            } else if (kind < 8) {
+                const NRECT part(inside.x + inside.w / 4, inside.y, inside.w / 2 + 1, inside.h);
+                FillRect(base, part.x, part.y, part.w, part.h, colour(rng));
+                NRECT marked(part);
+                marked.Clip(w, h);
+                changes.MarkRect(marked);
+            } else if (kind == 8) {
+                // A representation change alone: tiles freed where uniform.
+                NRECT all(0, 0, w, h);
+                base.Optimize(&all);
+            } else {
+                // Another edit and its own update rule: whole tiles of one
+                // colour, which that rule fills flat.
+                NRECT tiles(rect);
+                tiles.Align(kTileEdge);
+                FillRect(base, tiles.x, tiles.y, tiles.w, tiles.h, colour(rng));
+                for (auto* m : {&noted, &whole}) m->Update(tiles.x, tiles.y, tiles.w, tiles.h, 10);
+            }
+            if (kind != 9) {
+                UpdateMipmapFast(&noted, rect.x, rect.y, rect.w, rect.h, &changes);
+                UpdateMipmapFast(&whole, rect.x, rect.y, rect.w, rect.h);
+            }
+            for (int k = 1; k <= 10; k++)
+                ASSERT_EQ(TileDifference(*noted.Level(k), *whole.Level(k)), "")
+                    << "level " << k << " step " << step << " base " << w << "x" << h;
+        }
+    }
+}
+
+TEST(MipmapFast, TheChangedPixelsGiveTheWholeTilePixels) {
+    ExpectChangedUpdateMatchesWholeTiles<CImage8>(3, [](std::mt19937& g) { return TBpp8(static_cast<uint8_t>(g())); });
+    ExpectChangedUpdateMatchesWholeTiles<CImage32>(4, [](std::mt19937& g) {
+        // Opaque, half-transparent, and transparent with a colour left in it.
+        const uint32_t rgb = g() & 0xFFFFFFu;
+        const uint32_t alpha[] = {0xFF, 0x80, 0x00, 0x31};
+        return TBpp32(alpha[g() % 4] << 24 | rgb);
+    });
+}
+
+TEST(MipmapFast, AChangeRecordOfAnotherSizeOrWithLostNotesCountsAsNone) {
+    Tile8 base;
+    ASSERT_TRUE(base.Resize(300, 200));
+    CMipmapTile<CImage8, CImage8> m;
+    m.SetBase(&base);
+    m.Resize();
+    ASSERT_TRUE(m.Update());
+    UpdateMipmapFast(&m, 0, 0, 300, 200);  // every quadrant reduced whole
+    CChangedRows other, lost;
+    ASSERT_TRUE(other.Resize(100, 100));
+    ASSERT_TRUE(lost.Resize(300, 200));
+    lost.Lose();
+    FillRect(base, 10, 10, 20, 20, TBpp8(200));
+    UpdateMipmapFast(&m, 10, 10, 20, 20, &other);
+    EXPECT_EQ(m.Level(1)->PixelGet(5, 5).value, 200);
+    FillRect(base, 40, 10, 20, 20, TBpp8(100));
+    UpdateMipmapFast(&m, 40, 10, 20, 20, &lost);
+    EXPECT_EQ(m.Level(1)->PixelGet(25, 5).value, 100);
 }
 
 TEST(MipmapFast, TileReducersMatchThePixelRules) {
