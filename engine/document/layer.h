@@ -35,6 +35,7 @@
 namespace neet {
 
 class CMangaCore;
+class CChangedRows;
 enum class TBltType : int32_t;  // engine/image/blt.h
 
 enum TLayerType : int32_t {
@@ -208,6 +209,10 @@ public:
     // stroke refreshes the screen itself and the thumbnails when it closes.
     void OnUpdateBrush(int x, int y, int w, int h);
     void OnUpdateBrush(const NRECT& r);
+    // The same, told which pixels inside r the brush wrote
+    // (CMangaBrush::LastWritten; null: all of r): 32- and 8-bit levels are
+    // then brought down under those only, to the same pixels.
+    void OnUpdateBrush(const NRECT& r, const CChangedRows* written);
     // When the stroke ends: the thumbnails inside the rectangle.
     void OnUpdateBrushClose(int x, int y, int w, int h);
     void OnUpdateBrushClose(const NRECT& r);

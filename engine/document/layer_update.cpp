@@ -210,23 +210,23 @@ void CMangaLayer::OnUpdate(int x, int y, int w, int h) {
 
 void CMangaLayer::OnUpdate(const NRECT& r) { OnUpdate(r.x, r.y, r.w, r.h); }
 
-void CMangaLayer::OnUpdateBrush(int x, int y, int w, int h) {
+void CMangaLayer::OnUpdateBrush(int x, int y, int w, int h) { OnUpdateBrush(NRECT(x, y, w, h), nullptr); }
+
+void CMangaLayer::OnUpdateBrush(const NRECT& r, const CChangedRows* written) {
+    const int x = r.x, y = r.y, w = r.w, h = r.h;
     switch (kind) {
     case LayerType64Bpp: UpdateMipmapFast(&mip64, x, y, w, h); break;
-    case LayerType32Bpp: UpdateMipmapFast(&mip32, x, y, w, h); break;
-    case LayerType8Bpp: UpdateMipmapFast(&mip8, x, y, w, h); break;
+    case LayerType32Bpp: UpdateMipmapFast(&mip32, x, y, w, h, written); break;
+    case LayerType8Bpp: UpdateMipmapFast(&mip8, x, y, w, h, written); break;
     case LayerType1Bpp: mip1.Update(x, y, w, h, Mip1::kLevels); break;
     default: break;
     }
     // Without an effect there is nothing to follow, and emptying the effect
     // buffers once per dab would only cost time.
-    if (kind == LayerType32Bpp && prop.effectType != CMangaLayerProp::EffectNone) {
-        const NRECT r(x, y, w, h);
-        UpdateWcEdge(&r);
-    }
+    if (kind == LayerType32Bpp && prop.effectType != CMangaLayerProp::EffectNone) UpdateWcEdge(&r);
 }
 
-void CMangaLayer::OnUpdateBrush(const NRECT& r) { OnUpdateBrush(r.x, r.y, r.w, r.h); }
+void CMangaLayer::OnUpdateBrush(const NRECT& r) { OnUpdateBrush(r, nullptr); }
 
 void CMangaLayer::OnUpdateBrushClose(int x, int y, int w, int h) { UpdateThumb(x, y, w, h); }
 

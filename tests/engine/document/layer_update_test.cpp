@@ -4,6 +4,7 @@
 
 #include "document_test_support.h"
 #include "engine/document/layer.h"
+#include "engine/image/changed_rows.h"
 
 namespace neet {
 namespace {
@@ -140,6 +141,36 @@ TEST(CMangaLayerUpdate, ABrushStrokeRefreshesTheThumbnailOnlyWhenItCloses) {
     EXPECT_EQ(l.mip32.Level(1)->PixelGet(5, 5).value, 0xFF00FF00u);
     l.OnUpdateBrushClose(dab);
     EXPECT_EQ(l.thumb32.PixelGet(5, 5).value, 0xFF00FF00u);
+}
+
+TEST(CMangaLayerUpdate, ABrushUpdateToldWhatItWroteGivesTheWholeRectanglesLevels) {
+    for (TLayerType kind : {LayerType32Bpp, LayerType8Bpp}) {
+        SCOPED_TRACE(kind);
+        TestDoc doc(700, 400);
+        CMangaLayer told, whole;
+        doc.Add(told, kind);
+        doc.Add(whole, kind);
+        CChangedRows written;
+        ASSERT_TRUE(written.Resize(700, 400));
+        // Dabs along a row, each written as a square inside its rectangle.
+        for (int i = 0; i < 12; ++i) {
+            const NRECT rect(40 * i, 100 + 9 * i, 90, 90), dab(rect.x + 20, rect.y + 20, 50, 50);
+            for (CMangaLayer* l : {&told, &whole}) {
+                if (kind == LayerType32Bpp)
+                    FillRect(l->image32, dab.x, dab.y, dab.w, dab.h, TBpp32(0x80000000u | (0x30507u * i)));
+                else
+                    FillRect(l->image8, dab.x, dab.y, dab.w, dab.h, TBpp8(static_cast<uint8_t>(20 * i)));
+            }
+            written.Clear();
+            written.MarkRect(dab);
+            told.OnUpdateBrush(rect, &written);
+            whole.OnUpdateBrush(rect);
+        }
+        if (kind == LayerType32Bpp)
+            EXPECT_TRUE(SameStoreAndLevels(told.image32, told.mip32, whole.image32, whole.mip32));
+        else
+            EXPECT_TRUE(SameStoreAndLevels(told.image8, told.mip8, whole.image8, whole.mip8));
+    }
 }
 
 TEST(CMangaLayerUpdate, AnUpdatedRectangleReachesEveryLevelAndThumbnail) {
