@@ -1,6 +1,8 @@
 // The text and text style of a text layer or a text object: lines, font,
 // size, spacing, alignment, vertical layout, colours, outline and rotation.
 // A plain value owned by its layer or object; Copy makes an independent copy.
+// It draws itself through GDI (text_balloon_render.cpp) into a 32-bit image
+// with soft edges, colours, outline and rotation, or into a plain 1-bit image.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/pixel.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
@@ -30,6 +33,15 @@ public:
     // points become size / 72 × dpi, at most 512.
     double SizeToPixel(double size, int dpi) const;
     double SizeToPseudoPt(double size, int dpi) const { return SizeToPixel(size, dpi); }
+
+    // Draws the lines at dpi into out, resized to the text's block plus the
+    // outline on every side: the text colour over the outline in the edge
+    // colour on transparency, turned clockwise for a column, then rotated.
+    // False, out left 1 x 1 and transparent, when the text is too large for
+    // an image (a side above the largest canvas) or memory is short.
+    bool UpdateImage(CImage32* out, int dpi) const;
+    // The lines as bits, block-sized: no colours, outline or rotation.
+    bool UpdateImage(CImage1* out, int dpi) const;
 
     std::wstring faceName;
     int32_t charSet = 0;  // the font's character set, set with the face
