@@ -355,6 +355,74 @@ public:
     // TRotate kind. Guides and snap records stay. False for an unknown kind.
     bool Rotate(int kind, TCallbackFunc progress);
 
+    // --- layer depth (layer_convert.cpp; progress may be null) ---
+    //
+    // A conversion rewrites the layer's store in the new depth, frees the
+    // others, refreshes the copy buffers, levels, thumbnails and derived
+    // images, and keeps everything else of the layer. It always runs to the
+    // end: the callback's answers are not heeded. `busy` is set meanwhile.
+    // Into the kind the layer has already: nothing (false). A vector layer is
+    // drawn into pixels first and loses its objects; folders, and text into
+    // anything but 32 bits, are refused (false, nothing changed).
+
+    bool ConvertLayerTo1bpp(CMangaLayer* layer, TCallbackFunc progress);
+    // With useColor, a 1-bit layer's ink becomes its colour's darkness in
+    // black (the colour becomes opaque black).
+    bool ConvertLayerTo8bpp(CMangaLayer* layer, bool useColor, TCallbackFunc progress);
+    bool ConvertLayerTo32bpp(CMangaLayer* layer, TCallbackFunc progress);
+    bool ConvertLayerTo64bpp(CMangaLayer* layer, TCallbackFunc progress);
+    // The active 32-bit layer made opaque on white. False for another kind.
+    bool ConvertLayerDisableAlpha(TCallbackFunc progress);
+    // The active 32-bit layer becomes line art of one colour: dark pixels
+    // opaque, light ones transparent. False for another kind.
+    bool ConvertLayerBright(TBpp32 color, TCallbackFunc progress);
+    // The active 8-bit layer's screen baked into its pixels (0 or 255 where
+    // the screen showed them) and switched off. False for another kind.
+    bool ConvertFixHalftone(TCallbackFunc progress);
+    // Every layer but folders to 32 bits.
+    void ForceColorLayer();
+    // For a grey export: 8-bit layers lose their screens, 1-bit layers become
+    // 8-bit, vector layers 32-bit.
+    void ForceGrayLayer();
+
+    // --- document-wide queries and upkeep (document_queries.cpp) ---
+    //
+    // "Visible" is the layer's own flag; its folders are not asked.
+
+    bool IncludeClip() const;
+    bool IncludeMask() const;
+    bool IncludeVectorLayer() const;
+    // An 8-bit layer with a screen.
+    bool IncludeHalftone() const;
+    // A 1- or 8-bit layer whose colour is neither exactly opaque black nor white.
+    bool IncludeColoredLayer() const;
+    // A raster layer moved off the canvas's origin or of another size.
+    bool HasOutsideCanvasPixel() const;
+    // 32 when a visible layer shows colour (a 32- or 64-bit layer, a coloured
+    // 1- or 8-bit layer, a coloured or image object), else 8: what an export
+    // offers first.
+    int UsedColor() const;
+    // Visible objects of the visible vector layers.
+    int VisibleVectorObjectNum() const;
+    // Comic page templates in every vector layer.
+    int ComicTemplateNum() const;
+    // Appends each text object's face that fonts does not hold yet
+    // (case-sensitive).
+    void UsedFonts(std::vector<std::wstring>& fonts) const;
+    // Bytes the document holds: previews, brush work buffers, copy buffers,
+    // the colour cache, layers, selections and the merged image.
+    int64_t Size() const;
+    // After the resolution changed: every screen and text object again.
+    void AfterDpiChanged();
+    // After the thumbnail size changed.
+    void ResizeLayerThumb();
+    // Frees every mipmap level (not the stores) to save memory while the
+    // document is not shown; RevertLayerMipmap rebuilds them.
+    void FreeLayerMipmap();
+    void RevertLayerMipmap();
+    // No object is marked as cut any more.
+    void InitCutState();
+
     // --- copy buffers and caches ---
 
     // Frees the cached composite rows and tiles.

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/class_array.h"
 #include "engine/base/pixel.h"
@@ -246,6 +247,40 @@ public:
     // Every visible object of a vector layer, in list order, scaled from the
     // canvas onto dst; dst is not cleared first.
     void RenderObjects(CImage32* dst);
+    // The same into an empty tiled dst, in bands of kVectorBand canvas rows
+    // so that the scratch stays small whatever the canvas height; progress
+    // once per band (answers not heeded). Flat tiles are freed.
+    void RenderObjects(Tile32* dst, TCallbackFunc callback);
+    static constexpr int kVectorBand = 256;
+
+    // The objects ever added (kept with the document; deleting does not lower it).
+    void SetVectorCount(int n) { vectorCount = n; }
+    int VectorCount() const { return vectorCount; }
+    int IncVectorCount() { return ++vectorCount; }
+
+    // Queries of a vector layer (false or 0 for any other kind).
+    bool VectorVisible() const;
+    bool HasTextObject() const;
+    // Whether every selected object has one type, which goes to *type;
+    // true with *type untouched when nothing is selected.
+    bool SelectedVectorType(int* type) const;
+    // Where a new object goes: above the highest mark when two or more are
+    // set, else above the current object (0 in an empty list).
+    int VectorAddIndex() const;
+    // The mean centre of the selected (or listed) rotatable objects that
+    // know their centre, and their number; (0, 0) and 0 when there is none.
+    int VectorCenter(double* x, double* y) const;
+    int VectorCenter(const std::vector<int>& indices, double* x, double* y) const;
+
+    // Marks exactly the listed objects (indices outside are skipped).
+    void VectorSelect(const std::vector<int>& indices);
+    // Deletes the selected objects, or the listed ones that belong to this
+    // layer.
+    void VectorDelete();
+    void VectorDelete(const std::vector<CMangaVector*>& list);
+    // Turns the selected objects by angle about (cx, cy); each keeps the sum
+    // of its turns in pendingRotation.
+    void AddRoting(double angle, double cx, double cy);
 
     // --- kind conversion and buffers ---
 
@@ -469,5 +504,12 @@ private:
     // then refreshes), false when there was nothing to move.
     bool MoveStore(int dx, int dy);
 };
+
+// A text layer's text drawn again from the balloon at the document's
+// resolution; the second form takes an image already drawn (the balloon is
+// not read). The text keeps its top-left corner (the text offset) and grows
+// right and down. False, the layer unchanged, when the text cannot be drawn.
+bool UpdateText(CMangaLayer* layer, const CTextBalloon* balloon);
+bool UpdateText(CMangaLayer* layer, const CTextBalloon* balloon, const CImage32* img);
 
 }  // namespace neet

@@ -116,6 +116,7 @@ void CMangaVector::Copy(const CMangaVector* src, CMangaCore* c) {
     prop = src->prop;
     rot = src->rot;
     pendingRotation = src->pendingRotation;
+    cut = src->cut;
     rect = src->rect;
     if (prop.type == VectorText || prop.type == VectorImage) {
         if (prop.type == VectorText) balloon.Copy(&src->balloon);

@@ -277,6 +277,7 @@ public:
     CMangaVectorCache cache;     // rebuilt by every RenderObject
     double rot = 0;              // outline rotation of rectangles and ellipses; never changed here
     double pendingRotation = 0;  // added by an interactive rotation, read by its undo
+    bool cut = false;            // cut to the clipboard and not pasted yet
 
 private:
     // The canvas size and resolution of the document (a lone object: 0 × 0
