@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/pixel.h"
 #include "engine/image/image.h"
@@ -20,6 +21,7 @@
 namespace neet {
 
 class CMangaEngine;
+class CMangaLayer;
 
 class CMangaEngineAnimation {
 public:
@@ -43,6 +45,30 @@ public:
     bool RasterPrev(int layerIndex) const;
     bool RasterNext(int layerIndex) const;
 
+    // The table index of every frame's top-level entry, bottom to top. A
+    // layer whose folder is missing belongs to no frame.
+    std::vector<int> GetFrameLayerIndex() const;
+    // The same without the background: with the switch on and two or more
+    // frames, the first entry moves to *background (else *background is 0).
+    std::vector<int> GetFrameLayerIndex_Raster(int* background) const;
+    // The top-level entry of the frame after (before) the active layer's;
+    // −1 at the last (first) frame or with fewer than two frames.
+    int NextIndex() const;
+    int PrevIndex() const;
+
+    // The onion skins around the layer's frame: the previous frame's coverage
+    // into prevOnion, the next one's into nextOnion; a frame that does not
+    // exist empties its image.
+    void UpdateOnion(int layerIndex);
+    // The frame's coverage into image and its levels; emptied when there is
+    // no such frame.
+    void Update(int frame, Tile8* image, CMipmapTile<CImage8, CImage8>* chain);
+    // The layer (a folder's composite, or its own pixels) as canvas-sized
+    // coverage.
+    void Rasterize(CMangaLayer* layer, Tile8* image, CMipmapTile<CImage8, CImage8>* chain);
+    // Every tile freed, the size kept; the levels follow.
+    void Clear(Tile8* image, CMipmapTile<CImage8, CImage8>* chain);
+
     static constexpr TBpp32 ColorPrev() { return TBpp32(0xFFFF0000u); }
     static constexpr TBpp32 ColorNext() { return TBpp32(0xFF00FF00u); }
     static constexpr int Alpha() { return 64; }
@@ -57,5 +83,11 @@ public:
     Tile8 nextOnion;
     CMipmapTile<CImage8, CImage8> nextOnionMip;
 };
+
+// Frame frames[position] of the document into dst (canvas-sized); with the
+// background switch on, it is laid over the layer at table index other (the
+// background) unless that is the frame itself. Nothing for a position
+// outside the list.
+void RasterOnionSkin(Tile32* dst, CMangaEngine* doc, const std::vector<int>& frames, int position, int other);
 
 }  // namespace neet

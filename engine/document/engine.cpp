@@ -215,7 +215,11 @@ void CMangaEngine::AfterSetActive(int i) {
     UpdateCopy();
     UpdateCopySelect();
     density.ResizeDensity(width, height);
-    if (animation->enabled && layers.entries.InRange(i)) animation->SetActiveFromLayer(RootLayerIndex(i));
+    if (animation->enabled && layers.entries.InRange(i)) {
+        const int root = RootLayerIndex(i);
+        animation->SetActiveFromLayer(root);
+        animation->UpdateOnion(root);
+    }
 }
 
 void CMangaEngine::ClearLayerEdited() {

@@ -124,7 +124,8 @@ public:
     // The first layer with that id becomes active; nothing when there is none.
     void SetActiveByID(int id);
     // Refreshes the copy buffers and work buffers for layer i and tells the
-    // animation which frame is current. With an empty table the copy buffers
+    // animation which frame is current (with the onion skins of its neighbours
+    // while animation mode is on). With an empty table the copy buffers
     // are only emptied.
     void AfterSetActive(int i);
     // Every layer counts as saved (after a save).
