@@ -267,8 +267,8 @@ public:
     // Where a new object goes: above the highest mark when two or more are
     // set, else above the current object (0 in an empty list).
     int VectorAddIndex() const;
-    // The mean centre of the selected (or listed) rotatable objects that
-    // know their centre, and their number; (0, 0) and 0 when there is none.
+    // The mean region centre of the selected (or listed) objects that may
+    // turn, and their number; (0, 0) and 0 when there is none.
     int VectorCenter(double* x, double* y) const;
     int VectorCenter(const std::vector<int>& indices, double* x, double* y) const;
 

@@ -52,7 +52,7 @@ int CMangaLayer::VectorAddIndex() const {
 
 namespace {
 
-// Adds the centre of a rotatable object that knows it; false otherwise.
+// Adds the region centre of an object that may turn; false otherwise.
 bool AddCenter(const CMangaVector* v, double* sx, double* sy) {
     double x = 0, y = 0;
     if (v == nullptr || !v->prop.Rotable() || !v->RegionCenter(&x, &y)) return false;

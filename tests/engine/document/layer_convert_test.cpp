@@ -204,17 +204,34 @@ TEST(LayerConvert, TextLandsAtItsOffsetOnACanvasSizedStore) {
 }
 
 TEST(LayerConvert, AVectorLayerBecomesPixelsAndLosesItsObjects) {
-    for (TLayerType to : {LayerType1Bpp, LayerType8Bpp, LayerType32Bpp, LayerType64Bpp}) {
+    // A black square over rows of both tile rows, and a hidden one.
+    struct Row {
+        TLayerType to;
+        uint64_t ink;
+    } const rows[] = {
+        {LayerType1Bpp, 1},
+        {LayerType8Bpp, 255},
+        {LayerType32Bpp, 0xFF000000u},
+        {LayerType64Bpp, 0xFFFF000000000000ull},
+    };
+    for (const Row& r : rows) {
         Doc d;
         CMangaLayer* l = d.Layer(LayerTypeVector);
-        l->objects.add(nullptr)->prop.type = VectorRect;
-        l->objects.add(nullptr)->prop.type = VectorText;
-        ASSERT_TRUE(Convert(d.doc, l, to, false)) << to;
-        EXPECT_EQ(l->kind, to);
+        l->objects.add(nullptr)->SetRect(100, 100, 50, 50);
+        CMangaVector* hidden = l->objects.add(nullptr);
+        hidden->SetRect(0, 0, 40, 40);
+        hidden->prop.visible = false;
+        ASSERT_TRUE(Convert(d.doc, l, r.to, false)) << r.to;
+        EXPECT_EQ(l->kind, r.to);
         EXPECT_EQ(l->objects.Count(), 0);
         EXPECT_EQ(l->Width(), 300);
         EXPECT_EQ(l->Height(), 200);
         EXPECT_EQ(l->OfsX(), 0);
+        EXPECT_EQ(Get(*l, 100, 100), r.ink) << r.to;
+        EXPECT_EQ(Get(*l, 149, 149), r.ink) << r.to;
+        EXPECT_EQ(Get(*l, 150, 150), 0u) << r.to;
+        EXPECT_EQ(Get(*l, 20, 20), 0u) << r.to << ": the hidden object is not drawn";
+        EXPECT_TRUE(OtherStoresEmpty(*l));
     }
 }
 

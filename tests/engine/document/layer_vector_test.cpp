@@ -79,6 +79,22 @@ TEST(LayerVector, NoCentreWithoutRotatableObjects) {
     EXPECT_EQ(x, 0.0);
 }
 
+TEST(LayerVector, TheMeanCentreOfTheRotatableSelection) {
+    VDoc d({VectorPolygon, VectorRect, VectorLine});
+    d.layer->objects.Item(0)->SetPolygon({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, false, 1.0);
+    d.layer->objects.Item(1)->SetRect(50, 50, 10, 10);
+    d.layer->objects.Item(2)->SetLine({{40, 60}, {60, 80}}, false, 1.0, 1.0);
+    double cx[3], cy[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.layer->objects.Item(i)->RegionCenter(&cx[i], &cy[i]));
+    d.Select({0, 1, 2});
+    double x = 0, y = 0;
+    EXPECT_EQ(d.layer->VectorCenter(&x, &y), 2) << "the rectangle does not turn";
+    EXPECT_DOUBLE_EQ(x, (cx[0] + cx[2]) / 2);
+    EXPECT_DOUBLE_EQ(y, (cy[0] + cy[2]) / 2);
+    EXPECT_EQ(d.layer->VectorCenter({2}, &x, &y), 1);
+    EXPECT_DOUBLE_EQ(x, cx[2]);
+}
+
 TEST(LayerVector, DeletingTheSelectionOrAList) {
     VDoc d({VectorRect, VectorRect, VectorText, VectorRect, VectorLine});
     std::vector<CMangaVector*> all;
@@ -125,6 +141,28 @@ TEST(LayerVector, TheCountOfAddedObjectsOnlyRises) {
 }
 
 std::vector<std::pair<int, int>> gBands;
+
+TEST(LayerVector, BandsDrawWhatTheWholeCanvasShows) {
+    VDoc d({VectorRect, VectorEllipse, VectorRect}, 300, 600);
+    d.layer->objects.Item(0)->SetRect(10, 250, 100, 12);  // across the first band's edge
+    d.layer->objects.Item(0)->prop.color = TBpp32(0xFFFF0000u);
+    d.layer->objects.Item(1)->SetEllipse(100, 400, 150, 150);
+    d.layer->objects.Item(2)->SetRect(0, 0, 300, 600);
+    d.layer->objects.Item(2)->prop.visible = false;
+    CImage32 whole(300, 600);
+    whole.Fill(TBpp32(0));
+    d.layer->RenderObjects(&whole);
+    Tile32 banded;
+    banded.Resize(300, 600);
+    d.layer->RenderObjects(&banded, nullptr);
+    EXPECT_EQ(banded.PixelGet(50, 255).value, 0xFFFF0000u);
+    EXPECT_EQ(banded.PixelGet(50, 256).value, 0xFFFF0000u);
+    EXPECT_EQ(banded.PixelGet(50, 300).value, 0u) << "the hidden rectangle is not drawn";
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(banded.PixelGet(x, y).value, whole.PixelGet(x, y).value) << x << "," << y;
+    EXPECT_EQ(banded.Tile(2, 0), nullptr) << "flat tiles are freed";
+}
 
 TEST(LayerVector, BandsOf256Rows) {
     kvtest::EveryReportPasses clock;
