@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/base/numeric.h"
+#include "engine/brush/stroke_material.h"
+
 namespace neet {
 
 namespace {
@@ -374,5 +377,31 @@ bool CBrushInfo::UseWC() const { return Row(type) != nullptr && Row(type)->water
 bool CBrushInfo::TypeEdge() const { return Row(type) != nullptr && Row(type)->edge; }
 bool CBrushInfo::Fading() const { return Row(type) != nullptr && Applies(Row(type)->fading, softEdge); }
 bool CBrushInfo::ExtendType() const { return Row(type) != nullptr && Applies(Row(type)->extend, softEdge); }
+
+// ---- tips ----
+
+int CBrushInfo::MaterialNum() const { return materials != nullptr ? materials->Num() : 0; }
+
+CStrokeMaterial* CBrushInfo::FirstMaterial(double* ratio) const {
+    return materials != nullptr ? materials->SafeSM(0, ratio) : nullptr;
+}
+
+CStrokeMaterial* CBrushInfo::IndexMaterial(int i, double* ratio) const {
+    return materials != nullptr ? materials->IndexSM(i, ratio) : nullptr;
+}
+
+CStrokeMaterial* CBrushInfo::OrderMaterial(double* ratio) const {
+    return materials != nullptr ? materials->OrderSM(ratio) : nullptr;
+}
+
+CStrokeMaterial* CBrushInfo::RandomMaterial(double* ratio) const {
+    return materials != nullptr ? materials->RandomSM(ratio) : nullptr;
+}
+
+CStrokeMaterial* CBrushInfo::RandomIndexMaterial(int a, int b, double* ratio) const {
+    if (materials == nullptr) return nullptr;
+    NSrand(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+    return materials->RandomSM(ratio);
+}
 
 }  // namespace neet

@@ -16,6 +16,7 @@
 namespace neet {
 
 // The tip images a brush draws with; the brush panel owns the one holder.
+class CStrokeMaterial;
 class CStrokeMaterialMulti;
 
 // Brush types. 0..15 are stored in brushes and brush files (by the names of
@@ -197,6 +198,19 @@ public:
     bool ExtendType() const;
     // Edge strokes may keep their edge: full opacity without pressure opacity.
     bool CanKeepEdge() const { return !pressTrans && alpha == 1.0; }
+
+    // Tip access through the holder (stroke_material.h); without one each
+    // returns null (MaterialNum 0). The others also give the tip's size ratio.
+    // The pattern draws the first tip, the roller tip i modulo the count, the
+    // bitmap types the holder's next tip in turn, the scatter types a tip
+    // chosen by the thread's generator; RandomIndexMaterial reseeds the
+    // generator with a + b first, so that equal seeds choose alike.
+    int MaterialNum() const;
+    CStrokeMaterial* FirstMaterial(double* ratio) const;
+    CStrokeMaterial* IndexMaterial(int i, double* ratio) const;
+    CStrokeMaterial* OrderMaterial(double* ratio) const;
+    CStrokeMaterial* RandomMaterial(double* ratio) const;
+    CStrokeMaterial* RandomIndexMaterial(int a, int b, double* ratio) const;
 
 private:
     void ApplyType(TBrushType t);

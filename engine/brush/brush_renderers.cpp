@@ -34,6 +34,15 @@ void WaterColour(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed)
 void Blur(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawBlur(p, placed); }
 void Finger(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawFinger(p, placed); }
 void Mix(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawMix(p, placed); }
+void Bitmap(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawBitmap(p, u, t, placed); }
+void BitmapWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawBitmapWC(p, u, t, placed); }
+void Scatter(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawScatter(p, u, t, placed); }
+void ScatterWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) {
+    b.DrawScatterWC(p, u, t, placed);
+}
+void Pattern(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawPattern(p, placed); }
+void Roller(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawRoller(p, placed); }
+void Stamp(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawStamp(p, placed); }
 
 // The bitmap tips take their spacing from property 0 (GetUpdateStep).
 constexpr double kStepFromProperty = -1.0;
@@ -49,13 +58,13 @@ constexpr TTypeRow kTypeRows[CMangaBrush::kTypeCount] = {
     {Finger, 0.05},                // 7 finger
     {Mix, 0.1},                    // 8 mix
     {nullptr, 0.01},               // 9 program
-    {nullptr, kStepFromProperty},  // 10 bitmap
-    {nullptr, kStepFromProperty},  // 11 bitmap watercolour
-    {nullptr, 0.02},               // 12 scatter
-    {nullptr, 0.02},               // 13 scatter watercolour
-    {nullptr, 0.15},               // 14 pattern
-    {nullptr, 0.15},               // 15 roller
-    {nullptr, 0.15},               // 16 stamp
+    {Bitmap, kStepFromProperty},   // 10 bitmap
+    {BitmapWC, kStepFromProperty}, // 11 bitmap watercolour
+    {Scatter, 0.02},               // 12 scatter
+    {ScatterWC, 0.02},             // 13 scatter watercolour
+    {Pattern, 0.15},               // 14 pattern
+    {Roller, 0.15},                // 15 roller
+    {Stamp, 0.15},                 // 16 stamp
     {DotLine, 0.1},                // 17 dot line
     {DotLine, 0.1},                // 18 dot-line eraser
 };
@@ -227,6 +236,55 @@ void CMangaBrush::DrawDotLine(CMangaBrushParam& param, int index, bool& placed) 
         DrawLineDot(density, x0 + maskOffsetX, y0 + maskOffsetY, x1 + maskOffsetX, y1 + maskOffsetY, size,
                     TBpp8(Opacity8(brush.dotValue)), 255, mask, 0, 0);
     }
+    placed = true;
+}
+
+// The clone stamp's circle: no keeping of the maximum, the fade table by the
+// stamp's soft edge.
+void CMangaBrush::DrawStamp(CMangaBrushParam& param, bool& placed) {
+    if (depth != 32 && depth != 8 && depth != 1) return;  // unbound, or 64 bits: no stamp there
+    const CMangaBrushUpdateInfo& info = *param.info;
+    const CBrushInfo& brush = *param.stroke->info;
+    param.UpdateNormal();
+    auto stamp = [&](auto colour) {
+        auto c = StandardDab(param, colour, Opacity8(param.opacity), info.AA);
+        c.above = false;
+        c.fade = brush.softEdge;
+        return c;
+    };
+    if (depth == 32) {
+        // The write-back copies the pre-stroke layer through this density.
+        if (buffer32.density8 == nullptr) return;
+        const auto c = stamp(TBpp8(255));
+        FillCircleTile(&c, buffer32.density8, CCirclePos{param.x + maskOffsetX, param.y + maskOffsetY, param.radius},
+                       buffer32.mask, 0, 0);
+    } else {
+        // 8 and 1 bits copy the layer onto itself from the offset at once.
+        auto onto = [&](auto* layer, auto colour, Tile8* mask) {
+            if (layer == nullptr) return false;
+            auto c = stamp(colour);
+            c.scale = 4;
+            c.stepX = c.stepY = 1;
+            FillCircleStamp(&c, layer, CCirclePos{param.x, param.y, param.radius}, mask, maskOffsetX, maskOffsetY,
+                            brush.stampOffsetX, brush.stampOffsetY);
+            return true;
+        };
+        if (!(depth == 8 ? onto(buffer8.layer, TBpp8(0), buffer8.mask) : onto(buffer1.layer, TBpp1(0), buffer1.mask)))
+            return;
+    }
+    placed = true;
+}
+
+// The pattern's circle, through which the write-back paints the texture:
+// keeping the maximum, the fade table by the brush's soft edge.
+void CMangaBrush::DrawPattern(CMangaBrushParam& param, bool& placed) {
+    Tile8* density = depth == 32 ? buffer32.density8 : depth == 8 ? buffer8.density8 : depth == 1 ? buffer1.density8 : nullptr;
+    Tile8* mask = depth == 32 ? buffer32.mask : depth == 8 ? buffer8.mask : depth == 1 ? buffer1.mask : nullptr;
+    if (density == nullptr) return;  // unbound, or 64 bits
+    param.UpdateNormal();
+    auto c = StandardDab<TBpp8>(param, TBpp8(255), Opacity8(param.opacity), param.info->AA);
+    c.fade = param.stroke->info->softEdge;
+    FillCircle_Auto(&c, density, CCirclePos{param.x + maskOffsetX, param.y + maskOffsetY, param.radius}, mask, 0, 0);
     placed = true;
 }
 

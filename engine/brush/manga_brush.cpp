@@ -8,8 +8,10 @@
 #include "engine/base/numeric.h"
 #include "engine/base/system.h"
 #include "engine/brush/brush_script.h"
+#include "engine/brush/stroke_material.h"
 #include "engine/document/density.h"
 #include "engine/image/changed_rows.h"
+#include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 
 namespace neet {
@@ -68,6 +70,11 @@ void CMangaBrush::FreeScratch() {
     snapshot16_.reset();
     blurred32_.reset();
     blurred8_.reset();
+    tip32_.reset();
+    tip8_.reset();
+    strip32_.reset();
+    strip8_.reset();
+    tile32_.reset();
 }
 
 void CMangaBrush::FreeLua() {
@@ -265,6 +272,11 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
     if (out == nullptr) out = &unused;
     out->SetNull();
     if (stroke == nullptr || info == nullptr || stroke->info == nullptr || stroke->Count() == 0) return false;
+    // The tips stay as they are for the whole update, dabs and write-back:
+    // the brush panel may be loading others on its own thread.
+    std::shared_lock<std::shared_mutex> tips;
+    if (type >= BRUSH_BITMAP && type <= BRUSH_ROLLER && stroke->info->materials != nullptr)
+        tips = stroke->info->materials->ReadLock();
 
     if (start < lastEnd || start == 0) firstPut = true;
     lastEnd = end;

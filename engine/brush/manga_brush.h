@@ -59,6 +59,7 @@ namespace neet {
 
 class CMangaDensity;
 class CChangedRows;
+class CStrokeMaterial;
 
 // The per-stroke inputs the caller fills before each update.
 struct CMangaBrushUpdateInfo {
@@ -332,6 +333,57 @@ public:
     void MixWC8(const CMangaBrushParam& param, CWaterColor* paint, double d, double mix, double refill);
     void DrawWC(CMangaBrushParam& param, bool& placed);
 
+    // ---- tip renderers (tip_renderers.cpp) ----
+    // Tip images from the brush's holder instead of circles, turned and
+    // scaled (from the halved copy that fits the size) and laid at the dab:
+    // the bitmap one tip per dab in turn, the scatter particles around the
+    // dab (scatterCarry collects the fractional ones), both straight onto
+    // the layer; their watercolour forms lay the paint's colour through the
+    // tip's coverage into color64 on 32-bit layers (written back like the
+    // watercolour) and into the layer on 8-bit ones. u and t are the dab's
+    // segment and stroke parameter. Nothing on 64-bit layers (the watercolour
+    // forms: nor on 1-bit ones), without tips, or from an empty tip.
+    void DrawBitmap(CMangaBrushParam& param, int u, double t, bool& placed);
+    void DrawBitmapWC(CMangaBrushParam& param, int u, double t, bool& placed);
+    void DrawScatter(CMangaBrushParam& param, int u, double t, bool& placed);
+    void DrawScatterWC(CMangaBrushParam& param, int u, double t, bool& placed);
+    // The stroke's positions at t (on segment u) and 0.01 further (on segment
+    // u + 1 when that crosses into it), which give the stroke's direction.
+    bool GetXY(const CMangaBrushParam& param, int u, double t, CVector2<double>* a, CVector2<double>* b) const;
+    // A tip's rotation from the brush's property slots: against the stroke's
+    // direction when `follow` is checked, the angle slot ((v - 50) / -50 × pi)
+    // and a random turn of up to ±jitter percent of pi; draws from the
+    // thread's generator when the jitter is above 0.
+    double ApplyRotParam2(const CMangaBrushParam& param, int u, double t, int follow, int angle, int jitter) const;
+    // The work-image size of a w × h image turned by angle and scaled by zoom:
+    // each side of the turned box scaled, rounded up to even, plus 2.
+    static void MwMh(int w, int h, double angle, double zoom, int* mw, int* mh);
+    // Particles per dab diameter travelled of the scatter-strength slot
+    // `index`: rises steeply above 40, 70 and 85 (121 at 100).
+    static double ScatterStrong(const CBrushProperty& prop, int index);
+
+    // ---- stamp, pattern and roller ----
+    // The clone stamp: on 32-bit layers a circle into density8, through which
+    // the write-back copies the pre-stroke layer from the stamp offset; on 8-
+    // and 1-bit layers the layer copied onto itself from the offset straight
+    // away. The pattern: a circle into density8 through which the write-back
+    // paints the texture (or the first tip). Nothing on 64-bit layers.
+    void DrawStamp(CMangaBrushParam& param, bool& placed);
+    void DrawPattern(CMangaBrushParam& param, bool& placed);
+    // The roller: a strip of tips mapped onto the quad between the last dab
+    // centres (color32 on 32-bit layers, density8 on 8- and 1-bit ones);
+    // rollerLength counts the tips rolled so far.
+    void DrawRoller(CMangaBrushParam& param, bool& placed);
+    // The tip at roll position j: j itself or the random table's entry,
+    // held at the last tip when repeating is off.
+    CStrokeMaterial* RollerMaterial(const CBrushInfo& brush, int j, double* ratio) const;
+    // A 32-bit roller tile recoloured: the gradient from the foreground to
+    // the background colour by each pixel's grey, then the hue of coloured
+    // pixels turned by the hue slot and a jitter from the random table.
+    void RollerApplyColor(int j, CImage32* tile, const CMangaBrushParam& param) const;
+    // A new roll: no points, no length, a fresh random table.
+    void InitRoller();
+
     // ---- write-back, rectangle in layer coordinates ----
     void UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
     void UpdateBlt32(const CBrushInfo* brush, const CMangaBrushUpdateInfo* info, const NRECT* rect);
@@ -420,6 +472,27 @@ private:
     bool StartMixDab(CMangaBrushParam& param, Tile64** work64, Tile16** work16);
     // Frees the scratch images of the last stroke (at every restart).
     void FreeScratch();
+    // A tip turned and scaled into the tip scratch (tip_renderers.cpp).
+    struct TTurnedTip;
+    // Turns a tip for a size of `size` pixels (the tip's size ratio applied)
+    // by angle into the scratch image of the coverage (grey) or the colour,
+    // centred on (cx, cy) in layer coordinates. False for an empty tip or a
+    // size that gives no image.
+    bool TurnTip(CStrokeMaterial* tip, double ratio, double size, double angle, bool grey, double cx, double cy,
+                 bool aa, TTurnedTip* out);
+    // The selection taken out of a turned tip: its coverage or its alpha.
+    void MaskTip(const TTurnedTip& tip, Tile8* mask);
+    // A turned tip onto the bound layer (bitmap and scatter): through the
+    // paint colour when grey, with its own colours otherwise.
+    void BlitTip(const CMangaBrushParam& param, const TTurnedTip& tip, TBpp32 colour);
+    // A turned coverage tip laid with the watercolour's paint (the scatter
+    // form makes it a colour tip first).
+    void LayWaterColourTip(const CMangaBrushParam& param, const TTurnedTip& tip, const CWaterColor& paint,
+                           bool throughColour);
+    // The foreground colour with the colour and hue jitter of the slots.
+    TBpp32 TipColour(const CMangaBrushParam& param, int colourJitter, int hueJitter) const;
+    // The scatter dab of both scatter types.
+    void ScatterDab(CMangaBrushParam& param, int u, double t, bool watercolour, bool& placed);
 
     // What the write-back of the tracked renderers depends on besides the
     // work images: a change makes the composited rows unknown.
@@ -467,6 +540,14 @@ private:
     // While Update writes back: the pixels to cover, null for the whole
     // rectangle. Only the write-back rows of the noting renderers read it.
     const CChangedRows* writeOnly_ = nullptr;
+    // The tip renderers' scratch: the turned tip in colour and as coverage,
+    // the roller's strip and the tile it recolours. The brush keeps them,
+    // not the shared tips, so that two brushes may draw one tip at once.
+    std::unique_ptr<CImage32> tip32_;
+    std::unique_ptr<CImage8> tip8_;
+    std::unique_ptr<CImage32> strip32_;
+    std::unique_ptr<CImage8> strip8_;
+    std::unique_ptr<CImage32> tile32_;
 };
 
 }  // namespace neet

@@ -200,7 +200,7 @@ void CMangaBrush::UpdateBlt8(const CBrushInfo* brush, const CMangaBrushUpdateInf
                       WorkStep(BltOf(paint, inside), b.edgeB, mx, my));
         return;
     }
-    case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep8(*this)); return;
+    case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep8(*this, brush)); return;
     case BRUSH_ROLLER: {
         // With the brush's opacity, as the 32-bit roller.
         auto roller = colour;
@@ -242,7 +242,7 @@ void CMangaBrush::UpdateBlt64(const CBrushInfo* brush, const CMangaBrushUpdateIn
     }
 }
 
-void CMangaBrush::UpdateBlt1(const CBrushInfo*, const NRECT* rect) {
+void CMangaBrush::UpdateBlt1(const CBrushInfo* brush, const NRECT* rect) {
     const CMangaBrushBuffer1& b = buffer1;
     if (b.layer == nullptr || rect == nullptr) return;
     const int mx = maskOffsetX, my = maskOffsetY;
@@ -254,7 +254,7 @@ void CMangaBrush::UpdateBlt1(const CBrushInfo*, const NRECT* rect) {
         ForLayerSpans(b.layer, b.copy, rect, only, WorkStep(colour, b.edgeA, mx, my),
                       WorkStep(BltOf(TBltType::Sub, TBpp1(1)), b.edgeB, mx, my));
         return;
-    case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep1(*this)); return;
+    case BRUSH_PATTERN: ForLayerRows(b.layer, b.copy, rect, PatternStep1(*this, brush)); return;
     case BRUSH_ROLLER:
         ForLayerRows(b.layer, b.copy, rect, WorkStep(BltOf(TBltType::Or, TBpp1(1)), b.density8, mx, my));
         return;

@@ -8,6 +8,7 @@
 #include "engine/base/tool_state.h"
 #include "engine/brush/kernels/brush_rows.h"
 #include "engine/brush/manga_brush.h"
+#include "engine/brush/stroke_material.h"
 #include "engine/image/blend_pixel.h"
 #include "engine/image/blend_pixel_inline.h"
 
@@ -89,6 +90,12 @@ void CPatternStep32::operator()(TBpp32* row, int y, int x, int w, int slot) cons
     for (int i = d.x0; i < d.x1; ++i) {
         const uint32_t l = d.row[i + mx].value;
         if (l == 0) continue;
+        if (source.material != nullptr) {
+            if (colourMode)
+                f.a = source.material->gray.PixelGetLoop(i, y).value;
+            else
+                f = source.material->PixelGetLoop(i, y);
+        }
         if (source.t32 != nullptr) {
             const TBpp32 p = source.t32->PixelGetLoop(i, y);
             if (colourMode)
@@ -118,6 +125,15 @@ void CPatternStep8::operator()(TBpp8* row, int y, int x, int w, int slot) const 
         uint32_t l = d.row[i + mx].value;
         if (l == 0) continue;
         uint32_t h = 0;
+        if (source.material != nullptr) {
+            if (source.material->translucent) {
+                const TBpp32 p = source.material->PixelGetLoop(i, y);
+                h = static_cast<uint32_t>(255 - Sum3(p) / 3);
+                if (p.a != 255) l = p.a * l / 255;
+            } else {
+                h = source.material->gray.PixelGetLoop(i, y).value;
+            }
+        }
         if (source.t32 != nullptr) {
             const TBpp32 p = source.t32->PixelGetLoop(i, y);
             if (p.a == 0) continue;
@@ -147,6 +163,15 @@ void CPatternStep1::operator()(TBpp1* row, int y, int x, int w, int slot) const 
         const uint32_t l = d.row[i + mx].value;
         if (l == 0) continue;
         bool bit = false;
+        if (source.material != nullptr) {
+            if (source.material->translucent) {
+                const TBpp32 p = source.material->PixelGetLoop(i, y);
+                if (p.a < 128) continue;
+                bit = Sum3(p) < 384;
+            } else {
+                bit = source.material->gray.PixelGetLoop(i, y).value >= 128;
+            }
+        }
         if (source.t32 != nullptr) {
             const TBpp32 p = source.t32->PixelGetLoop(i, y);
             // Mostly transparent texture pixels are holes, as the tip
@@ -168,11 +193,16 @@ void CPatternStep1::operator()(TBpp1* row, int y, int x, int w, int slot) const 
 
 namespace {
 
-CPatternSource PatternSource(const CMangaBrush& brush) {
+CPatternSource PatternSource(const CMangaBrush& brush, const CBrushInfo* info) {
     CPatternSource s;
     const CMangaTool* tool = MangaTool();
     if (tool->IsBrushPen() || tool->IsSelectPen() || brush.drawingPreview) {
-        s.missing = true;
+        double ratio;
+        CStrokeMaterial* tip = info != nullptr ? info->FirstMaterial(&ratio) : nullptr;
+        if (tip == nullptr || tip->Empty())
+            s.missing = true;
+        else
+            s.material = tip;
         return s;
     }
     s.t32 = brush.texture32;
@@ -186,16 +216,16 @@ CPatternSource PatternSource(const CMangaBrush& brush) {
 CPatternStep32 PatternStep32(const CMangaBrush& brush, const CBrushInfo* info, const CMangaBrushUpdateInfo* update) {
     const bool colourMode = info != nullptr && info->prop.value[0] == 1;
     const TBpp32 base = colourMode && update != nullptr ? update->color : TBpp32(0xFF000000u);
-    return {PatternSource(brush), brush.buffer32.density8, brush.maskOffsetX, brush.maskOffsetY, colourMode, base,
+    return {PatternSource(brush, info), brush.buffer32.density8, brush.maskOffsetX, brush.maskOffsetY, colourMode, base,
             brush.tmpEraser,      brush.protectAlpha};
 }
 
-CPatternStep8 PatternStep8(const CMangaBrush& brush) {
-    return {PatternSource(brush), brush.buffer8.density8, brush.maskOffsetX, brush.maskOffsetY, brush.tmpEraser};
+CPatternStep8 PatternStep8(const CMangaBrush& brush, const CBrushInfo* info) {
+    return {PatternSource(brush, info), brush.buffer8.density8, brush.maskOffsetX, brush.maskOffsetY, brush.tmpEraser};
 }
 
-CPatternStep1 PatternStep1(const CMangaBrush& brush) {
-    return {PatternSource(brush), brush.buffer1.density8, brush.maskOffsetX, brush.maskOffsetY, brush.tmpEraser};
+CPatternStep1 PatternStep1(const CMangaBrush& brush, const CBrushInfo* info) {
+    return {PatternSource(brush, info), brush.buffer1.density8, brush.maskOffsetX, brush.maskOffsetY, brush.tmpEraser};
 }
 
 }  // namespace brush_rows
@@ -249,12 +279,12 @@ void CMangaBrush::PatternBlt32(const CBrushInfo* brush, const CMangaBrushUpdateI
     ForLayerRows(buffer32.layer, static_cast<Tile32*>(nullptr), rect, PatternStep32(*this, brush, info));
 }
 
-void CMangaBrush::PatternBlt8(const CBrushInfo*, const NRECT* rect) {
-    ForLayerRows(buffer8.layer, static_cast<Tile8*>(nullptr), rect, PatternStep8(*this));
+void CMangaBrush::PatternBlt8(const CBrushInfo* brush, const NRECT* rect) {
+    ForLayerRows(buffer8.layer, static_cast<Tile8*>(nullptr), rect, PatternStep8(*this, brush));
 }
 
-void CMangaBrush::PatternBlt1(const CBrushInfo*, const NRECT* rect) {
-    ForLayerRows(buffer1.layer, static_cast<Tile1*>(nullptr), rect, PatternStep1(*this));
+void CMangaBrush::PatternBlt1(const CBrushInfo* brush, const NRECT* rect) {
+    ForLayerRows(buffer1.layer, static_cast<Tile1*>(nullptr), rect, PatternStep1(*this, brush));
 }
 
 }  // namespace neet

@@ -189,16 +189,16 @@ struct CColourCopyStep {
     void operator()(TBpp32* row, int y, int x, int w, int slot) const;
 };
 
-// What the pattern brush paints: the brush's tip material while the brush or
-// selection pen (or the preview) draws, the textures otherwise. The tip
-// material arrives with the tip images; until then that branch finds none and
-// `missing` is set: nothing is painted.
+// What the pattern brush paints: the brush's first tip while the brush or
+// selection pen (or the preview) draws, the textures otherwise. Without a tip
+// there `missing` is set: nothing is painted.
 struct CPatternSource {
     bool missing = false;
+    const CStrokeMaterial* material = nullptr;
     const CImage32* t32 = nullptr;
     const CImage8* t8 = nullptr;
     const CImage1* t1 = nullptr;
-    bool Any() const { return t32 != nullptr || t8 != nullptr || t1 != nullptr; }
+    bool Any() const { return material != nullptr || t32 != nullptr || t8 != nullptr || t1 != nullptr; }
 };
 
 // The pattern through density (at the mask offset); colour mode k = 1 takes
@@ -230,7 +230,7 @@ struct CPatternStep1 {
 // The pattern steps of a brush at its bound depth, with its source and
 // settings.
 CPatternStep32 PatternStep32(const CMangaBrush& brush, const CBrushInfo* info, const CMangaBrushUpdateInfo* update);
-CPatternStep8 PatternStep8(const CMangaBrush& brush);
-CPatternStep1 PatternStep1(const CMangaBrush& brush);
+CPatternStep8 PatternStep8(const CMangaBrush& brush, const CBrushInfo* info);
+CPatternStep1 PatternStep1(const CMangaBrush& brush, const CBrushInfo* info);
 
 }  // namespace neet::brush_rows
