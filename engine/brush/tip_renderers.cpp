@@ -330,7 +330,11 @@ void CMangaBrush::DrawBitmapWC(CMangaBrushParam& param, int u, double t, bool& p
 void CMangaBrush::ScatterDab(CMangaBrushParam& param, int u, double t, bool watercolour, bool& placed) {
     if (!TipTarget(*this, watercolour)) return;
     CBrushInfo& brush = *param.stroke->info;
-    if (brush.MaterialNum() == 0) return;
+    // Without a tip set yet (only the holder's empty slot 0) there is
+    // nothing to scatter.
+    double unused;
+    const CStrokeMaterial* first = brush.FirstMaterial(&unused);
+    if (first == nullptr || (brush.MaterialNum() == 1 && first->Empty())) return;
     const CBrushProperty& prop = brush.prop;
     const double r = param.radius;
     brush.scatterCarry += param.distance / (2 * r) * ScatterStrong(prop, 0);

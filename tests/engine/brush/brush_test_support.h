@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/brush/manga_brush.h"
+#include "engine/brush/stroke_material.h"
 #include "engine/document/density.h"
 #include "engine/image/circle.h"
 #include "engine/image/image_tile.h"
@@ -174,6 +175,13 @@ inline std::vector<neet::CStrokePoint> PressureStroke(int n, double x0, double y
                          1000 + i * 16);
     }
     return pts;
+}
+
+// A tip image of w × h pixels in one colour.
+inline neet::CImage32 TipImage(int w, int h, uint32_t colour) {
+    neet::CImage32 tip(w, h);
+    tip.Fill(neet::TBpp32(colour));
+    return tip;
 }
 
 }  // namespace kvtest

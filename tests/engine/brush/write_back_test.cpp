@@ -661,7 +661,7 @@ TEST(WriteBack, ThePatternPaintsItsTextureThroughTheDensity) {
     }
 }
 
-TEST(WriteBack, ThePatternFindsNoTipMaterialYetWhileThePenDraws) {
+TEST(WriteBack, ThePatternPaintsNothingWhileThePenDrawsWithoutTips) {
     Textures tex;
     Filled f(32);
     f.brush.SetType(BRUSH_PATTERN);
