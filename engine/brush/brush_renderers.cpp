@@ -1,8 +1,10 @@
-// The renderer of each brush type and the solid renderers: pen, eraser, the
-// two edge pens and the dot line. They draw circular dabs into the work images
-// of the bound depth (on 1-bit layers the pen, eraser and dot line draw into
-// the layer itself); the write-back turns the work images into pixels. The
-// soft and mixing renderers are in soft_renderers.cpp.
+// The renderer of each brush type and the circle renderers: pen, eraser, the
+// two edge pens, the dot line, the clone stamp and the pattern. They draw
+// circular dabs into the work images of the bound depth (on 1-bit layers the
+// pen, eraser and dot line draw into the layer itself, on 8- and 1-bit layers
+// the stamp copies the layer onto itself); the write-back turns the work
+// images into pixels. The soft and mixing renderers are in soft_renderers.cpp,
+// the tip renderers in tip_renderers.cpp.
 #include <algorithm>
 #include <cmath>
 
