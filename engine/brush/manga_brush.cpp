@@ -282,9 +282,7 @@ bool CMangaBrush::Update(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, int 
     lastEnd = end;
     if (firstPut) {
         UpdateInit(stroke, info);
-        rollerLength = 0.0;
-        rollerPoints.clear();
-        InitRandomTable();
+        InitRoller();
         lastUpdate.SetNull();
         FreeScratch();
         ForgetComposited();
