@@ -24,46 +24,17 @@
 #include "engine/base/thread.h"
 #include "engine/brush/manga_brush.h"
 #include "engine/document/density.h"
-#include "engine/image/fill.h"
 #include "engine/image/image_tile.h"
-#include "engine/image/tile_jobs.h"
+#include "bench/painted_layer.h"
 
 namespace {
 
 using namespace neet;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kW = 6000, kH = 8500;
+constexpr int kW = kvbench::CellLayer::kW, kH = kvbench::CellLayer::kH;
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-// A layer of 200 × 150 cells in four colours, one of them half transparent,
-// and its pre-stroke copy.
-struct Painted {
-    Tile32 image, copy;
-    Painted() {
-        copy.Resize(kW, kH);
-        static const uint32_t colours[] = {0xFFD03020u, 0xFF2070C0u, 0x80F0E040u, 0xFF30A050u};
-        CFillInfo<TBpp32> f;
-        f.type = kFillCopy;
-        for (int y = 0; y < kH; y += 150)
-            for (int x = 0; x < kW; x += 200) {
-                f.color = TBpp32(colours[(x / 200 + y / 150) % 4]);
-                copy.Fill(&f, x, y, 200, 150);
-            }
-        image.Copy(copy);
-        // Start the workers, so that the first stroke does not pay for it.
-        const bool was = NMultiThread();
-        NSetMultiThread(true);
-        RunTileRows(0, 15, [](int, int) {});
-        NSetMultiThread(was);
-    }
-};
-
-Painted& Layer() {
-    static Painted layer;
-    return layer;
-}
 
 double g_dabMs = 0;
 int64_t g_dabs = 0;
@@ -88,7 +59,7 @@ std::vector<Step> Stroke(benchmark::State& state, TBrushType type, CMangaBrush::
     const double size = static_cast<double>(state.range(0));
     const bool was = NMultiThread();
     NSetMultiThread(state.range(1) != 0);
-    Painted& layer = Layer();
+    kvbench::CellLayer& layer = kvbench::Cells();
     CMangaDensity density;
     density.ResizeDensity(kW, kH);
     density.ResizeGauss(kW, kH);

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "engine/base/numeric.h"
+#include "engine/base/thread.h"
 #include "engine/image/fill.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/tile_jobs.h"
 
 namespace kvbench {
 
@@ -39,6 +41,36 @@ inline const neet::Tile32& Painted4000() {
         return t;
     }();
     return *layer;
+}
+
+// The brush benchmarks' 6000 × 8500 32-bit layer of 200 × 150 cells in four
+// colours, one of them half transparent, and its pre-stroke copy; made once
+// per program, with the workers started so that the first stroke does not
+// pay for them.
+struct CellLayer {
+    static constexpr int kW = 6000, kH = 8500;
+    neet::Tile32 image, copy;
+    CellLayer() {
+        copy.Resize(kW, kH);
+        static const uint32_t colours[] = {0xFFD03020u, 0xFF2070C0u, 0x80F0E040u, 0xFF30A050u};
+        neet::CFillInfo<neet::TBpp32> f;
+        f.type = neet::kFillCopy;
+        for (int y = 0; y < kH; y += 150)
+            for (int x = 0; x < kW; x += 200) {
+                f.color = neet::TBpp32(colours[(x / 200 + y / 150) % 4]);
+                copy.Fill(&f, x, y, 200, 150);
+            }
+        image.Copy(copy);
+        const bool was = neet::NMultiThread();
+        neet::NSetMultiThread(true);
+        neet::RunTileRows(0, 15, [](int, int) {});
+        neet::NSetMultiThread(was);
+    }
+};
+
+inline CellLayer& Cells() {
+    static CellLayer layer;
+    return layer;
 }
 
 }  // namespace kvbench
