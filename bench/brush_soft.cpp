@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/painted_layer.h"
 #include "engine/base/bench_timer.h"
 #include "engine/base/thread.h"
 #include "engine/brush/manga_brush.h"
 #include "engine/document/density.h"
 #include "engine/image/image_tile.h"
-#include "bench/painted_layer.h"
 
 namespace {
 

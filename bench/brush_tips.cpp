@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "bench/painted_layer.h"
 #include "engine/base/thread.h"
 #include "engine/brush/manga_brush.h"
 #include "engine/brush/stroke_material.h"
 #include "engine/document/density.h"
 #include "engine/image/image_tile.h"
-#include "bench/painted_layer.h"
 
 namespace {
 

@@ -39,9 +39,7 @@ void Mix(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.Dra
 void Bitmap(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawBitmap(p, u, t, placed); }
 void BitmapWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawBitmapWC(p, u, t, placed); }
 void Scatter(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawScatter(p, u, t, placed); }
-void ScatterWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) {
-    b.DrawScatterWC(p, u, t, placed);
-}
+void ScatterWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawScatterWC(p, u, t, placed); }
 void Pattern(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawPattern(p, placed); }
 void Roller(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawRoller(p, placed); }
 void Stamp(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawStamp(p, placed); }
@@ -50,25 +48,25 @@ void Stamp(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.D
 constexpr double kStepFromProperty = -1.0;
 
 constexpr TTypeRow kTypeRows[CMangaBrush::kTypeCount] = {
-    {Pen, 0.1},                    // 0 pen
-    {Air, 0.15},                   // 1 airbrush
-    {WaterColour, 0.15},           // 2 watercolour
-    {Erase, 0.1},                  // 3 eraser (0.15 with a soft edge)
-    {Edge, 0.1},                   // 4 edge pen
-    {Edge2, 0.1},                  // 5 edge pen 2
-    {Blur, 0.2},                   // 6 blur
-    {Finger, 0.05},                // 7 finger
-    {Mix, 0.1},                    // 8 mix
-    {nullptr, 0.01},               // 9 program
-    {Bitmap, kStepFromProperty},   // 10 bitmap
-    {BitmapWC, kStepFromProperty}, // 11 bitmap watercolour
-    {Scatter, 0.02},               // 12 scatter
-    {ScatterWC, 0.02},             // 13 scatter watercolour
-    {Pattern, 0.15},               // 14 pattern
-    {Roller, 0.15},                // 15 roller
-    {Stamp, 0.15},                 // 16 stamp
-    {DotLine, 0.1},                // 17 dot line
-    {DotLine, 0.1},                // 18 dot-line eraser
+    {Pen, 0.1},                     // 0 pen
+    {Air, 0.15},                    // 1 airbrush
+    {WaterColour, 0.15},            // 2 watercolour
+    {Erase, 0.1},                   // 3 eraser (0.15 with a soft edge)
+    {Edge, 0.1},                    // 4 edge pen
+    {Edge2, 0.1},                   // 5 edge pen 2
+    {Blur, 0.2},                    // 6 blur
+    {Finger, 0.05},                 // 7 finger
+    {Mix, 0.1},                     // 8 mix
+    {nullptr, 0.01},                // 9 program
+    {Bitmap, kStepFromProperty},    // 10 bitmap
+    {BitmapWC, kStepFromProperty},  // 11 bitmap watercolour
+    {Scatter, 0.02},                // 12 scatter
+    {ScatterWC, 0.02},              // 13 scatter watercolour
+    {Pattern, 0.15},                // 14 pattern
+    {Roller, 0.15},                 // 15 roller
+    {Stamp, 0.15},                  // 16 stamp
+    {DotLine, 0.1},                 // 17 dot line
+    {DotLine, 0.1},                 // 18 dot-line eraser
 };
 
 // The standard dab: full value of the target at the dab's opacity, the
@@ -280,7 +278,10 @@ void CMangaBrush::DrawStamp(CMangaBrushParam& param, bool& placed) {
 // The pattern's circle, through which the write-back paints the texture:
 // keeping the maximum, the fade table by the brush's soft edge.
 void CMangaBrush::DrawPattern(CMangaBrushParam& param, bool& placed) {
-    Tile8* density = depth == 32 ? buffer32.density8 : depth == 8 ? buffer8.density8 : depth == 1 ? buffer1.density8 : nullptr;
+    Tile8* density = depth == 32  ? buffer32.density8
+                     : depth == 8 ? buffer8.density8
+                     : depth == 1 ? buffer1.density8
+                                  : nullptr;
     Tile8* mask = depth == 32 ? buffer32.mask : depth == 8 ? buffer8.mask : depth == 1 ? buffer1.mask : nullptr;
     if (density == nullptr) return;  // unbound, or 64 bits
     param.UpdateNormal();

@@ -184,8 +184,7 @@ bool CMangaBrush::TurnTip(CStrokeMaterial* tip, double ratio, double size, doubl
                source->Height() / 2);
         return true;
     };
-    if (!(grey ? turn(tip->GrayLevel(level), Scratch(tip8_)) : turn(tip->Level(level), Scratch(tip32_))))
-        return false;
+    if (!(grey ? turn(tip->GrayLevel(level), Scratch(tip8_)) : turn(tip->Level(level), Scratch(tip32_)))) return false;
     out->grey = grey;
     out->x = TruncSat(cx - out->w * 0.5);
     out->y = TruncSat(cy - out->h * 0.5);
@@ -228,7 +227,7 @@ void CMangaBrush::BlitTip(const CMangaBrushParam& param, const TTurnedTip& tip, 
     case 1: {
         // A light colour clears the bits it covers.
         const bool light = ARGB2Y(param.info->color) > 127;
-        const TBltType type = tmpEraser ? TBltType::Sub
+        const TBltType type = tmpEraser   ? TBltType::Sub
                               : !tip.grey ? TBltType::Normal
                               : light     ? TBltType::Sub
                                           : TBltType::Or;
@@ -508,10 +507,12 @@ void CMangaBrush::DrawRoller(CMangaBrushParam& param, bool& placed) {
         placed = true;
     };
     if (colour != nullptr)
-        roll(Scratch(strip32_), [&](CStrokeMaterial* m) { return m->Level(level); }, colour, buffer32.mask);
+        roll(
+            Scratch(strip32_), [&](CStrokeMaterial* m) { return m->Level(level); }, colour, buffer32.mask);
     else
-        roll(Scratch(strip8_), [&](CStrokeMaterial* m) { return m->GrayLevel(level); }, density,
-             depth == 8 ? buffer8.mask : buffer1.mask);
+        roll(
+            Scratch(strip8_), [&](CStrokeMaterial* m) { return m->GrayLevel(level); }, density,
+            depth == 8 ? buffer8.mask : buffer1.mask);
 }
 
 }  // namespace neet

@@ -157,7 +157,7 @@ struct TipPattern : BrushCanvas {
         if (depth == 1) brush.PatternBlt1(&brushInfo, &rect);
     }
     uint32_t At(int depth, int x) const {
-        return depth == 32 ? PointGet(&layer32, x, 90).value
+        return depth == 32  ? PointGet(&layer32, x, 90).value
                : depth == 8 ? PointGet(&layer8, x, 90).value
                             : PointGet(&layer1, x, 90).value;
     }

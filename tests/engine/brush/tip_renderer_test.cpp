@@ -157,7 +157,7 @@ TEST(TipRenderers, WorkImageSizes) {
         int mw, mh;
     };
     const Row rows[] = {
-        {10, 20, 0, 1, 12, 22},    {7, 7, 0, 1, 10, 10},        {100, 50, 0, 1 / 3.0, 36, 20},
+        {10, 20, 0, 1, 12, 22},       {7, 7, 0, 1, 10, 10},         {100, 50, 0, 1 / 3.0, 36, 20},
         {10, 10, kPi / 4, 1, 18, 18}, {8, 4, kPi / 2, 2.0, 12, 18}, {1, 1, 0, 0.6, 4, 4},
     };
     for (const Row& r : rows) {
@@ -174,8 +174,8 @@ TEST(TipRenderers, ScatterStrength) {
         int value;
         double strength;
     };
-    for (const Row r : {Row{1, 0.01}, Row{39, 0.39}, Row{40, 0.4}, Row{44, 1.44}, Row{70, 7.7}, Row{85, 26.85},
-                        Row{100, 121.0}}) {
+    for (const Row r :
+         {Row{1, 0.01}, Row{39, 0.39}, Row{40, 0.4}, Row{44, 1.44}, Row{70, 7.7}, Row{85, 26.85}, Row{100, 121.0}}) {
         prop.value[3] = r.value;
         EXPECT_DOUBLE_EQ(CMangaBrush::ScatterStrong(prop, 3), r.strength) << r.value;
     }
@@ -194,14 +194,13 @@ struct BlitRow {
 const BlitRow kBlitRows[] = {
     // what                                     depth  grey   erase  prot   op   colour       tip
     {"32 NormalDA with the colour", 32, true, false, false, 255, 0xFF204080u, 0xFF000000u, 0x0u, 0xFF204080u, ~0u},
-    {"32 NormalDA at the dab's opacity", 32, true, false, false, 200, 0xFF204080u, 0xFF000000u, 0x0u, 0xC8204080u,
-     ~0u},
+    {"32 NormalDA at the dab's opacity", 32, true, false, false, 200, 0xFF204080u, 0xFF000000u, 0x0u, 0xC8204080u, ~0u},
     {"32 Normal keeps a transparent pixel", 32, true, false, true, 255, 0xFF204080u, 0xFF000000u, 0x0u, 0x0u,
      0xFF000000u},
-    {"32 Normal over an opaque pixel", 32, true, false, true, 255, 0xFF204080u, 0xFF000000u, 0xFFFFFFFFu,
-     0xFF204080u, ~0u},
-    {"32 NormalDA with the tip's colours", 32, false, false, false, 255, 0xFF204080u, 0xFF3060C0u, 0x0u,
-     0xFF3060C0u, ~0u},
+    {"32 Normal over an opaque pixel", 32, true, false, true, 255, 0xFF204080u, 0xFF000000u, 0xFFFFFFFFu, 0xFF204080u,
+     ~0u},
+    {"32 NormalDA with the tip's colours", 32, false, false, false, 255, 0xFF204080u, 0xFF3060C0u, 0x0u, 0xFF3060C0u,
+     ~0u},
     {"32 SubAlpha by the coverage", 32, true, true, false, 255, 0xFF204080u, 0xFF000000u, 0xFF112233u, 0x0u,
      0xFF000000u},
     {"32 SubAlpha by the tip's alpha", 32, false, true, false, 255, 0xFF204080u, 0xFF3060C0u, 0xFF112233u, 0x0u,
@@ -551,8 +550,7 @@ TEST(Roller, TipOrderInTurnHeldAtTheLastOrFromTheRandomTable) {
     NSrand(20240611);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(r.brush.randomTable[i], NRand());
     r.brushInfo.prop.value[5] = 1;
-    for (int j = 0; j < 6; ++j)
-        EXPECT_EQ(slot(j), r.brush.randomTable[std::min(j, 2)] % 3) << j;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(slot(j), r.brush.randomTable[std::min(j, 2)] % 3) << j;
     r.brushInfo.prop.value[4] = 1;
     EXPECT_EQ(slot(1030), r.brush.randomTable[6] % 3) << "the table is counted round";
 }

@@ -55,12 +55,12 @@ struct TipStroke : BrushCanvas {
         Feed(kvtest::PressureStroke(14, 40, 60, 240, 180));
     }
     bool Changed(int depth) const {
-        return depth == 32 ? !kvtest::SamePixels(layer32, copy32)
+        return depth == 32  ? !kvtest::SamePixels(layer32, copy32)
                : depth == 8 ? !kvtest::SamePixels(layer8, copy8)
                             : !kvtest::SamePixels(layer1, copy1);
     }
     bool Same(const TipStroke& o, int depth) const {
-        return depth == 32 ? kvtest::SamePixels(layer32, o.layer32)
+        return depth == 32  ? kvtest::SamePixels(layer32, o.layer32)
                : depth == 8 ? kvtest::SamePixels(layer8, o.layer8)
                             : kvtest::SamePixels(layer1, o.layer1);
     }
@@ -76,13 +76,11 @@ TEST_P(TipStrokes, PaintAndRepeatWithAFixedTick) {
     EXPECT_TRUE(a.Same(b, r.depth));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TipStrokes, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<StrokeRow>& info) {
-                             return std::string(BrushTypeName(info.param.type) != nullptr
-                                                    ? BrushTypeName(info.param.type)
-                                                    : "stamp") +
-                                    std::to_string(info.param.depth);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Types, TipStrokes, ::testing::ValuesIn(Rows()), [](const ::testing::TestParamInfo<StrokeRow>& info) {
+        return std::string(BrushTypeName(info.param.type) != nullptr ? BrushTypeName(info.param.type) : "stamp") +
+               std::to_string(info.param.depth);
+    });
 
 }  // namespace
 }  // namespace neet
