@@ -16,7 +16,9 @@ bool Local(int64_t t, std::tm& out) {
     return localtime_r(&tt, &out) != nullptr;
 }
 
-bool LocalNow(std::tm& out) { return Local(static_cast<int64_t>(std::time(nullptr)), out); }
+bool LocalNow(std::tm& out) { return Local(NowSeconds(), out); }
+
+int64_t SystemWallClock() { return static_cast<int64_t>(std::time(nullptr)); }
 
 std::string Day(const std::tm& t, const std::string& sep) {
     return DayStringSep(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, sep);
@@ -27,6 +29,12 @@ std::string Clock(const std::tm& t, const std::string& sep) {
 }
 
 }  // namespace
+
+namespace detail {
+TWallClockFunc gWallClock = &SystemWallClock;
+}  // namespace detail
+
+int64_t NowSeconds() { return detail::gWallClock(); }
 
 std::string FigureString(int value, int digits) {
     std::string s = IntToString(value);
@@ -84,7 +92,7 @@ std::string LocalClockString3Sep(const std::string& sep) {
 
 // One reading of the clock serves date and time, so a stamp taken at midnight
 // cannot pair one day's date with the next day's time.
-std::string ISO8601() { return ISO8601(static_cast<int64_t>(std::time(nullptr))); }
+std::string ISO8601() { return ISO8601(NowSeconds()); }
 
 std::string ISO8601(int64_t time) {
     const std::string s = DayClockString(time);

@@ -25,6 +25,17 @@ std::string ClockStringSep(int hours, int minutes);
 std::string ClockString(int hours, int minutes, int seconds);
 std::string ClockStringSep(int hours, int minutes, int seconds, const std::string& sep);
 
+// The wall clock: seconds since 1970-01-01 00:00 UTC, whole (no 2038 cut).
+// Every reading of the time of day goes through it.
+int64_t NowSeconds();
+
+namespace detail {
+// The wall clock behind NowSeconds (the system's by default). Tests replace
+// it so that stamps written now are known in advance.
+using TWallClockFunc = int64_t (*)();
+extern TWallClockFunc gWallClock;
+}  // namespace detail
+
 // YYYY-MM-DDThh:mm:ss of a time in seconds since 1970, local, with no zone.
 std::string DayClockString(int64_t time);
 

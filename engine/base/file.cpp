@@ -82,15 +82,8 @@ FILE* NFOpen(const std::wstring& path, const std::wstring& mode) {
 }
 
 bool NWriteFileReplacing(const std::wstring& path, const void* bytes, size_t size) {
-    CFileSeek f;
-    if (!f.OpenReplace(path)) return false;
-    const char* data = static_cast<const char*>(bytes);
-    for (size_t done = 0; done < size;) {
-        const int chunk = static_cast<int>(std::min<size_t>(size - done, 1u << 30));
-        if (!f.Write(data + done, chunk)) return false;
-        done += static_cast<size_t>(chunk);
-    }
-    return f.Commit();
+    CFileReplace f;
+    return f.Open(path) && f.WriteAll(bytes, size) && f.Commit();
 }
 
 // --- paths -----------------------------------------------------------------------------
@@ -136,6 +129,16 @@ std::wstring NoDuplicatePath(const std::wstring& path) {
 }
 
 // --- CFileSeek ---------------------------------------------------------------------------
+
+namespace detail {
+TReplaceStepHook gReplaceStep = nullptr;
+}  // namespace detail
+
+namespace {
+
+bool StepAllowed(detail::TReplaceStep step) { return !detail::gReplaceStep || detail::gReplaceStep(step); }
+
+}  // namespace
 
 CFileSeek::~CFileSeek() { Close(); }
 
@@ -238,7 +241,7 @@ void RemoveLeftovers(const std::string& dir, std::string_view name) {
 
 }  // namespace
 
-bool CFileSeek::OpenReplace(const std::wstring& path) {
+bool CFileReplace::Open(const std::wstring& path) {
     Close();
     if (path.empty()) return false;
     std::string target = FsPath(path);
@@ -260,13 +263,15 @@ bool CFileSeek::OpenReplace(const std::wstring& path) {
     return true;
 }
 
-bool CFileSeek::Commit() {
+bool CFileReplace::Commit() {
     if (!fp_ || replaceTemp_.empty()) return false;
-    bool ok = writeError_ == 0 && std::fflush(fp_) == 0 && ::fsync(::fileno(fp_)) == 0;
+    bool ok = writeError_ == 0 && StepAllowed(detail::TReplaceStep::kSync) && std::fflush(fp_) == 0 &&
+              ::fsync(::fileno(fp_)) == 0;
     ok = std::fclose(fp_) == 0 && ok;
     fp_ = nullptr;
     pos_ = 0;
-    ok = ok && ::rename(replaceTemp_.c_str(), replaceTarget_.c_str()) == 0;
+    ok = ok && StepAllowed(detail::TReplaceStep::kRename) &&
+         ::rename(replaceTemp_.c_str(), replaceTarget_.c_str()) == 0;
     if (!ok) {
         writeError_ = 1;
         ::unlink(replaceTemp_.c_str());
@@ -322,10 +327,32 @@ bool CFileSeek::Read(void* buffer, int n) {
 bool CFileSeek::Write(const void* data, int n) {
     if (n <= 0 || !data) return false;
     pos_ += static_cast<uint64_t>(n);
-    if (!fp_ || std::fwrite(data, 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n)) {
+    if (!fp_ || (!replaceTemp_.empty() && !StepAllowed(detail::TReplaceStep::kWrite)) ||
+        std::fwrite(data, 1, static_cast<size_t>(n), fp_) != static_cast<size_t>(n)) {
         writeError_ = 1;
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// Read and Write take an int count.
+constexpr uint64_t kBlock = uint64_t{1} << 30;
+
+}  // namespace
+
+bool CFileSeek::ReadAll(void* buffer, uint64_t n) {
+    auto* p = static_cast<char*>(buffer);
+    for (uint64_t done = 0; done < n; done += kBlock)
+        if (!Read(p + done, static_cast<int>(std::min(n - done, kBlock)))) return false;
+    return true;
+}
+
+bool CFileSeek::WriteAll(const void* data, uint64_t n) {
+    const auto* p = static_cast<const char*>(data);
+    for (uint64_t done = 0; done < n; done += kBlock)
+        if (!Write(p + done, static_cast<int>(std::min(n - done, kBlock)))) return false;
     return true;
 }
 
@@ -357,7 +384,7 @@ bool CFileSeek::SeekSet() {
     return fp_ && ::fseeko(fp_, 0, SEEK_SET) == 0;
 }
 
-bool CFileSeek::SeekSet(uint64_t offset) {
+bool CFileSeek::SeekTo(uint64_t offset) {
     pos_ = offset;
     if (!fp_ || offset > static_cast<uint64_t>(LLONG_MAX)) return false;
     return ::fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -380,10 +407,10 @@ bool CFileSeek::AlignWrite(int n) {
     return ok;
 }
 
-bool CFileSeek::ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, int n) {
+bool CFileSeek::ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, uint64_t n) {
     if (!buffer || bufferSize <= 0) return false;
     while (n > 0) {
-        const int chunk = n > bufferSize ? bufferSize : n;
+        const int chunk = n > static_cast<uint64_t>(bufferSize) ? bufferSize : static_cast<int>(n);
         // A failed read leaves the buffer undefined: stop rather than copy garbage.
         if (!from.Read(buffer, chunk) || !to.Write(buffer, chunk)) return false;
         n -= chunk;

@@ -28,7 +28,7 @@ std::wstring NTempPath();
 // fopen with a wide path and mode; null on failure.
 FILE* NFOpen(const std::wstring& path, const std::wstring& mode);
 // Writes the bytes to a new file beside path and renames it over path once
-// every byte is on disk (CFileSeek::OpenReplace), so a failure never leaves a
+// every byte is on disk (CFileReplace), so a failure never leaves a
 // truncated file. False (path untouched) when anything failed.
 bool NWriteFileReplacing(const std::wstring& path, const void* data, size_t size);
 
@@ -66,26 +66,18 @@ public:
     // Appends to an existing file (creates it otherwise); the position counts
     // only what this object writes.
     bool OpenWriteAdd(const std::wstring& path);
-    // Writes into a new file beside `path` (links are followed to the file they
-    // name, which a dangling link creates; a loop of links fails) that takes
-    // the target's place only when Commit succeeds, so a failed or cut-short
-    // save never destroys the file it would have replaced. A new file gets the
-    // usual permissions, a replaced one keeps its own. A successful Commit also
-    // removes the new files that killed saves of the same target left behind.
-    bool OpenReplace(const std::wstring& path);
-    // Flushes the file opened by OpenReplace to disk, closes it and renames it
-    // over the target. False after any write error or when a step fails: the
-    // target is then untouched and the new file removed.
-    bool Commit();
     // Reads size bytes of memory as a file (the bytes must outlive the reading).
     bool OpenMemory(const void* data, size_t size);
-    // Without Commit, a file opened by OpenReplace is removed.
+    // A CFileReplace closed without Commit removes its new file.
     void Close();
 
     // n <= 0 transfers nothing and returns false.
     bool Read(void* buffer, int n);
     bool Write(const void* data, int n);
     bool WriteBufferByte(const void* data, int n) { return Write(data, n); }
+    // Any number of bytes, in blocks Read and Write can take; n of 0 is true.
+    bool ReadAll(void* buffer, uint64_t n);
+    bool WriteAll(const void* data, uint64_t n);
     // The lowest `size` (1 to 4) bytes of value, least significant first.
     bool WriteNum(int value, int size);
     bool WriteDWORD(uint32_t value);
@@ -97,14 +89,15 @@ public:
     bool SeekSet();
     // To the offset from the start; seeking past the end succeeds, the next
     // read fails.
-    bool SeekSet(uint64_t offset);
+    bool SeekTo(uint64_t offset);
     // Skips (or writes zeros) up to the next multiple of n of the position.
     bool AlignSeek(int n);
     bool AlignWrite(int n);
 
     // Copies n bytes from `from` to `to` through the caller's buffer, in chunks of
-    // at most bufferSize; true when every chunk was read and written.
-    static bool ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, int n);
+    // at most bufferSize; true when every chunk was read and written. It stops
+    // at the first short read: a failed read leaves the buffer undefined.
+    static bool ReadAndWrite(CFileSeek& to, CFileSeek& from, void* buffer, int bufferSize, uint64_t n);
 
     // The open stream (null while closed), for code that hands it to a library.
     FILE* Handle() const { return fp_; }
@@ -112,17 +105,52 @@ public:
     bool ReadError() const { return readError_ != 0; }
     bool WriteError() const { return writeError_ != 0; }
 
-private:
-    bool Open(const std::wstring& path, const char* mode);
-
+protected:
     FILE* fp_ = nullptr;
     uint64_t pos_ = 0;
-    // OpenReplace: the new file and the file it replaces (UTF-8), else empty.
+    // A CFileReplace: its new file and the file it replaces (UTF-8), else empty.
     std::string replaceTemp_;
     std::string replaceTarget_;
     uint8_t readError_ = 1;
     uint8_t writeError_ = 1;
+
+private:
+    bool Open(const std::wstring& path, const char* mode);
 };
+
+// A file written beside its target under the target's name with its own
+// marker, ".<pid>-<n>.tmp", that takes the target's place only when Commit
+// succeeds, so a failed or cut-short save never destroys the file it would
+// have replaced. Links are followed to the file they name (a dangling link
+// creates it; a loop of links fails). A new file gets the usual permissions,
+// a replaced one keeps its own.
+class CFileReplace : public CFileSeek {
+public:
+    CFileReplace() = default;
+    // Without Commit the new file is removed.
+    ~CFileReplace() { Abort(); }
+
+    bool Open(const std::wstring& path);
+    // Flushes the new file to disk, closes it, renames it over the target and
+    // makes the rename durable; then removes the marked files that killed
+    // saves of the same target left there (a file of a save still running, or
+    // anything only alike, stays). False after any write error or when a step
+    // fails: the target is then untouched and the new file removed.
+    bool Commit();
+    // Closes and removes the new file; the target is untouched.
+    void Abort() { Close(); }
+};
+
+namespace detail {
+// The steps of a replacing write that a test may stop: each CFileSeek::Write,
+// the flush and sync of Commit, and its rename.
+enum class TReplaceStep { kWrite, kSync, kRename };
+// Tests only: called before each such step of every CFileReplace; answering
+// false makes the step fail as a full disk or a failed rename would. Null
+// (the default) lets every step run.
+using TReplaceStepHook = bool (*)(TReplaceStep step);
+extern TReplaceStepHook gReplaceStep;
+}  // namespace detail
 
 // A whole file in memory. A failed Open leaves the earlier contents as they were.
 class CFileRead {

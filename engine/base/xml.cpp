@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/text.h"
@@ -39,6 +40,15 @@ XMLElement* TiLastChild(const XMLElement* parent, const char* name) {
     return const_cast<XMLElement*>(parent->LastChildElement(name));
 }
 
+TiChildRange::iterator& TiChildRange::iterator::operator++() {
+    e_ = e_->NextSiblingElement(name_);
+    return *this;
+}
+
+TiChildRange::iterator TiChildRange::begin() const {
+    return iterator(parent_ && name_ ? const_cast<XMLElement*>(parent_->FirstChildElement(name_)) : nullptr, name_);
+}
+
 std::string Attribute(const XMLElement* element, const char* name) {
     if (!element || !name) return {};
     const char* v = element->Attribute(name);
@@ -67,6 +77,65 @@ std::wstring AttributeNstring(const XMLElement* element, const char* name) { ret
 
 void SetAttributeNstring(XMLElement* element, const char* name, const std::wstring& value) {
     SetAttributeUnicode(element, name, value);
+}
+
+namespace {
+
+const char* RawAttribute(const XMLElement* element, const char* name) {
+    return element && name ? element->Attribute(name) : nullptr;
+}
+
+}  // namespace
+
+TAttrRead AttributeInt(const XMLElement* element, const char* name, int& result) {
+    const char* v = RawAttribute(element, name);
+    if (!v || !*v) return kAttrEmpty;
+    return StringToInt(v, result) ? kAttrNumber : kAttrMalformed;
+}
+
+TAttrRead AttributeReal(const XMLElement* element, const char* name, double& result) {
+    const char* v = RawAttribute(element, name);
+    if (!v || !*v) return kAttrEmpty;
+    double d = 0;
+    if (!StringToDouble(v, d) || !std::isfinite(d)) return kAttrMalformed;
+    result = d;
+    return kAttrNumber;
+}
+
+namespace {
+
+// The library's printer with a carriage return turned into its reference.
+// The layout never writes one itself, so every CR it passes on comes from a
+// value.
+class CCrPrinter : public tinyxml2::XMLPrinter {
+public:
+    CCrPrinter() : XMLPrinter(nullptr, false) {}
+
+protected:
+    void Write(const char* data, size_t size) override {
+        size_t from = 0;
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] != '\r') continue;
+            if (i > from) XMLPrinter::Write(data + from, i - from);
+            XMLPrinter::Write("&#13;", 5);
+            from = i + 1;
+        }
+        if (size > from) XMLPrinter::Write(data + from, size - from);
+    }
+    void Putc(char ch) override {
+        if (ch == '\r')
+            XMLPrinter::Write("&#13;", 5);
+        else
+            XMLPrinter::Putc(ch);
+    }
+};
+
+}  // namespace
+
+std::string PrintXml(const tinyxml2::XMLNode& node) {
+    CCrPrinter printer;
+    node.Accept(&printer);
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
 // --- zlib ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 namespace tinyxml2 {
 class XMLElement;
+class XMLNode;
 }
 
 namespace neet {
@@ -22,6 +23,32 @@ tinyxml2::XMLElement* TiChildElement(const tinyxml2::XMLElement* parent, const c
                                      const char* attrValue);
 tinyxml2::XMLElement* TiLastChild(const tinyxml2::XMLElement* parent, const char* name);
 
+// The children named `name` in document order, for a range-for: each step
+// moves to the next sibling, so a loop over n children costs n steps (a loop
+// of TiChildElement(i) costs n² / 2).
+class TiChildRange {
+public:
+    class iterator {
+    public:
+        explicit iterator(tinyxml2::XMLElement* e, const char* name) : e_(e), name_(name) {}
+        tinyxml2::XMLElement* operator*() const { return e_; }
+        iterator& operator++();
+        bool operator!=(const iterator& other) const { return e_ != other.e_; }
+
+    private:
+        tinyxml2::XMLElement* e_;
+        const char* name_;
+    };
+    TiChildRange(const tinyxml2::XMLElement* parent, const char* name) : parent_(parent), name_(name) {}
+    iterator begin() const;
+    iterator end() const { return iterator(nullptr, name_); }
+
+private:
+    const tinyxml2::XMLElement* parent_;
+    const char* name_;
+};
+inline TiChildRange TiChildren(const tinyxml2::XMLElement* parent, const char* name) { return {parent, name}; }
+
 // A missing attribute reads as the empty string.
 std::string Attribute(const tinyxml2::XMLElement* element, const char* name);
 std::string AttributeSJIS(const tinyxml2::XMLElement* element, const char* name);
@@ -30,6 +57,24 @@ std::wstring AttributeUnicode(const tinyxml2::XMLElement* element, const char* n
 void SetAttributeUnicode(tinyxml2::XMLElement* element, const char* name, const std::wstring& value);
 std::wstring AttributeNstring(const tinyxml2::XMLElement* element, const char* name);
 void SetAttributeNstring(tinyxml2::XMLElement* element, const char* name, const std::wstring& value);
+
+// Numbers in attributes. An absent attribute reads as the empty text; a
+// number is the whole text (an optional sign, no spaces), an integer within
+// 32 bits, a real finite ("inf", "nan" and values beyond a double such as
+// "1e999" are malformed). The result is written only for kAttrNumber.
+enum TAttrRead : int {
+    kAttrEmpty = 0,
+    kAttrNumber,
+    kAttrMalformed,
+};
+TAttrRead AttributeInt(const tinyxml2::XMLElement* element, const char* name, int& result);
+TAttrRead AttributeReal(const tinyxml2::XMLElement* element, const char* name, double& result);
+
+// The node (a document, or one element with its children) as the XML
+// library prints it, except that a carriage return in a value is written as
+// the reference "&#13;": written as it is, a reader would take it for a line
+// feed.
+std::string PrintXml(const tinyxml2::XMLNode& node);
 
 // zlib stream format (header and checksum), default level, in one call. True and
 // *outLen = compressed size when the whole stream fits into dst; else false, 0.

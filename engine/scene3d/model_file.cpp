@@ -186,12 +186,7 @@ bool SaveObj(const std::wstring& path, const CVertices3D* v, const CMesh3D* f) {
         }
         text += "\r\n";
     }
-    CFileSeek file;
-    if (!file.OpenReplace(path)) return false;
-    constexpr size_t kChunk = size_t{1} << 30;  // Write takes an int count
-    for (size_t at = 0; at < text.size(); at += kChunk)
-        if (!file.Write(text.data() + at, static_cast<int>(std::min(kChunk, text.size() - at)))) return false;
-    return file.Commit();
+    return NWriteFileReplacing(path, text.data(), text.size());
 }
 
 std::string getNumberPart(const std::string& s) {

@@ -1,11 +1,17 @@
-// Clocks for the progress throttle, so that a test decides when a report gets
-// through instead of sleeping past the throttle in real time. Each replaces
-// the throttle's clock for its lifetime.
+// Clocks for tests: the progress throttle's, so that a test decides when a
+// report gets through instead of sleeping past the throttle in real time, and
+// the wall clock with the time zone, so that written times are known in
+// advance. Each replaces its clock (or zone) for its lifetime.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
+#include "engine/base/date_string.h"
 #include "engine/base/thread.h"
 
 namespace kvtest {
@@ -50,6 +56,48 @@ private:
     }
     static uint64_t Tick() { return Now().load(); }
     neet::detail::TTickFunc saved_;
+};
+
+// The wall clock standing at `now` (seconds since 1970).
+class StillWallClock {
+public:
+    explicit StillWallClock(int64_t now) : saved_(neet::detail::gWallClock) {
+        Now() = now;
+        neet::detail::gWallClock = &Tick;
+    }
+    ~StillWallClock() { neet::detail::gWallClock = saved_; }
+    StillWallClock(const StillWallClock&) = delete;
+    StillWallClock& operator=(const StillWallClock&) = delete;
+
+private:
+    static std::atomic<int64_t>& Now() {
+        static std::atomic<int64_t> now{0};
+        return now;
+    }
+    static int64_t Tick() { return Now().load(); }
+    neet::detail::TWallClockFunc saved_;
+};
+
+// The process's time zone (a TZ value such as "UTC0" or "JST-9").
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
 };
 
 }  // namespace kvtest

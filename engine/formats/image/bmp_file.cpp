@@ -75,7 +75,7 @@ bool ReadPalette(CFileSeek& f, const CBmpHeader& h, TBpp32 table[256]) {
     const uint32_t most = h.bitCount == 1 ? 2 : 256;
     const uint32_t count = h.clrUsed == 0 ? most : std::min(h.clrUsed, most);
     uint8_t b[256 * 4];
-    if (!f.SeekSet(uint64_t{kFileHeaderBytes} + h.infoSize) || !f.Read(b, static_cast<int>(count * 4))) {
+    if (!f.SeekTo(uint64_t{kFileHeaderBytes} + h.infoSize) || !f.Read(b, static_cast<int>(count * 4))) {
         SetImageFileError(IMAGE_FILE_TRUNCATED);
         return false;
     }
@@ -127,7 +127,7 @@ bool ReadBitmap(Img& image, CFileSeek& f, int* dpi, TCallbackFunc callback) {
     }
     const int rowBytes = kBits == 1 ? (width + 7) / 8 : width * kBits / 8;
     const int padding = (4 - rowBytes % 4) % 4;
-    if (!f.SeekSet(h.offBits)) {
+    if (!f.SeekTo(h.offBits)) {
         SetImageFileError(IMAGE_FILE_TRUNCATED);
         return false;
     }
@@ -174,7 +174,7 @@ bool ReadBitmapFile(Img& image, const std::wstring& path, int* dpi, TCallbackFun
 
 template <int kBits, class Img>
 bool SaveBitmap(Img* image, const std::wstring& path, int dpi, TCallbackFunc callback) {
-    CFileSeek f;
+    CFileReplace f;
     if (!BeginImageFile(f, image, path)) return false;
     const int width = image->Width();
     const int height = image->Height();

@@ -9,38 +9,36 @@
 
 #include <cstdint>
 
+#include "engine/base/file_error.h"
+
 namespace neet {
 
-enum TImageFileError : int {
-    IMAGE_FILE_OK = 0,
-    IMAGE_FILE_OPEN,         // the file could not be opened or created
-    IMAGE_FILE_FORMAT,       // not a file of this format
-    IMAGE_FILE_TRUNCATED,    // the file ends before its data does
-    IMAGE_FILE_CORRUPT,      // damaged or contradictory data
-    IMAGE_FILE_TOO_LARGE,    // a side above kMaxCanvasSide, or more bytes than the budget
-    IMAGE_FILE_UNSUPPORTED,  // a sound file of a kind the reader does not take
-    IMAGE_FILE_MEMORY,       // memory ran out
-    IMAGE_FILE_WRITE,        // a write failed
-};
+// The image names of the shared file errors and limits (engine/base/file_error.h).
+using TImageFileError = TFileError;
+inline constexpr TFileError IMAGE_FILE_OK = FILE_OK;
+inline constexpr TFileError IMAGE_FILE_OPEN = FILE_OPEN;
+inline constexpr TFileError IMAGE_FILE_FORMAT = FILE_FORMAT;
+inline constexpr TFileError IMAGE_FILE_TRUNCATED = FILE_TRUNCATED;
+inline constexpr TFileError IMAGE_FILE_CORRUPT = FILE_CORRUPT;
+inline constexpr TFileError IMAGE_FILE_TOO_LARGE = FILE_TOO_LARGE;
+inline constexpr TFileError IMAGE_FILE_UNSUPPORTED = FILE_UNSUPPORTED;
+inline constexpr TFileError IMAGE_FILE_MEMORY = FILE_MEMORY;
+inline constexpr TFileError IMAGE_FILE_WRITE = FILE_WRITE;
 
 // Why the latest reader or writer of this folder on the calling thread failed;
 // IMAGE_FILE_OK after a success. A few successes leave a remark: a TIFF of a
 // kind that is not read (true with kind 0) and a PNG written without the
 // colour profile it was given both leave IMAGE_FILE_UNSUPPORTED.
-TImageFileError ImageFileError();
-void SetImageFileError(TImageFileError error);
-// The enumerator's name without its prefix ("TRUNCATED"), for messages and tests.
-const char* ImageFileErrorName(TImageFileError error);
+inline TImageFileError ImageFileError() { return FileError(); }
+inline void SetImageFileError(TImageFileError error) { SetFileError(error); }
+inline const char* ImageFileErrorName(TImageFileError error) { return FileErrorName(error); }
 
-// The budget of one image: the bytes its decoded pixels may take in the
-// destination (width × height × bytes per pixel). The default is half the
-// physical memory.
-struct ImageFileLimits {
-    uint64_t maxBytes = 0;
-};
-ImageFileLimits GetImageFileLimits();
+// The budget of one image is FileLimits::maxBytes: the bytes its decoded
+// pixels may take in the destination (width × height × bytes per pixel).
+using ImageFileLimits = FileLimits;
+inline ImageFileLimits GetImageFileLimits() { return GetFileLimits(); }
 // A budget of 0 restores the default.
-void SetImageFileLimits(const ImageFileLimits& limits);
+inline void SetImageFileLimits(const ImageFileLimits& limits) { SetFileLimits(limits); }
 
 // Whether an image of w × h may be decoded into pixels of bytesPerPixel
 // (0.125 for 1 bit): sides 1..kMaxCanvasSide (else CORRUPT for a side below 1,

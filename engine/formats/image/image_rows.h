@@ -101,15 +101,15 @@ struct CBitOrder {
 
 // The start of every writer: the error cleared, an image to write, and the
 // new file beside the target opened (else OPEN).
-bool BeginImageFile(CFileSeek& file, const void* image, const std::wstring& path);
+bool BeginImageFile(CFileReplace& file, const void* image, const std::wstring& path);
 // The end of every writer: the new file takes the target's place unless a
 // write failed (WRITE).
-bool CommitImageFile(CFileSeek& file);
+bool CommitImageFile(CFileReplace& file);
 
 // Writes the image's rows in file order (from the bottom when asked), each
 // turned into rowBytes file bytes by convert(row, bytes), then commits.
 template <class Img, class Convert>
-bool WriteImageRows(CFileSeek& file, Img* image, int rowBytes, bool bottomUp, TCallbackFunc callback,
+bool WriteImageRows(CFileReplace& file, Img* image, int rowBytes, bool bottomUp, TCallbackFunc callback,
                     Convert convert) {
     const int height = image->Height();
     std::vector<uint8_t> line(static_cast<size_t>(rowBytes), 0);

@@ -307,7 +307,7 @@ bool LoadJpegStream(CImage32* image, const uint8_t* data, int length) {
 }
 
 bool SaveJpeg(const CImage32* image, const std::wstring& path, int quality) {
-    CFileSeek file;
+    CFileReplace file;
     return BeginImageFile(file, image, path) &&
            EncodeTo(file.Handle(), image, nullptr, image->Width(), image->Height(), quality, nullptr, nullptr) &&
            CommitImageFile(file);

@@ -447,7 +447,7 @@ void RowBytes(void* source, int y, uint8_t* out, int w) {
 
 template <int kKind, class Img>
 bool SavePngAny(const std::wstring& path, Img* image, const CPngColorProfile* profile, TCallbackFunc callback) {
-    CFileSeek file;
+    CFileReplace file;
     if (!BeginImageFile(file, image, path)) return false;
     constexpr int kChannels = kKind == 32 ? 4 : kKind == 24 ? 3 : 1;
     CImageRows<Img> rows(image);

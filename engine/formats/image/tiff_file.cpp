@@ -119,7 +119,7 @@ bool ReadValues(CFileSeek& f, const CTiffEntry& e, uint32_t n, std::vector<uint3
         return true;
     }
     std::vector<uint8_t> raw(static_cast<size_t>(n) * size);
-    if (!f.SeekSet(e.value) || !f.Read(raw.data(), static_cast<int>(raw.size()))) return false;
+    if (!f.SeekTo(e.value) || !f.Read(raw.data(), static_cast<int>(raw.size()))) return false;
     for (uint32_t i = 0; i < n; ++i) (*out)[i] = size == 2 ? Get16(&raw[2 * i]) : Get32(&raw[4 * i]);
     return true;
 }
@@ -131,7 +131,7 @@ bool ReadResolution(CFileSeek& f, const CTiffDirectory& d, int* dpi) {
     double value = 0;
     for (const uint32_t offset : d.resolutions) {
         uint8_t b[8];
-        if (!f.SeekSet(offset) || !f.Read(b, 8)) continue;
+        if (!f.SeekTo(offset) || !f.Read(b, 8)) continue;
         const uint32_t numerator = Get32(b), denominator = Get32(b + 4);
         if (denominator == 0) continue;
         // Dots per inch are whole (the quotient truncated); per centimetre the
@@ -225,7 +225,7 @@ bool ReadTiff(I32* image32, I8* image8, I1* image1, int* dpi, int* kind, CFileSe
         CImageRows<std::remove_pointer_t<decltype(image)>> rows(image);
         for (int y = 0; y < height; ++y) {
             const uint32_t s = static_cast<uint32_t>(y) / rowsPerStrip;
-            if (static_cast<uint32_t>(y) % rowsPerStrip == 0 && !f.SeekSet(offsets[s])) {
+            if (static_cast<uint32_t>(y) % rowsPerStrip == 0 && !f.SeekTo(offsets[s])) {
                 SetImageFileError(IMAGE_FILE_TRUNCATED);
                 return false;
             }
@@ -293,7 +293,7 @@ private:
 
 template <int kBits, class Img>
 bool SaveTiff(Img* image, int dpi, const std::wstring& path, TCallbackFunc callback) {
-    CFileSeek f;
+    CFileReplace f;
     if (!BeginImageFile(f, image, path)) return false;
     const int width = image->Width();
     const int height = image->Height();

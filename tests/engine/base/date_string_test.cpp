@@ -8,29 +8,13 @@
 #include <optional>
 #include <regex>
 
+#include "tests/support/report_clock.h"
+
 namespace {
 
 using namespace neet;
 
-// Sets the process's time zone for one scope.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedZone() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using kvtest::ScopedZone;
 
 const char* const kZones[] = {"UTC0", "JST-9", "CET-1CEST,M3.5.0,M10.5.0/3"};
 
@@ -85,6 +69,16 @@ TEST(DateStringTest, TimesBeyondTheCalendarGiveEmptyText) {
             EXPECT_EQ(ISO8601(t), "") << tz;
         }
     }
+}
+
+TEST(DateStringTest, NowComesFromTheWallClockWhole) {
+    ScopedZone zone("UTC0");
+    // Past 2038 the seconds no longer fit 32 bits.
+    const int64_t t = (int64_t{1} << 32) + 86400;
+    kvtest::StillWallClock clock(t);
+    EXPECT_EQ(NowSeconds(), t);
+    EXPECT_EQ(ISO8601(), "2106-02-08T06:28:16+09:00");
+    EXPECT_EQ(DayClockString(NowSeconds()), "2106-02-08T06:28:16");
 }
 
 TEST(DateStringTest, NowInEachZone) {

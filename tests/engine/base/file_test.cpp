@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
+#include "engine/base/file_error.h"
 #include "engine/base/text.h"
 #include "tests/support/test_support.h"
 
@@ -250,8 +252,8 @@ TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
         return out;
     };
     {
-        CFileSeek f;
-        ASSERT_TRUE(f.OpenReplace(target));
+        CFileReplace f;
+        ASSERT_TRUE(f.Open(target));
         EXPECT_TRUE(f.Write("new!", 4));
         EXPECT_EQ(ReadBytes(target), "old") << "the target is untouched while writing";
         EXPECT_EQ(names().size(), 2u);
@@ -259,8 +261,8 @@ TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(names(), std::vector<std::string>{"page.png"}) << "the new file is removed";
 
-    CFileSeek f;
-    ASSERT_TRUE(f.OpenReplace(target));
+    CFileReplace f;
+    ASSERT_TRUE(f.Open(target));
     EXPECT_TRUE(f.Write("new!", 4));
     EXPECT_TRUE(f.Commit());
     EXPECT_EQ(ReadBytes(target), "new!");
@@ -273,7 +275,7 @@ TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
     // A link is written through: the link stays, its target gets the bytes.
     const std::wstring link = Path(L"link.png");
     ASSERT_EQ(::symlink(unicode_to_utf8(target).c_str(), unicode_to_utf8(link).c_str()), 0);
-    ASSERT_TRUE(f.OpenReplace(link));
+    ASSERT_TRUE(f.Open(link));
     EXPECT_TRUE(f.Write("linked", 6));
     EXPECT_TRUE(f.Commit());
     struct stat lst;
@@ -282,12 +284,101 @@ TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
     EXPECT_EQ(ReadBytes(target), "linked");
 
     // A failed write makes Commit fail and leaves the target.
-    ASSERT_TRUE(f.OpenReplace(target));
+    ASSERT_TRUE(f.Open(target));
     EXPECT_FALSE(f.Write(nullptr, 3));
     f.Write("x", 1);
     EXPECT_FALSE(f.Read(nullptr, 0));
     EXPECT_EQ(f.Commit(), !f.WriteError());
-    EXPECT_FALSE(f.OpenReplace(Path(L"missing/page.png")));
+    EXPECT_FALSE(f.Open(Path(L"missing/page.png")));
+}
+
+// A save stopped at any step (each write, the sync, the rename) fails and
+// leaves the target as it was and nothing of its own beside it.
+TEST_F(FileTest, AReplacingWriteStoppedAnywhereKeepsTheTarget) {
+    static int stopAt;
+    static int step;
+    static std::vector<detail::TReplaceStep> seen;
+    struct Hook {
+        Hook() { detail::gReplaceStep = &Stop; }
+        ~Hook() { detail::gReplaceStep = nullptr; }
+        static bool Stop(detail::TReplaceStep s) {
+            seen.push_back(s);
+            return ++step != stopAt;
+        }
+    };
+    const std::wstring target = Path(L"doc.kvi");
+    auto save = [&] {
+        CFileReplace f;
+        return f.Open(target) && f.Write("new", 3) && f.WriteDWORD(7) && f.Commit();
+    };
+    auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(unicode_to_utf8(dir_)),
+                             std::filesystem::directory_iterator());
+    };
+    Hook hook;
+    stopAt = 0;  // no stop: learn the steps
+    step = 0;
+    ASSERT_TRUE(save());
+    using S = detail::TReplaceStep;
+    EXPECT_EQ(seen, (std::vector<S>{S::kWrite, S::kWrite, S::kSync, S::kRename}));
+    const int steps = step;
+    const std::string saved = ReadBytes(target);
+    for (stopAt = 1; stopAt <= steps; ++stopAt) {
+        step = 0;
+        EXPECT_FALSE(save()) << "stopped at step " << stopAt;
+        EXPECT_EQ(ReadBytes(target), saved) << stopAt;
+        EXPECT_EQ(entries(), 1) << stopAt;
+    }
+    // A save of a new file stopped anywhere leaves no file at all.
+    NRemoveFile(target);
+    for (stopAt = 1; stopAt <= steps; ++stopAt) {
+        step = 0;
+        EXPECT_FALSE(save());
+        EXPECT_EQ(entries(), 0) << stopAt;
+    }
+    // Abort removes the new file at once.
+    CFileReplace f;
+    ASSERT_TRUE(f.Open(target));
+    EXPECT_EQ(entries(), 1);
+    f.Abort();
+    EXPECT_EQ(entries(), 0);
+    EXPECT_FALSE(f.Commit());
+}
+
+// A copy longer than 32 bits can count, between devices that never end.
+TEST(FileCopy, ReadAndWriteTakesA64BitCount) {
+    CFileSeek from, to;
+    ASSERT_TRUE(from.OpenRead(L"/dev/zero"));
+    ASSERT_TRUE(to.OpenWrite(L"/dev/null"));
+    std::vector<char> buffer(1 << 20);
+    const uint64_t n = (uint64_t{1} << 32) + 3;
+    EXPECT_TRUE(CFileSeek::ReadAndWrite(to, from, buffer.data(), static_cast<int>(buffer.size()), n));
+    EXPECT_EQ(from.Position(), n);
+    EXPECT_EQ(to.Position(), n);
+}
+
+TEST(FileLimitsTest, DefaultsAndBudgets) {
+    const FileLimits d = GetFileLimits();
+    EXPECT_GE(d.maxBytes, uint64_t{256} << 20);
+    EXPECT_EQ(d.maxChunk, uint64_t{2} << 30);
+    EXPECT_EQ(d.maxSide, 4 * 32760);
+    SetFileLimits({1000, 10, 0});
+    EXPECT_EQ(GetFileLimits().maxBytes, 1000u);
+    EXPECT_EQ(GetFileLimits().maxChunk, 10u);
+    EXPECT_EQ(GetFileLimits().maxSide, d.maxSide) << "0 stands for the default";
+    CFileBudget budget;
+    EXPECT_EQ(budget.Left(), 1000u);
+    EXPECT_TRUE(budget.Take(600));
+    EXPECT_FALSE(budget.Take(401)) << "nothing spent when it does not fit";
+    EXPECT_TRUE(budget.Fits(400));
+    EXPECT_TRUE(budget.Take(400));
+    EXPECT_EQ(budget.Left(), 0u);
+    SetFileLimits({});
+    EXPECT_EQ(GetFileLimits().maxBytes, d.maxBytes);
+    // Each thread has its own reason.
+    SetFileError(FILE_CORRUPT);
+    std::thread([] { EXPECT_EQ(FileError(), FILE_OK); }).join();
+    EXPECT_STREQ(FileErrorName(FileError()), "CORRUPT");
 }
 
 TEST_F(FileTest, MemoryReadsAsAFile) {
@@ -297,21 +388,21 @@ TEST_F(FileTest, MemoryReadsAsAFile) {
     char b[4] = {};
     EXPECT_TRUE(f.Read(b, 3));
     EXPECT_EQ(std::string(b, 3), "012");
-    EXPECT_TRUE(f.SeekSet(uint64_t{7}));
+    EXPECT_TRUE(f.SeekTo(uint64_t{7}));
     EXPECT_TRUE(f.Read(b, 3));
     EXPECT_EQ(std::string(b, 3), "789");
     EXPECT_FALSE(f.Read(b, 1)) << "at the end";
-    EXPECT_FALSE(f.SeekSet(uint64_t{1} << 40) && f.Read(b, 1));
+    EXPECT_FALSE(f.SeekTo(uint64_t{1} << 40) && f.Read(b, 1));
     ASSERT_TRUE(f.OpenMemory(nullptr, 0));
     EXPECT_FALSE(f.Read(b, 1)) << "an empty file";
 
     // Files take offsets past 2^31 and past their end; the read there fails.
     WriteBytes(Path(L"f"), "abc");
     ASSERT_TRUE(f.OpenRead(Path(L"f")));
-    EXPECT_TRUE(f.SeekSet(uint64_t{3} << 31));
+    EXPECT_TRUE(f.SeekTo(uint64_t{3} << 31));
     EXPECT_EQ(f.Position(), uint64_t{3} << 31);
     EXPECT_FALSE(f.Read(b, 1));
-    EXPECT_TRUE(f.SeekSet(uint64_t{2}));
+    EXPECT_TRUE(f.SeekTo(uint64_t{2}));
     EXPECT_TRUE(f.Read(b, 1));
     EXPECT_EQ(b[0], 'c');
 }

@@ -28,6 +28,75 @@ TEST(Xml, PicksChildrenByName) {
     EXPECT_EQ(TiChildElement(r, "A", "id", "2"), nullptr);
 }
 
+TEST(Xml, ChildRangeWalksSiblingsOfOneName) {
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse("<r><A id='1'/><B/><A id='2'><A id='x'/></A>text<A id='3'/></r>"), tinyxml2::XML_SUCCESS);
+    std::vector<std::string> ids;
+    for (const tinyxml2::XMLElement* a : TiChildren(doc.RootElement(), "A")) ids.push_back(Attribute(a, "id"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << "children only, in order, other names skipped";
+    int n = 0;
+    for ([[maybe_unused]] auto* e : TiChildren(doc.RootElement(), "C")) ++n;
+    for ([[maybe_unused]] auto* e : TiChildren(nullptr, "A")) ++n;
+    EXPECT_EQ(n, 0);
+}
+
+TEST(Xml, NumbersInAttributesAreWholeTextAndFinite) {
+    struct Case {
+        const char* text;  // null: the attribute is absent
+        TAttrRead asInt;
+        int intValue;
+        TAttrRead asReal;
+        double realValue;
+    } cases[] = {
+        {nullptr, kAttrEmpty, 0, kAttrEmpty, 0},
+        {"", kAttrEmpty, 0, kAttrEmpty, 0},
+        {"12", kAttrNumber, 12, kAttrNumber, 12},
+        {"-3", kAttrNumber, -3, kAttrNumber, -3},
+        {"+4", kAttrNumber, 4, kAttrNumber, 4},
+        {"1.5", kAttrMalformed, 0, kAttrNumber, 1.5},
+        {"1e3", kAttrMalformed, 0, kAttrNumber, 1000},
+        {" 12", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"12 ", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"2147483648", kAttrMalformed, 0, kAttrNumber, 2147483648.0},
+        {"0x10", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"1e999", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"nan", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"inf", kAttrMalformed, 0, kAttrMalformed, 0},
+        {"-infinity", kAttrMalformed, 0, kAttrMalformed, 0},
+    };
+    for (const Case& c : cases) {
+        tinyxml2::XMLDocument doc;
+        tinyxml2::XMLElement* e = doc.NewElement("e");
+        if (c.text) e->SetAttribute("v", c.text);
+        int i = -77;
+        double d = -77;
+        EXPECT_EQ(AttributeInt(e, "v", i), c.asInt) << (c.text ? c.text : "absent");
+        EXPECT_EQ(i, c.asInt == kAttrNumber ? c.intValue : -77) << "written only for a number";
+        EXPECT_EQ(AttributeReal(e, "v", d), c.asReal) << (c.text ? c.text : "absent");
+        EXPECT_EQ(d, c.asReal == kAttrNumber ? c.realValue : -77);
+    }
+}
+
+TEST(Xml, PrintedValuesKeepTheirCarriageReturns) {
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration());
+    tinyxml2::XMLElement* root = doc.NewElement("r");
+    doc.InsertEndChild(root);
+    const std::string name = "a\rb\r\nc\n<&>\"";
+    root->SetAttribute("name", name.c_str());
+    root->InsertNewChildElement("c");
+    const std::string text = PrintXml(doc);
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<r name=\"a&#13;b&#13;\nc\n&lt;&amp;&gt;&quot;\">\n    <c/>\n</r>\n")
+        << "the library's layout; only the CR differs from its own printing";
+    tinyxml2::XMLDocument back;
+    ASSERT_EQ(back.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
+    EXPECT_EQ(Attribute(back.RootElement(), "name"), name);
+    // One element alone prints as the library prints it.
+    EXPECT_EQ(PrintXml(*root->FirstChildElement("c")), "<c/>\n");
+}
+
 TEST(Xml, AttributesInEachTextForm) {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* e = doc.NewElement("e");
