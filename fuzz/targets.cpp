@@ -23,6 +23,9 @@ constexpr FuzzTarget kTargets[] = {
     {"obj", FuzzObj},
     {"mqo", FuzzMqo},
     {"instance_frame", FuzzInstanceFrame},
+    {"pac_decode", FuzzPacDecode},
+    {"tile_stream", FuzzTileStream},
+    {"text_property", FuzzTextProperty},
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ int FuzzEmbeddedProfile(const uint8_t* data, size_t size);
 int FuzzObj(const uint8_t* data, size_t size);
 int FuzzMqo(const uint8_t* data, size_t size);
 int FuzzInstanceFrame(const uint8_t* data, size_t size);
+int FuzzPacDecode(const uint8_t* data, size_t size);
+int FuzzTileStream(const uint8_t* data, size_t size);
+int FuzzTextProperty(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);

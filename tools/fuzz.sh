@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes one target of fuzz/ with libFuzzer under AddressSanitizer and UBSan.
 # Usage: tools/fuzz.sh NAME [SECONDS] [LIBFUZZER-OPTIONS...]
-#   NAME: config_file, zlib, text, bit_buffer, png, bmp, tiff, jpeg, embedded_profile, obj, mqo or instance_frame
-#   (fuzz/targets.cpp lists them)
+#   NAME: config_file, zlib, text, bit_buffer, png, bmp, tiff, jpeg, embedded_profile, obj, mqo,
+#   instance_frame, pac_decode, tile_stream or text_property (fuzz/targets.cpp lists them)
 # Builds kv_fuzz with clang in build-fuzz/ (installing clang when missing),
 # grows build-fuzz/corpus/NAME from the seeds in fuzz/corpus/NAME, and saves a
 # crash as build-fuzz/crash-*. Once the fault is mended, copy the crash into

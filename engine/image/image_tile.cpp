@@ -137,7 +137,7 @@ void CImageTile<T, TILE>::FreeTilesColors() {
 }
 
 template <class T, int TILE>
-T* CImageTile<T, TILE>::NewTile(int col, int row) {
+T* CImageTile<T, TILE>::NewTile(int col, int row, bool fill) {
     const int i = col + row * cols_;
     T* t = new (std::nothrow) T;
     if (t == nullptr) return nullptr;
@@ -145,7 +145,7 @@ T* CImageTile<T, TILE>::NewTile(int col, int row) {
         delete t;
         return nullptr;
     }
-    t->Fill(colors_[i]);
+    if (fill) t->Fill(colors_[i]);
     tiles_[i] = t;
     return t;
 }

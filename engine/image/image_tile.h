@@ -111,6 +111,14 @@ public:
         T* t = tiles_[col + row * cols_];
         return t != nullptr ? t : NewTile(col, row);
     }
+    // As TileAlloc, but a tile it creates holds undefined pixels (its memory
+    // not yet touched), for a writer that sets every pixel itself, on another
+    // thread perhaps: a reader decoding tiles in parallel creates them first.
+    T* TileAllocUndefined(int col, int row) {
+        if (!InGrid(col, row)) return nullptr;
+        T* t = tiles_[col + row * cols_];
+        return t != nullptr ? t : NewTile(col, row, false);
+    }
     // Creates every tile that the pixel rectangle touches.
     void TileAllocPosRect(int x, int y, int w, int h);
 
@@ -215,7 +223,8 @@ private:
         return static_cast<unsigned>(col) < static_cast<unsigned>(cols_) &&
                static_cast<unsigned>(row) < static_cast<unsigned>(rows_) && tiles_ != nullptr;
     }
-    T* NewTile(int col, int row);
+    // A new tile filled with its flat colour, or left undefined.
+    T* NewTile(int col, int row, bool fill = true);
     // Pixels x0..x1 of row y with one fill type of the span fills.
     bool DrawXSpan(int x0, int x1, int y, PixelType color, Opacity opacity, TFillType fillType);
     void DeleteTile(int index);

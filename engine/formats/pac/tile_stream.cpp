@@ -71,6 +71,11 @@ struct CDepth {
     }
 };
 
+// Tiles one job of the writer or the reader takes: about 256 KiB of raw
+// tiles, so that a batch is worth handing to the threads also for small tiles.
+template <class TImage>
+constexpr size_t kTilesPerJob = std::max<uint64_t>(1, (uint64_t{256} << 10) / CDepth<TImage>::kRaw);
+
 // --- writing -------------------------------------------------------------------------------
 
 // One job of the writer: a run of tiles in grid order, compressed into the
@@ -149,9 +154,7 @@ bool GetPackedTile2(TImage& image, CFileSeek& file, bool zlib) {
     if (cells.empty()) return true;
     file.WriteDWORD(kTileStreamSize);
 
-    // Each job takes about 256 KiB of raw tiles, so that a batch is worth
-    // handing to the threads also for small tiles.
-    const int perJob = static_cast<int>(std::max<uint64_t>(1, (uint64_t{256} << 10) / D::kRaw));
+    constexpr int perJob = static_cast<int>(kTilesPerJob<TImage>);
     constexpr int kJobs = kNRunThreads;
     const uint64_t jobBytes = perJob * kRecordRoom<TImage> + D::kRaw;
     MallocPtr memory(static_cast<uint8_t*>(std::malloc(jobBytes * kJobs)));
@@ -244,17 +247,29 @@ template <class TImage>
 struct CUnpackJob {
     TImage* image;
     CRecord record;
+    bool fresh;  // created by this read, its pixels undefined
     bool ok;
 };
+
+// A snappy block that fills the whole tile.
+bool FillsTile(const CRecord& r, uint64_t raw) {
+    size_t n = 0;
+    return r.method == kTileMethodSnappy &&
+           snappy::GetUncompressedLength(reinterpret_cast<const char*>(r.data), r.length, &n) && n == raw;
+}
 
 template <class TImage>
 void UnpackJob(CUnpackJob<TImage>& job) {
     using D = CDepth<TImage>;
     TImage& image = *job.image;
     const CRecord& r = job.record;
-    typename D::T* tile = image.Tile(static_cast<int>(r.x), static_cast<int>(r.y));
-    job.ok = DecodeRecord(r, D::Pixels(tile), D::kRaw);
-    if (job.ok) image.OptimizeTile(static_cast<int>(r.x), static_cast<int>(r.y), true);
+    const int col = static_cast<int>(r.x), row = static_cast<int>(r.y);
+    uint8_t* pixels = D::Pixels(image.Tile(col, row));
+    // A new tile holds its flat colour before the record is written over it,
+    // filled here so that the memory is first touched on this thread.
+    if (job.fresh && !FillsTile(r, D::kRaw)) D::FillFlat(pixels, image.TileColor(col, row));
+    job.ok = DecodeRecord(r, pixels, D::kRaw);
+    if (job.ok) image.OptimizeTile(col, row, true);
 }
 
 // Records of 128-pixel tiles. The heads are walked and the tiles allocated
@@ -273,7 +288,8 @@ bool ExtractTiles(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, CF
     };
     std::vector<CAllocated> allocated;
     std::vector<CRecord> latest(static_cast<size_t>(image.TileCount()));
-    std::vector<uint8_t> named(static_cast<size_t>(image.TileCount()), 0);
+    enum : uint8_t { kUnnamed, kNamed, kFresh };  // kFresh: created here
+    std::vector<uint8_t> named(static_cast<size_t>(image.TileCount()), kUnnamed);
     CRecordWalk walk(p, size);
     TFileError cut = FILE_OK;
     uint32_t read = 0;
@@ -285,32 +301,42 @@ bool ExtractTiles(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, CF
             break;
         }
         const int col = static_cast<int>(r.x), row = static_cast<int>(r.y);
+        const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * image.Cols();
         if (image.Tile(col, row) == nullptr) {
             if (!budget.Take(D::kRaw)) {
                 cut = FILE_TOO_LARGE;
                 break;
             }
-            const typename D::P color = image.TileColor(col, row);
-            if (!image.TileAlloc(col, row)) {
+            if (!image.TileAllocUndefined(col, row)) {
                 cut = FILE_MEMORY;
                 break;
             }
-            allocated.push_back({col, row, color});
+            allocated.push_back({col, row, image.TileColor(col, row)});
+            named[cell] = kFresh;
+        } else if (named[cell] == kUnnamed) {
+            named[cell] = kNamed;
         }
-        const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * image.Cols();
         latest[cell] = r;
-        named[cell] = 1;
     }
 
     std::vector<CUnpackJob<TImage>> jobs;
     for (size_t cell = 0; cell < named.size(); ++cell)
-        if (named[cell]) jobs.push_back({&image, latest[cell], false});
+        if (named[cell] != kUnnamed) jobs.push_back({&image, latest[cell], named[cell] == kFresh, false});
+    // A run of tiles per item, as the writer's jobs.
+    struct CGroup {
+        CUnpackJob<TImage>* first;
+        size_t count;
+    };
+    std::vector<CGroup> groups;
+    for (size_t i = 0; i < jobs.size(); i += kTilesPerJob<TImage>)
+        groups.push_back({&jobs[i], std::min(kTilesPerJob<TImage>, jobs.size() - i)});
     std::vector<void*> items;
-    items.reserve(jobs.size());
-    for (auto& job : jobs) items.push_back(&job);
+    items.reserve(groups.size());
+    for (CGroup& g : groups) items.push_back(&g);
     NRunInfo info([](void* arg) {
         int slot = 0, threads = 0, id = 0;
-        UnpackJob(*static_cast<CUnpackJob<TImage>*>(GetParallelFuncParam(arg, slot, threads, id)));
+        const auto* g = static_cast<const CGroup*>(GetParallelFuncParam(arg, slot, threads, id));
+        for (size_t k = 0; k < g->count; ++k) UnpackJob(g->first[k]);
     });
     NRun(&info, items);
     if (std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j.ok; })) return cut == FILE_OK || Fail(cut);

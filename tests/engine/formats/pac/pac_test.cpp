@@ -228,6 +228,74 @@ TEST_F(PacTest, AFailedWriteShowsInSaveAndKeepsTheOldFile) {
               1);
 }
 
+// Incompressible data grows under deflate by more than a fixed 64 KiB margin
+// once it passes about 215 MB; such a chunk was lost.
+TEST_F(PacTest, AnIncompressiblePayloadPast215MBIsWritten) {
+    constexpr size_t kSize = size_t{230} << 20;
+    uLong crc = 0;
+    {
+        std::vector<uint8_t> noise(kSize);
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (size_t i = 0; i + 8 <= kSize; i += 8) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            std::memcpy(noise.data() + i, &x, 8);
+        }
+        crc = crc32(0, noise.data(), static_cast<uInt>(kSize));
+        CPackerEncode enc;
+        ASSERT_TRUE(enc.Open(Path(L"c.kvibin")));
+        ASSERT_TRUE(enc.AddData(noise.data(), noise.size(), "noise", 1));
+        ASSERT_TRUE(enc.Save());
+    }
+    CPackerDecode d;
+    ASSERT_TRUE(d.Open(Path(L"c.kvibin")));
+    TPackerHeader h{};
+    Payload p;
+    ASSERT_TRUE(d.Get("noise", &h, &p.data));
+    EXPECT_GT(h.storedSize, kSize + 65536) << "the stream is longer than the old buffer";
+    ASSERT_EQ(h.decompressedSize, kSize);
+    EXPECT_EQ(crc32(0, static_cast<const Bytef*>(p.data), static_cast<uInt>(kSize)), crc);
+}
+
+// Two streamed chunks just under 4 GiB each put the third near 8 GiB; the
+// payloads are holes of a sparse file, so nothing of that size is written.
+TEST_F(PacTest, PositionsPast4GiB) {
+    constexpr uint64_t kBig = UINT32_MAX - 132;  // the largest payload a chunk may have
+    CPackerEncode enc;
+    ASSERT_TRUE(enc.Open(Path(L"c.kvibin")));
+    for (const char* name : {"first", "second"}) {
+        uint64_t start = 0;
+        CFileSeek& f = enc.BeginAddData(&start);
+        ASSERT_TRUE(f.SeekTo(start + 132 + kBig - 1));
+        f.Write("!", 1);
+        ASSERT_TRUE(enc.EndAddData(start, kBig, name));
+    }
+    uint64_t start = 0;
+    CFileSeek& f = enc.BeginAddData(&start);
+    EXPECT_EQ(start, 2 * uint64_t{UINT32_MAX});
+    f.SeekTo(start + 132 + kBig);
+    EXPECT_FALSE(enc.EndAddData(start, kBig + 1, "too big")) << "a chunk the 32-bit header cannot hold";
+    EXPECT_EQ(FileError(), FILE_TOO_LARGE);
+    f.SeekTo(start);
+    enc.AddData("end", 3, "tail", 0);
+    ASSERT_TRUE(enc.Save());
+
+    CPackerDecode d;
+    ASSERT_TRUE(d.Open(Path(L"c.kvibin")));
+    EXPECT_EQ(d.Length(), 2 * (uint64_t{kBig} + 132) + 135);
+    TPackerHeader h{};
+    ASSERT_TRUE(d.GetHeader("second", &h));
+    EXPECT_EQ(h.storedSize, kBig);
+    Payload p;
+    ASSERT_TRUE(d.Get("tail", &h, &p.data));
+    EXPECT_EQ(p.Bytes(3), "end");
+    // A copy of a chunk that lies past 4 GiB.
+    CFileSeek out;
+    ASSERT_TRUE(out.OpenWrite(Path(L"copy")));
+    ASSERT_TRUE(d.Get("tail", "moved", out));
+    out.Close();
+    EXPECT_EQ(ReadFile(Path(L"copy")).substr(132), "end");
+}
+
 // Every cut of a container: a chunk is delivered exactly when all of it is
 // in the file, the others fail as truncated or missing, nothing else.
 TEST_F(PacTest, AContainerCutAtEveryByte) {
