@@ -48,9 +48,10 @@ void Lookup(neet::CPackerDecode& d, const std::string& name, const CMemoryFile& 
         FuzzCheck((data == nullptr) == (h.decompressedSize == 0), "a payload exactly when the size is not 0");
         FuzzCheck(h.type <= 1 || h.decompressedSize == 0, "only types 0 and 1 deliver a payload");
         // Every byte of the payload is there to read.
-        volatile uint8_t sum = 0;
-        for (uint32_t i = 0; i < h.decompressedSize; ++i) sum += static_cast<const uint8_t*>(data)[i];
-        (void)sum;
+        uint8_t sum = 0;
+        for (uint32_t i = 0; i < h.decompressedSize; ++i) sum ^= static_cast<const uint8_t*>(data)[i];
+        volatile uint8_t sink = sum;
+        (void)sink;
     }
     std::free(data);
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace neet {
 
@@ -30,6 +32,18 @@ TFileError FileError();
 void SetFileError(TFileError error);
 // The enumerator's name without its prefix ("TRUNCATED"), for messages and tests.
 const char* FileErrorName(TFileError error);
+// Sets the reason and answers false: return FileFail(FILE_TRUNCATED);
+inline bool FileFail(TFileError error) {
+    SetFileError(error);
+    return false;
+}
+
+// A buffer of the C allocator, as the readers hand payloads to callers that
+// release them with free.
+struct CFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using MallocBytes = std::unique_ptr<uint8_t, CFreeDeleter>;
 
 // The limits every reader checks before it allocates. A field of 0 stands for
 // its default, which GetFileLimits fills in.

@@ -20,16 +20,6 @@ constexpr uint8_t kMagic[4] = {'P', 'A', 'C', ' '};
 // The largest payload a chunk may have: its chunk size must fit 32 bits.
 constexpr uint64_t kMaxStored = UINT32_MAX - kPackerHeaderSize;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using MallocPtr = std::unique_ptr<uint8_t, FreeDeleter>;
-
-bool Fail(TFileError error) {
-    SetFileError(error);
-    return false;
-}
-
 // zlib takes at most 4 GiB − 1 per call on each side.
 uInt Piece(uint64_t n) { return static_cast<uInt>(std::min<uint64_t>(n, UINT_MAX)); }
 
@@ -65,11 +55,11 @@ bool Deflate(const void* src, uint64_t n, uint8_t* dst, uint64_t cap, uint64_t* 
 // within `stored` bytes and `size` bytes, or ends short of `size`.
 bool InflateFrom(CFileSeek& file, uint64_t stored, uint8_t* out, uint64_t size) {
     z_stream s{};
-    if (inflateInit(&s) != Z_OK) return Fail(FILE_MEMORY);
+    if (inflateInit(&s) != Z_OK) return FileFail(FILE_MEMORY);
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kPackerCopyBlock]);
     if (!block) {
         inflateEnd(&s);
-        return Fail(FILE_MEMORY);
+        return FileFail(FILE_MEMORY);
     }
     s.next_out = out;
     uint64_t inLeft = stored, outLeft = size;
@@ -106,8 +96,8 @@ bool InflateFrom(CFileSeek& file, uint64_t stored, uint8_t* out, uint64_t size) 
     }
     const uint64_t produced = static_cast<uint64_t>(s.next_out - out);
     inflateEnd(&s);
-    if (error != FILE_OK) return Fail(error);
-    return produced == size || Fail(FILE_CORRUPT);
+    if (error != FILE_OK) return FileFail(error);
+    return produced == size || FileFail(FILE_CORRUPT);
 }
 
 }  // namespace
@@ -127,27 +117,27 @@ bool CPackerEncode::InitHeader(TPackerHeader* header, std::string_view name, uin
 bool CPackerEncode::AddData(const void* data, uint64_t length, std::string_view name, uint32_t type) {
     SetFileError(FILE_OK);
     TPackerHeader h{};
-    if (!InitHeader(&h, name, type)) return Fail(FILE_FORMAT);
-    if (type > 1) return Fail(FILE_UNSUPPORTED);
-    if (length > 0 && !data) return Fail(FILE_CORRUPT);
+    if (!InitHeader(&h, name, type)) return FileFail(FILE_FORMAT);
+    if (type > 1) return FileFail(FILE_UNSUPPORTED);
+    if (length > 0 && !data) return FileFail(FILE_CORRUPT);
     h.decompressedSize = static_cast<uint32_t>(length);
     if (type == 0) {
-        if (length > kMaxStored) return Fail(FILE_TOO_LARGE);
+        if (length > kMaxStored) return FileFail(FILE_TOO_LARGE);
         h.storedSize = static_cast<uint32_t>(length);
         h.chunkSize = static_cast<uint32_t>(length + kPackerHeaderSize);
         WriteAll(&h, kPackerHeaderSize);
         WriteAll(data, length);
         return true;
     }
-    if (length > UINT32_MAX) return Fail(FILE_TOO_LARGE);
+    if (length > UINT32_MAX) return FileFail(FILE_TOO_LARGE);
     // deflate's own bound: incompressible data grows, by more than any fixed
     // margin once the payload is large.
     const uint64_t capacity = compressBound(static_cast<uLong>(length));
-    MallocPtr packed(static_cast<uint8_t*>(std::malloc(capacity)));
-    if (!packed) return Fail(FILE_MEMORY);
+    MallocBytes packed(static_cast<uint8_t*>(std::malloc(capacity)));
+    if (!packed) return FileFail(FILE_MEMORY);
     uint64_t stored = 0;
-    if (!Deflate(data, length, packed.get(), capacity, &stored)) return Fail(FILE_MEMORY);
-    if (stored > kMaxStored) return Fail(FILE_TOO_LARGE);
+    if (!Deflate(data, length, packed.get(), capacity, &stored)) return FileFail(FILE_MEMORY);
+    if (stored > kMaxStored) return FileFail(FILE_TOO_LARGE);
     h.storedSize = static_cast<uint32_t>(stored);
     h.chunkSize = static_cast<uint32_t>(stored + kPackerHeaderSize);
     WriteAll(&h, kPackerHeaderSize);
@@ -165,8 +155,8 @@ CFileSeek& CPackerEncode::BeginAddData(uint64_t* start) {
 bool CPackerEncode::EndAddData(uint64_t start, uint64_t length, std::string_view name) {
     SetFileError(FILE_OK);
     TPackerHeader h{};
-    if (!InitHeader(&h, name, 0)) return Fail(FILE_FORMAT);
-    if (length > kMaxStored) return Fail(FILE_TOO_LARGE);
+    if (!InitHeader(&h, name, 0)) return FileFail(FILE_FORMAT);
+    if (length > kMaxStored) return FileFail(FILE_TOO_LARGE);
     h.chunkSize = static_cast<uint32_t>(length + kPackerHeaderSize);
     h.storedSize = h.decompressedSize = static_cast<uint32_t>(length);
     const uint64_t end = Position();
@@ -221,7 +211,7 @@ uint64_t CPackerDecode::BytesAfter(uint64_t at) const {
 
 bool CPackerDecode::ReadHeader(const CChunk& chunk, TPackerHeader* header) {
     TPackerHeader h;
-    if (!SeekTo(chunk.at) || !Read(&h, kPackerHeaderSize)) return Fail(FILE_TRUNCATED);
+    if (!SeekTo(chunk.at) || !Read(&h, kPackerHeaderSize)) return FileFail(FILE_TRUNCATED);
     std::memcpy(header, &h, sizeof(h));
     return true;
 }
@@ -231,15 +221,15 @@ bool CPackerDecode::Deliver(const CChunk& chunk, void** data) {
     // sizes that would not agree with what is read.
     const uint64_t stored = chunk.storedSize;
     const uint64_t size = chunk.decompressedSize;
-    if (stored > BytesAfter(chunk.at)) return Fail(FILE_TRUNCATED);
-    if (chunk.type == 0 && size != stored) return Fail(FILE_CORRUPT);
+    if (stored > BytesAfter(chunk.at)) return FileFail(FILE_TRUNCATED);
+    if (chunk.type == 0 && size != stored) return FileFail(FILE_CORRUPT);
     CFileBudget* budget = budget_ ? budget_ : &ownBudget_;
-    if (chunk.type == 1 && (size > GetFileLimits().maxChunk || !budget->Fits(size))) return Fail(FILE_TOO_LARGE);
-    MallocPtr out(static_cast<uint8_t*>(std::malloc(size)));
-    if (!out) return Fail(FILE_MEMORY);
-    if (!SeekTo(chunk.at + kPackerHeaderSize)) return Fail(FILE_TRUNCATED);
+    if (chunk.type == 1 && (size > GetFileLimits().maxChunk || !budget->Fits(size))) return FileFail(FILE_TOO_LARGE);
+    MallocBytes out(static_cast<uint8_t*>(std::malloc(size)));
+    if (!out) return FileFail(FILE_MEMORY);
+    if (!SeekTo(chunk.at + kPackerHeaderSize)) return FileFail(FILE_TRUNCATED);
     if (chunk.type == 0) {
-        if (!ReadAll(out.get(), size)) return Fail(FILE_TRUNCATED);
+        if (!ReadAll(out.get(), size)) return FileFail(FILE_TRUNCATED);
     } else if (!InflateFrom(*this, stored, out.get(), size)) {
         return false;
     }
@@ -250,7 +240,7 @@ bool CPackerDecode::Deliver(const CChunk& chunk, void** data) {
 bool CPackerDecode::Get(std::string_view name, TPackerHeader* header, void** data) {
     SetFileError(FILE_OK);
     *data = nullptr;
-    if (!Handle()) return Fail(FILE_OPEN);
+    if (!Handle()) return FileFail(FILE_OPEN);
     const auto* chunks = Find(name);
     if (chunks) {
         for (const CChunk& c : *chunks) {
@@ -259,42 +249,42 @@ bool CPackerDecode::Get(std::string_view name, TPackerHeader* header, void** dat
             return c.decompressedSize == 0 || Deliver(c, data);
         }
     }
-    return Fail(FILE_CORRUPT);
+    return FileFail(FILE_CORRUPT);
 }
 
 bool CPackerDecode::Get(std::string_view name, std::string_view newName, CFileSeek& destination) {
     SetFileError(FILE_OK);
-    if (newName.size() > kPackerNameMax) return Fail(FILE_FORMAT);
-    if (!Handle()) return Fail(FILE_OPEN);
+    if (newName.size() > kPackerNameMax) return FileFail(FILE_FORMAT);
+    if (!Handle()) return FileFail(FILE_OPEN);
     const auto* chunks = Find(name);
-    if (!chunks) return Fail(FILE_CORRUPT);
+    if (!chunks) return FileFail(FILE_CORRUPT);
     const CChunk& c = chunks->front();
-    if (c.storedSize > BytesAfter(c.at)) return Fail(FILE_TRUNCATED);
+    if (c.storedSize > BytesAfter(c.at)) return FileFail(FILE_TRUNCATED);
     TPackerHeader h;
     if (!ReadHeader(c, &h)) return false;
     std::memset(h.name, 0, sizeof(h.name));
     std::memcpy(h.name, newName.data(), newName.size());
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kPackerCopyBlock]);
-    if (!block) return Fail(FILE_MEMORY);
-    if (!destination.Write(&h, kPackerHeaderSize)) return Fail(FILE_WRITE);
+    if (!block) return FileFail(FILE_MEMORY);
+    if (!destination.Write(&h, kPackerHeaderSize)) return FileFail(FILE_WRITE);
     readError_ = 0;  // the walk may have ended on a short read
     if (!ReadAndWrite(destination, *this, block.get(), kPackerCopyBlock, c.storedSize))
-        return Fail(ReadError() ? FILE_TRUNCATED : FILE_WRITE);
+        return FileFail(ReadError() ? FILE_TRUNCATED : FILE_WRITE);
     return true;
 }
 
 bool CPackerDecode::GetHeader(std::string_view name, TPackerHeader* header) {
     SetFileError(FILE_OK);
-    if (!Handle()) return Fail(FILE_OPEN);
+    if (!Handle()) return FileFail(FILE_OPEN);
     const auto* chunks = Find(name);
-    if (!chunks) return Fail(FILE_CORRUPT);
+    if (!chunks) return FileFail(FILE_CORRUPT);
     return ReadHeader(chunks->front(), header);
 }
 
 bool CPackerDecode::GetDirect(const std::wstring& path, uint64_t offset, std::string_view name, TPackerHeader* header,
                               void** data) {
     CPackerDecode decoder;
-    if (!decoder.Open(path)) return Fail(FILE_OPEN);
+    if (!decoder.Open(path)) return FileFail(FILE_OPEN);
     decoder.SetOffset(offset);
     void* payload = nullptr;
     if (!decoder.Get(name, header, &payload)) return false;

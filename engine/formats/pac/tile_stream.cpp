@@ -17,6 +17,7 @@
 #include "engine/base/xml.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/tile_jobs.h"
 
 namespace neet {
 
@@ -24,16 +25,6 @@ namespace neet {
 static_assert(std::endian::native == std::endian::little, "tile streams are little-endian");
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using MallocPtr = std::unique_ptr<uint8_t, FreeDeleter>;
-
-bool Fail(TFileError error) {
-    SetFileError(error);
-    return false;
-}
 
 uint32_t Load32(const uint8_t* p) {
     uint32_t v;
@@ -157,36 +148,33 @@ bool GetPackedTile2(TImage& image, CFileSeek& file, bool zlib) {
     constexpr int perJob = static_cast<int>(kTilesPerJob<TImage>);
     constexpr int kJobs = kNRunThreads;
     const uint64_t jobBytes = perJob * kRecordRoom<TImage> + D::kRaw;
-    MallocPtr memory(static_cast<uint8_t*>(std::malloc(jobBytes * kJobs)));
-    if (!memory) return Fail(FILE_MEMORY);
+    MallocBytes memory(static_cast<uint8_t*>(std::malloc(jobBytes * kJobs)));
+    if (!memory) return FileFail(FILE_MEMORY);
 
     bool failed = false;
-    std::vector<CPackJob<TImage>> jobs(kJobs);
-    std::vector<void*> items;
+    std::vector<CPackJob<TImage>> jobs;
     for (size_t first = 0; first < cells.size(); first += size_t{kJobs} * perJob) {
-        items.clear();
+        jobs.clear();
         for (int j = 0; j < kJobs; ++j) {
-            const size_t at = first + size_t{static_cast<size_t>(j)} * perJob;
+            const size_t at = first + static_cast<size_t>(j) * perJob;
             if (at >= cells.size()) break;
             uint8_t* base = memory.get() + jobBytes * j;
-            jobs[j] = {&image,     zlib,
-                       &cells[at], static_cast<int>(std::min<size_t>(perJob, cells.size() - at)),
-                       base,       base + perJob * kRecordRoom<TImage>,
-                       0,          false};
-            items.push_back(&jobs[j]);
+            jobs.push_back({&image, zlib, &cells[at], static_cast<int>(std::min<size_t>(perJob, cells.size() - at)),
+                            base, base + perJob * kRecordRoom<TImage>, 0, false});
         }
-        NRunInfo info([](void* arg) {
-            int slot = 0, threads = 0, id = 0;
-            PackJob(*static_cast<CPackJob<TImage>*>(GetParallelFuncParam(arg, slot, threads, id)));
-        });
-        NRun(&info, items);
-        for (void* item : items) {
-            const auto& job = *static_cast<CPackJob<TImage>*>(item);
+        RunTileJobs(
+            jobs,
+            [](void* arg) {
+                int slot = 0, threads = 0, id = 0;
+                PackJob(*static_cast<CPackJob<TImage>*>(GetParallelFuncParam(arg, slot, threads, id)));
+            },
+            nullptr);
+        for (const auto& job : jobs) {
             file.WriteAll(job.out, job.length);
             failed = failed || job.failed;
         }
     }
-    return !failed || Fail(FILE_CORRUPT);
+    return !failed || FileFail(FILE_CORRUPT);
 }
 
 namespace {
@@ -272,6 +260,17 @@ void UnpackJob(CUnpackJob<TImage>& job) {
     if (job.ok) image.OptimizeTile(col, row, true);
 }
 
+template <class TImage>
+struct CUnpackGroup {
+    CUnpackJob<TImage>* first;
+    size_t count;
+};
+
+template <class TImage>
+void UnpackGroup(const CUnpackGroup<TImage>& g) {
+    for (size_t k = 0; k < g.count; ++k) UnpackJob(g.first[k]);
+}
+
 // Records of 128-pixel tiles. The heads are walked and the tiles allocated
 // here; the tiles then decode on the thread fan-out, each job writing only
 // its own tile. A tile named twice decodes only its later record. Should a
@@ -323,43 +322,32 @@ bool ExtractTiles(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, CF
     for (size_t cell = 0; cell < named.size(); ++cell)
         if (named[cell] != kUnnamed) jobs.push_back({&image, latest[cell], named[cell] == kFresh, false});
     // A run of tiles per item, as the writer's jobs.
-    struct CGroup {
-        CUnpackJob<TImage>* first;
-        size_t count;
-    };
+    using CGroup = CUnpackGroup<TImage>;
     std::vector<CGroup> groups;
     for (size_t i = 0; i < jobs.size(); i += kTilesPerJob<TImage>)
         groups.push_back({&jobs[i], std::min(kTilesPerJob<TImage>, jobs.size() - i)});
-    std::vector<void*> items;
-    items.reserve(groups.size());
-    for (CGroup& g : groups) items.push_back(&g);
-    NRunInfo info([](void* arg) {
-        int slot = 0, threads = 0, id = 0;
-        const auto* g = static_cast<const CGroup*>(GetParallelFuncParam(arg, slot, threads, id));
-        for (size_t k = 0; k < g->count; ++k) UnpackJob(g->first[k]);
-    });
-    NRun(&info, items);
-    if (std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j.ok; })) return cut == FILE_OK || Fail(cut);
+    RunTileJobs<CGroup, &UnpackGroup<TImage>>(groups, nullptr);
+    if (std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j.ok; })) return cut == FILE_OK || FileFail(cut);
 
     // Read again one record at a time, each through a scratch tile, so that
     // the damaged record leaves its tile as it was.
     for (const CAllocated& a : allocated) image.SetTileColor(a.col, a.row, a.color);
-    MallocPtr scratch(static_cast<uint8_t*>(std::malloc(D::kRaw)));
-    if (!scratch) return Fail(FILE_MEMORY);
+    MallocBytes scratch(static_cast<uint8_t*>(std::malloc(D::kRaw)));
+    if (!scratch) return FileFail(FILE_MEMORY);
     CRecordWalk again(p, size);
     for (uint32_t i = 0; i < read; ++i) {
         CRecord r{};
         again.Next(&r, &cut);  // read before: it succeeds
         const int col = static_cast<int>(r.x), row = static_cast<int>(r.y);
         typename D::T* tile = image.TileAlloc(col, row);
-        if (!tile) return Fail(FILE_MEMORY);
+        if (!tile) return FileFail(FILE_MEMORY);
         std::memcpy(scratch.get(), D::Pixels(tile), D::kRaw);
         const bool ok = DecodeRecord(r, scratch.get(), D::kRaw);
         if (ok) std::memcpy(D::Pixels(tile), scratch.get(), D::kRaw);
         image.OptimizeTile(col, row, true);
-        if (!ok) return Fail(FILE_CORRUPT);
+        if (!ok) return FileFail(FILE_CORRUPT);
     }
-    return cut == FILE_OK || Fail(cut);
+    return cut == FILE_OK || FileFail(cut);
 }
 
 // Copies a decoded block of t × t pixels into the image at (x, y), clipped,
@@ -378,9 +366,9 @@ bool CopyBlock(TImage& image, const uint8_t* block, uint64_t t, uint64_t x, uint
             const uint64_t end = std::min(x1, (static_cast<uint64_t>(col) + 1) << kTileShift);
             typename D::T* tile = image.Tile(col, row);
             if (!tile) {
-                if (!budget.Take(D::kRaw)) return Fail(FILE_TOO_LARGE);
+                if (!budget.Take(D::kRaw)) return FileFail(FILE_TOO_LARGE);
                 tile = image.TileAlloc(col, row);
-                if (!tile) return Fail(FILE_MEMORY);
+                if (!tile) return FileFail(FILE_MEMORY);
             }
             const int ty = static_cast<int>(py & kTileMask);
             if constexpr (D::kOneBit) {
@@ -404,9 +392,9 @@ template <class TImage>
 bool ExtractBlocks(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, uint32_t t, CFileBudget& budget) {
     using D = CDepth<TImage>;
     const uint64_t blockBytes = D::BlockBytes(t);
-    if (!budget.Fits(blockBytes)) return Fail(FILE_TOO_LARGE);
-    MallocPtr block(static_cast<uint8_t*>(std::malloc(blockBytes)));
-    if (!block) return Fail(FILE_MEMORY);
+    if (!budget.Fits(blockBytes)) return FileFail(FILE_TOO_LARGE);
+    MallocBytes block(static_cast<uint8_t*>(std::malloc(blockBytes)));
+    if (!block) return FileFail(FILE_MEMORY);
     CRecordWalk walk(p, size);
     TFileError error = FILE_OK;
     for (uint32_t i = 0; i < n && error == FILE_OK; ++i) {
@@ -424,7 +412,7 @@ bool ExtractBlocks(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, u
     }
     for (int row = 0; row < image.Rows(); ++row)
         for (int col = 0; col < image.Cols(); ++col) image.OptimizeTile(col, row, true);
-    return error == FILE_OK || Fail(error);
+    return error == FILE_OK || FileFail(error);
 }
 
 }  // namespace
@@ -433,14 +421,14 @@ template <class TImage>
 bool ExtractPackedTile2(TImage& image, const void* payload, uint64_t size, CFileBudget* budget) {
     SetFileError(FILE_OK);
     if (size == 0) return true;
-    if (!payload) return Fail(FILE_CORRUPT);
+    if (!payload) return FileFail(FILE_CORRUPT);
     const auto* p = static_cast<const uint8_t*>(payload);
-    if (size < 4) return Fail(FILE_TRUNCATED);
+    if (size < 4) return FileFail(FILE_TRUNCATED);
     const uint32_t n = Load32(p);
     if (n == 0) return true;
-    if (size < 8) return Fail(FILE_TRUNCATED);
+    if (size < 8) return FileFail(FILE_TRUNCATED);
     const uint32_t t = Load32(p + 4);
-    if (t < 1 || t > kTileStreamMaxSize || n > (size - 8) / 16) return Fail(FILE_CORRUPT);
+    if (t < 1 || t > kTileStreamMaxSize || n > (size - 8) / 16) return FileFail(FILE_CORRUPT);
     CFileBudget own;
     CFileBudget& spend = budget ? *budget : own;
     return t == kTileEdge ? ExtractTiles(image, p, size, n, spend) : ExtractBlocks(image, p, size, n, t, spend);
@@ -474,13 +462,13 @@ template <class TImage>
 bool ExtractPackedTile(TImage& image, const void* payload, uint64_t size) {
     SetFileError(FILE_OK);
     if (size == 0) return true;
-    if (!payload) return Fail(FILE_CORRUPT);
+    if (!payload) return FileFail(FILE_CORRUPT);
     const auto* p = static_cast<const uint8_t*>(payload);
     const uint64_t r = RowStreamBytes(image);
     const int width = image.Width();
     uint64_t at = 0;
     while (at < size) {
-        if (size - at < 4 + r) return Fail(FILE_TRUNCATED);
+        if (size - at < 4 + r) return FileFail(FILE_TRUNCATED);
         const uint32_t y = Load32(p + at);
         if (y < static_cast<uint32_t>(image.Height())) {
             // Pushed first, so that the tiles keep their pixels past the record's end.
