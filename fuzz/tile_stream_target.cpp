@@ -1,12 +1,15 @@
 // The layer tile readers: byte 0 chooses the depth (bits 0-1: 64, 32, 8 or 1
-// bits) and the form (bit 2: the tile stream or the row stream); the rest is
-// the payload, read into a 300 × 200 layer. What was read must pack and read
-// back to the same pixels.
+// bits), the form (bit 2: the tile stream or the row stream), the writer's
+// compression (bit 3: zlib or snappy) and the threads (bit 4: the fan-out or
+// one thread); the rest is the payload, read into a 200 × 150 layer (four
+// tiles, three cut by its edges). What was read must pack and read back to
+// the same pixels.
 #include <string>
 
 #include "engine/base/file.h"
 #include "engine/base/file_error.h"
 #include "engine/base/text.h"
+#include "engine/base/thread.h"
 #include "engine/formats/pac/tile_stream.h"
 #include "engine/image/image_tile.h"
 #include "fuzz/targets.h"
@@ -23,10 +26,13 @@ bool SamePixels(const TImage& a, const TImage& b) {
     return true;
 }
 
+constexpr int kWidth = 200, kHeight = 150;
+
 template <class TImage>
-void Read(bool rows, const uint8_t* payload, size_t size) {
+void Read(uint8_t mode, const uint8_t* payload, size_t size) {
+    const bool rows = (mode & 4) != 0;
     TImage image;
-    FuzzCheck(image.Resize(300, 200), "the layer is sized");
+    FuzzCheck(image.Resize(kWidth, kHeight), "the layer is sized");
     neet::CFileBudget budget(uint64_t{16} << 20);
     const bool ok = rows ? neet::ExtractPackedTile(image, payload, size)
                          : neet::ExtractPackedTile2(image, payload, size, &budget);
@@ -39,18 +45,16 @@ void Read(bool rows, const uint8_t* payload, size_t size) {
     for (int row = 0; row < image.Rows(); ++row)
         for (int col = 0; col < image.Cols(); ++col) image.OptimizeTile(col, row, true);
     const std::wstring path = neet::utf8_to_unicode(FuzzWorkDir() + "/tiles");
-    for (bool zlib : {true, false}) {
-        neet::CFileSeek out;
-        FuzzCheck(out.OpenWrite(path), "the stream's file opens");
-        FuzzCheck(neet::GetPackedTile2(image, out, zlib), "every tile packs");
-        out.Close();
-        neet::CFileRead in;
-        FuzzCheck(in.Open(path), "the stream reads back");
-        TImage back;
-        FuzzCheck(back.Resize(300, 200), "the copy is sized");
-        FuzzCheck(neet::ExtractPackedTile2(back, in.Data(), in.Size()), "our own stream reads");
-        FuzzCheck(SamePixels(image, back), "packing keeps every pixel");
-    }
+    neet::CFileSeek out;
+    FuzzCheck(out.OpenWrite(path), "the stream's file opens");
+    FuzzCheck(neet::GetPackedTile2(image, out, (mode & 8) != 0), "every tile packs");
+    out.Close();
+    neet::CFileRead in;
+    FuzzCheck(in.Open(path), "the stream reads back");
+    TImage back;
+    FuzzCheck(back.Resize(kWidth, kHeight), "the copy is sized");
+    FuzzCheck(neet::ExtractPackedTile2(back, in.Data(), in.Size()), "our own stream reads");
+    FuzzCheck(SamePixels(image, back), "packing keeps every pixel");
 }
 
 }  // namespace

@@ -279,8 +279,12 @@ TYPED_TEST(TileStreamTest, HostileStreamsAreRefusedWithTheirReason) {
         int tiles;  // allocated afterwards
     } cases[] = {
         {"1 byte", std::string(1, '\1'), false, FILE_TRUNCATED, 0},
+        {"2 bytes", std::string(2, '\1'), false, FILE_TRUNCATED, 0},
         {"3 bytes", std::string(3, '\1'), false, FILE_TRUNCATED, 0},
         {"4 bytes of n = 0", std::string(4, '\0'), true, FILE_OK, 0},
+        {"5 bytes of n = 0", std::string(5, '\0'), true, FILE_OK, 0},
+        {"5 bytes of n = 1", std::string("\1\0\0\0\x80", 5), false, FILE_TRUNCATED, 0},
+        {"6 bytes of n = 1", std::string("\1\0\0\0\x80\0", 6), false, FILE_TRUNCATED, 0},
         {"7 bytes of n = 1", std::string("\1\0\0\0\x80\0\0", 7), false, FILE_TRUNCATED, 0},
         {"n = 2^32 - 1 in 12 bytes", Stream(UINT32_MAX, 128, std::string(4, '\0')), false, FILE_CORRUPT, 0},
         {"t = 0", Stream(1, 0, Record(0, 0, 1, good)), false, FILE_CORRUPT, 0},
