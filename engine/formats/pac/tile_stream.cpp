@@ -83,8 +83,10 @@ struct CPackJob {
     bool failed;
 };
 
+// Room for one record: head, data, up to 3 bytes of padding, kept a multiple
+// of 8 so that the scratch tile after a job's records is aligned for pixels.
 template <class TImage>
-constexpr uint64_t kRecordRoom = 16 + CDepth<TImage>::kPacked + 3;
+constexpr uint64_t kRecordRoom = 16 + CDepth<TImage>::kPacked + 8;
 
 template <class TImage>
 void PackJob(CPackJob<TImage>& job) {
