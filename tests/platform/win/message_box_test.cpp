@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 #include "platform/win/dib.h"
@@ -23,12 +24,15 @@ private:
     win::MessageBoxHook saved_;
 };
 
-// Presses `button` on the message box as soon as it is open; gives up (and
-// rejects whatever is modal) after a few seconds so a test can never hang.
-void PressWhenShown(QMessageBox::StandardButton button, QMessageBox** seen) {
+// Presses `button` on the message box as soon as it is open, after handing the
+// open box to `look` (in the same timer call, so a busy machine cannot answer
+// the box before it was looked at); gives up (and rejects whatever is modal)
+// after a few seconds so a test can never hang.
+void PressWhenShown(QMessageBox::StandardButton button, QMessageBox** seen,
+                    std::function<void(QMessageBox*)> look = {}) {
     auto* timer = new QTimer(qApp);
     auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, button, seen] {
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, button, seen, look = std::move(look)] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
             if (++*waited > 500) {
@@ -39,6 +43,7 @@ void PressWhenShown(QMessageBox::StandardButton button, QMessageBox** seen) {
             return;
         }
         *seen = box;
+        if (look) look(box);
         timer->stop();
         timer->deleteLater();
         delete waited;
@@ -77,20 +82,13 @@ TEST(MessageBoxTest, RealBoxOffersTheSetAndMapsTheAnswer) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
         bool topmost = false;
-        PressWhenShown(c.press, &seen);
-        // Capture what the box looked like just before it was answered.
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                offered = box->standardButtons();
-                icon = box->icon();
-                title = box->windowTitle();
-                topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            }
+        PressWhenShown(c.press, &seen, [&](QMessageBox* box) {
+            offered = box->standardButtons();
+            icon = box->icon();
+            title = box->windowTitle();
+            topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         });
-        probe.start(1);
         const int got = win::MessageBoxW(0, L"本文", L"kovrin+", c.flags | win::MB_TOPMOST);
-        probe.stop();
         ASSERT_NE(seen, nullptr) << "flags " << c.flags;
         EXPECT_EQ(got, c.answer) << "flags " << c.flags;
         EXPECT_EQ(offered, c.offered) << "flags " << c.flags;
@@ -107,14 +105,8 @@ TEST(MessageBoxTest, BoxIsModalToItsOwner) {
     ASSERT_NE(wnd, 0u);
     QMessageBox* seen = nullptr;
     QWidget* parent = nullptr;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) parent = box->parentWidget();
-    });
-    probe.start(1);
-    PressWhenShown(QMessageBox::Ok, &seen);
+    PressWhenShown(QMessageBox::Ok, &seen, [&](QMessageBox* box) { parent = box->parentWidget(); });
     EXPECT_EQ(win::MessageBoxW(wnd, L"text", L"cap", win::MB_OK), win::IDOK);
-    probe.stop();
     EXPECT_EQ(parent, &owner);
     win::DestroyWindow(wnd);
 }
