@@ -62,7 +62,8 @@ bool NCreateDir(const std::wstring& path) { return !path.empty() && ::mkdir(FsPa
 bool NCopyFile(const std::wstring& from, const std::wstring& to) {
     if (from.empty() || to.empty()) return false;
     std::error_code ec;
-    const bool copied = std::filesystem::copy_file(std::filesystem::path(FsPath(from)), std::filesystem::path(FsPath(to)),
+    const bool copied = std::filesystem::copy_file(std::filesystem::path(FsPath(from)),
+                                                   std::filesystem::path(FsPath(to)),
                                                    std::filesystem::copy_options::overwrite_existing, ec);
     return copied && !ec;
 }
@@ -240,6 +241,12 @@ void RemoveLeftovers(const std::string& dir, std::string_view name) {
 }
 
 }  // namespace
+
+std::wstring ReplaceTargetPath(const std::wstring& path) {
+    std::string target = FsPath(path);
+    if (path.empty() || !ReplaceTarget(target)) return {};
+    return utf8_to_unicode(target);
+}
 
 bool CFileReplace::Open(const std::wstring& path) {
     Close();

@@ -48,6 +48,11 @@ bool IsGoodFilename(const std::wstring& name);
 // base_2.ext, base_3.ext, ... in the same folder.
 std::wstring NoDuplicatePath(const std::wstring& path);
 
+// The file a replacing write of path ends up in (CFileReplace): the path
+// itself, or the file its links finally name (a dangling link names the file
+// it would create). Empty for a loop of links or one that cannot be read.
+std::wstring ReplaceTargetPath(const std::wstring& path);
+
 // A file of raw bytes read or written in sequence, with a running position and
 // little-endian writers. The position counts what was asked (read, written or
 // skipped) since the last open, rewind or close, also when a transfer failed.

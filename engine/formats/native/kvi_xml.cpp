@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/date_string.h"
+#include "engine/base/file.h"
 #include "engine/base/text.h"
 #include "engine/base/xml.h"
 #include "engine/document/align.h"
@@ -133,6 +134,8 @@ void KviThumbSize(int width, int height, int* thumbWidth, int* thumbHeight) {
     *thumbWidth = std::max(1, static_cast<int>(tw));
     *thumbHeight = std::max(1, static_cast<int>(th));
 }
+
+std::wstring KviBinPath(const std::wstring& kviPath) { return ChangeFileExt(kviPath, L".kvibin"); }
 
 std::string KviLayerChunk(int index) { return "layer" + IntToString(index) + "img"; }
 std::string KviVectorChunkPrefix(int index) { return "layer" + IntToString(index) + "vector"; }

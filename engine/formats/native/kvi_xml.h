@@ -51,6 +51,10 @@ void KviThumbSize(int width, int height, int* thumbWidth, int* thumbHeight);
 
 // --- chunk names ----------------------------------------------------------------------
 
+// The container beside a kvi file: the path with its extension replaced by
+// ".kvibin"; a name without extension comes back unchanged.
+std::wstring KviBinPath(const std::wstring& kviPath);
+
 inline constexpr const char* kKviThumbChunk = "thumb";
 inline constexpr const char* kKviIccRgbChunk = "icc_rgb";
 inline constexpr const char* kKviIccCmykChunk = "icc_cmyk";
