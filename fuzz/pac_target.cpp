@@ -2,9 +2,6 @@
 // file under its /proc path, as a document on disk), looked up by the names
 // documents use and by the first header's own name, into memory and into
 // another file.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,25 +14,6 @@
 namespace kvfuzz {
 
 namespace {
-
-// A memory file holding the bytes, closed at scope end.
-class CMemoryFile {
-public:
-    CMemoryFile(const uint8_t* data, size_t size) : fd_(::memfd_create("kv-fuzz", MFD_CLOEXEC)) {
-        FuzzCheck(fd_ >= 0, "a memory file");
-        for (size_t done = 0; done < size;) {
-            const ssize_t n = ::write(fd_, data + done, size - done);
-            FuzzCheck(n > 0, "the memory file takes the bytes");
-            done += static_cast<size_t>(n);
-        }
-    }
-    ~CMemoryFile() { ::close(fd_); }
-    std::wstring Path() const { return neet::utf8_to_unicode("/proc/self/fd/" + std::to_string(fd_)); }
-    off_t Size() const { return ::lseek(fd_, 0, SEEK_END); }
-
-private:
-    int fd_;
-};
 
 void Lookup(neet::CPackerDecode& d, const std::string& name, const CMemoryFile& copy) {
     neet::TPackerHeader h{};

@@ -1,10 +1,12 @@
 #include "fuzz/targets.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace kvfuzz {
 
@@ -26,11 +28,30 @@ constexpr FuzzTarget kTargets[] = {
     {"pac_decode", FuzzPacDecode},
     {"tile_stream", FuzzTileStream},
     {"text_property", FuzzTextProperty},
+    {"layer_overlay", FuzzLayerOverlay},
 };
 
 }  // namespace
 
 std::span<const FuzzTarget> Targets() { return kTargets; }
+
+CMemoryFile::CMemoryFile(const uint8_t* data, size_t size) : fd_(::memfd_create("kv-fuzz", MFD_CLOEXEC)) {
+    FuzzCheck(fd_ >= 0, "a memory file");
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
+        FuzzCheck(n > 0, "the memory file takes the bytes");
+        done += static_cast<size_t>(n);
+    }
+}
+
+CMemoryFile::~CMemoryFile() { ::close(fd_); }
+
+std::wstring CMemoryFile::Path() const {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd_);
+    return std::wstring(path.begin(), path.end());
+}
+
+long CMemoryFile::Size() const { return static_cast<long>(::lseek(fd_, 0, SEEK_END)); }
 
 void FuzzCheck(bool ok, const char* what) {
     if (ok) return;

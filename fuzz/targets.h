@@ -34,9 +34,26 @@ int FuzzInstanceFrame(const uint8_t* data, size_t size);
 int FuzzPacDecode(const uint8_t* data, size_t size);
 int FuzzTileStream(const uint8_t* data, size_t size);
 int FuzzTextProperty(const uint8_t* data, size_t size);
+int FuzzLayerOverlay(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
 void FuzzCheck(bool ok, const char* what);
+
+// A memory file holding the bytes, for readers that take a path (as a
+// document on disk), closed at scope end.
+class CMemoryFile {
+public:
+    CMemoryFile(const uint8_t* data, size_t size);
+    ~CMemoryFile();
+    CMemoryFile(const CMemoryFile&) = delete;
+    CMemoryFile& operator=(const CMemoryFile&) = delete;
+    // Its /proc path.
+    std::wstring Path() const;
+    long Size() const;
+
+private:
+    int fd_;
+};
 
 // A temporary folder for targets that go through files: one for the process,
 // removed at exit. TMPDIR on a RAM disk keeps their saves (which may sync to
