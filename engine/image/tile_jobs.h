@@ -5,6 +5,7 @@
 // a large rectangle blit runs).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
@@ -85,6 +86,26 @@ bool RunTileJobs(std::vector<P>& jobs, TCallbackFunc callback) {
             F(*static_cast<const P*>(GetParallelFuncParam(arg, slot, threads, id)));
         },
         callback);
+}
+
+// A run of jobs that one NRun item works through.
+template <class P, void (*F)(P&)>
+struct CTileJobRun {
+    P* first;
+    size_t count;
+    static void Work(const CTileJobRun& run) {
+        for (size_t k = 0; k < run.count; ++k) F(run.first[k]);
+    }
+};
+
+// Runs F(job) for every job, the jobs cut into runs of perRun, one NRun item
+// per run: tiles of a few KiB are not worth a thread each.
+template <class P, void (*F)(P&)>
+void RunTileJobRuns(std::vector<P>& jobs, size_t perRun) {
+    using Run = CTileJobRun<P, F>;
+    std::vector<Run> runs;
+    for (size_t i = 0; i < jobs.size(); i += perRun) runs.push_back({&jobs[i], std::min(perRun, jobs.size() - i)});
+    RunTileJobs<Run, &Run::Work>(runs, nullptr);
 }
 
 // Runs job(row, slot) for the tile rows first … last, one NRun item per row.

@@ -17,6 +17,7 @@
 #include "engine/base/xml.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
+#include "engine/image/tile_bytes.h"
 #include "engine/image/tile_jobs.h"
 
 namespace neet {
@@ -26,46 +27,11 @@ static_assert(std::endian::native == std::endian::little, "tile streams are litt
 
 namespace {
 
-uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-uint64_t Align4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+template <class TImage>
+using CDepth = CTileBytes<TImage>;
 
 template <class TImage>
-struct CDepth {
-    using T = typename TImage::TileType;
-    using P = typename TImage::PixelType;
-    static constexpr bool kOneBit = TImage::kOneBit;
-    // Bytes of a row of w pixels, and of a square block of t pixels.
-    static constexpr uint64_t RowBytes(uint64_t w) { return kOneBit ? (w + 7) / 8 : w * sizeof(P); }
-    static constexpr uint64_t BlockBytes(uint64_t t) { return RowBytes(t) * t; }
-    static constexpr uint64_t kRaw = BlockBytes(kTileEdge);
-    // Compression output room: twice the raw tile, which holds snappy's and
-    // zlib's worst case.
-    static constexpr uint64_t kPacked = 2 * kRaw;
-    static_assert(kPacked >= 32 + kRaw + kRaw / 6, "snappy's bound");
-
-    static uint8_t* Pixels(T* tile) { return reinterpret_cast<uint8_t*>(tile->PixelAddress(0, 0)); }
-    // Raw bytes of a flat tile of value v (a 1-bit value of 1 sets every bit).
-    static void FillFlat(uint8_t* raw, P v) {
-        if constexpr (kOneBit) {
-            std::memset(raw, (v.value & 1) ? 0xFF : 0x00, kRaw);
-        } else {
-            P* p = reinterpret_cast<P*>(raw);
-            std::fill(p, p + kRaw / sizeof(P), v);
-        }
-    }
-};
-
-// Tiles one job of the writer or the reader takes: about 256 KiB of raw
-// tiles, so that a batch is worth handing to the threads also for small tiles.
-template <class TImage>
-constexpr size_t kTilesPerJob = std::max<uint64_t>(1, (uint64_t{256} << 10) / CDepth<TImage>::kRaw);
+constexpr size_t kTilesPerJob = CDepth<TImage>::kTilesPerJob;
 
 // --- writing -------------------------------------------------------------------------------
 
@@ -119,10 +85,10 @@ void PackJob(CPackJob<TImage>& job) {
             snappy::RawCompress(reinterpret_cast<const char*>(raw), D::kRaw, reinterpret_cast<char*>(data), &n);
             length = n;
         }
-        Store32(out, static_cast<uint32_t>(col));
-        Store32(out + 4, static_cast<uint32_t>(row));
-        Store32(out + 8, method);
-        Store32(out + 12, static_cast<uint32_t>(length));
+        StoreLE32(out, static_cast<uint32_t>(col));
+        StoreLE32(out + 4, static_cast<uint32_t>(row));
+        StoreLE32(out + 8, method);
+        StoreLE32(out + 12, static_cast<uint32_t>(length));
         const uint64_t padded = Align4(length);
         std::memset(data + length, 0, padded - length);
         out = data + padded;
@@ -218,7 +184,7 @@ public:
             return false;
         }
         const uint8_t* h = p_ + pos_;
-        *r = {Load32(h), Load32(h + 4), Load32(h + 8), Load32(h + 12), h + 16};
+        *r = {LoadLE32(h), LoadLE32(h + 4), LoadLE32(h + 8), LoadLE32(h + 12), h + 16};
         if (r->length > size_ - pos_ - 16) {
             *cut = FILE_TRUNCATED;
             return false;
@@ -260,17 +226,6 @@ void UnpackJob(CUnpackJob<TImage>& job) {
     if (job.fresh && !FillsTile(r, D::kRaw)) D::FillFlat(pixels, image.TileColor(col, row));
     job.ok = DecodeRecord(r, pixels, D::kRaw);
     if (job.ok) image.OptimizeTile(col, row, true);
-}
-
-template <class TImage>
-struct CUnpackGroup {
-    CUnpackJob<TImage>* first;
-    size_t count;
-};
-
-template <class TImage>
-void UnpackGroup(const CUnpackGroup<TImage>& g) {
-    for (size_t k = 0; k < g.count; ++k) UnpackJob(g.first[k]);
 }
 
 // Records of 128-pixel tiles. The heads are walked and the tiles allocated
@@ -324,12 +279,9 @@ bool ExtractTiles(TImage& image, const uint8_t* p, uint64_t size, uint32_t n, CF
     for (size_t cell = 0; cell < named.size(); ++cell)
         if (named[cell] != kUnnamed) jobs.push_back({&image, latest[cell], named[cell] == kFresh, false});
     // A run of tiles per item, as the writer's jobs.
-    using CGroup = CUnpackGroup<TImage>;
-    std::vector<CGroup> groups;
-    for (size_t i = 0; i < jobs.size(); i += kTilesPerJob<TImage>)
-        groups.push_back({&jobs[i], std::min(kTilesPerJob<TImage>, jobs.size() - i)});
-    RunTileJobs<CGroup, &UnpackGroup<TImage>>(groups, nullptr);
-    if (std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j.ok; })) return cut == FILE_OK || FileFail(cut);
+    RunTileJobRuns<CUnpackJob<TImage>, &UnpackJob<TImage>>(jobs, kTilesPerJob<TImage>);
+    if (std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j.ok; }))
+        return cut == FILE_OK || FileFail(cut);
 
     // Read again one record at a time, each through a scratch tile, so that
     // the damaged record leaves its tile as it was.
@@ -426,10 +378,10 @@ bool ExtractPackedTile2(TImage& image, const void* payload, uint64_t size, CFile
     if (!payload) return FileFail(FILE_CORRUPT);
     const auto* p = static_cast<const uint8_t*>(payload);
     if (size < 4) return FileFail(FILE_TRUNCATED);
-    const uint32_t n = Load32(p);
+    const uint32_t n = LoadLE32(p);
     if (n == 0) return true;
     if (size < 8) return FileFail(FILE_TRUNCATED);
-    const uint32_t t = Load32(p + 4);
+    const uint32_t t = LoadLE32(p + 4);
     if (t < 1 || t > kTileStreamMaxSize || n > (size - 8) / 16) return FileFail(FILE_CORRUPT);
     CFileBudget own;
     CFileBudget& spend = budget ? *budget : own;
@@ -471,7 +423,7 @@ bool ExtractPackedTile(TImage& image, const void* payload, uint64_t size) {
     uint64_t at = 0;
     while (at < size) {
         if (size - at < 4 + r) return FileFail(FILE_TRUNCATED);
-        const uint32_t y = Load32(p + at);
+        const uint32_t y = LoadLE32(p + at);
         if (y < static_cast<uint32_t>(image.Height())) {
             // Pushed first, so that the tiles keep their pixels past the record's end.
             auto* row = image.CachePush(image.CacheMT(0, static_cast<int>(y)), 0, static_cast<int>(y), width);
