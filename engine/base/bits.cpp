@@ -25,9 +25,7 @@ const uint32_t* BitFlags() {
     return flags.Table();
 }
 
-bool BitGet(const void* data, int i) {
-    return (static_cast<const uint8_t*>(data)[i >> 3] >> (i & 7)) & 1;
-}
+bool BitGet(const void* data, int i) { return (static_cast<const uint8_t*>(data)[i >> 3] >> (i & 7)) & 1; }
 
 void BitPut(void* data, int i, bool value) {
     uint8_t& b = static_cast<uint8_t*>(data)[i >> 3];
@@ -43,11 +41,11 @@ namespace {
 inline uint8_t Combine(uint8_t d, uint32_t s, uint32_t mask, TRop op) {
     s &= mask;
     switch (op) {
-        case ROP_COPY: return static_cast<uint8_t>((d & ~mask) | s);
-        case ROP_AND: return static_cast<uint8_t>(d & (s | ~mask));
-        case ROP_OR: return static_cast<uint8_t>(d | s);
-        case ROP_ANDNOT: return static_cast<uint8_t>(d & ~s);
-        case ROP_XOR: return static_cast<uint8_t>(d ^ s);
+    case ROP_COPY: return static_cast<uint8_t>((d & ~mask) | s);
+    case ROP_AND: return static_cast<uint8_t>(d & (s | ~mask));
+    case ROP_OR: return static_cast<uint8_t>(d | s);
+    case ROP_ANDNOT: return static_cast<uint8_t>(d & ~s);
+    case ROP_XOR: return static_cast<uint8_t>(d ^ s);
     }
     return d;
 }
@@ -113,14 +111,14 @@ void CBitBuffer::Free() {
     outOfMemory_ = false;
 }
 
-bool CBitBuffer::Touch(int n) {
+bool CBitBuffer::Touch(int64_t n) {
     if (outOfMemory_) return false;
     if (n < 0) return false;
     const int extra = bit_ != 0 ? 1 : 0;
     const int64_t need = pos_ + n + extra;
     if (need <= capacity_) return true;
     int64_t g = growth_;
-    if (int64_t{n} + extra >= g) g = g * (n / g + 1);
+    if (n + extra >= g) g = g * (n / g + 1);
     const int64_t cap = std::max(capacity_ + g, need);
     if (cap > kMaxCapacity) {
         outOfMemory_ = true;
@@ -139,9 +137,7 @@ bool CBitBuffer::Touch(int n) {
     return true;
 }
 
-bool CBitBuffer::CanRead(int64_t bits) const {
-    return data_ != nullptr && pos_ * 8 + bit_ + bits <= capacity_ * 8;
-}
+bool CBitBuffer::CanRead(int64_t bits) const { return data_ != nullptr && pos_ * 8 + bit_ + bits <= capacity_ * 8; }
 
 void CBitBuffer::Advance(int64_t bits) {
     const int64_t at = pos_ * 8 + bit_ + bits;
@@ -175,25 +171,26 @@ bool CBitBuffer::WriteWORD(uint16_t v) {
 }
 
 bool CBitBuffer::WriteDWORD(uint32_t v) {
-    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                          static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
     return WriteBufferByte(b, 4);
 }
 
-bool CBitBuffer::WriteBufferByte(const void* data, int n) {
+bool CBitBuffer::WriteBufferByte(const void* data, int64_t n) {
     if (n <= 0) return true;
-    if (bit_ != 0) return n <= INT_MAX / 8 && WriteBufferBit(data, n * 8);
+    if (bit_ != 0) return n <= kMaxBitRun / 8 && WriteBufferBit(data, n * 8);
     if (!Touch(n)) return false;
     std::memcpy(data_ + pos_, data, static_cast<size_t>(n));
     pos_ += n;
     return true;
 }
 
-bool CBitBuffer::WriteBufferBit(const void* data, int count) {
+bool CBitBuffer::WriteBufferBit(const void* data, int64_t count) {
     if (count <= 0) return false;
     if (!Touch(count / 8 + 2)) return false;
-    for (int i = 0; i < count; ++i) {
-        BitPut(data_ + pos_, bit_, BitGet(data, i));
+    const auto* src = static_cast<const uint8_t*>(data);
+    for (int64_t i = 0; i < count; ++i) {
+        BitPut(data_ + pos_, bit_, BitGet(src + (i >> 3), static_cast<int>(i & 7)));
         Advance(1);
     }
     return true;
@@ -240,18 +237,19 @@ uint32_t CBitBuffer::ReadDWORD() {
     return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
 
-bool CBitBuffer::ReadBufferByte(void* out, int n) {
-    if (n <= 0 || !CanRead(int64_t{n} * 8)) return false;
-    if (bit_ != 0) return n <= INT_MAX / 8 && ReadBufferBit(out, n * 8);
+bool CBitBuffer::ReadBufferByte(void* out, int64_t n) {
+    if (n <= 0 || n > INT64_MAX / 8 || !CanRead(n * 8)) return false;
+    if (bit_ != 0) return n <= kMaxBitRun / 8 && ReadBufferBit(out, n * 8);
     std::memcpy(out, data_ + pos_, static_cast<size_t>(n));
     pos_ += n;
     return true;
 }
 
-bool CBitBuffer::ReadBufferBit(void* out, int count) {
+bool CBitBuffer::ReadBufferBit(void* out, int64_t count) {
     if (count <= 0 || !CanRead(count)) return false;
-    for (int i = 0; i < count; ++i) {
-        BitPut(out, i, BitGet(data_ + pos_, bit_));
+    auto* dst = static_cast<uint8_t*>(out);
+    for (int64_t i = 0; i < count; ++i) {
+        BitPut(dst + (i >> 3), static_cast<int>(i & 7), BitGet(data_ + pos_, bit_));
         Advance(1);
     }
     return true;

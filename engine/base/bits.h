@@ -13,13 +13,13 @@ namespace neet {
 // The constant tables of 1-bit code, one flat array of 32-bit entries.
 class CBitFlags {
 public:
-    static constexpr int kBit = 0;          // 8 entries: 1 << i
-    static constexpr int kLowMask = 8;      // 8 entries: (1 << i) - 1
-    static constexpr int kHighMask = 16;    // 8 entries: (0xFF << i) & 0xFF
-    static constexpr int kRunMask = 24;     // 8 entries: (2 << i) - 1, i + 1 low bits
-    static constexpr int kByteCount = 32;   // 256 entries: set bits of a byte
+    static constexpr int kBit = 0;            // 8 entries: 1 << i
+    static constexpr int kLowMask = 8;        // 8 entries: (1 << i) - 1
+    static constexpr int kHighMask = 16;      // 8 entries: (0xFF << i) & 0xFF
+    static constexpr int kRunMask = 24;       // 8 entries: (2 << i) - 1, i + 1 low bits
+    static constexpr int kByteCount = 32;     // 256 entries: set bits of a byte
     static constexpr int kNibbleCount = 288;  // 16 entries: set bits of a nibble
-    static constexpr int kPairCount = 304;  // 4 entries: set bits of two bits
+    static constexpr int kPairCount = 304;    // 4 entries: set bits of two bits
     static constexpr int kSize = 308;
 
     CBitFlags();
@@ -80,6 +80,7 @@ void NMemCpy(void* dst, const void* src, uint64_t length);
 class CBitBuffer {
 public:
     static constexpr int64_t kMaxCapacity = INT32_MAX;
+    static constexpr int64_t kMaxBitRun = INT32_MAX;
 
     explicit CBitBuffer(int step);
     ~CBitBuffer();
@@ -89,15 +90,16 @@ public:
     // Releases the data, rewinds, and clears a previous allocation failure.
     void Free();
     // Makes room for n more bytes at the position.
-    bool Touch(int n);
+    bool Touch(int64_t n);
 
     bool WriteBYTE(uint8_t v);
     bool WriteWORD(uint16_t v);
     bool WriteDWORD(uint32_t v);
-    // Inside a byte the n bytes go bit by bit, which takes n * 8 to fit an int:
-    // a larger n is refused there.
-    bool WriteBufferByte(const void* data, int n);
-    bool WriteBufferBit(const void* data, int count);
+    // Counts are 64-bit: a whole stream of any size is copied in one write
+    // at a byte boundary. Inside a byte the bytes go bit by bit, at most
+    // kMaxBitRun bits: a longer run is refused there.
+    bool WriteBufferByte(const void* data, int64_t n);
+    bool WriteBufferBit(const void* data, int64_t count);
     bool WriteBit(uint32_t value, int count);
     bool WriteAlignBYTE(bool fill);
     bool WriteAlignWORD(bool fill);
@@ -107,9 +109,9 @@ public:
     uint8_t ReadBYTE();
     uint16_t ReadWORD();
     uint32_t ReadDWORD();
-    // The same limit on n as WriteBufferByte.
-    bool ReadBufferByte(void* out, int n);
-    bool ReadBufferBit(void* out, int count);
+    // The same limit inside a byte as WriteBufferByte.
+    bool ReadBufferByte(void* out, int64_t n);
+    bool ReadBufferBit(void* out, int64_t count);
     uint32_t ReadBit(int count);
     int32_t ReadBitS(int count);
 

@@ -47,11 +47,11 @@ TEST(BitsTest, SingleBitsAndReversal) {
 // Reference: bit by bit, the plain meaning of a raster operation.
 bool Apply(bool d, bool v, TRop op) {
     switch (op) {
-        case ROP_COPY: return v;
-        case ROP_AND: return d && v;
-        case ROP_OR: return d || v;
-        case ROP_ANDNOT: return d && !v;
-        case ROP_XOR: return d != v;
+    case ROP_COPY: return v;
+    case ROP_AND: return d && v;
+    case ROP_OR: return d || v;
+    case ROP_ANDNOT: return d && !v;
+    case ROP_XOR: return d != v;
     }
     return d;
 }
@@ -100,8 +100,7 @@ TEST(BitsTest, CopyAndFillMatchReference) {
                     std::copy(base, base + 6, got);
                     std::copy(base, base + 6, want);
                     BitFill(got, db, count, v, op);
-                    for (int k = 0; k < count; ++k)
-                        BitPut(want, db + k, Apply(BitGet(want, db + k), v, op));
+                    for (int k = 0; k < count; ++k) BitPut(want, db + k, Apply(BitGet(want, db + k), v, op));
                     ASSERT_TRUE(std::equal(got, got + 6, want))
                         << "fill op " << op << " v " << v << " db " << db << " n " << count;
                 }
@@ -223,6 +222,22 @@ TEST(BitBufferTest, UnwrittenBytesReadAsZero) {
     }
 }
 
+// Sizes are 64-bit: a count past 32 bits is refused for what it is, not
+// cut to its low word.
+TEST(BitBufferTest, CountsBeyond32BitsAreNotTruncated) {
+    CBitBuffer buf(16);
+    EXPECT_FALSE(buf.Touch(int64_t{1} << 32));
+    buf.Free();
+    const uint8_t byte = 1;
+    EXPECT_FALSE(buf.WriteBufferByte(&byte, (int64_t{1} << 32) + 1));
+    buf.Free();
+    ASSERT_TRUE(buf.WriteBYTE(7));
+    buf.SeekSet();
+    uint8_t out[2] = {};
+    EXPECT_FALSE(buf.ReadBufferByte(out, (int64_t{1} << 32) + 1));
+    EXPECT_EQ(out[0], 0) << "nothing read";
+}
+
 TEST(BitBufferTest, FailedGrowthStopsWritesUntilFree) {
     CBitBuffer buf(16);
     ASSERT_TRUE(buf.WriteBYTE(9));
@@ -285,8 +300,10 @@ TEST(BitBufferTest, HostileCountsAndAlignmentsAreRefused) {
         {"SeekAlign(1 << 30)", 8, [](CBitBuffer& b) { return b.SeekAlign(1 << 30); }, false, 1, 0},
         {"SeekAlign(16) to the capacity", 8, [](CBitBuffer& b) { return b.SeekAlign(16); }, true, 16, 0},
         {"SeekAlign(32) past it", 8, [](CBitBuffer& b) { return b.SeekAlign(32); }, false, 1, 0},
-        {"WriteBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.WriteBufferByte(scratch, kBig); }, false, 0, 1},
-        {"ReadBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.ReadBufferByte(scratch, kBig); }, false, 0, 1},
+        {"WriteBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.WriteBufferByte(scratch, kBig); }, false,
+         0, 1},
+        {"ReadBufferByte 2^29 + 1 at bit 1", 1, [&](CBitBuffer& b) { return b.ReadBufferByte(scratch, kBig); }, false,
+         0, 1},
         {"WriteBufferByte 3 at bit 1", 1, [&](CBitBuffer& b) { return b.WriteBufferByte(scratch, 3); }, true, 3, 1},
     };
     for (const Case& c : cases) {
