@@ -70,6 +70,10 @@ public:
     uint64_t EditID() const { return editId; }
     void PushEditID() { ++editId; }
     void PopEditID() { --editId; }
+    // A push that abandons undone records starts a new generation in the
+    // upper 32 bits, so that the states after it never take the id of an
+    // abandoned state (a cache holding one would look current).
+    void NewEditGeneration() { editId = (((editId >> 32) + 1) << 32) | (editId & 0xFFFFFFFFu); }
 
     // The thumbnail drawer brackets its own use of the preview images with
     // this pair. Store returns the result of the second image copy.

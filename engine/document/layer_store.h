@@ -1,6 +1,9 @@
 // The store and mipmap chain of a raster layer's kind, for the layer code that
-// does the same thing at every depth.
+// does the same thing at every depth, and the bytes that chains and linear
+// buffers hold.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/document/layer.h"
 
@@ -23,6 +26,21 @@ bool WithStore(Layer& layer, TLayerType kind, F&& f) {
 template <class Layer, class F>
 bool WithKindStore(Layer& layer, F&& f) {
     return WithStore(layer, layer.kind, f);
+}
+
+// Bytes of the allocated tiles of a chain's levels.
+template <class Chain>
+int64_t LevelBytes(const Chain& chain) {
+    int64_t n = 0;
+    for (int k = 1; k <= Chain::kLevels; ++k)
+        if (const auto* level = chain.Level(k)) n += level->AllocatedBytes();
+    return n;
+}
+
+// A buffer that was never sized is the image core's empty 1 × 1 image and
+// holds nothing worth counting.
+inline int64_t LinearBytes(const CImageBase& img) {
+    return img.Width() * int64_t{img.Height()} > 1 ? int64_t{img.Height()} * img.Stride() : 0;
 }
 
 }  // namespace neet

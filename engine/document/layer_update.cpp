@@ -84,21 +84,6 @@ const Store* HistogramSource(const Store& image, const Chain& chain) {
     return &image;
 }
 
-// Bytes of the allocated tiles of a chain's levels.
-template <class Chain>
-int64_t LevelBytes(const Chain& chain) {
-    int64_t n = 0;
-    for (int k = 1; k <= Chain::kLevels; ++k)
-        if (const auto* level = chain.Level(k)) n += level->AllocatedBytes();
-    return n;
-}
-
-// A buffer that was never sized is the image core's empty 1 × 1 image and
-// holds nothing worth counting.
-int64_t LinearBytes(const CImageBase& img) {
-    return img.Width() * int64_t{img.Height()} > 1 ? int64_t{img.Height()} * img.Stride() : 0;
-}
-
 // Calls f(x, y, pixel) for every pixel of an allocated tile and once per flat
 // tile with the tile's flat colour (pixel = null); stops when f answers false.
 template <class Tiled, class F>

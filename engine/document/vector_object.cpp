@@ -8,6 +8,7 @@
 #include "engine/base/shape.h"
 #include "engine/document/align.h"
 #include "engine/document/core.h"
+#include "engine/document/layer_store.h"
 #include "engine/image/blt.h"
 #include "engine/image/rect_blt.h"
 #include "engine/image/rotate90.h"
@@ -108,6 +109,11 @@ double CMangaVector::ExtentW() const {
 }
 double CMangaVector::ExtentH() const {
     return prop.type == VectorImage ? rect.h * prop.zoomy * ImageRatio() : rect.h;
+}
+
+int64_t CMangaVector::Size() const {
+    return image32.AllocatedBytes() + image8.AllocatedBytes() + image1.AllocatedBytes() + LevelBytes(mip32) +
+           LevelBytes(mip8) + LevelBytes(mip1) + LinearBytes(thumb32) + LinearBytes(thumb8);
 }
 
 void CMangaVector::Copy(const CMangaVector* src, CMangaCore* c) {

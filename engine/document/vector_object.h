@@ -156,6 +156,8 @@ public:
     // was last drawn are not copied; the next rendering rebuilds them.
     void Copy(const CMangaVector* src, CMangaCore* c);
     bool CanMoveCenter() const { return prop.type != VectorComic; }
+    // Bytes held by the image or text store, its levels and the thumbnails.
+    int64_t Size() const;
 
     // --- Making an object of a kind: each sets the kind and its data. ---
     // Boxes: the values truncated.
