@@ -30,67 +30,70 @@ constexpr uint64_t kColorBytes = sizeof(typename T::PixelType);
 static_assert(kColorBytes<Tile1> == 1 && kColorBytes<Tile8> == 1 && kColorBytes<Tile32> == 4 &&
               kColorBytes<Tile64> == 8);
 
-// Room for one entry: head, data and padding, a multiple of 8 so that each
-// entry of a job's output starts aligned.
+// Room for one entry: head, data and padding, a multiple of 8 so that the
+// scratch entries of the workers lie aligned.
 template <class T>
 constexpr uint64_t kEntryRoom = 16 + CBytes<T>::kPacked + 8;
 
+// Growth step of a job's output.
+constexpr int kJobStep = 64 << 10;
+
 // One job of the packer: a run of tiles of the rectangle, in stream order,
-// written as whole entries into the job's own output.
+// each entry made in the worker's scratch and appended to the job's output.
 template <class T>
 struct CPackJob {
     const T* image;
     int64_t mode;
-    int first;  // index of the first entry in the tile rectangle
-    int count;
-    NRECT cells;  // the tile rectangle
-    uint8_t* out;
-    uint64_t length;
+    int64_t first;  // index of the first entry in the tile rectangle
+    int64_t count;
+    NRECT cells;         // the tile rectangle
+    uint8_t* scratches;  // kEntryRoom bytes per worker slot
+    std::unique_ptr<CBitBuffer> out;
 };
 
 template <class T>
-void PackJob(CPackJob<T>& job) {
+void PackJob(CPackJob<T>& job, int slot) {
     using B = CBytes<T>;
     using P = typename T::PixelType;
     const T& image = *job.image;
-    uint8_t* out = job.out;
-    for (int k = job.first; k < job.first + job.count; ++k) {
-        const int col = job.cells.x + k % job.cells.w;
-        const int row = job.cells.y + k / job.cells.w;
+    uint8_t* const entry = job.scratches + kEntryRoom<T> * static_cast<uint64_t>(slot);
+    for (int64_t k = job.first; k < job.first + job.count; ++k) {
+        const int col = job.cells.x + static_cast<int>(k % job.cells.w);
+        const int row = job.cells.y + static_cast<int>(k / job.cells.w);
+        uint8_t* out = entry;
         StoreLE32(out, static_cast<uint32_t>(col));
         StoreLE32(out + 4, static_cast<uint32_t>(row));
         // Outside the grid Tile is null and TileColor the default colour.
         const typename B::T* tile = image.Tile(col, row);
         P flat = image.TileColor(col, row);
         const bool isFlat = tile == nullptr || tile->IsFlat(&flat);
-        if (isFlat) {
-            if (tile == nullptr && flat == P{}) {
-                StoreLE32(out + 8, PackTagEmpty);
-                out += 12;
-                continue;
-            }
+        if (isFlat && tile == nullptr && flat == P{}) {
+            StoreLE32(out + 8, PackTagEmpty);
+            out += 12;
+        } else if (isFlat) {
             StoreLE32(out + 8, PackTagFlat);
             std::memset(out + 12, 0, Align4(kColorBytes<T>));
             std::memcpy(out + 12, &flat, kColorBytes<T>);
             out += 12 + Align4(kColorBytes<T>);
-            continue;
-        }
-        uint8_t* data = out + 16;
-        size_t length = B::kRaw;
-        if (job.mode == kPackSnappy) {
-            StoreLE32(out + 8, PackTagSnappy);
-            snappy::RawCompress(reinterpret_cast<const char*>(B::Pixels(tile)), B::kRaw, reinterpret_cast<char*>(data),
-                                &length);
         } else {
-            StoreLE32(out + 8, PackTagRaw);
-            std::memcpy(data, B::Pixels(tile), B::kRaw);
+            uint8_t* data = out + 16;
+            size_t length = B::kRaw;
+            if (job.mode == kPackSnappy) {
+                StoreLE32(out + 8, PackTagSnappy);
+                snappy::RawCompress(reinterpret_cast<const char*>(B::Pixels(tile)), B::kRaw,
+                                    reinterpret_cast<char*>(data), &length);
+            } else {
+                StoreLE32(out + 8, PackTagRaw);
+                std::memcpy(data, B::Pixels(tile), B::kRaw);
+            }
+            StoreLE32(out + 12, static_cast<uint32_t>(length));
+            const uint64_t padded = Align4(length);
+            std::memset(data + length, 0, padded - length);
+            out = data + padded;
         }
-        StoreLE32(out + 12, static_cast<uint32_t>(length));
-        const uint64_t padded = Align4(length);
-        std::memset(data + length, 0, padded - length);
-        out = data + padded;
+        // A buffer that ran out of memory refuses this and every later write.
+        job.out->WriteBufferByte(entry, out - entry);
     }
-    job.length = static_cast<uint64_t>(out - job.out);
 }
 
 // One tile to decode, found by the walk on the calling thread.
@@ -135,46 +138,44 @@ bool CTilePacker<T>::Inflate(const T& tiles, const NRECT* rect) {
     const int64_t n = r.w > 0 && r.h > 0 ? int64_t{r.w} * r.h : 0;
     if (n > INT32_MAX) return false;
 
-    CBitBuffer work(kWorkStep);
-    work.WriteDWORD(static_cast<uint32_t>(n));
-    if (n > 0) {
-        constexpr int perJob = static_cast<int>(B::kTilesPerJob);
-        constexpr int kJobs = kNRunThreads;
-        constexpr uint64_t jobBytes = perJob * kEntryRoom<T>;
-        const int jobs = static_cast<int>(std::min<int64_t>(kJobs, (n + perJob - 1) / perJob));
-        MallocBytes memory(static_cast<uint8_t*>(NImageMalloc(jobBytes * jobs)));
-        if (!memory) return false;
-        std::vector<CPackJob<T>> batch;
-        for (int64_t first = 0; first < n; first += int64_t{kJobs} * perJob) {
-            batch.clear();
-            for (int j = 0; j < jobs; ++j) {
-                const int64_t at = first + int64_t{j} * perJob;
-                if (at >= n) break;
-                batch.push_back({&tiles, mode, static_cast<int>(at),
-                                 static_cast<int>(std::min<int64_t>(perJob, n - at)), r, memory.get() + jobBytes * j,
-                                 0});
-            }
-            RunTileJobs(
-                batch,
-                [](void* arg) {
-                    int slot = 0, threads = 0, id = 0;
-                    PackJob(*static_cast<CPackJob<T>*>(GetParallelFuncParam(arg, slot, threads, id)));
-                },
-                nullptr);
-            for (const auto& job : batch) work.WriteBufferByte(job.out, static_cast<int64_t>(job.length));
-            if (work.OutOfMemory()) return false;
-        }
+    // A few runs of whole rows of entries per worker, so that runs of flat
+    // tiles and runs of painted ones even out; each run writes its own
+    // output, so the stream is the same on any number of threads.
+    const int64_t runs = std::min<int64_t>(n, 4 * kNRunThreads);
+    std::vector<CPackJob<T>> jobs(static_cast<size_t>(runs));
+    MallocBytes scratches(static_cast<uint8_t*>(
+        runs > 0 ? NImageMalloc(kEntryRoom<T> * std::min<int64_t>(runs, kNRunThreads)) : nullptr));
+    if (runs > 0 && !scratches) return false;
+    for (int64_t j = 0; j < runs; ++j) {
+        CPackJob<T>& job = jobs[static_cast<size_t>(j)];
+        job = {&tiles, mode, n * j / runs, n * (j + 1) / runs - n * j / runs, r, scratches.get(), nullptr};
+        job.out.reset(new (std::nothrow) CBitBuffer(kJobStep));
+        if (!job.out) return false;
     }
-    if (work.OutOfMemory()) return false;
+    RunTileJobs(
+        jobs,
+        [](void* arg) {
+            int slot = 0, threads = 0, id = 0;
+            auto* job = static_cast<CPackJob<T>*>(GetParallelFuncParam(arg, slot, threads, id));
+            PackJob(*job, slot);
+        },
+        nullptr);
+    int64_t total = 4;
+    for (const auto& job : jobs) {
+        if (job.out->OutOfMemory()) return false;
+        total += job.out->BytePos();
+    }
 
-    // The kept stream: one write into an emptied buffer, so its capacity is
-    // the length rounded up to the next step.
+    // The kept stream, made room for at once in an emptied buffer: its
+    // capacity is the length rounded up to the next step.
     buffer.Free();
-    if (!buffer.WriteBufferByte(work.Data(), work.BytePos())) {
+    bool ok = buffer.Touch(total) && buffer.WriteDWORD(static_cast<uint32_t>(n));
+    for (const auto& job : jobs) ok = ok && buffer.WriteBufferByte(job.out->Data(), job.out->BytePos());
+    if (!ok) {
         buffer.Free();
         return false;
     }
-    length = work.BytePos();
+    length = total;
     packed = true;
     return true;
 }

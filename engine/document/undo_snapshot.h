@@ -49,10 +49,8 @@ enum TPackTag : uint32_t {
 template <class T>
 class CTilePacker {
 public:
-    // Growth step of the kept buffer; the packing runs in a buffer growing by
-    // kWorkStep so that a large layer is written without repeated growth.
+    // Growth step of the kept buffer.
     static constexpr int kBufferStep = 1024;
-    static constexpr int kWorkStep = 1 << 20;
 
     explicit CTilePacker(int64_t mode = kPackSnappy) : mode(mode) {}
 
