@@ -3,7 +3,8 @@
 // putting them back, over the whole page and over a 2000 × 2000 stroke, at
 // 32 and 64 bits, on all cores and with the multithreading switch off.
 // "record" is the bytes the record holds (what the cut counts); throughput
-// counts the raw bytes of the tiles packed.
+// counts the raw bytes of the tiles packed. Deflate writes into a copy of the
+// painted layer, as an undo after a stroke does.
 #include <benchmark/benchmark.h>
 
 #include "bench/painted_layer.h"
@@ -98,12 +99,10 @@ void BM_Deflate(benchmark::State& state) {
     Threads threads(state);
     CTilePacker<T> packer;
     packer.Inflate(img, &r);
+    // Undo puts the pixels back into the painted layer, whose tiles exist.
     T target;
-    target.Resize(kW, kH);
-    for (auto _ : state) {
-        target.Clear();
-        benchmark::DoNotOptimize(packer.Deflate(target));
-    }
+    target.Copy(img);
+    for (auto _ : state) benchmark::DoNotOptimize(packer.Deflate(target));
     state.counters["record"] = static_cast<double>(packer.Capacity());
     state.SetBytesProcessed(static_cast<int64_t>(RawBytes(img, r) * static_cast<double>(state.iterations())));
 }
