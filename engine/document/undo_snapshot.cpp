@@ -422,17 +422,20 @@ bool CMangaEnginePacked::Inflate(const CMangaEngine* src) {
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
     if (!InflateLayers(src, all)) return false;
     active = src->layers.Count() > 0 ? src->layers.Current() : -1;
-    if (const CMangaSelect* sel = src->ActiveSelect()) {
-        selection.reset(new (std::nothrow) CTilePacker<Tile8>(mode));
-        const NRECT painted = sel->mask.AllocatedRect();
-        if (!selection || !selection->Inflate(sel->mask, &painted)) {
-            Clear();
-            return false;
-        }
-        selectWidth = sel->mask.Width();
-        selectHeight = sel->mask.Height();
-        selectType = sel->type;
+    // A document without a selection keeps an empty mask, so that the
+    // snapshot is whole and unpacks.
+    static const Tile8 kNoMask;
+    const CMangaSelect* sel = src->ActiveSelect();
+    const Tile8& mask = sel != nullptr ? sel->mask : kNoMask;
+    const NRECT painted = mask.AllocatedRect();
+    selection.reset(new (std::nothrow) CTilePacker<Tile8>(mode));
+    if (!selection || !selection->Inflate(mask, &painted)) {
+        Clear();
+        return false;
     }
+    selectWidth = mask.Width();
+    selectHeight = mask.Height();
+    selectType = sel != nullptr ? sel->type : SelectTypeNone;
     return true;
 }
 

@@ -505,6 +505,17 @@ TEST(EngineSnapshot, RangeAndListRestoreOnlyTheirLayers) {
     EXPECT_EQ(ids(), (std::vector<int>{1, 101, 102}));
 }
 
+TEST(EngineSnapshot, ADocumentWithoutSelectionComesBack) {
+    kvtest::EngineDoc d;
+    d.Add(LayerType8Bpp, 5);
+    ASSERT_EQ(d.doc.ActiveSelect(), nullptr);
+    CMangaEnginePacked snap;
+    ASSERT_TRUE(snap.Inflate(&d.doc));
+    d.doc.LayerAt(0)->id = 9;
+    EXPECT_TRUE(snap.Deflate(&d.doc));
+    EXPECT_EQ(d.doc.LayerAt(0)->id, 5);
+}
+
 TEST(EngineSnapshot, AnEmptySnapshotChangesNothing) {
     ThreeLayers d;
     CMangaEnginePacked empty;
