@@ -43,6 +43,7 @@ void ScatterWC(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& place
 void Pattern(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawPattern(p, placed); }
 void Roller(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawRoller(p, placed); }
 void Stamp(CMangaBrush& b, CMangaBrushParam& p, int, double, bool& placed) { b.DrawStamp(p, placed); }
+void Program(CMangaBrush& b, CMangaBrushParam& p, int u, double t, bool& placed) { b.DrawProgram(&p, u, t, placed); }
 
 // The bitmap tips take their spacing from property 0 (GetUpdateStep).
 constexpr double kStepFromProperty = -1.0;
@@ -57,7 +58,7 @@ constexpr TTypeRow kTypeRows[CMangaBrush::kTypeCount] = {
     {Blur, 0.2},                    // 6 blur
     {Finger, 0.05},                 // 7 finger
     {Mix, 0.1},                     // 8 mix
-    {nullptr, 0.01},                // 9 program
+    {Program, 0.01},                // 9 program
     {Bitmap, kStepFromProperty},    // 10 bitmap
     {BitmapWC, kStepFromProperty},  // 11 bitmap watercolour
     {Scatter, 0.02},                // 12 scatter

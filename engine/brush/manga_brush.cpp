@@ -77,12 +77,6 @@ void CMangaBrush::FreeScratch() {
     tile32_.reset();
 }
 
-void CMangaBrush::FreeLua() {
-    program.scratch32.reset();
-    program.scratch8.reset();
-    program.scratch1.reset();
-}
-
 // ---- binding ----------------------------------------------------------------------
 
 void CMangaBrush::ClearSet(int d) {

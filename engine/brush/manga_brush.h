@@ -60,6 +60,7 @@ namespace neet {
 class CMangaDensity;
 class CChangedRows;
 class CStrokeMaterial;
+struct CScriptContext;
 
 // The per-stroke inputs the caller fills before each update.
 struct CMangaBrushUpdateInfo {
@@ -239,7 +240,12 @@ public:
     }
     void SetSeed(uint64_t s) { seed = s; }
     // The stroke seed from the tick source, at the first point of every stroke.
-    void UpdateSeed() { seed = tick_(); }
+    // It also ends a script stopped by its time or memory limit: every caller
+    // that starts a stroke calls it.
+    void UpdateSeed() {
+        seed = tick_();
+        scriptStopped = false;
+    }
     // The clock of the seed and the reseeds; null restores NTick. Tests and
     // the preview fix it so that a stroke repeats.
     void SetTickSource(TTickSource tick);
@@ -289,8 +295,48 @@ public:
     bool NeedDiff() const { return type == BRUSH_PROGRAM || type == BRUSH_BITMAP || type == BRUSH_BITMAP_WC; }
     NRECT LuaRect() const { return luaRect; }
     bool LuaMouseEvent() const { return luaMouseEvent; }
-    // Frees the script's scratch images.
+
+    // ---- brush scripts (script/script_host.cpp) ----
+    // A fresh sandboxed interpreter with the stroke's script loaded and its
+    // chunk run; luaLoaded tells success, program.errorText the failure.
+    void InitLua(CBrushStroke* stroke);
+    // Closes the interpreter and frees the script's scratch images.
     void FreeLua();
+    // Loads the script and calls main(0, 0, 1.0); true when both succeed.
+    bool CheckProgram(CBrushStroke* stroke);
+    // What the script's param<index + 1> says: name, range (swapped when
+    // reversed, clamped to 0..100) and default (not clamped).
+    bool GetProgramParam(CBrushStroke* stroke, int index, std::wstring* name, int* minimum, int* maximum,
+                         int* value);
+    // The script's use_base() answer.
+    bool GetProgramMark(CBrushStroke* stroke, bool* useBase);
+    // The script's default_size() answer (size, minimum-size ratio) into the
+    // out values, which keep theirs when it has none. Always false: callers
+    // read the values.
+    bool GetProgramDefault(CBrushStroke* stroke, double* size, double* ratio);
+    // The document's size and resolution and the view's rotation (kept in
+    // [0, 2 pi)) for the bs_canvas_ functions.
+    void SetProgCanvas(int width, int height, int dpi, double angle);
+    // The dab renderer of the script type: main(x, y, pressure) at the dab.
+    void DrawProgram(CMangaBrushParam* param, int index, double t, bool& drawn);
+    // The end of a script stroke: last(x, y, pressure), and in blit mode the
+    // script's density composited into the layer.
+    void LastProgram(CBrushStroke* stroke, CMangaBrushUpdateInfo* info, double x, double y, double pressure);
+
+    // ---- the scripts' drawing primitives (script/program_primitives.cpp) ----
+    // In layer coordinates onto the bound layer, honouring its selection,
+    // protect-alpha and the eraser, directly (scriptMode 0) or into the
+    // stroke density (1, 32- and 8-bit layers); nothing on 64-bit layers.
+    void ProgPolygon(const std::vector<CVector2<double>>& points, TBpp32 colour, uint8_t opacity);
+    void ProgPolygons(const std::vector<std::vector<CVector2<double>>>& lists, TBpp32 colour, uint8_t opacity);
+    void ProgRect(int x, int y, int w, int h, TBpp32 colour, uint8_t opacity);
+    void ProgCircle(double cx, double cy, double r, TBpp32 colour, uint8_t opacity, bool solid, double softness);
+    TBpp32 ProgPixelGet(int x, int y) const;
+    int ProgPixelGetAlpha(int x, int y) const;
+    void ProgPixelSet(int x, int y, int r, int g, int b, int a);
+    // What a primitive touched, into luaRect and scriptDirty.
+    void AddLuaRect(const NRECT* r);
+    void AddLuaRect(int x, int y);
 
     // The alpha-weighted mean of the pixels under the points (outside: 0).
     static TBpp32 PixelGetAverage(const Tile32* image, const std::vector<CVector2<double>>& points);
@@ -452,6 +498,11 @@ public:
     int32_t scriptGuide = 0;
     bool scriptPreview = false;
     bool drawingPreview = false;
+    // A script call ran past its time or memory limit: nothing of the script
+    // draws until the next stroke begins (UpdateSeed).
+    bool scriptStopped = false;
+    // The interpreter's bookkeeping (memory, deadline), owned while lua is open.
+    CScriptContext* luaContext = nullptr;
 
 private:
     // The renderer of a type in the dispatch table; null while a type has none.

@@ -1,0 +1,63 @@
+// The application-data folder from the environment.
+#include "platform/win/shell_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets or unsets a variable for one test and restores it.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ShellFolder, AppDataFollowsTheXdgRules) {
+    struct Case {
+        const char* config;
+        const char* home;
+        win::HRESULT result;
+        std::wstring path;
+    } cases[] = {
+        {"/tmp/cfg", "/home/u", win::S_OK, L"/tmp/cfg"},
+        {"/tmp/cfg//", "/home/u", win::S_OK, L"/tmp/cfg"},
+        {nullptr, "/home/u", win::S_OK, L"/home/u/.config"},
+        {"", "/home/u/", win::S_OK, L"/home/u/.config"},
+        {"relative/cfg", "/home/u", win::S_OK, L"/home/u/.config"},  // a relative value is ignored
+        {nullptr, "/", win::S_OK, L"/.config"},
+        {nullptr, nullptr, win::E_FAIL, L""},
+        {"relative", "also relative", win::E_FAIL, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)"));
+        EnvVar config("XDG_CONFIG_HOME", c.config);
+        EnvVar home("HOME", c.home);
+        std::wstring path = L"stale";
+        EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, &path), c.result);
+        EXPECT_EQ(path, c.path);
+    }
+    std::wstring path;
+    EXPECT_EQ(win::SHGetFolderPathW(0, 5, nullptr, 0, &path), win::E_FAIL);
+    EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, nullptr), win::E_FAIL);
+}
+
+}  // namespace
