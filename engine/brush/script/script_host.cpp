@@ -590,24 +590,33 @@ bool CMangaBrush::CheckProgram(CBrushStroke* stroke) {
     return ok;
 }
 
+namespace {
+
+// A description call: the script loaded into a fresh state, the call run
+// when it loaded, the state freed. A missing or failing description function
+// is normal, so the error text stays the load's.
+bool Describe(CMangaBrush& brush, CBrushStroke* stroke, CHostCall& call) {
+    brush.InitLua(stroke);
+    bool ok = false;
+    if (brush.luaLoaded) {
+        const std::string kept = brush.program.errorText;
+        ok = Call(brush, call);
+        brush.program.errorText = kept;
+    }
+    brush.FreeLua();
+    return ok;
+}
+
+}  // namespace
+
 bool CMangaBrush::GetProgramParam(CBrushStroke* stroke, int index, std::wstring* name, int* minimum, int* maximum,
                                   int* value) {
     if (index < 0 || index >= CBrushProperty::kSlots) return false;
-    InitLua(stroke);
-    if (!luaLoaded) {
-        FreeLua();
-        return false;
-    }
     const std::string global = "param" + std::to_string(index + 1);
     CHostCall call;
     call.name = global.c_str();
     call.nresults = 4;
-    const std::string kept = program.errorText;
-    const bool ok = Call(*this, call);
-    // A missing or failing parameter function is normal; its message is not kept.
-    program.errorText = kept;
-    FreeLua();
-    if (!ok) return false;
+    if (!Describe(*this, stroke, call)) return false;
     int lo = TruncSat(call.numbers[1], 2147483647.0), hi = TruncSat(call.numbers[2], 2147483647.0);
     if (hi < lo) std::swap(lo, hi);
     if (name != nullptr) *name = utf8_to_unicode(call.text);
@@ -618,35 +627,22 @@ bool CMangaBrush::GetProgramParam(CBrushStroke* stroke, int index, std::wstring*
 }
 
 bool CMangaBrush::GetProgramMark(CBrushStroke* stroke, bool* useBase) {
-    InitLua(stroke);
-    bool ok = false;
-    if (luaLoaded) {
-        CHostCall call;
-        call.name = "use_base";
-        call.nresults = 1;
-        const std::string kept = program.errorText;
-        ok = Call(*this, call);
-        program.errorText = kept;
-        if (ok && useBase != nullptr) *useBase = call.boolean;
-    }
-    FreeLua();
+    CHostCall call;
+    call.name = "use_base";
+    call.nresults = 1;
+    const bool ok = Describe(*this, stroke, call);
+    if (ok && useBase != nullptr) *useBase = call.boolean;
     return ok;
 }
 
 bool CMangaBrush::GetProgramDefault(CBrushStroke* stroke, double* size, double* ratio) {
-    InitLua(stroke);
-    if (luaLoaded) {
-        CHostCall call;
-        call.name = "default_size";
-        call.nresults = 2;
-        const std::string kept = program.errorText;
-        if (Call(*this, call)) {
-            if (size != nullptr) *size = call.numbers[0];
-            if (ratio != nullptr) *ratio = call.numbers[1];
-        }
-        program.errorText = kept;
+    CHostCall call;
+    call.name = "default_size";
+    call.nresults = 2;
+    if (Describe(*this, stroke, call)) {
+        if (size != nullptr) *size = call.numbers[0];
+        if (ratio != nullptr) *ratio = call.numbers[1];
     }
-    FreeLua();
     return false;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/win/clipboard.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>

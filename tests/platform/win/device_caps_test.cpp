@@ -46,7 +46,7 @@ TEST(GetDeviceCaps, BitmapAnswersForItsPixels) {
     MemoryBitmap b(300, 200, 0);
     struct Case {
         int index, value;
-    } const cases[] = {{win::HORZRES, 300}, {win::VERTRES, 200}, {win::LOGPIXELSX, 96}, {win::LOGPIXELSY, 96},
+    } const cases[] = {{win::HORZRES, 300},  {win::VERTRES, 200},     {win::LOGPIXELSX, 96},    {win::LOGPIXELSY, 96},
                        {win::BITSPIXEL, 32}, {win::PHYSICALWIDTH, 0}, {win::PHYSICALOFFSETX, 0}};
     for (const Case& c : cases) EXPECT_EQ(win::GetDeviceCaps(b.dc, c.index), c.value) << c.index;
     EXPECT_EQ(win::GetDeviceCaps(0, win::LOGPIXELSX), 0);

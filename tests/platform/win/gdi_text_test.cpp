@@ -53,14 +53,10 @@ struct Section {
         const int row = ds.dsBmih.biHeight < 0 ? y : h - 1 - y;
         const auto* p = static_cast<const uint8_t*>(ds.dsBm.bmBits) + size_t(row) * ds.dsBm.bmWidthBytes;
         switch (ds.dsBm.bmBitsPixel) {
-            case 1:
-                return (p[x >> 3] >> (7 - (x & 7))) & 1;
-            case 8:
-                return p[x] != 255;
-            case 24:
-                return p[3 * x] | p[3 * x + 1] | p[3 * x + 2];
-            default:
-                return p[4 * x] | p[4 * x + 1] | p[4 * x + 2];
+        case 1: return (p[x >> 3] >> (7 - (x & 7))) & 1;
+        case 8: return p[x] != 255;
+        case 24: return p[3 * x] | p[3 * x + 1] | p[3 * x + 2];
+        default: return p[4 * x] | p[4 * x + 1] | p[4 * x + 2];
         }
     }
 };

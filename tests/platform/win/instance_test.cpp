@@ -164,27 +164,7 @@ TEST(Mutex, TheLockOfAProcessThatEndedIsFree) {
     for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }
 
-// Sets an environment variable for the length of a scope.
-class Env {
-public:
-    Env(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Env() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using kvtest::Env;
 
 TEST(InstanceFolder, IsPrivateToTheUserOrRefused) {
     const std::string base = kvtest::MakeTempDir();

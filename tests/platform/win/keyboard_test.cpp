@@ -80,12 +80,18 @@ TEST(KeyboardTest, Mapping) {
         bool keypad;
         int vk;
     } const cases[] = {
-        {Qt::Key_A, false, 'A'},         {Qt::Key_0, false, '0'},
-        {Qt::Key_Exclam, false, '1'},    {Qt::Key_Shift, false, win::VK_SHIFT},
-        {Qt::Key_Alt, false, win::VK_MENU}, {Qt::Key_Escape, false, win::VK_ESCAPE},
-        {Qt::Key_Delete, false, win::VK_DELETE}, {Qt::Key_Plus, true, win::VK_ADD},
-        {Qt::Key_Plus, false, win::VK_OEM_PLUS}, {Qt::Key_Left, true, win::VK_LEFT},
-        {Qt::Key_BracketLeft, false, win::VK_OEM_4}, {Qt::Key_unknown, false, 0},
+        {Qt::Key_A, false, 'A'},
+        {Qt::Key_0, false, '0'},
+        {Qt::Key_Exclam, false, '1'},
+        {Qt::Key_Shift, false, win::VK_SHIFT},
+        {Qt::Key_Alt, false, win::VK_MENU},
+        {Qt::Key_Escape, false, win::VK_ESCAPE},
+        {Qt::Key_Delete, false, win::VK_DELETE},
+        {Qt::Key_Plus, true, win::VK_ADD},
+        {Qt::Key_Plus, false, win::VK_OEM_PLUS},
+        {Qt::Key_Left, true, win::VK_LEFT},
+        {Qt::Key_BracketLeft, false, win::VK_OEM_4},
+        {Qt::Key_unknown, false, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(win::VirtualKeyFromQtKey(c.qtKey, c.keypad), c.vk) << c.qtKey;
     EXPECT_EQ(win::GetKeyState(0), 0);

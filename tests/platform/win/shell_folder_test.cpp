@@ -3,33 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace {
-
-// Sets or unsets a variable for one test and restores it.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(ShellFolder, AppDataFollowsTheXdgRules) {
     struct Case {
@@ -49,8 +27,8 @@ TEST(ShellFolder, AppDataFollowsTheXdgRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)"));
-        EnvVar config("XDG_CONFIG_HOME", c.config);
-        EnvVar home("HOME", c.home);
+        kvtest::Env config("XDG_CONFIG_HOME", c.config);
+        kvtest::Env home("HOME", c.home);
         std::wstring path = L"stale";
         EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, &path), c.result);
         EXPECT_EQ(path, c.path);

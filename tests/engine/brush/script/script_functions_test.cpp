@@ -308,26 +308,28 @@ TEST(ScriptPrimitives, ScratchImagesAppearWhenFirstNeeded) {
 }
 
 TEST(ScriptPrimitives, PixelsAndOffsets) {
-    ScriptCanvas c32(WriteScript("px.bs",
-                                 "function main() error(string.format('%d %d %d %d', bs_pixel_get(-1, 0)) .. "
-                                 "' ' .. bs_pixel_get_alpha(70, 0), 0) end"));
-    c32.Dab(5, 5);
-    EXPECT_EQ(c32.Error(), "0 0 0 0 255");
-    ScriptCanvas c1(WriteScript("px1.bs",
-                                "function main() error(string.format('%d %d %d %d', bs_pixel_get(-1, 0)) .. "
-                                "' ' .. bs_pixel_get_alpha(16, 0), 0) end"),
-                    1);
-    c1.Dab(5, 5);
-    EXPECT_EQ(c1.Error(), "255 255 255 255 255");
-    ScriptCanvas c8(WriteScript("px8.bs",
-                                "function main() error(string.format('%d %d %d %d', bs_pixel_get(200, 0)) .. "
-                                "' ' .. bs_pixel_get_alpha(200, 0), 0) end"),
-                    8);
-    c8.Dab(5, 5);
-    EXPECT_EQ(c8.Error(), "55 55 55 255 200");
-    ScriptCanvas c64(WriteScript("px64.bs", "function main() error(bs_pixel_get_alpha(70, 0), 0) end"), 64);
-    c64.Dab(5, 5);
-    EXPECT_EQ(c64.Error(), "0");
+    // Outside the layer, and an opaque pixel (32 bits), a set bit (1 bit), a
+    // grey value (8 bits).
+    struct Case {
+        int depth;
+        const char* args;
+        const char* result;
+    } cases[] = {
+        {32, "-1, 0", "0 0 0 0 | 0"},    {32, "70, 0", "32 96 160 255 | 255"}, {1, "-1, 0", "255 255 255 255 | 0"},
+        {1, "16, 0", "0 0 0 255 | 255"}, {8, "-1, 0", "255 255 255 255 | 0"},  {8, "200, 0", "55 55 55 255 | 200"},
+        {64, "70, 0", "0 0 0 0 | 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits at " << c.args);
+        const std::string args = c.args;
+        ScriptCanvas canvas(WriteScript("px.bs", "function main() local r, g, b, a = bs_pixel_get(" + args +
+                                                     ") error(string.format('%d %d %d %d | %d', r, g, b, a, "
+                                                     "bs_pixel_get_alpha(" +
+                                                     args + ")), 0) end"),
+                            c.depth);
+        canvas.Dab(5, 5);
+        EXPECT_EQ(canvas.Error(), c.result);
+    }
 
     // Blit mode writes the density at the canvas point of a layer pixel.
     ScriptCanvas blit(WriteScript("pxb.bs",

@@ -43,27 +43,19 @@ struct ScriptCanvas : BrushCanvas {
         Bind(depth, withMask);
     }
 
-    // Starts a stroke and runs main once at (x, y) with the pressure: the
-    // first dab of a one-segment stroke. True when the dab counts as drawn.
-    bool Dab(double x, double y, double pressure = 1.0) {
+    // Runs main once at (x, y) with the pressure, as the first dab of a
+    // one-segment stroke (a new stroke: the script is loaded afresh) or as a
+    // later dab of the same stroke. True when the dab counts as drawn.
+    bool Dab(double x, double y, double pressure = 1.0, bool first = true) {
         stroke.points = {neet::CStrokePoint(x, y, pressure, 0, 0), neet::CStrokePoint(x + 4, y, pressure, 0, 0)};
         neet::CMangaBrushParam param(&stroke, &info, 5, 2.5);
         param.radius = 4;
-        brush.SetFirstPut(true);
+        brush.SetFirstPut(first);
         bool drawn = false;
         brush.DrawProgram(&param, 0, 0.0, drawn);
         return drawn;
     }
-    // The next dab of the same stroke.
-    bool NextDab(double x, double y, double pressure = 1.0) {
-        stroke.points = {neet::CStrokePoint(x, y, pressure, 0, 0), neet::CStrokePoint(x + 4, y, pressure, 0, 0)};
-        neet::CMangaBrushParam param(&stroke, &info, 5, 2.5);
-        param.radius = 4;
-        brush.SetFirstPut(false);
-        bool drawn = false;
-        brush.DrawProgram(&param, 0, 0.0, drawn);
-        return drawn;
-    }
+    bool NextDab(double x, double y, double pressure = 1.0) { return Dab(x, y, pressure, false); }
     // The end of the stroke at (x, y).
     void Last(double x = 0, double y = 0, double pressure = 0) {
         brush.SetFirstPut(false);
