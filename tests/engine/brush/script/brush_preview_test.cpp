@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/brush/brush_preview.h"
+#include "engine/brush/stroke_material.h"
 #include "engine/image/image.h"
 #include "tests/engine/brush/script/script_test_support.h"
 
@@ -76,19 +77,31 @@ TEST(BrushPreview, BackgroundsAndTheEraser) {
 }
 
 TEST(BrushPreview, OneSeedOnePicture) {
-    // Random rectangles from the thread's generator stand for scatter.
+    // A scatter brush with two tips, and a script drawing at random places.
+    CStrokeMaterialMulti tips;
+    tips.Set(kvtest::TipImage(9, 7, 0xFF000000u), 0);
+    tips.Set(kvtest::TipImage(5, 11, 0xC0204080u), 1);
+    CBrushInfo scatter;
+    scatter.materials = &tips;
+    scatter.SetScatter();
+    scatter.SetSize(24, true);
     WriteScript("scatter.bs",
                 "function main(x, y) bs_rect(x + math.random(-20, 20), y + math.random(-20, 20), 3, 3, "
                 "0, 0, 0, 255) end");
-    CBrushInfo brush;
-    brush.SetProgram();
-    brush.scriptFile = L"scatter.bs";
-    CImage32 a(200, 60), b(200, 60), c(200, 60);
-    BrushPreview(&brush, &a, 7, true, 0);
-    BrushPreview(&brush, &b, 7, true, 0);
-    BrushPreview(&brush, &c, 8, true, 0);
-    EXPECT_TRUE(SameImage(a, b));
-    EXPECT_FALSE(SameImage(a, c));
+    CBrushInfo script;
+    script.SetProgram();
+    script.scriptFile = L"scatter.bs";
+    for (const CBrushInfo* brush : {&scatter, &script}) {
+        SCOPED_TRACE(brush->type);
+        CImage32 a(200, 60), b(200, 60), c(200, 60), blank(200, 60);
+        BrushPreview(brush, &a, 7, true, 0);
+        BrushPreview(brush, &b, 7, true, 0);
+        BrushPreview(brush, &c, 8, true, 0);
+        BrushPreview(nullptr, &blank, 7, true, 0);
+        EXPECT_FALSE(SameImage(a, blank));
+        EXPECT_TRUE(SameImage(a, b));
+        EXPECT_FALSE(SameImage(a, c));
+    }
 }
 
 TEST(BrushPreview, FlagsBelongToThePreviewsBrush) {

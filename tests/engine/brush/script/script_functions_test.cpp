@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/bezier.h"
+#include "engine/document/density.h"
 #include "engine/image/fill.h"
 #include "engine/image/point_access.h"
 #include "tests/engine/brush/script/script_test_support.h"
@@ -367,6 +368,47 @@ TEST(ScriptPrimitives, HugeNumbersSaturate) {
         end)"));
     canvas.Dab(5, 5);
     EXPECT_EQ(canvas.Error(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A blit-mode script whose dab touches cells more than 1000 pixels apart is
+// written back cell by cell: pixels between the cells are left as they are.
+TEST(ScriptPrimitives, FarApartCellsAreWrittenBackOneByOne) {
+    for (const int gap : {1100, 500}) {
+        SCOPED_TRACE(gap);
+        const int w = 1300;
+        Tile32 layer, copy;
+        layer.Resize(w, 20);
+        copy.Resize(w, 20);
+        CMangaDensity density;
+        density.ResizeDensity(w, 20);
+        // A pixel the stroke's copy does not know of, between the two cells
+        // (or, with the second rectangle moved near, inside the span).
+        PointSet(&layer, 640, 4, TBpp32(0xFF00FF00u));
+        CBrushInfo info;
+        info.SetProgram();
+        info.scriptFile = WriteScript("far.bs",
+                                      "function main() bs_setmode(1) bs_rect(2, 2, 4, 4, 0, 0, 0, 255) bs_rect(" +
+                                          std::to_string(gap + 150) + ", 2, 4, 4, 0, 0, 0, 255) end");
+        CBrushStroke stroke;
+        stroke.SetInfo(&info);
+        stroke.points = {CStrokePoint(10, 10, 1, 0, 0), CStrokePoint(14, 10, 1, 0, 0)};
+        CMangaBrushUpdateInfo update;
+        CMangaBrush brush;
+        brush.SetType(BRUSH_PROGRAM);
+        brush.Set32(&layer, &copy, &density, nullptr);
+        brush.UpdateSeed();
+        NRECT out;
+        brush.Update(&stroke, &update, 0, 1, &out);
+        EXPECT_EQ(brush.program.errorText, "");
+        EXPECT_EQ(layer.PixelGet(3, 3).value, 0xFF000000u);
+        EXPECT_EQ(layer.PixelGet(gap + 151, 3).value, 0xFF000000u);
+        // Far apart: the cells alone; near: the whole rectangle, restored from the copy.
+        EXPECT_EQ(layer.PixelGet(640, 4).value, gap > 1000 ? 0xFF00FF00u : 0u);
+    }
 }
 
 }  // namespace
