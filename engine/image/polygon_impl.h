@@ -219,8 +219,10 @@ private:
                 CollectCrossings(band_, y, cs_);
                 NonZeroSpans(cs_, outside, [&](double a, double b) {
                     draw(a, b, k);
-                    info_->dirty.Add(FloorSat(a), r);
-                    info_->dirty.Add(CeilSat(b), r);
+                    // The dirty rectangle holds the drawn part only: a span
+                    // far outside the image must not overflow its sums.
+                    info_->dirty.Add(FloorSat(std::max(0.0, a)), r);
+                    info_->dirty.Add(CeilSat(std::min(static_cast<double>(width_), b)), r);
                 });
             } else {
                 // No odd-count test here: an odd last crossing is ignored.

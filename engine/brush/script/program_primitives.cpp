@@ -167,20 +167,31 @@ void DrawShape(CMangaBrush& b, const NRECT& bounds, TBpp32 colour, uint8_t opaci
     }
 }
 
+// The rectangle [x0, x1) × [y0, y1) with its edges kept within
+// kBoundsLimit; null when nothing of it is left.
+NRECT LimitedRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    x0 = std::clamp(x0, -kBoundsLimit, kBoundsLimit);
+    y0 = std::clamp(y0, -kBoundsLimit, kBoundsLimit);
+    x1 = std::clamp(x1, -kBoundsLimit, kBoundsLimit);
+    y1 = std::clamp(y1, -kBoundsLimit, kBoundsLimit);
+    if (x1 <= x0 || y1 <= y0) return NRECT();
+    return NRECT(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                 static_cast<int32_t>(y1 - y0));
+}
+
+// The truncated points' pixels, grown by 2 on every side.
 NRECT PointBounds(const std::vector<CVector2<double>>& points, bool* any) {
-    NRECT box;
-    *any = false;
+    *any = !points.empty();
+    if (!*any) return NRECT();
+    int64_t x0 = TruncSat(points[0].x), y0 = TruncSat(points[0].y), x1 = x0, y1 = y0;
     for (const auto& p : points) {
-        const int x = TruncSat(p.x), y = TruncSat(p.y);
-        if (!*any) {
-            box = NRECT(x, y, 1, 1);
-            *any = true;
-        } else {
-            box.Add(x, y);
-        }
+        const int64_t x = TruncSat(p.x), y = TruncSat(p.y);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
     }
-    if (*any) box.Extend(2, 2);
-    return box;
+    return LimitedRect(x0 - 2, y0 - 2, x1 + 3, y1 + 3);
 }
 
 CPolygonInfo PolygonInfo(const CMangaBrush& b) {
@@ -208,13 +219,8 @@ int MaskAt(const Tile8* mask, int x, int y, int mx, int my) {
 
 void CMangaBrush::AddLuaRect(const NRECT* r) {
     if (r == nullptr || r->w <= 0 || r->h <= 0) return;
-    const int64_t x0 = std::clamp<int64_t>(r->x, -kBoundsLimit, kBoundsLimit);
-    const int64_t y0 = std::clamp<int64_t>(r->y, -kBoundsLimit, kBoundsLimit);
-    const int64_t x1 = std::clamp<int64_t>(int64_t{r->x} + r->w, -kBoundsLimit, kBoundsLimit);
-    const int64_t y1 = std::clamp<int64_t>(int64_t{r->y} + r->h, -kBoundsLimit, kBoundsLimit);
-    if (x1 <= x0 || y1 <= y0) return;
-    const NRECT kept(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-                     static_cast<int32_t>(y1 - y0));
+    const NRECT kept = LimitedRect(r->x, r->y, int64_t{r->x} + r->w, int64_t{r->y} + r->h);
+    if (kept.w <= 0) return;
     luaRect.Add(&kept);
     scriptDirty.Add(&kept);
 }
