@@ -28,18 +28,33 @@ void CMangaBrushParam::Update(double cx, double cy, double r) {
     rect.Add(&square);
 }
 
-void CMangaBrushParam::UpdatePoints(const std::vector<CVector2<double>>& points, int dx, int dy) {
-    if (points.empty()) return;
-    int x0 = TruncSat(points[0].x), y0 = TruncSat(points[0].y), x1 = x0, y1 = y0;
+NRECT LimitedRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    constexpr int64_t kLimit = int64_t{1} << 29;
+    x0 = std::clamp(x0, -kLimit, kLimit);
+    y0 = std::clamp(y0, -kLimit, kLimit);
+    x1 = std::clamp(x1, -kLimit, kLimit);
+    y1 = std::clamp(y1, -kLimit, kLimit);
+    if (x1 <= x0 || y1 <= y0) return NRECT();
+    return NRECT(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                 static_cast<int32_t>(y1 - y0));
+}
+
+NRECT PointsBounds(const std::vector<CVector2<double>>& points, int dx, int dy) {
+    if (points.empty()) return NRECT();
+    int64_t x0 = TruncSat(points[0].x), y0 = TruncSat(points[0].y), x1 = x0, y1 = y0;
     for (const auto& p : points) {
-        const int px = TruncSat(p.x), py = TruncSat(p.y);
+        const int64_t px = TruncSat(p.x), py = TruncSat(p.y);
         x0 = std::min(x0, px);
         y0 = std::min(y0, py);
         x1 = std::max(x1, px);
         y1 = std::max(y1, py);
     }
-    NRECT box(x0 + dx, y0 + dy, x1 - x0 + 1, y1 - y0 + 1);
-    box.Extend(2, 2);
+    return LimitedRect(x0 + dx - 2, y0 + dy - 2, x1 + dx + 3, y1 + dy + 3);
+}
+
+void CMangaBrushParam::UpdatePoints(const std::vector<CVector2<double>>& points, int dx, int dy) {
+    if (points.empty()) return;
+    const NRECT box = PointsBounds(points, dx, dy);
     rect.Add(&box);
 }
 

@@ -77,6 +77,13 @@ struct CMangaBrushUpdateInfo {
     TBpp64 Color64() const { return Bpp64(color); }
 };
 
+// The rectangle [x0, x1) × [y0, y1) with its edges kept within ±2^29, so
+// that no sum of them overflows; null when nothing of it is left.
+NRECT LimitedRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// The bounding box of the truncated points moved by (dx, dy), grown by 2 on
+// every side, as a LimitedRect; null for no points.
+NRECT PointsBounds(const std::vector<CVector2<double>>& points, int dx, int dy);
+
 // The per-dab record the update loop fills and hands to the renderers.
 struct CMangaBrushParam {
     NRECT rect;  // the update rectangle accumulated in this update (layer coordinates)
@@ -306,8 +313,7 @@ public:
     bool CheckProgram(CBrushStroke* stroke);
     // What the script's param<index + 1> says: name, range (swapped when
     // reversed, clamped to 0..100) and default (not clamped).
-    bool GetProgramParam(CBrushStroke* stroke, int index, std::wstring* name, int* minimum, int* maximum,
-                         int* value);
+    bool GetProgramParam(CBrushStroke* stroke, int index, std::wstring* name, int* minimum, int* maximum, int* value);
     // The script's use_base() answer.
     bool GetProgramMark(CBrushStroke* stroke, bool* useBase);
     // The script's default_size() answer (size, minimum-size ratio) into the

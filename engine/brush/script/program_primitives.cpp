@@ -33,9 +33,6 @@ namespace {
 
 constexpr int kDirect = 0;
 constexpr int kBlit = 1;
-// Recorded bounds are kept within this distance of the origin, so that no sum
-// of their edges can overflow.
-constexpr int64_t kBoundsLimit = int64_t{1} << 29;
 
 // The scratch image of the layer's size, empty (made or resized on demand).
 template <class TI>
@@ -167,33 +164,6 @@ void DrawShape(CMangaBrush& b, const NRECT& bounds, TBpp32 colour, uint8_t opaci
     }
 }
 
-// The rectangle [x0, x1) × [y0, y1) with its edges kept within
-// kBoundsLimit; null when nothing of it is left.
-NRECT LimitedRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    x0 = std::clamp(x0, -kBoundsLimit, kBoundsLimit);
-    y0 = std::clamp(y0, -kBoundsLimit, kBoundsLimit);
-    x1 = std::clamp(x1, -kBoundsLimit, kBoundsLimit);
-    y1 = std::clamp(y1, -kBoundsLimit, kBoundsLimit);
-    if (x1 <= x0 || y1 <= y0) return NRECT();
-    return NRECT(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-                 static_cast<int32_t>(y1 - y0));
-}
-
-// The truncated points' pixels, grown by 2 on every side.
-NRECT PointBounds(const std::vector<CVector2<double>>& points, bool* any) {
-    *any = !points.empty();
-    if (!*any) return NRECT();
-    int64_t x0 = TruncSat(points[0].x), y0 = TruncSat(points[0].y), x1 = x0, y1 = y0;
-    for (const auto& p : points) {
-        const int64_t x = TruncSat(p.x), y = TruncSat(p.y);
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    return LimitedRect(x0 - 2, y0 - 2, x1 + 3, y1 + 3);
-}
-
 CPolygonInfo PolygonInfo(const CMangaBrush& b) {
     CPolygonInfo info;
     info.antiAlias = b.luaAA;
@@ -211,6 +181,32 @@ typename Image::PixelType LayerPixel(const Image* layer, int x, int y) {
 int MaskAt(const Tile8* mask, int x, int y, int mx, int my) {
     if (mask == nullptr) return 255;
     return PointGet(mask, int64_t{x} + mx, int64_t{y} + my).value;
+}
+
+// A circle on a 32- or 8-bit layer: into the density (blit mode, the centre
+// moved to the canvas), straight into the layer, or, erasing, into the
+// scratch image that then takes its coverage out of the layer with erase.
+template <class TI>
+void DrawCircle(CMangaBrush& b, CImageTile<TI>* layer, Tile8* density, Tile8* mask,
+                std::unique_ptr<CImageTile<TI>>& scratch, TBltType erase, const CCircleInfo<typename TI::PixelType>& c,
+                const CCircleInfo<TBpp8>& blit, const CCirclePos& pos, const NRECT& bounds) {
+    if (layer == nullptr) return;
+    const int mx = b.maskOffsetX, my = b.maskOffsetY;
+    if (b.scriptMode == kBlit) {
+        if (density != nullptr) FillCircleTile(&blit, density, CCirclePos{pos.x + mx, pos.y + my, pos.r}, mask, 0, 0);
+        return;
+    }
+    if (!b.tmpEraser) {
+        FillCircleTile(&c, layer, pos, mask, mx, my);
+        return;
+    }
+    CImageTile<TI>* s = Scratch(scratch, layer->Width(), layer->Height());
+    if (s == nullptr) return;
+    FillCircleTile(&c, s, pos, mask, mx, my);
+    NRECT area(bounds);
+    area.Clip(layer->Width(), layer->Height());
+    if (area.w > 0 && area.h > 0) BlendRect(erase, layer, area.x, area.y, s, area);
+    s->Clear();
 }
 
 }  // namespace
@@ -233,9 +229,8 @@ void CMangaBrush::AddLuaRect(int x, int y) {
 // ---- shapes -------------------------------------------------------------------------
 
 void CMangaBrush::ProgPolygon(const std::vector<CVector2<double>>& points, TBpp32 colour, uint8_t opacity) {
-    bool any;
-    const NRECT bounds = PointBounds(points, &any);
-    if (!any) return;
+    if (points.empty()) return;
+    const NRECT bounds = PointsBounds(points, 0, 0);
     if (points.size() >= 3) {
         DrawShape(*this, bounds, colour, opacity, [&](auto* image, auto c, uint8_t o) {
             CPolygonInfo info = PolygonInfo(*this);
@@ -250,9 +245,8 @@ void CMangaBrush::ProgPolygons(const std::vector<std::vector<CVector2<double>>>&
     NRECT bounds;
     bool any = false;
     for (const auto& list : lists) {
-        bool some;
-        const NRECT b = PointBounds(list, &some);
-        if (!some) continue;
+        if (list.empty()) continue;
+        const NRECT b = PointsBounds(list, 0, 0);
         if (!any) bounds = b;
         bounds.Add(&b);
         any = true;
@@ -313,53 +307,20 @@ void CMangaBrush::ProgCircle(double cx, double cy, double r, TBpp32 colour, uint
             return i;
         };
         const CCirclePos pos{cx, cy, r};
-        const CCirclePos canvas{cx + mx, cy + my, r};
         switch (depth) {
         case 32: {
-            Tile32* layer = buffer32.layer;
-            if (layer == nullptr) break;
-            if (mode == kBlit) {
-                if (buffer32.density8 == nullptr) break;
-                const auto c = info(TBpp8(255), opacity, luaAA, !protectAlpha, !solid, true);
-                FillCircleTile(&c, buffer32.density8, canvas, buffer32.mask, 0, 0);
-                break;
-            }
             const auto c = info(colour, opacity, luaAA, !protectAlpha, !solid, false);
-            if (!tmpEraser) {
-                FillCircleTile(&c, layer, pos, buffer32.mask, mx, my);
-                break;
-            }
-            Tile32* s = Scratch(program.scratch32, layer->Width(), layer->Height());
-            if (s == nullptr) break;
-            FillCircleTile(&c, s, pos, buffer32.mask, mx, my);
-            NRECT area(bounds);
-            area.Clip(layer->Width(), layer->Height());
-            if (area.w > 0 && area.h > 0) BlendRect(TBltType::SubAlpha, layer, area.x, area.y, s, area);
-            s->Clear();
+            const auto blit = info(TBpp8(255), opacity, luaAA, !protectAlpha, !solid, true);
+            DrawCircle(*this, buffer32.layer, buffer32.density8, buffer32.mask, program.scratch32, TBltType::SubAlpha,
+                       c, blit, pos, bounds);
             break;
         }
         case 8: {
-            Tile8* layer = buffer8.layer;
-            if (layer == nullptr) break;
-            if (mode == kBlit) {
-                if (buffer8.density8 == nullptr) break;
-                const auto c = info(TBpp8(255), opacity, luaAA, true, !solid, true);
-                FillCircleTile(&c, buffer8.density8, canvas, buffer8.mask, 0, 0);
-                break;
-            }
-            const auto c = info(TBpp8(static_cast<uint8_t>(CBrushInfo::Color8(colour))), opacity, luaAA, true, !solid,
-                                false);
-            if (!tmpEraser) {
-                FillCircleTile(&c, layer, pos, buffer8.mask, mx, my);
-                break;
-            }
-            Tile8* s = Scratch(program.scratch8, layer->Width(), layer->Height());
-            if (s == nullptr) break;
-            FillCircleTile(&c, s, pos, buffer8.mask, mx, my);
-            NRECT area(bounds);
-            area.Clip(layer->Width(), layer->Height());
-            if (area.w > 0 && area.h > 0) BlendRect(TBltType::Sub, layer, area.x, area.y, s, area);
-            s->Clear();
+            const TBpp8 ink(static_cast<uint8_t>(CBrushInfo::Color8(colour)));
+            const auto c = info(ink, opacity, luaAA, true, !solid, false);
+            const auto blit = info(TBpp8(255), opacity, luaAA, true, !solid, true);
+            DrawCircle(*this, buffer8.layer, buffer8.density8, buffer8.mask, program.scratch8, TBltType::Sub, c, blit,
+                       pos, bounds);
             break;
         }
         case 1: {
