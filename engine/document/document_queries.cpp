@@ -126,7 +126,7 @@ void CMangaEngine::AfterDpiChanged() {
         } else if (l->IsVector()) {
             for (int k = 0; k < l->objects.Count(); ++k) {
                 CMangaVector* v = l->objects.Item(k);
-                if (v->prop.type == VectorText) v->UpdateText(&v->balloon);
+                if (v->prop.type == VectorText) UpdateText(v, &v->balloon);
             }
         }
     }

@@ -74,8 +74,7 @@ bool IsVertexKind(int t) { return t == VectorPolygon || t == VectorFrame || t ==
 
 // Calls fn(x, y) for every vertex or stroke point of the object.
 template <class Fn>
-void ForEachPoint(std::vector<CVector2<double>>& vertices, std::vector<CVectorStrokePoint>& strokes, int type,
-                  Fn fn) {
+void ForEachPoint(std::vector<CVector2<double>>& vertices, std::vector<CVectorStrokePoint>& strokes, int type, Fn fn) {
     if (IsVertexKind(type))
         for (CVector2<double>& v : vertices) fn(v.x, v.y);
     if (type == VectorStroke)
@@ -104,12 +103,8 @@ double CMangaVector::ImageRatio() const {
     return static_cast<double>(CanvasDpi()) / dpi;
 }
 
-double CMangaVector::ExtentW() const {
-    return prop.type == VectorImage ? rect.w * prop.zoomx * ImageRatio() : rect.w;
-}
-double CMangaVector::ExtentH() const {
-    return prop.type == VectorImage ? rect.h * prop.zoomy * ImageRatio() : rect.h;
-}
+double CMangaVector::ExtentW() const { return prop.type == VectorImage ? rect.w * prop.zoomx * ImageRatio() : rect.w; }
+double CMangaVector::ExtentH() const { return prop.type == VectorImage ? rect.h * prop.zoomy * ImageRatio() : rect.h; }
 
 int64_t CMangaVector::Size() const {
     return image32.AllocatedBytes() + image8.AllocatedBytes() + image1.AllocatedBytes() + LevelBytes(mip32) +
@@ -362,7 +357,7 @@ void CMangaVector::Turn(int op) {
     } else if (t == VectorText && (op == TurnRight || op == TurnLeft)) {
         // The text itself does not turn: rendered again, its box takes the
         // image's size back, so that its area and hit tests fit the pixels.
-        UpdateText(&balloon);
+        neet::UpdateText(this, &balloon);
     }
 }
 
@@ -489,9 +484,27 @@ std::vector<CVector2<double>> CMangaVector::Anchor2() const {
     return out;
 }
 
-}  // namespace neet
+bool UpdateText(CMangaVector* v, CTextBalloon* b) {
+    if (v == nullptr || b == nullptr) return false;
+    const int x = v->rect.x, y = v->rect.y;
+    const int dpi = v->core != nullptr ? v->core->Dpi() : CMangaCore::kDefaultDpi;
+    bool drawn;
+    if (!v->prop.aa && b->edgePixel == 0 && b->rotRad == 0.0) {
+        CImage1 bits;
+        drawn = b->UpdateImage(&bits, dpi);
+        v->SetImg1(&bits, VectorText);
+    } else {
+        b->textColor = v->prop.color;
+        b->antiAlias = v->prop.aa;
+        CImage32 pixels;
+        drawn = b->UpdateImage(&pixels, dpi);
+        v->SetImg32(&pixels, VectorText);
+    }
+    v->rect.x = x;
+    v->rect.y = y;
+    v->ResizeThumb();
+    v->UpdateThumb();
+    return drawn;
+}
 
-namespace neet {
-// TEMPORARY until the balloon renders.
-void CMangaVector::UpdateText(CTextBalloon*) {}
 }  // namespace neet

@@ -81,9 +81,9 @@ struct CMangaVectorProp {
     int32_t lineWidth = 1;
     bool round = false;
     double roundRate = 1.0;
-    double m = 0.0;           // second stroke parameter
-    bool strokeFlag = true;   // third stroke parameter
-    int32_t dpi = 600;        // resolution of an image object's pixels
+    double m = 0.0;          // second stroke parameter
+    bool strokeFlag = true;  // third stroke parameter
+    int32_t dpi = 600;       // resolution of an image object's pixels
     double zoomx = 1.0;
     double zoomy = 1.0;
     int32_t repeatx = 1;
@@ -92,8 +92,8 @@ struct CMangaVectorProp {
     double innerHeight = 27.0;
     double outerWidth = 22.0;  // the trim frame
     double outerHeight = 31.0;
-    double cutSize = 0.5;      // bleed
-    bool open = false;         // two-page spread
+    double cutSize = 0.5;  // bleed
+    bool open = false;     // two-page spread
     double openOffset = 0.0;
 
 private:
@@ -187,10 +187,6 @@ public:
     void SetComic(const std::wstring& name);
     // A 640 × 480 box and a new, empty 3D object list bound to the scene.
     void Set3D(const std::wstring& name);
-    // Renders the balloon into the object at the canvas resolution (1 bit
-    // when neither anti-aliasing, an edge nor a rotation asks for 32), keeping
-    // the object's position.
-    void UpdateText(CTextBalloon* b);
     // After the store of bpp changed: its levels, then the thumbnails.
     void OnImageUpdate();
 
@@ -303,5 +299,14 @@ private:
     void DrawComicTemplate(CImage32* image, const CRenderVectorInfo* info) const;
     bool Draw3D(CImage32* image, const CRenderVectorInfo* info);
 };
+
+// Renders the balloon into the text object at the canvas resolution, keeping
+// the object's position: as bits when neither the object's anti-aliasing, an
+// outline nor a rotation asks for more, otherwise in 32 bits with the
+// balloon's colour and anti-aliasing taken from the object. The box takes the
+// image's size, so a box left turned by a quarter turn fits its pixels again.
+// False, nothing changed, without an object or balloon; false with a 1 × 1
+// blank image when the text is too large to draw.
+bool UpdateText(CMangaVector* v, CTextBalloon* b);
 
 }  // namespace neet

@@ -252,9 +252,17 @@ TEST(LayerConvert, ForcedColourAndGreyReachEveryLayerTheyName) {
     EXPECT_EQ(folder->kind, LayerTypeFolder);
     EXPECT_EQ(argb->kind, LayerType32Bpp);
     CMangaLayer* text = d.Layer(LayerTypeText);
+    CMangaLayer* shapes = d.Layer(LayerTypeVector);
+    shapes->objects.add(nullptr)->SetEllipse(20, 20, 40, 40);
     d.doc.ForceColorLayer();
-    for (CMangaLayer* l : {bits, grey, vec, argb, text}) EXPECT_EQ(l->kind, LayerType32Bpp);
+    for (CMangaLayer* l : {bits, grey, vec, argb, text, shapes}) EXPECT_EQ(l->kind, LayerType32Bpp);
     EXPECT_EQ(folder->kind, LayerTypeFolder);
+    // The ellipse became its pixels: its centre is inked, the box's corner not.
+    EXPECT_EQ(shapes->objects.Count(), 0);
+    EXPECT_EQ(Get(*shapes, 40, 40), 0xFF000000u);
+    EXPECT_EQ(Get(*shapes, 58, 40), 0xFF000000u);
+    EXPECT_EQ(Get(*shapes, 21, 21), 0u);
+    EXPECT_EQ(Get(*shapes, 61, 40), 0u);
 }
 
 TEST(LayerConvert, OpaqueOnWhiteAndLineArt) {

@@ -287,7 +287,12 @@ TEST(CMangaVector, RegionRectTable) {
         {"box of no width", VectorEllipse, {}, false, 1, {5, 6, 0, 8}, {5, 6, 1, 8}},
         {"comic template: the canvas", VectorComic, {}, false, 1, {5, 6, 7, 8}, {0, 0, 1000, 800}},
         {"no kind", VectorUnused, box, false, 1, {5, 6, 7, 8}, {0, 0, 1, 1}},
-        {"points from a damaged file", VectorPolygon, {{-1e300, 0}, {1e300, std::nan("")}}, false, 1, {},
+        {"points from a damaged file",
+         VectorPolygon,
+         {{-1e300, 0}, {1e300, std::nan("")}},
+         false,
+         1,
+         {},
          {-(1 << 30), 0, 1 << 30, 1}},
     };
     for (const Case& k : cases) {
@@ -381,8 +386,9 @@ TEST(CMangaVector, TurnsAndFlipsFollowTheCanvas) {
             p.v.vertices = {{100, 50}};
             p.v.strokePoints = {{100, 50, 0.75}};
             (p.v.*k.op)();
-            const CVector2<double> got =
-                type == VectorStroke ? CVector2<double>(p.v.strokePoints[0].x, p.v.strokePoints[0].y) : p.v.vertices[0];
+            const CVector2<double> got = type == VectorStroke
+                                             ? CVector2<double>(p.v.strokePoints[0].x, p.v.strokePoints[0].y)
+                                             : p.v.vertices[0];
             EXPECT_EQ(got.x, k.vertex.x) << k.name << " kind " << type;
             EXPECT_EQ(got.y, k.vertex.y) << k.name << " kind " << type;
             EXPECT_EQ(p.v.strokePoints[0].p, 0.75);
@@ -563,6 +569,160 @@ TEST(CMangaVector, AnchorsWithMidpoints) {
     c.v.SetRect(0, 0, 10, 10);
     c.v.UpdateEdgeCache(c.v.cache, &info);
     EXPECT_EQ(c.v.cache.anchors.size(), 9u);  // eight handles and the first again
+}
+
+// A balloon of one line whose size is in points, so that its image grows
+// with the resolution it is drawn at.
+CTextBalloon Words(const wchar_t* line) {
+    CTextBalloon b;
+    b.SetFont(L"MS UI Gothic", 128);
+    b.unit = 0;
+    b.charSize = 8;
+    b.AddLine(line);
+    return b;
+}
+
+int Inked32(const Tile32& store) {
+    int n = 0;
+    for (int y = 0; y < store.Height(); ++y)
+        for (int x = 0; x < store.Width(); ++x) n += store.PixelGet(x, y).a != 0;
+    return n;
+}
+
+TEST(UpdateText, BitsUnlessAntiAliasingAnOutlineOrARotationAskForMore) {
+    struct Case {
+        const char* name;
+        bool aa;
+        int edge;
+        double rot;
+        int bpp;
+    } const cases[] = {
+        {"plain", false, 0, 0.0, 1},
+        {"anti-aliased", true, 0, 0.0, 32},
+        {"outlined", false, 2, 0.0, 32},
+        {"rotated", false, 0, 0.3, 32},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        c.doc.core.SetDpi(300);  // the text is drawn at the canvas resolution
+        c.v.SetText(L"Hi");
+        c.v.prop.aa = k.aa;
+        c.v.prop.color = TBpp32(0xFF2040C0u);
+        c.v.rect = {30, 40, 1, 1};
+        CTextBalloon b = Words(L"Hi");
+        b.edgePixel = k.edge;
+        b.rotRad = k.rot;
+        b.textColor = TBpp32(0xFF000000u);
+        b.antiAlias = !k.aa;
+        ASSERT_TRUE(UpdateText(&c.v, &b)) << k.name;
+        EXPECT_EQ(c.v.prop.type, VectorText) << k.name;
+        EXPECT_EQ(c.v.bpp, k.bpp) << k.name;
+        EXPECT_EQ(c.v.ThumbBpp(), k.bpp == 1 ? 8 : 32) << k.name;
+        EXPECT_EQ(c.v.rect.x, 30) << k.name << ": the object stays where it was";
+        EXPECT_EQ(c.v.rect.y, 40) << k.name;
+
+        CTextBalloon direct = b;
+        int w, h;
+        if (k.bpp == 1) {
+            CImage1 bits;
+            ASSERT_TRUE(direct.UpdateImage(&bits, 300));
+            w = bits.Width(), h = bits.Height();
+            EXPECT_EQ(c.v.image1.Width(), w) << k.name;
+            EXPECT_TRUE(b.textColor == TBpp32(0xFF000000u)) << k.name << ": bits carry no colour";
+        } else {
+            // The balloon takes the object's colour and anti-aliasing.
+            EXPECT_TRUE(b.textColor == c.v.prop.color) << k.name;
+            EXPECT_EQ(b.antiAlias, k.aa) << k.name;
+            CImage32 pixels;
+            ASSERT_TRUE(direct.UpdateImage(&pixels, 300));
+            w = pixels.Width(), h = pixels.Height();
+            ASSERT_EQ(c.v.image32.Width(), w) << k.name;
+            int inked = 0, mismatched = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const TBpp32 got = c.v.image32.PixelGet(x, y);
+                    inked += got.a != 0;
+                    mismatched += got.value != pixels.PixelGet(x, y).value;
+                }
+            EXPECT_GT(inked, 0) << k.name;
+            EXPECT_EQ(mismatched, 0) << k.name << ": the store is the balloon's image";
+        }
+        EXPECT_EQ(c.v.rect.w, w) << k.name << ": the box is the image";
+        EXPECT_EQ(c.v.rect.h, h) << k.name;
+        CImage1 at600;
+        ASSERT_TRUE(Words(L"Hi").UpdateImage(&at600, 600));
+        EXPECT_LT(h, at600.Height()) << k.name << ": drawn at 300 dpi, not at the default";
+        const NRECT thumb(0, 0, c.v.thumb32.Width(), c.v.thumb32.Height());
+        NRECT fit;
+        FitRect(CMangaVector::kThumbSize, CMangaVector::kThumbSize, w, h, &fit);
+        EXPECT_EQ(thumb.w, fit.w) << k.name;
+        EXPECT_EQ(thumb.h, fit.h) << k.name;
+    }
+    Canvas c;
+    EXPECT_FALSE(UpdateText(&c.v, nullptr));
+    EXPECT_FALSE(UpdateText(static_cast<CMangaVector*>(nullptr), nullptr));
+}
+
+TEST(UpdateText, AQuarterTurnDrawsTheTextAgainSoItsBoxFitsItsPixels) {
+    struct Case {
+        const char* name;
+        void (CMangaVector::*op)();
+        bool quarter;
+    } const cases[] = {
+        {"RotRight", &CMangaVector::RotRight, true},
+        {"RotLeft", &CMangaVector::RotLeft, true},
+        {"Rot180", &CMangaVector::Rot180, false},
+        {"Mirror", &CMangaVector::Mirror, false},
+    };
+    for (const Case& k : cases) {
+        Canvas c;  // 1000 × 800
+        c.v.SetText(L"Wide text");
+        c.v.prop.aa = true;
+        c.v.balloon = Words(L"Wide text");
+        ASSERT_TRUE(UpdateText(&c.v, &c.v.balloon));
+        c.v.rect.x = 100;
+        c.v.rect.y = 50;
+        const int w = c.v.rect.w, h = c.v.rect.h;
+        ASSERT_GT(w, h) << "a line of text is wider than high";
+        const int inked = Inked32(c.v.image32);
+        (c.v.*k.op)();
+        // The text does not turn: the box is the unchanged image, placed
+        // where the turned box of the old extent lands.
+        EXPECT_EQ(c.v.image32.Width(), w) << k.name;
+        EXPECT_EQ(c.v.rect.w, w) << k.name;
+        EXPECT_EQ(c.v.rect.h, h) << k.name;
+        EXPECT_EQ(Inked32(c.v.image32), inked) << k.name;
+        const NRECT area = c.v.RegionRect();
+        EXPECT_EQ(area.w, w) << k.name << ": the area is the pixels'";
+        EXPECT_EQ(area.h, h) << k.name;
+        if (k.quarter) {
+            const NRECT expected = k.op == &CMangaVector::RotRight ? NRECT(800 - (50 + h), 100, w, h)
+                                                                   : NRECT(50, 1000 - (100 + w), w, h);
+            EXPECT_EQ(c.v.rect, expected) << k.name;
+        }
+    }
+}
+
+TEST(CMangaVector, CopyOfARenderedTextObjectIsDeep) {
+    Canvas c;
+    c.v.SetText(L"Hi");
+    c.v.prop.aa = true;
+    c.v.balloon = Words(L"Hi");
+    ASSERT_TRUE(UpdateText(&c.v, &c.v.balloon));
+    c.v.rect.x = 7;
+    CMangaVector copy;
+    copy.Copy(&c.v, &c.doc.core);
+    ASSERT_TRUE(SameStoreAndLevels(copy.image32, copy.mip32, c.v.image32, c.v.mip32));
+    const int inked = Inked32(copy.image32);
+    ASSERT_GT(inked, 0);
+    EXPECT_EQ(copy.rect, c.v.rect);
+    EXPECT_EQ(copy.thumb32.Width(), c.v.thumb32.Width());
+
+    // Changing the source's pixels and text leaves the copy alone.
+    c.v.image32.Clear();
+    c.v.balloon.lines.clear();
+    EXPECT_EQ(Inked32(copy.image32), inked);
+    EXPECT_EQ(copy.balloon.FirstLine(), L"Hi");
 }
 
 TEST(CMangaLayerOverlay, ResizeResolutionAndQueries) {
