@@ -128,6 +128,24 @@ struct RandomDoc : CompositeDoc {
                 kvtest::Paint(l->image32, x, y, w, h, seed);
                 break;
             case LayerType64Bpp: kvtest::Paint(l->image64, x, y, w, h, seed); break;
+            case LayerTypeVector: {
+                // Soft and sharp shapes across tile rows, drawn by each worker
+                // into its own rows.
+                CMangaVector* e = l->objects.add(nullptr);
+                e->SetEllipse(x, y, w, h);
+                e->prop.aa = true;
+                e->prop.alpha = 200;
+                CMangaVector* f = l->objects.add(nullptr);
+                f->SetFrame(
+                    {{x + 5.5, y + 3.0}, {x + w + 0.0, y + 20.0}, {x + w - 10.0, y + h + 0.0}, {x + 0.0, y + h - 7.5}},
+                    6);
+                f->prop.aa = true;
+                CMangaVector* r = l->objects.add(nullptr);
+                r->SetRect(x + w / 4, y + h / 4, w / 2, h / 2);
+                r->rot = 0.4;
+                r->prop.color = TBpp32(0xFF3080C0u);
+                break;
+            }
             default: break;
             }
             ++used;
