@@ -357,7 +357,12 @@ void CMangaVector::Turn(int op) {
     } else if (t == VectorText && (op == TurnRight || op == TurnLeft)) {
         // The text itself does not turn: rendered again, its box takes the
         // image's size back, so that its area and hit tests fit the pixels.
-        neet::UpdateText(this, &balloon);
+        // Pixels that came without lines to draw them from are kept, their
+        // box given back their size.
+        if (balloon.LineNum() > 0)
+            neet::UpdateText(this, &balloon);
+        else
+            std::swap(rect.w, rect.h);
     }
 }
 

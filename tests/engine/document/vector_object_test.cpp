@@ -703,6 +703,18 @@ TEST(UpdateText, AQuarterTurnDrawsTheTextAgainSoItsBoxFitsItsPixels) {
     }
 }
 
+TEST(UpdateText, AQuarterTurnKeepsTextPixelsThatHaveNoLinesToBeDrawnFrom) {
+    Canvas c;
+    CImage32 img = Plain(60, 20);
+    c.v.SetImg32(&img, VectorText);
+    c.v.rect.x = 100;
+    c.v.rect.y = 50;
+    c.v.RotRight();
+    EXPECT_EQ(c.v.rect, NRECT(800 - (50 + 20), 100, 60, 20));
+    EXPECT_EQ(c.v.image32.Width(), 60);
+    EXPECT_EQ(Inked32(c.v.image32), 60 * 20);
+}
+
 TEST(CMangaVector, CopyOfARenderedTextObjectIsDeep) {
     Canvas c;
     c.v.SetText(L"Hi");
