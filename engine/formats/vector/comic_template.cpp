@@ -1,0 +1,33 @@
+#include "engine/formats/vector/comic_template.h"
+
+#include "engine/base/file_error.h"
+#include "engine/base/text.h"
+#include "engine/base/xml.h"
+#include "engine/document/vector_object.h"
+
+namespace neet {
+
+namespace {
+
+bool ZeroWhenEmpty(const tinyxml2::XMLElement* element, const char* name, double& field) {
+    const TAttrRead r = AttributeReal(element, name, field);
+    if (r == kAttrEmpty) field = 0.0;
+    return r != kAttrMalformed;
+}
+
+}  // namespace
+
+bool GetComicTemplateInfo(const tinyxml2::XMLElement* element, CMangaVectorProp& prop) {
+    SetFileError(FILE_OK);
+    const bool ok = ZeroWhenEmpty(element, "innerWidth", prop.innerWidth) &&
+                    ZeroWhenEmpty(element, "innerHeight", prop.innerHeight) &&
+                    ZeroWhenEmpty(element, "outerWidth", prop.outerWidth) &&
+                    ZeroWhenEmpty(element, "outerHeight", prop.outerHeight) &&
+                    ZeroWhenEmpty(element, "cutSize", prop.cutSize);
+    if (!ok) return FileFail(FILE_CORRUPT);
+    prop.open = ToBool(Attribute(element, "open"));
+    if (!ZeroWhenEmpty(element, "openOffset", prop.openOffset)) return FileFail(FILE_CORRUPT);
+    return true;
+}
+
+}  // namespace neet
