@@ -9,6 +9,7 @@
 #include "engine/base/file_error.h"
 #include "engine/base/text.h"
 #include "engine/formats/pac/pac.h"
+#include "fuzz/memory_file.h"
 #include "fuzz/targets.h"
 
 namespace kvfuzz {

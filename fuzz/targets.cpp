@@ -29,6 +29,8 @@ constexpr FuzzTarget kTargets[] = {
     {"tile_stream", FuzzTileStream},
     {"text_property", FuzzTextProperty},
     {"layer_overlay", FuzzLayerOverlay},
+    {"kvi_open", FuzzKviOpen},
+    {"rvl_open", FuzzRvlOpen},
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ double RealOr(const XMLElement* e, const char* name, double absent) {
 
 // A whole 64-bit decimal (times are written whole since 2038 came near).
 int64_t Int64Or(const XMLElement* e, const char* name, int64_t absent) {
-    std::string_view t = Attribute(e, name);
+    const std::string text = Attribute(e, name);
+    std::string_view t = text;
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (t.empty() || t.front() == '+') return absent;
     int64_t v = 0;

@@ -3,7 +3,6 @@
 #include "engine/base/file_error.h"
 #include "engine/base/text.h"
 #include "engine/base/xml.h"
-#include "engine/document/vector_object.h"
 
 namespace neet {
 
@@ -17,7 +16,7 @@ bool ZeroWhenEmpty(const tinyxml2::XMLElement* element, const char* name, double
 
 }  // namespace
 
-bool GetComicTemplateInfo(const tinyxml2::XMLElement* element, CMangaVectorProp& prop) {
+bool GetComicTemplateInfo(const tinyxml2::XMLElement* element, TComicTemplate& prop) {
     SetFileError(FILE_OK);
     const bool ok = ZeroWhenEmpty(element, "innerWidth", prop.innerWidth) &&
                     ZeroWhenEmpty(element, "innerHeight", prop.innerHeight) &&

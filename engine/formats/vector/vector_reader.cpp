@@ -362,7 +362,17 @@ bool ReadObject(const XMLElement* e, CMangaVector& v, CPackerDecode* packer, con
         return ReadText(a, v, packer, chunkName, fonts, budget);
     } else if (type == "comic") {
         v.SetComic(v.prop.name);
-        return GetComicTemplateInfo(e, v.prop);
+        CMangaVectorProp& p = v.prop;
+        TComicTemplate t{p.innerWidth, p.innerHeight, p.outerWidth, p.outerHeight, p.cutSize, p.open, p.openOffset};
+        const bool ok = GetComicTemplateInfo(e, t);
+        p.innerWidth = t.innerWidth;
+        p.innerHeight = t.innerHeight;
+        p.outerWidth = t.outerWidth;
+        p.outerHeight = t.outerHeight;
+        p.cutSize = t.cutSize;
+        p.open = t.open;
+        p.openOffset = t.openOffset;
+        return ok;
     } else if (type == "3d") {
         v.Set3D(v.prop.name);
         return Read3D(e, v);

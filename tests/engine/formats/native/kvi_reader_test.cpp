@@ -18,6 +18,7 @@
 #include "engine/formats/pac/pac.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
+#include "tests/support/document_compare.h"
 #include "tests/support/test_support.h"
 
 namespace neet {
@@ -544,6 +545,36 @@ TEST(KviReader, UpdateByIdAppliesToLayersOfTheSameIdAndKind) {
     EXPECT_EQ(d.At(1).Name(), L"six");
     EXPECT_EQ(d.At(1).objects.Count(), 2);  // replaced, not appended
     EXPECT_EQ(d.info.layerNames, (std::vector<std::wstring>{L"five", L"six"}));
+}
+
+// Applying a file by id to the document it opened as changes nothing: every
+// layer takes the same values, its objects and lines replaced, not doubled.
+TEST(KviReader, UpdateByIdFromItsOwnFileChangesNothing) {
+    Pair p;
+    p.Write(
+        Layers(
+            R"(<Layer type="32bpp" width="64" height="32" name="a" id="1" parentId="3" bin="c32" binType="2" effect="wcEdge" wcEdgePx="4"/>)"
+            R"(<Layer type="8bpp" width="64" height="32" name="b" id="2" parentId="3" bin="c8" binType="2" halftoneType="xline" halftoneLine="40" color="FF102030"/>)"
+            R"(<Layer type="folder" width="64" height="32" name="f" id="3" folderOpen="false" mode="through"/>)"
+            R"(<Layer type="vector" width="64" height="32" name="v" id="4" vectorCount="9"><S type="rect" x="1" y="2" w="3" h="4"/>)"
+            R"(<S type="3d"><Objects><Object type="box" x="1" y="2" z="3"/></Objects></S><S r="2" p="1,2,0.5"/></Layer>)"
+            R"(<Layer type="text" width="64" height="32" name="t" id="5" cs="12" tofsx="3"><Line text="x"/><Line text="y"/></Layer>)",
+            "2"),
+        [](CPackerEncode& e) {
+            AddLayerChunk(e, "c32", LayerType32Bpp, 64, 32, 9, 9);
+            AddLayerChunk(e, "c8", LayerType8Bpp, 64, 32, 1, 30);
+        });
+    Doc once, twice;
+    ASSERT_TRUE(once.Open(p));
+    ASSERT_TRUE(twice.Open(p));
+    EXPECT_TRUE(kvtest::SameDocument(once.doc, twice.doc));
+    CKVIOpenInfo info;
+    info.updateByID = true;
+    ASSERT_TRUE(OpenKVIFile(&twice.doc, p.Kvi(), nullptr, &info, nullptr));
+    EXPECT_TRUE(kvtest::SameDocument(once.doc, twice.doc));
+    // And the comparison notices a difference.
+    twice.doc.LayerAt(3)->objects.Item(1)->objects3D->Item(0)->box.z = 4;
+    EXPECT_FALSE(kvtest::SameDocument(once.doc, twice.doc));
 }
 
 }  // namespace
