@@ -11,7 +11,6 @@
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
 #include "engine/formats/native/kvi_reader.h"
-#include "fuzz/memory_file.h"
 #include "fuzz/targets.h"
 
 namespace kvfuzz {

@@ -9,7 +9,6 @@
 #include "engine/base/file_error.h"
 #include "engine/base/text.h"
 #include "engine/formats/pac/pac.h"
-#include "fuzz/memory_file.h"
 #include "fuzz/targets.h"
 
 namespace kvfuzz {

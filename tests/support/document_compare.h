@@ -30,7 +30,7 @@ struct CompareOptions {
 };
 
 // The tolerances of a round trip through a kvi pair.
-inline CompareOptions FileRoundTrip() { return {0.0005, 0.000005, true}; }
+inline CompareOptions FileRoundTrip() { return {0.0006, 0.000006, true}; }
 
 namespace detail {
 

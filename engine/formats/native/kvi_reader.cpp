@@ -16,7 +16,9 @@
 #include "engine/base/xml_limits.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer_store.h"
+#include "engine/formats/native/kvi_save.h"
 #include "engine/formats/native/kvi_xml.h"
+#include "engine/formats/native/layer_overlay_file.h"
 #include "engine/formats/pac/pac.h"
 #include "engine/formats/pac/tile_stream.h"
 #include "engine/formats/vector/text_property.h"
@@ -351,6 +353,10 @@ void FillLayer(CLayerRead& r, CElement& el, CMangaLayer* layer, TLayerType kind)
     case LayerTypeFolder: layer->SetOpenFolder(NotFalse(el.e, "folderOpen")); break;
     default: break;
     }
+    if (kind <= LayerType64Bpp) {
+        if (update) layer->overlay.Clear();
+        if (!OpenLayerOverlay(layer, el.e, &r.packer, KviOverlayChunkPrefix(el.index), &r.budget)) Missing(r, el);
+    }
 }
 
 // The attributes every kind shares, as one unit: false when a number in it
@@ -539,15 +545,9 @@ bool OpenKVI(CMangaEngine* doc, const std::wstring& xmlPath, const std::wstring&
     return OpenParsed(doc, parsed, packer, containerOffset, fonts, info, callback);
 }
 
-std::wstring KviBinPath(const std::wstring& kviPath) {
-    const size_t slash = kviPath.find_last_of(L'/');
-    const size_t dot = kviPath.find_last_of(L'.');
-    const bool hasExt = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
-    return (hasExt ? kviPath.substr(0, dot) : kviPath) + L".kvibin";
-}
-
 bool OpenKVIFile(CMangaEngine* doc, const std::wstring& path, const CFontList* fonts, CKVIOpenInfo* info,
                  TCallbackFunc callback) {
+    RecoverKVIPair(path);  // what it cannot mend, the open below finds
     const std::wstring bin = KviBinPath(path);
     if (!IsFileExists(bin)) return FileFail(FILE_OPEN);
     return OpenKVI(doc, path, bin, 0, GetFileSize(bin), fonts, info, callback);

@@ -70,15 +70,11 @@ bool OpenKVI(CMangaEngine* doc, const void* xml, size_t xmlSize, const std::wstr
              uint64_t containerOffset, uint64_t containerEnd, const CFontList* fonts, CKVIOpenInfo* info,
              TCallbackFunc callback);
 
-// The main window's open of a .kvi file: its pair is the path with the
-// extension ".kvibin", which must exist (else false, FileError OPEN); a save
-// that was killed half-way is finished or rolled back first; the container
+// The main window's open of a .kvi file: its pair is KviBinPath of the path,
+// which must exist (else false, FileError OPEN); a save that was killed
+// half-way is finished or rolled back first (RecoverKVIPair); the container
 // starts at 0 and ends at the kvibin file's size.
 bool OpenKVIFile(CMangaEngine* doc, const std::wstring& path, const CFontList* fonts, CKVIOpenInfo* info,
                  TCallbackFunc callback);
-
-// The kvibin path beside a kvi path: its extension (if any) replaced by
-// ".kvibin".
-std::wstring KviBinPath(const std::wstring& kviPath);
 
 }  // namespace neet
