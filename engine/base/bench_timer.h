@@ -51,4 +51,16 @@ private:
 // The process-wide table.
 CMangaBench* MangaBench();
 
+// Times one stage in a slot of the process-wide table for its scope.
+class CBenchStage {
+public:
+    explicit CBenchStage(int slot) : slot_(slot) { MangaBench()->Begin(slot_); }
+    ~CBenchStage() { MangaBench()->End(slot_); }
+    CBenchStage(const CBenchStage&) = delete;
+    CBenchStage& operator=(const CBenchStage&) = delete;
+
+private:
+    int slot_;
+};
+
 }  // namespace neet

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/document/compositor_source.h"
+#include "engine/document/compositor_walk.h"
 #include "engine/document/engine.h"
 #include "engine/image/blt.h"
 #include "engine/image/image.h"
@@ -50,9 +51,6 @@ private:
     bool masking_ = false;
     bool draft_ = false;
 };
-
-// How layer i takes part in the slice's clipping groups.
-enum TDrawState { kDrawPlain = 0, kDrawClipped = 1, kDrawMask = 2, kDrawGroupBase = 3 };
 
 }  // namespace
 
@@ -160,89 +158,57 @@ void DrawLayer(CMangaLayer& l, CImage32* into, CBltInfo<TBpp32>* info, const CRa
     }
 }
 
-// An image of the slice's size, cleared; false when it cannot be had.
-bool Clear(CImage32* image, int w, int h) {
-    if (!image->Resize(w, h)) return false;
-    image->Fill(TBpp32(0));
-    return true;
-}
-
 }  // namespace
 
 void CMangaEngineRaster::RasterizeSliceMT(CImage32* dst, const CRasterizeOption& option, int slice, int xOrigin,
                                           int slot) {
     if (dst == nullptr || engine == nullptr || slot < -1 || slot >= CMangaLayer::kSlots) return;
     CMangaEngine& doc = *engine;
-    const int w = dst->Width(), h = dst->Height();
-    const int yOrigin = -slice * h;
+    const int yOrigin = -slice * dst->Height();
     dst->Fill(option.bgColor);
-    doc.InitFirstFolder(slot);
 
     const bool limited = option.limitLayerId != -1;
     const CLimitScope limit(doc, option.limitLayerId);
-    const bool animated = !limited && doc.animation->enabled;
-    const int n = doc.layers.Count();
-    for (int i = 0; i < n; ++i) {
-        CMangaLayer& l = *doc.layers.Item(i);
-        CImage32* clip = doc.ClipBuffer(i, nullptr, nullptr, slot);
-        // A clipping or masking layer without a base in its folder is not drawn.
-        if (clip == nullptr && !l.Base()) continue;
+    struct Walker {
+        CMangaEngine& doc;
+        const CRasterizeOption& option;
+        int xOrigin, yOrigin, slot;
+        bool limited, animated;
 
-        bool visible = l.Visible();
-        int opacity = l.Alpha();
-        const int f = doc.FolderIndexThrough(i, &visible, &opacity, -1);
-        CImage32* target = dst;
-        if (f != -1) {
-            CMangaLayer* folder = doc.layers.Item(f);
-            target = folder->FolderBuffer(slot);
-            // Cleared when its first member arrives: a folder no member
-            // reached in this slice is not drawn at all.
-            if (folder->FirstFolder(slot)) {
-                Clear(target, w, h);
-                folder->SetFirstFolder(false, slot);
+        void Layer(const CLayerWalkStep& s) {
+            CMangaLayer& l = *s.layer;
+            const int i = s.index;
+            // Hidden and draft members still open and close their group.
+            bool shown = s.visible;
+            bool draftOK = option.includeDraft || !doc.LayerDraft(i);
+            if (limited && !l.IsFolder() && !doc.BelongFolder(i, option.limitLayerId)) shown = false;
+            if (animated && !doc.animation->LayerVisible(i)) shown = false;
+            if (limited && option.rasterOnly) {
+                if (!(l.Is1Bpp() || l.Is8Bpp() || l.Is32Bpp() || l.IsFolder())) shown = false;
+                draftOK = true;
             }
-        }
-
-        TDrawState state = l.Masking() ? kDrawMask : l.Clipping() ? kDrawClipped : kDrawPlain;
-        if (l.Base() && doc.ClipBase(i)) {
-            Clear(clip, w, h);
-            l.SetFirstClip(false, slot);
-            state = kDrawGroupBase;
-        }
-
-        // Hidden and draft members still open and close their group below,
-        // so a hidden base hides the whole group.
-        bool shown = visible;
-        bool draftOK = option.includeDraft || !doc.LayerDraft(i);
-        if (limited && !l.IsFolder() && !doc.BelongFolder(i, option.limitLayerId)) shown = false;
-        if (animated && !doc.animation->LayerVisible(i)) shown = false;
-        if (limited && option.rasterOnly) {
-            if (!(l.Is1Bpp() || l.Is8Bpp() || l.Is32Bpp() || l.IsFolder())) shown = false;
-            draftOK = true;
-        }
-        if (shown && draftOK) {
+            if (!shown || !draftOK) return;
             const TBpp32 color = LayerColor(l, option);
             CBltInfo<TBpp32> info;
-            switch (state) {
-            case kDrawPlain: info = CompositeRecord(l.MergeOp(), opacity, color, slot); break;
-            case kDrawClipped: info = CompositeRecord(l.ClipOp(), opacity, color, slot); break;
-            case kDrawMask:
-                info = CompositeRecord(l.MaskingType() == 1 ? TBltType::SubAlpha_I : TBltType::SubAlpha, opacity,
+            switch (s.type) {
+            case kMergePlain: info = CompositeRecord(l.MergeOp(), s.opacity, color, slot); break;
+            case kMergeClipped: info = CompositeRecord(l.ClipOp(), s.opacity, color, slot); break;
+            case kMergeMasked:
+                info = CompositeRecord(l.MaskingType() == 1 ? TBltType::SubAlpha_I : TBltType::SubAlpha, s.opacity,
                                        TBpp32(0xFF000000u), slot);
                 break;
-            case kDrawGroupBase: info = CompositeRecord(TBltType::NormalDA, opacity, color, slot); break;
+            case kMergeGroupBase: info = CompositeRecord(TBltType::NormalDA, s.opacity, color, slot); break;
             }
-            DrawLayer(l, state == kDrawPlain ? target : clip, &info, option, xOrigin, yOrigin, slot);
+            DrawLayer(l, s.type == kMergePlain ? s.target : s.clip, &info, option, xOrigin, yOrigin, slot);
         }
-
-        // The group's last member: the group enters the target with the
-        // base's blend; the base's opacity went in with the base.
-        const int base = doc.MergeClipping(&l, i);
-        if (base != -1) {
+        // The group enters the target with the base's blend; the base's
+        // opacity went in with the base.
+        void GroupEnd(const CLayerWalkStep& s, int base) {
             CBltInfo<TBpp32> merge = CompositeRecord(doc.layers.Item(base)->MergeOp(), 255, TBpp32(0xFF000000u), slot);
-            BltRect(&merge, target, 0, 0, clip, 0, 0, clip->Width(), clip->Height());
+            BltRect(&merge, s.target, 0, 0, s.clip, 0, 0, s.clip->Width(), s.clip->Height());
         }
-    }
+    } walker{doc, option, xOrigin, yOrigin, slot, limited, !limited && doc.animation->enabled};
+    WalkLayers(doc, dst, slot, walker);
 
     for (int k = 0; k < doc.overlay->OverlayNum(); ++k) {
         COverlayImage* o = doc.overlay->Overlay(k);

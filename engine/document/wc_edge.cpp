@@ -104,17 +104,6 @@ int WcMode(CMangaLayerProp::TEffectType t) {
     }
 }
 
-class CBenchStage {
-public:
-    explicit CBenchStage(int slot) : slot_(slot) { MangaBench()->Begin(slot_); }
-    ~CBenchStage() { MangaBench()->End(slot_); }
-    CBenchStage(const CBenchStage&) = delete;
-    CBenchStage& operator=(const CBenchStage&) = delete;
-
-private:
-    int slot_;
-};
-
 void CopyRect(Tile8* dst, Tile8* src, const NRECT& r) {
     CBltInfo<TBpp8> info;
     dst->Blt(&info, r.x, r.y, src, r.x, r.y, r.w, r.h);
