@@ -141,4 +141,13 @@ int64_t CMangaSelect::Size() const {
     return bytes;
 }
 
+bool CMangaSelect::HasPixels() const {
+    for (int row = 0; row < mask.Rows(); ++row)
+        for (int col = 0; col < mask.Cols(); ++col) {
+            const CImage8* tile = mask.Tile(col, row);
+            if (tile == nullptr ? mask.TileColor(col, row) != TBpp8(0) : !tile->IsNull()) return true;
+        }
+    return false;
+}
+
 }  // namespace neet

@@ -73,6 +73,11 @@ public:
 
     // Bytes of pixel tiles held by the mask and its levels; flat tiles cost nothing.
     int64_t Size() const;
+    // Whether the selection is in use: some tile of the mask, allocated or
+    // flat, holds a value that is not 0. An allocated tile of zeros selects
+    // nothing, so every caller (the view's tint, the floating pixels, the
+    // commands) sees the same answer for the same mask.
+    bool HasPixels() const;
 
     CMangaEngine* core = nullptr;  // the owning document, not owned
     Tile8 mask;
