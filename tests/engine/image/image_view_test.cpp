@@ -8,25 +8,13 @@
 #include "engine/image/image_tile.h"
 #include "engine/image/rect_blt.h"
 #include "platform/win/dib.h"
+#include "tests/support/test_window.h"
 
 namespace neet {
 namespace {
 
-// What a window shows of its client area, as a CImage32.
-CImage32 Shown(win::HWND wnd, int w, int h) {
-    CImage32 img;
-    const win::HDC dc = win::GetDC(wnd);
-    EXPECT_TRUE(GetDCImage(&img, dc, w, h));
-    win::ReleaseDC(wnd, dc);
-    return img;
-}
-
-// An offscreen window of the given size, destroyed at scope end.
-struct TestWindow {
-    win::HWND wnd;
-    TestWindow(int w, int h) : wnd(win::CreatePaintWindow(w, h)) { win::ShowWindow(wnd, win::SW_SHOW); }
-    ~TestWindow() { win::DestroyWindow(wnd); }
-};
+using kvtest::TestWindow;
+using kvtest::WindowPixels;
 
 TEST(CImageViewWin32, PixelsAreBlueGreenRedAlphaInMemory) {
     CImageViewWin32 view(4, 3);
@@ -91,7 +79,7 @@ TEST(CImageViewWin32, TiledLayerShowsInAWindow) {
 
     TestWindow w(W, H);
     ASSERT_TRUE(view.Display(w.wnd));
-    CImage32 shown = Shown(w.wnd, W, H);
+    CImage32 shown = WindowPixels(w.wnd, W, H);
     ASSERT_EQ(shown.Width(), W);
     ASSERT_EQ(shown.Height(), H);
     for (int y = 0; y < H; ++y)
@@ -101,7 +89,7 @@ TEST(CImageViewWin32, TiledLayerShowsInAWindow) {
     view.Fill(Bpp32(0xFF000000u));
     const NRECT r(10, 20, 30, 5);
     ASSERT_TRUE(view.Display(w.wnd, &r));
-    shown.Copy(Shown(w.wnd, W, H));
+    shown.Copy(WindowPixels(w.wnd, W, H));
     EXPECT_EQ(shown.PixelGet(10, 20).value, 0xFF000000u);
     EXPECT_EQ(shown.PixelGet(39, 24).value, 0xFF000000u);
     EXPECT_EQ(shown.PixelGet(40, 24).value, picture.PixelGet(40, 24).value);
@@ -113,7 +101,7 @@ TEST(GetDCImage, MakesEveryPixelOpaque) {
     CImageViewWin32 view(6, 4);
     view.Fill(Bpp32(0x00102030u));
     ASSERT_TRUE(view.Display(w.wnd));
-    const CImage32 shown = Shown(w.wnd, 6, 4);
+    const CImage32 shown = WindowPixels(w.wnd, 6, 4);
     EXPECT_EQ(shown.PixelGet(5, 3).value, 0xFF102030u);
     CImage32 img;
     EXPECT_FALSE(GetDCImage(&img, 0, 6, 4)) << "no such device context";
