@@ -1,0 +1,292 @@
+#include "engine/view/view_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+#include "engine/base/numeric.h"
+#include "engine/base/thread.h"
+#include "engine/document/compositor_source.h"
+#include "engine/document/engine.h"
+#include "engine/document/select.h"
+#include "engine/document/system_settings.h"
+#include "engine/image/blt.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/rect_blt.h"
+#include "engine/view/floating/view_floating.h"
+#include "engine/view/view.h"
+#include "engine/view/view_filter.h"
+
+namespace neet {
+
+namespace {
+
+constexpr TBpp32 kFillColor{0xFF000000u};  // the blend record's default paint colour
+
+// Level `level` of a chain whose level 0 is its own base.
+template <class Chain>
+auto LevelOf(const Chain& chain, int level) {
+    return level >= 0 && level <= Chain::kLevels ? chain.Level(level) : nullptr;
+}
+
+// Blends src at (x, y) into dst; a source whose painted tiles all miss dst is
+// skipped where the operation lets empty rows be skipped anyway.
+template <class S>
+void Place(CBltInfo<TBpp32>* info, CImage32* dst, int x, int y, S* src) {
+    if (src == nullptr) return;
+    if (SkipableOp(info->type)) {
+        NRECT painted = src->AllocatedRect();
+        painted.Move(x, y);
+        if (painted.IsNull() || !painted.HitTest(dst->Width(), dst->Height())) return;
+    }
+    if constexpr (std::is_same_v<S, Tile64>)
+        BltRect64(info, dst, x, y, src);
+    else
+        BltRect(info, dst, x, y, src, 0, 0, src->Width(), src->Height());
+}
+
+void PlaceLinear(CBltInfo<TBpp32>* info, CImage32* dst, int x, int y, CImage32* src) {
+    if (src == nullptr) return;
+    BltRect(info, dst, x, y, src, 0, 0, src->Width(), src->Height());
+}
+
+// The walk's drawing at one level, for one worker.
+struct CViewWalker {
+    CMangaEngine& doc;
+    CMangaView& view;
+    const NRECT& rect;
+    int level;
+    double scale;
+    bool hideVectors;
+    int worker;
+    int yOffset;
+    bool animated;
+    bool filterActive;
+    bool transformMode;
+    bool movePart;
+    int current;
+
+    int Column(double docX) const { return FloorSat((docX - rect.x) * scale); }
+    int Row(double docY) const { return FloorSat((docY - rect.y) * scale) + yOffset; }
+
+    // The record of a layer of merge type `type`.
+    CBltInfo<TBpp32> Record(const CLayerWalkStep& s) const {
+        const CMangaLayer& l = *s.layer;
+        switch (s.type) {
+        case kMergeClipped: return CompositeRecord(l.ClipOp(), s.opacity, l.Color(), worker);
+        case kMergeMasked: {
+            TBltType op = TBltType::SubAlpha;
+            if (l.MaskingType() == 1)
+                op = s.index == current && (movePart || transformMode) ? TBltType::NormalDA : TBltType::SubAlpha_I;
+            return CompositeRecord(op, l.Alpha(), kFillColor, worker);
+        }
+        case kMergeGroupBase: return CompositeRecord(TBltType::NormalDA, s.opacity, l.Color(), worker);
+        case kMergePlain: break;
+        }
+        return CompositeRecord(l.MergeOp(), s.opacity, l.Color(), worker);
+    }
+
+    // Blends one image of the layer by its merge type; a group base's writes
+    // make up the group's dirty rectangle.
+    template <class S>
+    void Blend(const CLayerWalkStep& s, CBltInfo<TBpp32>& info, int x, int y, S* src) {
+        CImage32* into = s.type == kMergePlain ? s.target : s.clip;
+        info.dirty.SetNull();
+        if constexpr (std::is_same_v<S, CImage32>)
+            PlaceLinear(&info, into, x, y, src);
+        else
+            Place(&info, into, x, y, src);
+        if (s.type == kMergeGroupBase && s.clipDirty != nullptr) s.clipDirty->Add(&info.dirty);
+    }
+    void WholeGroup(const CLayerWalkStep& s) const {
+        if (s.type == kMergeGroupBase && s.clipDirty != nullptr)
+            s.clipDirty->Set(0, 0, s.clip->Width(), s.clip->Height());
+    }
+
+    void DrawImage(const CLayerWalkStep& s, CBltInfo<TBpp32>& info) {
+        CMangaLayer& l = *s.layer;
+        CMangaViewFilter& f = *view.filter;
+        const bool preview = filterActive && s.index == current;
+        int kind = l.kind;
+        // An 8-bit layer shows its screen, unless a preview or a transform needs its grey.
+        if (kind == LayerType8Bpp && l.HalftoneType() != HALFTONE_NONE && !filterActive && !transformMode)
+            kind = LayerType1Bpp;
+        double ox = l.OfsX() + std::floor(l.MovingX() + 0.5), oy = l.OfsY() + std::floor(l.MovingY() + 0.5);
+        if (kind == LayerTypeText) {
+            ox += l.textOffsetX;
+            oy += l.textOffsetY;
+        }
+        const int x = Column(ox), y = Row(oy);
+        switch (kind) {
+        case LayerType32Bpp:
+        case LayerTypeText: Blend(s, info, x, y, preview ? &f.work32 : l.Img32View(level)); break;
+        case LayerType64Bpp: Blend(s, info, x, y, preview ? &f.work64 : l.Img64View(level)); break;
+        case LayerType8Bpp: Blend(s, info, x, y, preview ? &f.work8 : LevelOf(l.mip8, level)); break;
+        case LayerType1Bpp:
+            if (preview) {
+                if (level == 0)
+                    Blend(s, info, x, y, &f.work1);
+                else
+                    Blend(s, info, x, y, &f.work8);
+            } else if (level == 0) {
+                Blend(s, info, x, y, &l.image1);
+            } else if (Tile8* coverage = LevelOf(l.mip1, level)) {
+                Blend(s, info, x, y, coverage);
+            } else {
+                Blend(s, info, x, y, &l.image1);
+            }
+            break;
+        case LayerTypeVector:
+            if (hideVectors) break;
+            Blend(s, info, Column(view.vectorCacheOriginX), Row(view.vectorCacheOriginY), &l.vectorCache);
+            WholeGroup(s);
+            break;
+        default: break;
+        }
+    }
+
+    void Layer(const CLayerWalkStep& s) {
+        CMangaLayer& l = *s.layer;
+        const bool visible = s.visible && !(animated && !doc.animation->LayerVisible(s.index));
+        if (!visible) return;
+        CBltInfo<TBpp32> info = Record(s);
+        DrawImage(s, info);
+        // The move-part and transform previews of the current layer come with
+        // the floating pixels.
+        if (l.overlay.Exists()) Blend(s, info, Column(0), Row(0), LevelOf(l.overlay.overlayMipmap, level));
+        if (l.IsFolder() && !l.FirstFolder(worker)) {
+            Blend(s, info, 0, 0, l.FolderBuffer(worker));
+            WholeGroup(s);
+        }
+    }
+
+    void GroupEnd(const CLayerWalkStep& s, int base) const {
+        if (s.clipDirty == nullptr || s.clipDirty->IsNull()) return;
+        CBltInfo<TBpp32> group = CompositeRecord(doc.layers.Item(base)->MergeOp(), 255, kFillColor, worker);
+        const NRECT& d = *s.clipDirty;
+        BltRect(&group, s.target, d.x, d.y, s.clip, d.x, d.y, d.w, d.h);
+    }
+};
+
+}  // namespace
+
+void CMangaViewDraw::DrawLayers(CImage32* dest, const NRECT& rect, int level, double scale, bool hideVectors,
+                                int worker, int yOffset) {
+    CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
+    if (dest == nullptr || doc == nullptr) return;
+    const int current = doc->layers.Current();
+    CMangaViewFloating* floating = view->floating;
+    CViewWalker walker{*doc,
+                       *view,
+                       rect,
+                       level,
+                       scale,
+                       hideVectors,
+                       worker,
+                       yOffset,
+                       doc->animation->enabled,
+                       view->filter->Active(),
+                       floating != nullptr && floating->TransformMode(),
+                       floating != nullptr && floating->MovePart(),
+                       current};
+
+    // The onion skins lie under every layer.
+    const CMangaEngineAnimation& a = *doc->animation;
+    if (a.enabled && a.onionSkin) {
+        CBltInfo<TBpp32> onion = CompositeRecord(TBltType::NormalDA, CMangaEngineAnimation::Alpha(),
+                                                 CMangaEngineAnimation::ColorPrev(), worker);
+        if (a.RasterPrev(current)) Place(&onion, dest, walker.Column(0), walker.Row(0), LevelOf(a.prevOnionMip, level));
+        onion.color = CMangaEngineAnimation::ColorNext();
+        if (a.RasterNext(current)) Place(&onion, dest, walker.Column(0), walker.Row(0), LevelOf(a.nextOnionMip, level));
+    }
+    WalkLayers(*doc, dest, worker, walker);
+}
+
+void CMangaViewDraw::DrawCanvas(CImage32* dest, const NRECT& rect, int level, double scale, bool hideVectors,
+                                int worker, int yOffset) {
+    CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
+    if (dest == nullptr || doc == nullptr) return;
+    const CMangaSystem& system = *doc->system;
+    dest->Fill(doc->checkerBG ? TBpp32(0) : doc->bgColor);
+    if (doc->merged->MergedReady()) {
+        // The developer benchmark's cache: already composited and transformed.
+        CBltInfo<TBpp32> info = CompositeRecord(TBltType::NormalDA, 255, kFillColor, worker);
+        Place(&info, dest, FloorSat(-rect.x * scale), FloorSat(-rect.y * scale) + yOffset,
+              LevelOf(doc->merged->mipmap, level));
+    } else {
+        DrawLayers(dest, rect, level, scale, hideVectors, worker, yOffset);
+        doc->cms->TransformAuto(dest);
+    }
+    if (doc->checkerBG)
+        dest->MergeChecker(system.checkerColor1, system.checkerColor2, system.checkerSize, TruncSat(-rect.x * scale),
+                           TruncSat(yOffset - rect.y * scale));
+
+    // The selection tint.
+    CMangaViewFloating* floating = view->floating;
+    if (floating != nullptr && (floating->TransformMode() || floating->MovePart())) return;
+    const CMangaSelect* select = doc->ActiveSelect();
+    if (select == nullptr || !select->HasPixels()) return;
+    const Tile8* coverage = level == 0 ? &select->mask : LevelOf(select->mipmap, level);
+    if (coverage == nullptr) return;
+    CBltInfo<TBpp32> tint;
+    if (system.selectPen) {
+        tint = CompositeRecord(TBltType::Normal, system.quickMaskAlpha, system.quickMaskColor, worker);
+    } else if (system.selectDisplay & 2) {
+        tint = CompositeRecord(TBltType::Color_I, system.selectColorAlpha, system.selectColor, worker);
+    } else {
+        return;
+    }
+    BltRect(&tint, dest, FloorSat(-rect.x * scale), FloorSat(-rect.y * scale) + yOffset, const_cast<Tile8*>(coverage),
+            0, 0, coverage->Width(), coverage->Height());
+}
+
+void CDrawCanvasThread::Func(void* arg) {
+    int slot = 0, threads = 0, id = 0;
+    const Param* p = static_cast<const Param*>(GetParallelFuncParam(arg, slot, threads, id));
+    if (p == nullptr || p->image == nullptr || p->view == nullptr) return;
+    p->view->draw->DrawCanvas(p->image, p->rect, p->level, p->scale, p->hideVectors, slot,
+                              p->noOffset ? 0 : -(p->image->Height() * p->band));
+}
+
+void CMangaViewDraw::DrawCanvasMT(CImage32* dest, const NRECT& rect, int level, double scale, bool hideVectors) {
+    if (dest == nullptr) return;
+    const int b = (dest->Height() + kBands - 1) / kBands;
+    CDrawCanvasThread::Param params[kBands];
+    std::vector<void*> list;
+    for (int k = 0; k < kBands; ++k) {
+        bands[k].Resize(dest->Width(), b);
+        params[k] = {view, &bands[k], rect, level, scale, hideVectors, false, k};
+        list.push_back(&params[k]);
+    }
+    NRunInfo run(&CDrawCanvasThread::Func);
+    NRun(&run, list);
+    for (int k = 0; k < kBands; ++k) dest->Blt(0, k * b, &bands[k]);
+}
+
+void CMangaViewDraw::GetMipmapTile(CImage32* tile, const NRECT& rect, int level, double scale, int worker) {
+    DrawCanvas(tile, rect, level, scale, true, worker, 0);
+    FillCanvasOuter(tile, rect, scale);
+}
+
+void CMangaViewDraw::FillCanvasOuter(CImage32* tile, const NRECT& rect, double scale) {
+    CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
+    if (tile == nullptr || doc == nullptr) return;
+    const TBpp32 outer = doc->system->outerColor;
+    if (rect.x + rect.w > doc->width) tile->Fill(IMod(TruncSat(doc->width * scale), 128), 0, 128, 128, outer);
+    if (rect.y + rect.h > doc->height) tile->Fill(0, IMod(TruncSat(doc->height * scale), 128), 128, 128, outer);
+}
+
+void CMangaViewDraw::DrawOverlay(CImage32* dest, const NRECT& rect, int level, double scale) {
+    CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
+    if (dest == nullptr || doc == nullptr) return;
+    for (int i = 0; i < doc->overlay->OverlayNum(); ++i) {
+        COverlayImage* o = doc->overlay->Overlay(i);
+        if (o == nullptr) continue;
+        CBltInfo<TBpp32> info = CompositeRecord(TBltType::NormalDA, 255, kFillColor, -1);
+        Place(&info, dest, FloorSat((o->x - rect.x) * scale), FloorSat((o->y - rect.y) * scale),
+              LevelOf(o->mipmap, level));
+    }
+}
+
+}  // namespace neet
