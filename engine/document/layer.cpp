@@ -65,6 +65,9 @@ CMangaLayer::CMangaLayer() {
     static std::once_flag hooked;
     std::call_once(hooked, [] { CUpdateHalftoneThread::SetRenderTile(&CMangaLayer::UpdateHalftone_Tile); });
     SetChainBases();
+    // Transparent until a view renders the objects into it: the view draws
+    // the cache as it stands.
+    vectorCache.Fill(TBpp32(0));
 }
 
 CMangaLayer::~CMangaLayer() = default;
