@@ -64,6 +64,7 @@ public:
     static constexpr int kMarginShift = 256;  // a pan this far renders the margin image again
     static constexpr int kMarginNever = -10000000;
     static constexpr int64_t kFullRedrawMipPixels = 4194304;  // a part this large is a full redraw
+    static constexpr int64_t kBandedPartMipPixels = 65536;    // a part this large is drawn in bands
 
     explicit CMangaView(CMangaEngine* document);
     ~CMangaView();
@@ -223,9 +224,13 @@ private:
     bool ViewCacheOption() const;
     TBpp32 OuterColor() const;
     void CopyViewToCache(const NRECT* r);
+    // Fills the tmp image outside keep with the colour outside the canvas,
+    // once after UVResizeViewTmp.
+    void FillTmpAround(const NRECT& keep);
 
     std::unique_ptr<CMangaViewFloating> ownFloating;
     std::mutex viewImageLock;
+    bool tmpBackground = false;  // the tmp image still wants its background
 };
 
 }  // namespace neet

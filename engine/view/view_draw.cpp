@@ -247,6 +247,7 @@ void CDrawCanvasThread::Func(void* arg) {
     if (p == nullptr || p->image == nullptr || p->view == nullptr) return;
     p->view->draw->DrawCanvas(p->image, p->rect, p->level, p->scale, p->hideVectors, slot,
                               p->noOffset ? 0 : -(p->image->Height() * p->band));
+    if (p->dest != nullptr) p->dest->Blt(0, p->image->Height() * p->band, p->image);
 }
 
 void CMangaViewDraw::DrawCanvasMT(CImage32* dest, const NRECT& rect, int level, double scale, bool hideVectors) {
@@ -256,12 +257,11 @@ void CMangaViewDraw::DrawCanvasMT(CImage32* dest, const NRECT& rect, int level, 
     std::vector<void*> list;
     for (int k = 0; k < kBands; ++k) {
         bands[k].Resize(dest->Width(), b);
-        params[k] = {view, &bands[k], rect, level, scale, hideVectors, false, k};
+        params[k] = {view, &bands[k], rect, level, scale, hideVectors, false, k, dest};
         list.push_back(&params[k]);
     }
     NRunInfo run(&CDrawCanvasThread::Func);
     NRun(&run, list);
-    for (int k = 0; k < kBands; ++k) dest->Blt(0, k * b, &bands[k]);
 }
 
 void CMangaViewDraw::GetMipmapTile(CImage32* tile, const NRECT& rect, int level, double scale, int worker) {

@@ -70,6 +70,9 @@ struct CDrawCanvasThread {
         // The band's place from the top. The worker slot cannot say it: with
         // the fan-out switched off every record runs on slot 0.
         int32_t band;
+        // Where the finished band is copied, at row band × its height, by
+        // the worker itself (bands do not overlap); null for none.
+        CImage32* dest;
     };
     static void Func(void* arg);
 };

@@ -98,6 +98,7 @@ void CMangaView::UpdateViewPartCPU(win::HWND wnd, int x, int y, int w, int h, co
 
     int x0 = x, y0 = y, x1 = x + w, y1 = y + h;
     if (UVShownCoord(x0, y0, x1, y1, vx / mz, vy / mz, full)) {
+        FillTmpAround(NRECT());
         if (!full) return;
         const std::lock_guard<std::mutex> lock(viewImageLock);
         target->Fill(OuterColor());
@@ -119,7 +120,10 @@ void CMangaView::UpdateViewPartCPU(win::HWND wnd, int x, int y, int w, int h, co
             if (unalignedW % grid != 0 && sw > 1) --sw;
             if (unalignedH % grid != 0 && sh > 1) --sh;
         }
-        if (!shown.Resize(sw, sh)) return;
+        if (!shown.Resize(sw, sh)) {
+            FillTmpAround(NRECT());
+            return;
+        }
     }
     if (full && !state.moving && state.highQuality && document != nullptr) {
         const CBenchStage timer(kSlotVectorCache);
@@ -164,7 +168,27 @@ void CMangaView::UVResizeViewTmp(CImage32* target, double mz, double r) {
         th += th & 1;
         tmp->Resize(tw, th);
     }
-    tmp->Fill(OuterColor());
+    // The background goes in with the shown image (FillTmpAround), around it
+    // only: filling all of a window-sized image first would cost a copy.
+    tmpBackground = true;
+}
+
+void CMangaView::FillTmpAround(const NRECT& keep) {
+    if (!tmpBackground) return;
+    tmpBackground = false;
+    const TBpp32 c = OuterColor();
+    const int w = tmp->Width(), h = tmp->Height();
+    NRECT k;
+    const NRECT bounds(0, 0, w, h);
+    k.GetAnd(&keep, &bounds);
+    if (k.IsNull()) {
+        tmp->Fill(c);
+        return;
+    }
+    tmp->Fill(0, 0, w, k.y, c);
+    tmp->Fill(0, k.Bottom(), w, h - k.Bottom(), c);
+    tmp->Fill(0, k.y, k.x, k.h, c);
+    tmp->Fill(k.Right(), k.y, w - k.Right(), k.h, c);
 }
 
 bool CMangaView::UVShownCoord(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool full) {
@@ -203,7 +227,10 @@ void CMangaView::UVDrawShownSC(const NRECT& p, int level, double scale, bool ful
 
 void CMangaView::UVDrawShownNS(const NRECT& p, int level, double scale, bool full, bool,
                                const CUpdateViewState& state) {
-    if (NMultiThread() && full)
+    // A large part, such as a big brush's rectangle, is drawn in bands too:
+    // the same pixels, sooner. Small ones are not worth the threads.
+    const bool large = int64_t{shown.Width()} * shown.Height() >= kBandedPartMipPixels;
+    if (NMultiThread() && (full || large))
         draw->DrawCanvasMT(&shown, p, level, scale, !state.highQuality);
     else
         draw->DrawCanvas(&shown, p, level, scale, !state.highQuality, -1, 0);
@@ -224,6 +251,7 @@ void CMangaView::UVShownToTmp(const NRECT& p, double ox, double oy, bool full, c
 
     NRECT area(tx, ty, shown.Width(), shown.Height());
     if (info->zoom <= 1.0) {
+        FillTmpAround(area);
         tmp->Blt(tx, ty, &shown);
         if (full) {
             aux->DrawGrid(tmp.get(), area);
@@ -233,6 +261,7 @@ void CMangaView::UVShownToTmp(const NRECT& p, double ox, double oy, bool full, c
     } else {
         area.w = TruncSat(shown.Width() * cz);
         area.h = TruncSat(shown.Height() * cz);
+        FillTmpAround(area);
         tmp->BltStr(tx, ty, area.w, area.h, &shown);
         const NRECT bounds(0, 0, tmp->Width(), tmp->Height());
         NRECT clipped;
@@ -265,7 +294,10 @@ void CMangaView::UVTmpToDest(CImage32* dest, int x, int y, int w, int h, const C
     NRECT limit(0, 0, dest->Width(), dest->Height());
     if (!IsAll(x, y, w, h)) {
         limit = ImageToViewRect(x, y, w, h, v.UseRM(), drawScale);
-        BltRot32(dest, tmp.get(), r, mz, aa, &vec, limit.x, limit.y, limit.w, limit.h, tcx, tcy);
+        if (NMultiThread() && int64_t{limit.w} * limit.h >= kBandedPartMipPixels)
+            BltRot32MT(dest, tmp.get(), r, mz, aa, &vec, limit.x, limit.y, limit.w, limit.h, tcx, tcy);
+        else
+            BltRot32(dest, tmp.get(), r, mz, aa, &vec, limit.x, limit.y, limit.w, limit.h, tcx, tcy);
     } else if (r == 0.0 && !aa && state.moving && !v.UseMirror()) {
         const int x0 = FloorSat(dest->Width() * 0.5 - tmp->Width() * 0.5 * mz);
         const int y0 = FloorSat(dest->Height() * 0.5 - tmp->Height() * 0.5 * mz);
