@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,74 @@ TEST(CMangaViewDraw, AtZoomOneTheViewIsTheCompositorOverTheCheckerboard) {
             const uint32_t want = canvas ? expected.PixelGet(px, py).value : 0xFF707070u;
             ASSERT_EQ(shown.PixelGet(cx, cy).value, want) << cx << "," << cy;
         }
+}
+
+// Tile image dst becomes a copy of src.
+template <class T>
+void CopyStore(CImageTile<T>& dst, const CImageTile<T>* src) {
+    ASSERT_NE(src, nullptr);
+    ASSERT_TRUE(dst.Resize(src->Width(), src->Height()));
+    for (int r = 0; r < src->Rows(); ++r)
+        for (int c = 0; c < src->Cols(); ++c) dst.CopyTile(c, r, *src);
+}
+
+// A document whose layers hold level `level` of src's layers, placed where
+// the view places them at that level: what the per-pixel reference needs to
+// say what the view draws there. 1-bit layers and screens become 8-bit
+// coverage, as their levels are; the vector layer is left out.
+void LevelDocument(CompositeDoc& out, CMangaEngine& src, int level) {
+    const double scale = std::ldexp(1.0, -level);
+    for (int i = 0; i < src.layers.Count(); ++i) {
+        CMangaLayer& s = *src.layers.Item(i);
+        CMangaLayer* l = out.Add(s.kind, s.id, s.parentId);
+        l->prop = s.prop;
+        l->SetOffset(static_cast<int>(std::floor(s.OfsX() * scale)), static_cast<int>(std::floor(s.OfsY() * scale)));
+        switch (s.kind) {
+        case LayerTypeText:
+            l->textOffsetX = static_cast<int>(std::floor((s.OfsX() + s.textOffsetX) * scale)) - l->OfsX();
+            l->textOffsetY = static_cast<int>(std::floor((s.OfsY() + s.textOffsetY) * scale)) - l->OfsY();
+            [[fallthrough]];
+        case LayerType32Bpp: CopyStore(l->image32, s.Img32View(level)); break;
+        case LayerType64Bpp: CopyStore(l->image64, s.Img64View(level)); break;
+        case LayerType8Bpp:
+            if (s.HalftoneType() == HALFTONE_NONE) {
+                CopyStore(l->image8, s.mip8.Level(level));
+                break;
+            }
+            [[fallthrough]];
+        case LayerType1Bpp:
+            l->kind = LayerType8Bpp;
+            l->prop.halftoneType = HALFTONE_NONE;
+            CopyStore(l->image8, s.mip1.Level(level));
+            break;
+        case LayerTypeVector: l->SetVisible(false); break;
+        default: break;
+        }
+    }
+}
+
+// Below zoom 1 the layers are read at their levels, never resampled: the
+// drawing at a level is the reference composite of the level images.
+TEST(CMangaViewDraw, AtALevelTheDrawingIsTheReferenceOfTheLevelImages) {
+    CompositeFixture f;
+    f.doc.overlay->ClearOverlay();
+    BuildLevels(f.doc);
+    CMangaView view(&f.doc);
+    for (const int level : {1, 2}) {
+        const double scale = std::ldexp(1.0, -level);
+        const int w = static_cast<int>(std::ceil(f.doc.width * scale)),
+                  h = static_cast<int>(std::ceil(f.doc.height * scale));
+        CompositeDoc levels(w, h);
+        LevelDocument(levels, f.doc, level);
+        CRasterizeOption option;
+        option.SetBGColor(&levels.doc);
+        option.includeDraft = true;
+        CImage32 expected = kvtest::CompositeReference(levels.doc, option).Image();
+        expected.MergeChecker(f.system.checkerColor1, f.system.checkerColor2, f.system.checkerSize, 0, 0);
+        CImage32 drawn(w, h);
+        view.draw->DrawCanvas(&drawn, NRECT(0, 0, f.doc.width, f.doc.height), level, scale, false, -1, 0);
+        EXPECT_EQ(Differ(drawn, expected), "") << "level " << level;
+    }
 }
 
 // The banded drawing, the single call and the banded drawing with the
