@@ -336,7 +336,7 @@ TEST(CMangaViewDraw, MaterialsAreDrawnWithTheirLayer) {
 }
 
 // Documents that draw nothing but the background and the checkerboard.
-TEST(CMangaViewDraw, GroupsWithoutAVisibleBaseDrawNothing) {
+TEST(CMangaViewDraw, HiddenFoldersAndGroupsWithoutAVisibleBaseDrawNothing) {
     struct Case {
         const char* name;
         std::function<void(CompositeDoc&)> build;
@@ -355,6 +355,18 @@ TEST(CMangaViewDraw, GroupsWithoutAVisibleBaseDrawNothing) {
              l->SetClipping(true);
              FillRect(l->image32, 0, 0, 64, 64, TBpp32(0xFF00FF00u));
              d.Add(LayerTypeFolder, 10);
+         }},
+        {"a hidden folder",
+         [](CompositeDoc& d) {
+             FillRect(d.Add(LayerType32Bpp, 1, 10)->image32, 0, 0, 64, 64, TBpp32(0xFF00FF00u));
+             d.Add(LayerTypeFolder, 10)->SetVisible(false);
+         }},
+        {"a hidden pass-through folder",
+         [](CompositeDoc& d) {
+             FillRect(d.Add(LayerType32Bpp, 1, 10)->image32, 0, 0, 64, 64, TBpp32(0xFF00FF00u));
+             CMangaLayer* f = d.Add(LayerTypeFolder, 10);
+             f->SetMode(LayerModeThrough);
+             f->SetVisible(false);
          }},
         {"a hidden base",
          [](CompositeDoc& d) {
