@@ -14,6 +14,7 @@ namespace {
 
 constexpr FuzzTarget kTargets[] = {
     {"config_file", FuzzConfigFile},
+    {"main_config", FuzzMainConfig},
     {"zlib", FuzzZlib},
     {"text", FuzzText},
     {"bit_buffer", FuzzBitBuffer},

@@ -20,6 +20,7 @@ struct FuzzTarget {
 std::span<const FuzzTarget> Targets();
 
 int FuzzConfigFile(const uint8_t* data, size_t size);
+int FuzzMainConfig(const uint8_t* data, size_t size);
 int FuzzZlib(const uint8_t* data, size_t size);
 int FuzzText(const uint8_t* data, size_t size);
 int FuzzBitBuffer(const uint8_t* data, size_t size);

@@ -1,17 +1,173 @@
-// The main window of the program. For now an empty frame; the shell fills it.
+// The main window: the frame of every document window, with the status bar,
+// the three timers, the settings folder and its settings files, the text
+// lookups and the refresh of the tool windows by update word.
+//
+// Start-up: FormCreate makes the settings folder and reads the settings;
+// TFormLast's creation (next to last of all windows) places the windows,
+// starts the timers and marks start-up complete; the first activation opens
+// the file named on the command line. Closing asks every document window
+// first (a refusal ends the close with nothing written), closes them, and
+// only then writes the settings.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/common/main_config.h"
+#include "app/common/shell_windows.h"
+#include "engine/base/recent_files.h"
+#include "engine/base/tablet.h"
+#include "engine/document/system_settings.h"
+#include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/sysutils.h"
+#include "platform/vcl/timer.h"
 
 // The program's title: the application's, the main window's caption and the
 // caption of the engine's message boxes.
 inline constexpr const wchar_t* kProgramTitle = L"kovrin+";
 
+// The longest path, in UTF-16 units, that a second start or a drop hands
+// over: the file system's limit.
+inline constexpr std::uint32_t kMaxHandOverPath = 4095;
+
+// The update-flag word's bits, each naming what to refresh.
+enum TUpdateFlag : std::int32_t {
+    UPDATE_LAYER = 0x1,
+    UPDATE_OBJECT = 0x2,
+    UPDATE_BRUSH_SIZE = 0x4,
+    UPDATE_COLOR = 0x8,
+    UPDATE_NAVI = 0x10,
+    UPDATE_NAVI_SIZE = 0x20,
+    UPDATE_ALIGN = 0x40,
+    UPDATE_OBJECT_SIZE = 0x80,
+    UPDATE_VIEW = 0x100,
+    UPDATE_VIEW_SIZE = 0x200,
+    UPDATE_BRUSH = 0x400,
+    UPDATE_LAYER_SIZE = 0x800,
+    UPDATE_SPOIT = 0x1000,
+    UPDATE_TOOLBAR = 0x10000,
+    UPDATE_TOOL = 0x20000,
+    UPDATE_CONTROL = 0x80000,
+    UPDATE_LAYER_ACTIVE = 0x100000,
+    UPDATE_SCROLLBAR = 0x200000,
+    UPDATE_LAYER_PREVIEW = 0x400000,
+};
+
 // Created first, so the application's main window. Its class name is the one
 // a second start looks for.
-class TMainForm : public vcl::TForm {
+class TMainForm : public vcl::TForm, public IMainWindow {
 public:
     explicit TMainForm(vcl::TComponent* owner);
+    ~TMainForm() override;
+
+    vcl::TStatusBar* StatusBar;
+    vcl::TTimer* TimerWatch;
+    vcl::TTimer* TimerScroll;
+    vcl::TTimer* TimerAnt;
+
+    // --- members, in the order they are made ---
+    neet::CTabletPC PointerInput;
+    bool PointerPenDown = false;
+    neet::CMRU MRUFiles;    // 16 recent files, "Config"/"MRUFiles0" …
+    neet::CMRU MRUFolders;  // 8 recent folders, "Config"/"MRUFolders0" …
+    bool EraserByTail = false;
+    bool FirstActivation = true;
+    int LastFilter = 0;
+    int DevViewMode = 0;
+    std::wstring SettingsFolder_;  // the settings folder, ending in '/'
+    std::wstring TemplateFolder, AutoSaveFolder, AutoSaveBackupFolder, IccProfileFolder;
+    CLockInfo Lock;
+    CMainConfig MainConfig;
+    bool ToolWindowsShown = true;
+    // The document window the watch timer last refreshed for; a marker at
+    // start, so that the first tick refreshes.
+    IDocumentWindow* WatchedChild = nullptr;
+    // The drawing state the document manager will own: system settings, the
+    // pen tablet and the manager's options.
+    neet::CMangaSystem SystemSettings;
+    neet::CTablet Tablet;
+    TManagerOptions ManagerOptions;
+    // Whether the document manager has a free document slot; until it
+    // exists, unset answers false, so nothing is opened.
+    std::function<bool()> CanCreateData;
+
+    // --- start-up and shutdown ---
+    void FormCreate(vcl::TObject* Sender);
+    void FormActivate(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    // The settings of the main window itself: placement, mouse coordinates,
+    // file locks; then the locks left behind, the shortcuts, the tablet.
+    void LoadConfig();
+    void SaveConfig();
+    // Sets the interface language from LangIndex.
+    void SetLanguage();
+    // Tells the user the program closes for the new language, and closes it.
+    void ExitLanguage();
+    // The finishing steps of start-up, run by TFormLast's creation.
+    void FinishStartup();
+
+    // --- messages ---
+    void Dispatch(vcl::TMessage& message) override;
+    void WMCOPYDATA(vcl::TMessage& message);
+    void WMDROPFILES(vcl::TMessage& message);
+
+    // --- refresh (the update word) ---
+    void FormUpdate(std::int32_t flags) override;
+    void RefreshAll();
+    bool EndFloating();
+    void EndFloatingLayerMove();
+    void EndFloatingLayerMove(IDocumentWindow* window) override;
+    void CancelFloatingLayerMove() override;
+    bool EndTransform();
+    void ChangeTabState();
+    void CheckLayerUpdate(IDocumentWindow* window);
+    void UpdateOtherView(IDocumentWindow* window) override;
+
+    // --- timers (their work comes with the document windows) ---
+    void TimerWatchTimer(vcl::TObject* Sender);
+    void TimerScrollTimer(vcl::TObject* Sender);
+    void TimerAntTimer(vcl::TObject* Sender);
+
+    // --- what the other windows ask ---
+    IDocumentWindow* AC() override;
+    IDocumentWindow* ACI() override;
+    std::wstring Str(int id) override;
+    vcl::UnicodeString NStr(int id) { return Str(id); }
+    void SetInfoStatus(const std::string& text) override;
+    void SetHintStatus(const std::string& text) override;
+    void ClearStatus() override;
+    void LockRelease(const std::wstring& path) override;
+    bool AutoSaveClean(int documentId) override;
+    bool OpenProject(const std::wstring& path, bool addRecent, bool asNew) override;
+    CMainConfig& Config() override { return MainConfig; }
+    CLockInfo& LockInfo() override { return Lock; }
+    const std::wstring& SettingsFolder() const override { return SettingsFolder_; }
+    bool StartupDone() const override { return startupDone_; }
+    bool ProgressShown() override;
+    bool IsKovrin() const { return true; }
+    bool IsSteam() const { return false; }
+    bool IsThirdEdition() const { return false; }
+    // The test of a document window: set up and not closing.
+    static bool Usable(IDocumentWindow* window);
+
+private:
+    bool startupDone_ = false;
 };
 
 extern TMainForm* MainForm;
+
+// The engine message of id as a component-library string.
+vcl::UnicodeString SS(int id);
+
+// The interface language (0 Japanese, 1 English, 2 Simplified Chinese) that
+// LangIndex chooses for a user of language id userLang; current when the
+// choice leaves it as it is.
+int LanguageFor(int langIndex, std::uint16_t userLang, int current);
+
+// The engine's progress hooks: the progress window's reset and showing,
+// hiding, and the Cancel button's disabling.
+void BeforeProgressFunc(bool cancellable);
+void AfterProgressFunc();
+void DisableCancelProgressFunc();

@@ -156,6 +156,8 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
 
+void detail_ClearTerminated() { Application().terminated_ = false; }
+
 // --- TForm ------------------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
@@ -167,6 +169,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     if (Application().mainForm_ == this) Application().mainForm_ = nullptr;
+    LeaveFrame();
+    for (TForm* child : mdiChildren_) child->mdiFrame_ = nullptr;
     std::erase(ModalStack(), this);
     if (canvas_.Handle() != 0) win::ReleaseDC(Handle(), canvas_.Handle());
     win::SetWindowProcedure(Handle(), nullptr);
@@ -250,7 +254,48 @@ void TForm::SetBorderIcons(TBorderIcons icons) {
 
 void TForm::SetFormStyle(TFormStyle style) {
     formStyle_ = style;
+    if (style == fsMDIChild) {
+        JoinFrame();
+    } else {
+        LeaveFrame();
+    }
     ApplyWindowFlags();
+}
+
+TForm* TForm::MDIChildren(int i) const {
+    return i >= 0 && i < MDIChildCount() ? mdiChildren_[static_cast<size_t>(i)] : nullptr;
+}
+
+void TForm::JoinFrame() {
+    TForm* frame = Application().MainForm();
+    if (mdiFrame_ != nullptr || frame == nullptr || frame == this || frame->formStyle_ != fsMDIForm) return;
+    mdiFrame_ = frame;
+    frame->mdiChildren_.insert(frame->mdiChildren_.begin(), this);
+}
+
+void TForm::LeaveFrame() {
+    if (mdiFrame_ == nullptr) return;
+    std::erase(mdiFrame_->mdiChildren_, this);
+    mdiFrame_ = nullptr;
+}
+
+bool TForm::CloseFrame() {
+    // A copy: a handler may close or free windows.
+    const std::vector<TForm*> children = mdiChildren_;
+    bool canClose = true;
+    for (TForm* child : children) {
+        if (child->OnCloseQuery) child->OnCloseQuery(child, canClose);
+        if (!canClose) return false;
+    }
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (!canClose) return false;
+    for (TForm* child : children) {
+        if (std::find(mdiChildren_.begin(), mdiChildren_.end(), child) == mdiChildren_.end()) continue;
+        TCloseAction action = caFree;
+        if (child->OnClose) child->OnClose(child, action);
+        child->Free();
+    }
+    return true;
 }
 
 TWindowState TForm::WindowState() const {
@@ -358,8 +403,12 @@ void TForm::Close() {
         return;
     }
     bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(this, canClose);
-    if (!canClose) return;
+    if (formStyle_ == fsMDIForm) {
+        if (!CloseFrame()) return;
+    } else {
+        if (OnCloseQuery) OnCloseQuery(this, canClose);
+        if (!canClose) return;
+    }
     TCloseAction action = caHide;
     if (formStyle_ == fsMDIChild) action = (borderIcons_ & biMinimize) ? caMinimize : caNone;
     if (OnClose) OnClose(this, action);
@@ -447,6 +496,10 @@ void TForm::EndModal(TModalResult result) {
 }
 
 void TForm::Activated(bool active) {
+    if (active && mdiFrame_ != nullptr) {
+        std::erase(mdiFrame_->mdiChildren_, this);
+        mdiFrame_->mdiChildren_.insert(mdiFrame_->mdiChildren_.begin(), this);
+    }
     if (active == active_) return;
     active_ = active;
     const TNotifyEvent& event = active ? OnActivate : OnDeactivate;
@@ -517,6 +570,8 @@ void CheckTopModalEnd() {
 }
 
 void SetFormCreatedObserver(std::function<void(TForm&)> observer) { Hooks().created = std::move(observer); }
+
+void ClearTerminated() { detail_ClearTerminated(); }
 
 }  // namespace detail
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/graphics.h"
@@ -76,6 +77,7 @@ public:
 
 private:
     friend class TForm;
+    friend void detail_ClearTerminated();
     void Created(TForm* form);
 
     std::wstring title_;
@@ -150,6 +152,14 @@ public:
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
 
+    // A frame (fsMDIForm) and its document windows: the fsMDIChild forms made
+    // while it is the application's main form. ActiveMDIChild is the child
+    // last activated, kept while a tool window has the focus; null only when
+    // no child is left. MDIChildren counts from the top (the active one).
+    TForm* ActiveMDIChild() const { return mdiChildren_.empty() ? nullptr : mdiChildren_.front(); }
+    int MDIChildCount() const { return static_cast<int>(mdiChildren_.size()); }
+    TForm* MDIChildren(int i) const;
+
     // Bounds include the frame (see the top of this file).
     void SetBounds(int left, int top, int width, int height) override;
     int ClientWidth() const override;
@@ -160,7 +170,11 @@ public:
     // Shows or hides the window itself.
     void SetVisible(bool visible) override;
     // See the top of this file. A modal form's Close ends its ShowModal with
-    // mrCancel; the main form's terminates the application.
+    // mrCancel; the main form's terminates the application. A frame first
+    // asks each document window's OnCloseQuery (top first), then its own; any
+    // refusal ends the whole close with nothing closed. Then each document
+    // window runs its OnClose and is freed, and only then the frame's OnClose
+    // runs, so what the documents changed on closing is there for it.
     void Close();
     // Frees the form once the events being handled are done.
     void Release();
@@ -214,6 +228,9 @@ private:
     void EndModal(TModalResult result);
     void Activated(bool active);
     void WidgetGeometryChanged(bool resized);
+    void JoinFrame();
+    void LeaveFrame();
+    bool CloseFrame();
 
     std::string className_ = "TForm";
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -229,6 +246,8 @@ private:
     bool active_ = false;
     bool applyingGeometry_ = false;
     TCanvas canvas_;
+    TForm* mdiFrame_ = nullptr;        // a document window's frame
+    std::vector<TForm*> mdiChildren_;  // a frame's document windows, top first
 };
 
 // The form a control sits on (the control itself when it is one); null when
@@ -255,6 +274,8 @@ TForm* TopModalForm();
 void CheckTopModalEnd();
 // Called for every form at AfterConstruction, before its OnCreate.
 void SetFormCreatedObserver(std::function<void(TForm& form)> observer);
+// Forgets an earlier Terminate, so that the next test's Run runs.
+void ClearTerminated();
 }  // namespace detail
 
 }  // namespace vcl

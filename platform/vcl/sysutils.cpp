@@ -84,6 +84,18 @@ UnicodeString ParamStr(int index) {
     return Wide(AgainstStartFolder(line.args[static_cast<size_t>(index)], line.startFolder));
 }
 
+UnicodeString ExeName() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? ParamStr(0) : Wide(exe.string());
+}
+
+bool SetCurrentDir(const UnicodeString& folder) {
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::path(win::WideToCodePage(win::CP_UTF8, folder)), error);
+    return !error;
+}
+
 namespace detail {
 
 int CommandLineArgc() {

@@ -23,6 +23,11 @@ int ParamCount();
 // own). Empty past the last argument.
 UnicodeString ParamStr(int index);
 
+// The program's executable, a full path (the application's ExeName).
+UnicodeString ExeName();
+// Makes the folder the current directory; false when it cannot be entered.
+bool SetCurrentDir(const UnicodeString& folder);
+
 namespace detail {
 // The argc and argv main passed (for the Qt application); 0 and null before.
 int CommandLineArgc();

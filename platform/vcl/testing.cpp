@@ -1,5 +1,7 @@
 #include "platform/vcl/testing.h"
 
+#include "platform/win/shell.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -41,6 +43,7 @@ struct Scripts {
     std::function<void(const std::string&)> fail;
     std::deque<ModalScript> modals;
     std::deque<BoxScript> boxes;
+    std::vector<std::pair<std::wstring, std::wstring>> shell;
 };
 
 Scripts& State() {
@@ -95,6 +98,8 @@ void Enable(std::function<void(const std::string&)> fail) {
     detail::SetModalScriptRunner(RunModalScript);
     detail::SetScriptFaultReporter(Fail);
     win::detail::SetScriptedAnswers(AnswerBox);
+    win::detail::SetShellRecorder(
+        [](const std::wstring& verb, const std::wstring& file) { State().shell.emplace_back(verb, file); });
 }
 
 void TearDown() {
@@ -103,8 +108,12 @@ void TearDown() {
     for (const BoxScript& b : s.boxes) Fail("the answer to the message box \"" + Utf8(b.textPart) + "\" was not used");
     s.modals.clear();
     s.boxes.clear();
+    s.shell.clear();
     detail::SetFormCreatedObserver(nullptr);
+    detail::ClearTerminated();
 }
+
+std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted() { return State().shell; }
 
 void ExpectModal(const std::string& className, std::function<void(TForm&)> script) {
     State().modals.push_back(ModalScript{className, std::move(script)});

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/controls.h"
@@ -32,6 +33,10 @@ void TearDown();
 void ExpectModal(const std::string& className, std::function<void(TForm& form)> script);
 // The next message box, which must contain textPart, answers answer (IDOK …).
 void ExpectBox(const std::wstring& textPart, int answer);
+
+// What ShellExecuteW was asked since the test began, (verb, file) each; in
+// test mode nothing reaches the desktop.
+std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted();
 
 // Clicks the control with the left button at its centre.
 void Click(TControl* control);

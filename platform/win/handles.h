@@ -19,5 +19,6 @@ using HMODULE = std::uint32_t;    // a loaded module
 using HINSTANCE = std::uint32_t;  // the program's own module
 using HMONITOR = std::uint32_t;   // a display
 using HANDLE = std::uint32_t;     // a kernel object (a named mutex)
+using HDROP = std::uint32_t;      // the files of one drop
 
 }  // namespace win

@@ -31,6 +31,7 @@ constexpr std::uint32_t WM_COPYDATA = 0x004A;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_KEYUP = 0x0101;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+constexpr std::uint32_t WM_DROPFILES = 0x0233;  // wParam: the HDROP
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr std::uint32_t WM_POINTERUPDATE = 0x0245;
 constexpr std::uint32_t WM_POINTERDOWN = 0x0246;

@@ -29,6 +29,8 @@ int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN: return primary.width();
         case SM_CYSCREEN: return primary.height();
+        case SM_CXFULLSCREEN: return screen->availableGeometry().width();
+        case SM_CYFULLSCREEN: return screen->availableGeometry().height() - Metrics::kCaption;
         case SM_XVIRTUALSCREEN: return all.x();
         case SM_YVIRTUALSCREEN: return all.y();
         case SM_CXVIRTUALSCREEN: return all.width();

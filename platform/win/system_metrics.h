@@ -16,6 +16,10 @@ constexpr int SM_CYFIXEDFRAME = 8;
 constexpr int SM_CXDLGFRAME = SM_CXFIXEDFRAME;
 constexpr int SM_CYDLGFRAME = SM_CYFIXEDFRAME;
 constexpr int SM_CYMENU = 15;   // one-line menu bar
+// The client area of a window filling the primary screen's free area: that
+// area's width, and its height less a caption.
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
 constexpr int SM_CXFRAME = 32;  // sizing frame
 constexpr int SM_CYFRAME = 33;
 constexpr int SM_CXSIZEFRAME = SM_CXFRAME;

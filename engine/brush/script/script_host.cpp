@@ -31,7 +31,7 @@
 #include "engine/brush/manga_brush.h"
 #include "engine/brush/script/script_context.h"
 #include "engine/image/image_tile.h"
-#include "platform/win/shell_folder.h"
+#include "platform/win/shell.h"
 
 namespace neet {
 
@@ -392,7 +392,7 @@ std::string CBrushScript::Lang() {
 
 std::wstring CBrushScript::DefaultRoot() {
     std::wstring folder;
-    if (win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, &folder) != win::S_OK) return {};
+    if (win::SHGetFolderPathW(0, win::CSIDL_APPDATA, 0, 0, folder) != win::S_OK) return {};
     return folder + L"/kovrin++/brush_script/";
 }
 

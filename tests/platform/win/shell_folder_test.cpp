@@ -1,5 +1,5 @@
 // The application-data folder from the environment.
-#include "platform/win/shell_folder.h"
+#include "platform/win/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,11 @@ TEST(ShellFolder, AppDataFollowsTheXdgRules) {
         kvtest::Env config("XDG_CONFIG_HOME", c.config);
         kvtest::Env home("HOME", c.home);
         std::wstring path = L"stale";
-        EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, &path), c.result);
+        EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, 0, 0, path), c.result);
         EXPECT_EQ(path, c.path);
     }
     std::wstring path;
-    EXPECT_EQ(win::SHGetFolderPathW(0, 5, nullptr, 0, &path), win::E_FAIL);
-    EXPECT_EQ(win::SHGetFolderPathW(0, win::CSIDL_APPDATA, nullptr, 0, nullptr), win::E_FAIL);
+    EXPECT_EQ(win::SHGetFolderPathW(0, 5, 0, 0, path), win::E_FAIL);
 }
 
 }  // namespace

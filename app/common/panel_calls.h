@@ -1,0 +1,98 @@
+// Every call the shell and the document windows make into a tool window or
+// the debug log, once. The windows sit in folders above the ones that call
+// them, so each call is a settable function here: the folder that builds a
+// window sets its rows at start-up. An unset row does nothing; an unset
+// query answers false (an unset debug log counts as hidden, so nobody
+// formats text for it). User-interface thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+// X(name, signature): the window, an underscore, the operation.
+#define KV_PANEL_CALLS(X)                                                              \
+    /* layer panel */                                                                  \
+    X(FormLayer_UpdateView, void())                                                    \
+    X(FormLayer_UpdateControl, void())                                                 \
+    X(FormLayer_UpdateStatus, void())                                                  \
+    X(FormLayer_FormResize, void())                                                    \
+    X(FormLayer_ShowActiveTop, void())                                                 \
+    X(FormLayer_SaveConfig, void())                                                    \
+    /* the layer the layer preview pop-up shows */                                     \
+    X(FormLayer_PreviewLayer, int())                                                   \
+    /* vector object panel and text object window */                                   \
+    X(FormObject_UpdateView, void())                                                   \
+    X(FormObject_FormResize, void())                                                   \
+    X(FormObject_SaveConfig, void())                                                   \
+    X(FormObjectText_SaveConfig, void())                                               \
+    /* brush panel and brush control */                                                \
+    X(FormBrush_FormResize, void())                                                    \
+    X(FormBrush_UpdateView, void())                                                    \
+    X(FormBrush_UpdateControl, void())                                                 \
+    X(FormBrush_ChangeMode, void())                                                    \
+    X(FormBrush_SetCurrentBrush, void())                                               \
+    X(FormBrush_SaveConfig, void())                                                    \
+    X(FormBrush_SaveBrushFile, void())                                                 \
+    X(FormBrush_SaveBrushSizeFile, void())                                             \
+    /* the size track bar takes the current brush's size, then resize and caption */   \
+    X(FormBrushControl_UpdateSize, void())                                             \
+    X(FormBrushControl_SaveConfig, void())                                             \
+    /* colour and palette */                                                           \
+    X(FormColor_UpdateView, void())                                                    \
+    X(FormColor_OnSpoit, void())                                                       \
+    X(FormColor_SaveConfig, void())                                                    \
+    X(FormPalette_UpdateCombo, void())                                                 \
+    X(FormPalette_SaveConfig, void())                                                  \
+    /* navigator */                                                                    \
+    X(FormNavi_UpdateView, void())                                                     \
+    X(FormNavi_DoResize, void(bool all))                                               \
+    X(FormNavi_FormResize, void())                                                     \
+    X(FormNavi_CheckDirty, void())                                                     \
+    X(FormNavi_SaveConfig, void())                                                     \
+    /* snap panel */                                                                   \
+    X(FormAlign_UpdateControl, void())                                                 \
+    X(FormAlign_SaveConfig, void())                                                    \
+    /* tool palette and tool options */                                                \
+    X(FormToolbar_UpdateView, void())                                                  \
+    /* re-selects the button of the current tool state */                              \
+    X(FormToolbar_SelectCurrentTool, void())                                           \
+    X(FormToolbar_SetActiveTool, void(int tool, bool automatic))                       \
+    X(FormToolbar_SaveConfig, void())                                                  \
+    X(FormControl_UpdateView, void())                                                  \
+    X(FormControl_EnableDisable, void())                                               \
+    /* without a pen tablet the three pressure boxes are disabled */                   \
+    X(FormControl_DisablePressure, void())                                             \
+    X(FormControl_StartTimer, void())                                                  \
+    X(FormControl_SaveConfig, void())                                                  \
+    /* undo history, project, dialogs that keep settings */                            \
+    X(FormUndo_UpdateControl, void())                                                  \
+    X(FormUndo_SaveConfig, void())                                                     \
+    X(FormProject_SaveConfig, void())                                                  \
+    /* whether the project view is open (the Tab key shows the project window then) */ \
+    X(FormProject_Opened, bool())                                                      \
+    X(FormNew_SaveConfig, void())                                                      \
+    X(FormPSDOption_SaveConfig, void())                                                \
+    X(FormProjectWeb_SaveConfig, void())                                               \
+    /* a tool window's remembered visibility (its settings' "Visible"), by name */     \
+    X(ToolWindow_Remembered, bool(const std::string& name))                            \
+    /* debug log */                                                                    \
+    X(FormDebugLog_Visible, bool())                                                    \
+    X(FormDebugLog_PushString, void(const std::wstring& text))                         \
+    X(FormDebugLog_PushStringCR, void(const std::wstring& text))
+
+struct TPanelCalls {
+#define KV_PANEL_CALL_MEMBER(name, signature) std::function<signature> name;
+    KV_PANEL_CALLS(KV_PANEL_CALL_MEMBER)
+#undef KV_PANEL_CALL_MEMBER
+};
+
+// The one table.
+TPanelCalls& PanelCalls();
+
+// Runs a row: what it answers, or nothing (false, 0) when it is unset.
+template <class R, class... Params, class... Args>
+R PanelCall(const std::function<R(Params...)>& row, Args&&... args) {
+    if (!row) return R();
+    return row(std::forward<Args>(args)...);
+}

@@ -1,0 +1,39 @@
+# Sourced by the smoke scripts: a fresh root with XDG_CONFIG_HOME,
+# XDG_RUNTIME_DIR and TMPDIR in it, an Xvfb of its own (DISPLAY set), fail,
+# and a clean-up at exit that kills the program ($app_pid) and the server.
+# Expects $xwin (the kv_xwin client).
+set -uo pipefail
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/kovrin-smoke-XXXXXX")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() {
+  echo "smoke: $*" >&2
+  exit 1
+}
+
+mkdir -p "$root/config" "$root/run" "$root/tmp"
+chmod 700 "$root/run"
+export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
+export QT_QPA_PLATFORM=xcb
+# No desktop bus: the program must not reach the session of whoever runs the
+# tests. (Without this, Qt tries to start a session bus, and libdbus leaks a
+# buffer of that failed attempt, which the sanitizer build reports at exit.)
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+# -displayfd lets the server take a free display itself: parallel runs never race.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$root/display" 2>"$root/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  [ -s "$root/display" ] && break
+  sleep 0.05
+done
+[ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
+export DISPLAY=":$(head -n1 "$root/display")"
