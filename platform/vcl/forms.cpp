@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vcl/menus.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/win/dib.h"
 #include "platform/win/instance.h"
@@ -260,6 +261,12 @@ void TForm::SetFormStyle(TFormStyle style) {
         LeaveFrame();
     }
     ApplyWindowFlags();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu_ != nullptr || menu == nullptr) return;
+    menu_ = menu;
+    menu->AttachTo(this);
 }
 
 TForm* TForm::MDIChildren(int i) const {

@@ -28,6 +28,7 @@
 namespace vcl {
 
 class TForm;
+class TMainMenu;
 
 // The one application object: owns the Qt application, the forms it creates
 // and the message loop.
@@ -160,6 +161,11 @@ public:
     int MDIChildCount() const { return static_cast<int>(mdiChildren_.size()); }
     TForm* MDIChildren(int i) const;
 
+    // The form's menu bar: set once, shown as a strip along the top of the
+    // client area (before the other top strips, so set it first).
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+
     // Bounds include the frame (see the top of this file).
     void SetBounds(int left, int top, int width, int height) override;
     int ClientWidth() const override;
@@ -246,6 +252,7 @@ private:
     bool active_ = false;
     bool applyingGeometry_ = false;
     TCanvas canvas_;
+    TMainMenu* menu_ = nullptr;
     TForm* mdiFrame_ = nullptr;        // a document window's frame
     std::vector<TForm*> mdiChildren_;  // a frame's document windows, top first
 };

@@ -44,6 +44,14 @@ QtKey QtKeyOf(int vk) {
     return {};
 }
 
+// The modifier keys this harness holds down. Qt's own modifier state is not
+// asked: it follows presses only, so it still shows a modifier released
+// since the last press.
+bool& HeldFlag(Qt::KeyboardModifier modifier) {
+    static bool shift = false, control = false, alt = false;
+    return modifier == Qt::ShiftModifier ? shift : modifier == Qt::ControlModifier ? control : alt;
+}
+
 Qt::KeyboardModifier ModifierOf(int key) {
     switch (key) {
         case Qt::Key_Shift: return Qt::ShiftModifier;
@@ -53,8 +61,6 @@ Qt::KeyboardModifier ModifierOf(int key) {
     }
 }
 
-bool Held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
-
 // Sends the key to target, or (null) to the focus object, else the application.
 bool Send(int vk, bool press, QObject* target) {
     const QtKey k = QtKeyOf(vk);
@@ -62,10 +68,12 @@ bool Send(int vk, bool press, QObject* target) {
     if (k.key == 0 || app == nullptr) return false;
 
     Qt::KeyboardModifiers mods;
-    mods.setFlag(Qt::ShiftModifier, Held(VK_SHIFT));
-    mods.setFlag(Qt::ControlModifier, Held(VK_CONTROL));
-    mods.setFlag(Qt::AltModifier, Held(VK_MENU));
-    if (const Qt::KeyboardModifier own = ModifierOf(k.key); own != Qt::NoModifier) mods.setFlag(own, press);
+    for (const Qt::KeyboardModifier m : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        mods.setFlag(m, HeldFlag(m));
+    // A modifier key's own event carries the state from before it, as the
+    // window system gives it; Qt's modifiers() turns that into the state after.
+    const Qt::KeyboardModifier own = ModifierOf(k.key);
+    if (own != Qt::NoModifier) HeldFlag(own) = press;
     mods.setFlag(Qt::KeypadModifier, k.keypad);
 
     QString text;

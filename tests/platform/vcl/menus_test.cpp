@@ -1,0 +1,162 @@
+#include "platform/vcl/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "platform/vcl/testing.h"
+#include "platform/win/keyboard.h"
+
+namespace {
+
+using vcl::TMenuItem;
+
+class TDialogForKeys : public vcl::TForm {
+public:
+    explicit TDialogForKeys(vcl::TComponent* owner) : vcl::TForm(owner) { SetClassName("TFormDialogForKeys"); }
+};
+
+// A main window with File (Save, Pen Tablet > Initialize) and Window menus,
+// an action list, and a dialog; every handler logs itself.
+class MenuRouting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(vcl::Application().MainForm(), nullptr);
+        vcl::Application().CreateForm(main_);
+        menu_ = new vcl::TMainMenu(main_);
+        main_->SetMenu(menu_);
+        list_ = new vcl::TActionList(main_);
+
+        file_ = Item(menu_->Items(), "File", L"&File", 0);
+        save_ = Item(file_, "Save", L"&Save", vcl::scCtrl | 'S');
+        tablet_ = Item(file_, "Tablet", L"Pen Tablet", 0);
+        init_ = Item(tablet_, "Init", L"Initialize", vcl::scCtrl | 'T');
+        window_ = Item(menu_->Items(), "Window", L"&Window", 0);
+        // An item that shows an action: its key runs the action once.
+        redo_ = new vcl::TAction(main_);
+        redo_->SetActionList(list_);
+        redo_->SetCaption(L"Redo");
+        redo_->SetShortCut(vcl::scCtrl | 'Y');
+        redo_->OnExecute = [this](vcl::TObject*) { log_.push_back("Redo.Execute"); };
+        auto* redoItem = Item(window_, "RedoItem", L"", 0);
+        redoItem->SetAction(redo_);
+        // An action no item carries.
+        tab_ = new vcl::TAction(main_);
+        tab_->SetActionList(list_);
+        tab_->SetShortCut(win::VK_TAB);
+        tab_->OnExecute = [this](vcl::TObject*) { log_.push_back("Tab.Execute"); };
+        main_->Show();
+        // Keys go to the active window; nothing activates one offscreen.
+        QApplication::setActiveWindow(main_->Widget());
+    }
+    void TearDown() override { main_->Free(); }
+
+public:
+    TMenuItem* Item(TMenuItem* parent, const std::string& name, const std::wstring& caption, vcl::TShortCut key) {
+        auto* item = new TMenuItem(main_);
+        item->SetName(name);
+        item->SetCaption(caption);
+        item->SetShortCut(key);
+        item->OnClick = [this, name](vcl::TObject*) { log_.push_back(name); };
+        parent->Add(item);
+        return item;
+    }
+
+    vcl::TForm* main_ = nullptr;
+    vcl::TMainMenu* menu_ = nullptr;
+    vcl::TActionList* list_ = nullptr;
+    TMenuItem *file_, *save_, *tablet_, *init_, *window_;
+    vcl::TAction *redo_, *tab_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(MenuRouting, AKeyRunsTheOpeningHandlersFirstAndActsOnlyThroughEnabledLevels) {
+    struct Case {
+        const char* what;
+        std::uint16_t vk;
+        vcl::TShiftState shift;
+        std::function<void(MenuRouting&)> setUp;
+        std::vector<std::string> log;
+    };
+    const vcl::TShiftState ctrl = vcl::TShiftState() << vcl::ssCtrl;
+    const Case cases[] = {
+        {"an item of a top menu", 'S', ctrl, nullptr, {"File", "Save"}},
+        {"an item of a submenu", 'T', ctrl, nullptr, {"File", "Tablet", "Init"}},
+        {"a level disabled by an opening handler", 'T', ctrl,
+         [](MenuRouting& t) {
+             t.file_->OnClick = [&t](vcl::TObject*) {
+                 t.log_.push_back("File");
+                 t.tablet_->SetEnabled(false);
+             };
+         },
+         {"File", "Tablet"}},
+        {"a disabled item", 'S', ctrl, [](MenuRouting& t) { t.save_->SetEnabled(false); }, {"File"}},
+        {"an item showing an action", 'Y', ctrl, nullptr, {"Window", "Redo.Execute"}},
+        {"an action no item carries", win::VK_TAB, vcl::TShiftState(), nullptr, {"Tab.Execute"}},
+        {"a disabled action", win::VK_TAB, vcl::TShiftState(), [](MenuRouting& t) { t.tab_->SetEnabled(false); },
+         {}},
+        {"a key nobody carries", 'S', vcl::TShiftState(), nullptr, {}},
+        {"the same letter with Shift", 'S', vcl::TShiftState() << vcl::ssCtrl << vcl::ssShift, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        for (TMenuItem* item : {save_, tablet_}) item->SetEnabled(true);
+        tab_->SetEnabled(true);
+        file_->OnClick = [this](vcl::TObject*) { log_.push_back("File"); };
+        if (c.setUp) c.setUp(*this);
+        vcl::testing::Key(c.vk, c.shift);
+        EXPECT_EQ(log_, c.log);
+    }
+}
+
+TEST_F(MenuRouting, WhileADialogIsModalTheMainWindowsKeysAreOff) {
+    auto* dialog = new TDialogForKeys(main_);
+    vcl::testing::ExpectModal("TFormDialogForKeys", [](vcl::TForm& form) {
+        vcl::testing::Key('S', vcl::TShiftState() << vcl::ssCtrl);
+        vcl::testing::Key(win::VK_TAB);
+        form.SetModalResult(vcl::mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(MenuRouting, TheMenuBarShowsCaptionsWithTheirKeysAndOpensThroughTheHandlers) {
+    QMenuBar* bar = menu_->Bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[0]->text(), "&File");
+    EXPECT_EQ(save_->Handle()->text(), "&Save\tCtrl+S");
+    EXPECT_EQ(window_->Items(0)->Handle()->text(), "Redo\tCtrl+Y");
+    // Qt never sees the shortcut itself.
+    EXPECT_TRUE(save_->Handle()->shortcut().isEmpty());
+    // The menu opening runs its handler; choosing an item clicks it.
+    emit file_->SubMenu()->aboutToShow();
+    save_->Handle()->trigger();
+    EXPECT_EQ(log_, (std::vector<std::string>{"File", "Save"}));
+    // The bar is a strip along the top of the client area.
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->geometry().width(), main_->ClientWidth());
+}
+
+TEST(ShortCutText, NamesKeysAsMenusShowThem) {
+    struct Case {
+        vcl::TShortCut key;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {vcl::scCtrl | 'Z', L"Ctrl+Z"},      {vcl::scCtrl | vcl::scShift | 'S', L"Ctrl+Shift+S"},
+        {win::VK_TAB, L"Tab"},               {win::VK_F1 + 4, L"F5"},
+        {vcl::scAlt | win::VK_DELETE, L"Alt+Del"}, {win::VK_ADD, L"Num +"}, {0, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vcl::ShortCutToText(c.key), c.text) << c.key;
+}
+
+}  // namespace
