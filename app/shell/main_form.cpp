@@ -46,6 +46,55 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetFormStyle(vcl::fsMDIForm);
     SetBounds(80, 60, 1280, 800);
 
+    // The menu bar first: it is the top strip of the client area.
+    MainMenu = new vcl::TMainMenu(this);
+    MainMenu->SetName("MainMenu");
+    SetMenu(MainMenu);
+    {
+        vcl::TMenuItem* const Top = MainMenu->Items();
+        auto item = [this](vcl::TMenuItem* parent, const char* name, const wchar_t* caption) {
+            auto* i = new vcl::TMenuItem(this);
+            i->SetName(name);
+            i->SetCaption(caption);
+            // What the opening handlers fill starts hidden.
+            if (caption[0] == L'\0' || std::wstring(caption) == L"-") i->SetVisible(false);
+            parent->Add(i);
+            return i;
+        };
+#define KV_MENU_ITEM(name, parent, caption) name = item(parent, #name, caption);
+        KV_MAIN_MENU(KV_MENU_ITEM)
+#undef KV_MENU_ITEM
+        // Shown only by the developer's switch.
+        HelpDevItem->SetVisible(false);
+        HelpDebugViewItem->SetVisible(false);
+    }
+    auto list = [this](const char* name) {
+        auto* l = new vcl::TActionList(this);
+        l->SetName(name);
+        return l;
+    };
+    ActionListFile = list("ActionListFile");
+    ActionListEdit = list("ActionListEdit");
+    ActionListSelect = list("ActionListSelect");
+    ActionListFilter = list("ActionListFilter");
+    ActionListView = list("ActionListView");
+    ActionListSnap = list("ActionListSnap");
+    ActionListColor = list("ActionListColor");
+    ActionListTool = list("ActionListTool");
+    ActionListWindow = list("ActionListWindow");
+    ActionListEtc = list("ActionListEtc");
+    ActionWindowTab = new vcl::TAction(this);
+    ActionWindowTab->SetName("ActionWindowTab");
+    ActionWindowTab->SetActionList(ActionListWindow);
+    ActionWindowTab->SetShortCut(win::VK_TAB);
+    ActionWindowTab->OnExecute = [this](vcl::TObject*) { ChangeTabState(); };
+    ActionHelpFolder = new vcl::TAction(this);
+    ActionHelpFolder->SetName("ActionHelpFolder");
+    ActionHelpFolder->SetActionList(ActionListEtc);
+    ActionHelpFolder->SetCaption(HelpFolderItem->Caption());
+    ActionHelpFolder->OnExecute = [this](vcl::TObject* sender) { ActionHelpFolderExecute(sender); };
+    HelpFolderItem->SetAction(ActionHelpFolder);
+
     StatusBar = vcl::New<vcl::TStatusBar>(this, "StatusBar", {0, 750, 1272, 19});
     StatusBar->SetAlign(vcl::alBottom);
     StatusBar->AddPanel()->SetWidth(250);
@@ -97,8 +146,7 @@ void TMainForm::FormCreate(vcl::TObject*) {
         SettingsFolder_ = Folder(appData + L"/kovrin++");
         neet::NCreateDir(SettingsFolder_);
     }
-    if (neet::IsKeydown(win::VK_SHIFT))
-        win::ShellExecuteW(Handle(), L"open", SettingsFolder_.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL);
+    if (neet::IsKeydown(win::VK_SHIFT)) ActionHelpFolder->Execute();
 
     MainConfig.ConfigPath = SettingsFolder_ + L"config.xml";
     MainConfig.Config.Open(MainConfig.ConfigPath);
@@ -113,6 +161,14 @@ void TMainForm::FormCreate(vcl::TObject*) {
         *folders[i] = Folder(path);
     }
 
+    for (size_t i = 0; i < ReOpenItems.size(); ++i) ReOpenItems[i] = FileRecentFileItem->Items(static_cast<int>(i));
+    for (size_t i = 0; i < ReOpenFolders.size(); ++i) {
+        ReOpenFolders[i] = FileRecentFolderItem->Items(static_cast<int>(i));
+        ReSaveFolders[i] = FileSaveAsFolderItem->Items(static_cast<int>(i));
+    }
+    WindowListItems = {MDIChildItem0, MDIChildItem1, MDIChildItem2, MDIChildItem3, MDIChildItem4};
+    SnapItems = {Snap0Item, Snap1Item, Snap2Item, Snap3Item, Snap4Item,
+                 Snap5Item, Snap6Item, Snap7Item, Snap8Item, Snap9Item};
     WatchedChild = WatchMarker();
     MRUFiles.Initialize(&MainConfig.Config, 16, "Config", "MRUFiles");
     MRUFiles.Open();
@@ -127,7 +183,10 @@ void TMainForm::FormCreate(vcl::TObject*) {
     MainConfig.LoadConfig(&SystemSettings, &ManagerOptions);
     MainConfig.LoadConfigLabel();
     LoadConfig();
-    if (!Tablet.opened) SetInfoStatus(win::WideToCodePage(win::CP_UTF8, Str(23)));
+    if (!Tablet.opened) {
+        SetInfoStatus(win::WideToCodePage(win::CP_UTF8, Str(23)));
+        FileTabletItem->SetEnabled(false);
+    }
 
     SetLanguage();
     PointerInput.Init();
@@ -499,6 +558,10 @@ void TMainForm::UpdateOtherView(IDocumentWindow* window) {
             other->DocCanvas() == window->DocCanvas())
             other->UpdateViewDirty();
     }
+}
+
+void TMainForm::ActionHelpFolderExecute(vcl::TObject*) {
+    win::ShellExecuteW(Handle(), L"open", SettingsFolder_.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL);
 }
 
 // --- timers -------------------------------------------------------------------------------

@@ -10,17 +10,20 @@
 // only then writes the settings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/common/main_config.h"
 #include "app/common/shell_windows.h"
+#include "app/shell/main_menu.h"
 #include "engine/base/recent_files.h"
 #include "engine/base/tablet.h"
 #include "engine/document/system_settings.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/vcl/timer.h"
 
@@ -62,6 +65,16 @@ public:
     explicit TMainForm(vcl::TComponent* owner);
     ~TMainForm() override;
 
+    vcl::TMainMenu* MainMenu;
+#define KV_MENU_MEMBER(name, parent, caption) vcl::TMenuItem* name = nullptr;
+    KV_MAIN_MENU(KV_MENU_MEMBER)
+#undef KV_MENU_MEMBER
+    vcl::TActionList *ActionListFile, *ActionListEdit, *ActionListSelect, *ActionListFilter, *ActionListView,
+        *ActionListSnap, *ActionListColor, *ActionListTool, *ActionListWindow, *ActionListEtc;
+    // Tab: hides and shows the tool windows (ChangeTabState).
+    vcl::TAction* ActionWindowTab;
+    // Opens the settings folder in the desktop's file manager.
+    vcl::TAction* ActionHelpFolder;
     vcl::TStatusBar* StatusBar;
     vcl::TTimer* TimerWatch;
     vcl::TTimer* TimerScroll;
@@ -71,7 +84,11 @@ public:
     neet::CTabletPC PointerInput;
     bool PointerPenDown = false;
     neet::CMRU MRUFiles;    // 16 recent files, "Config"/"MRUFiles0" …
+    std::array<vcl::TMenuItem*, 16> ReOpenItems{};
     neet::CMRU MRUFolders;  // 8 recent folders, "Config"/"MRUFolders0" …
+    std::array<vcl::TMenuItem*, 8> ReOpenFolders{};
+    std::array<vcl::TMenuItem*, 8> ReSaveFolders{};
+    std::array<vcl::TMenuItem*, 5> WindowListItems{};
     bool EraserByTail = false;
     bool FirstActivation = true;
     int LastFilter = 0;
@@ -84,6 +101,7 @@ public:
     // The document window the watch timer last refreshed for; a marker at
     // start, so that the first tick refreshes.
     IDocumentWindow* WatchedChild = nullptr;
+    std::array<vcl::TMenuItem*, 10> SnapItems{};
     // The drawing state the document manager will own: system settings, the
     // pen tablet and the manager's options.
     neet::CMangaSystem SystemSettings;
@@ -124,6 +142,9 @@ public:
     void ChangeTabState();
     void CheckLayerUpdate(IDocumentWindow* window);
     void UpdateOtherView(IDocumentWindow* window) override;
+
+    // Opens the settings folder in the desktop's file manager.
+    void ActionHelpFolderExecute(vcl::TObject* Sender);
 
     // --- timers (their work comes with the document windows) ---
     void TimerWatchTimer(vcl::TObject* Sender);

@@ -205,6 +205,7 @@ void TMenuItem::Apply() {
     // Shown after a tab, never registered with Qt (see the top of menus.h).
     if (s != 0) text += L"\t" + ShortCutToText(s);
     a->setText(ToQString(text));
+    a->setSeparator(Caption() == L"-");
     a->setEnabled(Enabled());
     a->setCheckable(Checked());
     a->setChecked(Checked());

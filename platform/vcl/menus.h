@@ -1,6 +1,7 @@
 // Menus, actions and the key router.
 //
-// TMenuItem is one item of a menu: a caption ('&' marks the access key),
+// TMenuItem is one item of a menu: a caption ('&' marks the access key, "-"
+// makes the item a separator),
 // enabled, checked and visible flags, a shortcut shown after the caption, and
 // OnClick. An item with items of its own opens a submenu, and its OnClick
 // runs when that submenu opens (the main menu's opening handlers). An item

@@ -121,6 +121,11 @@ void ExpectModal(const std::string& className, std::function<void(TForm&)> scrip
 
 void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }
 
+void Activate(TForm& form) {
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+}
+
 void Click(TControl* control) {
     QWidget* w = control != nullptr ? control->Widget() : nullptr;
     if (w == nullptr) return;

@@ -38,6 +38,10 @@ void ExpectBox(const std::wstring& textPart, int answer);
 // test mode nothing reaches the desktop.
 std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted();
 
+// Shows the form and makes it the active window, as a click on it would
+// (nothing activates a window where no window manager runs).
+void Activate(TForm& form);
+
 // Clicks the control with the left button at its centre.
 void Click(TControl* control);
 // Presses and releases a key (a virtual-key code) with the shift keys held,

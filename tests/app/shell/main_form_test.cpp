@@ -267,7 +267,9 @@ TEST_F(MainFormTest, AWindowOffEveryMonitorIsOfferedItsPlaceBack) {
         vcl::testing::ExpectBox(L"Initialize the window position?", c.answer);
         TRecordingMainForm* form = Start();
         EXPECT_EQ(form->Left(), c.left);
-        if (c.answer == win::IDYES) EXPECT_EQ(form->Width(), win::GetSystemMetrics(win::SM_CXFULLSCREEN));
+        if (c.answer == win::IDYES) {
+            EXPECT_EQ(form->Width(), win::GetSystemMetrics(win::SM_CXFULLSCREEN));
+        }
         Free();
     }
 }
@@ -288,7 +290,7 @@ TEST(MainFormLanguage, LangIndexChoosesTheInterfaceLanguage) {
 }
 
 TEST_F(MainFormTest, AStartTakesTheLanguageOfTheUser) {
-    for (const auto [user, language] : {std::pair<std::uint16_t, int>{2052, 2}, {1041, 0}}) {
+    for (const auto& [user, language] : {std::pair<std::uint16_t, int>{2052, 2}, {1041, 0}}) {
         neet::SetSLocale(0);
         win::detail::SetUserLangID(user);
         Start(false);
@@ -407,6 +409,33 @@ struct TClosingDocuments {
     }
 };
 
+TEST_F(MainFormTest, TheMenuBarHoldsTheTenMenusAndTheKeysReachTheActions) {
+    TRecordingMainForm* form = Start();
+    std::vector<std::wstring> tops;
+    for (int i = 0; i < form->MainMenu->Items()->Count(); ++i)
+        tops.push_back(form->MainMenu->Items()->Items(i)->Caption());
+    EXPECT_EQ(tops, (std::vector<std::wstring>{L"&File", L"&Edit", L"&Select", L"Fil&ter", L"&View", L"S&nap",
+                                               L"&Color", L"&Tool", L"&Window", L"&Help"}));
+    EXPECT_EQ(form->FileTabletItem->Parent(), form->FileItem);
+    EXPECT_EQ(form->FileTabletMouseItem->Parent(), form->FileTabletItem);
+    EXPECT_EQ(form->FileTabletMouseItem->Caption(), L"Use Mouse Coordinate");
+    EXPECT_EQ(form->ReOpenItems[15], form->ReOpenItem15);
+    EXPECT_EQ(form->SnapItems[9], form->Snap9Item);
+    EXPECT_FALSE(form->ReOpenItem0->Visible());
+    // No pen tablet here: the status bar says so and the tablet menu is off.
+    EXPECT_FALSE(form->FileTabletItem->Enabled());
+    EXPECT_EQ(form->StatusBar->Panels(0)->Text(), L"Pen Tablet is not connected (wintab32.dll)");
+
+    // Tab reaches the main window's action, which hides the tool windows.
+    vcl::testing::Activate(*form);
+    vcl::testing::Key(win::VK_TAB);
+    EXPECT_FALSE(form->ToolWindowsShown);
+    // The settings-folder item opens the folder.
+    form->HelpFolderItem->Click();
+    ASSERT_EQ(vcl::testing::ShellExecuted().size(), 1u);
+    EXPECT_EQ(vcl::testing::ShellExecuted()[0].second, form->SettingsFolder());
+}
+
 TEST_F(MainFormTest, ADocumentsRefusalEndsTheCloseWithNothingWritten) {
     TRecordingMainForm* form = Start();
     TClosingDocuments docs(form);
@@ -463,7 +492,9 @@ TEST_F(MainFormTest, ASecondStartsPathIsOpenedWhenItIsOne) {
         data.lpData = buffer.data();
         win::SendMessageW(form->Handle(), win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
         ASSERT_EQ(form->opened.size(), c.opened ? 1u : 0u);
-        if (c.opened) EXPECT_EQ(win::WideToUtf16(form->opened[0]), c.payload);
+        if (c.opened) {
+            EXPECT_EQ(win::WideToUtf16(form->opened[0]), c.payload);
+        }
     }
 }
 

@@ -52,9 +52,7 @@ protected:
         tab_->SetActionList(list_);
         tab_->SetShortCut(win::VK_TAB);
         tab_->OnExecute = [this](vcl::TObject*) { log_.push_back("Tab.Execute"); };
-        main_->Show();
-        // Keys go to the active window; nothing activates one offscreen.
-        QApplication::setActiveWindow(main_->Widget());
+        vcl::testing::Activate(*main_);
     }
     void TearDown() override { main_->Free(); }
 
