@@ -7,6 +7,7 @@
 #include "app/common/panel_calls.h"
 #include "app/messages/main_messages.h"
 #include "app/project/progress_form.h"
+#include "app/shell/cursors.h"
 #include "app/shell/entry.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"
@@ -123,7 +124,13 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
 }
 
 TMainForm::~TMainForm() {
-    if (::MainWindow() == this) SetMainWindow(nullptr);
+    if (::MainWindow() == this) {
+        SetMainWindow(nullptr);
+        vcl::TApplication& app = vcl::Application();
+        app.OnMessage = nullptr;
+        app.OnRestore = nullptr;
+        app.OnDeactivate = nullptr;
+    }
     // The timers' handlers call into this form; they go before its members.
     DestroyComponents();
 }
@@ -132,6 +139,10 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate(vcl::TObject*) {
     SetMainWindow(this);
+    vcl::TApplication& app = vcl::Application();
+    app.OnMessage = [this](win::MSG& msg, bool& handled) { AppMessage(msg, handled); };
+    app.OnRestore = [this](vcl::TObject* sender) { AppRestore(sender); };
+    app.OnDeactivate = [this](vcl::TObject* sender) { AppDeactivate(sender); };
     neet::NDialog::SetTitle(kProgramTitle);
     std::srand(static_cast<unsigned>(neet::NTick()));
     win::DragAcceptFiles(Handle(), true);
@@ -179,6 +190,7 @@ void TMainForm::FormCreate(vcl::TObject*) {
     ManagerOptions.singleTouchPaint = true;
     ManagerOptions.multiTouchRotate = true;
 
+    LoadCursors();
     Tablet.Initialize(Handle(), 0, true);
     MainConfig.LoadConfig(&SystemSettings, &ManagerOptions);
     MainConfig.LoadConfigLabel();
@@ -565,6 +577,10 @@ void TMainForm::ActionHelpFolderExecute(vcl::TObject*) {
 }
 
 // --- timers -------------------------------------------------------------------------------
+
+void TMainForm::AppMessage(win::MSG&, bool&) {}
+void TMainForm::AppRestore(vcl::TObject*) {}
+void TMainForm::AppDeactivate(vcl::TObject*) {}
 
 void TMainForm::TimerWatchTimer(vcl::TObject*) {}
 void TMainForm::TimerScrollTimer(vcl::TObject*) {}

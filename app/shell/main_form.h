@@ -146,6 +146,12 @@ public:
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
+    // The application's message hook, restore and deactivate events (pen,
+    // touch and key input come with their issue; until then nothing).
+    void AppMessage(win::MSG& msg, bool& handled);
+    void AppRestore(vcl::TObject* Sender);
+    void AppDeactivate(vcl::TObject* Sender);
+
     // --- timers (their work comes with the document windows) ---
     void TimerWatchTimer(vcl::TObject* Sender);
     void TimerScrollTimer(vcl::TObject* Sender);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <memory>
@@ -85,6 +87,15 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         if (owner_ != nullptr) owner_->WidgetGeometryChanged(true);
     }
+    void changeEvent(QEvent* e) override {
+        if (owner_ != nullptr && e->type() == QEvent::WindowStateChange) {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            const bool restored = (change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized);
+            TApplication& app = Application();
+            if (restored && app.MainForm() == owner_ && app.OnRestore) app.OnRestore(&app);
+        }
+        QWidget::changeEvent(e);
+    }
     void moveEvent(QMoveEvent*) override {
         if (owner_ != nullptr) owner_->WidgetGeometryChanged(false);
     }
@@ -129,7 +140,35 @@ void TApplication::SetTitle(const std::wstring& title) {
     QApplication::setApplicationName(ToQString(title));
 }
 
+namespace {
+
+// Tells the application object when the program stops being active.
+class ApplicationWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == QCoreApplication::instance() && e->type() == QEvent::ApplicationDeactivate) {
+            TApplication& app = Application();
+            if (app.OnDeactivate) app.OnDeactivate(&app);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void TApplication::WatchApplication() {
+    static QPointer<ApplicationWatch> watch;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !watch.isNull()) return;
+    watch = new ApplicationWatch(app);
+    app->installEventFilter(watch);
+}
+
 void TApplication::Created(TForm* form) {
+    WatchApplication();
     form->AfterConstruction();
     if (mainForm_ == nullptr) mainForm_ = form;
 }

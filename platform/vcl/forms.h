@@ -75,11 +75,16 @@ public:
     // it. So far the pen's messages come here (WT_PROXIMITY, WT_PACKET and
     // the WM_POINTER* family).
     std::function<void(win::MSG& Msg, bool& Handled)> OnMessage;
+    // The main form comes back from being minimised.
+    TNotifyEvent OnRestore;
+    // The program stops being the active application.
+    TNotifyEvent OnDeactivate;
 
 private:
     friend class TForm;
     friend void detail_ClearTerminated();
     void Created(TForm* form);
+    void WatchApplication();
 
     std::wstring title_;
     TForm* mainForm_ = nullptr;

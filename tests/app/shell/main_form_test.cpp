@@ -6,17 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/common/panel_calls.h"
+#include "app/shell/cursors.h"
 #include "app/shell/entry.h"
 #include "app/shell/form_last.h"
 #include "engine/base/message.h"
 #include "engine/base/text.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/code_page.h"
+#include "platform/win/cursor.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/keyboard.h"
 #include "platform/win/message_box.h"
@@ -512,6 +516,33 @@ TEST_F(MainFormTest, DroppedFilesOpenWhileDocumentSlotsAreFree) {
     ASSERT_TRUE(win::DropFiles(form->Handle(), {L"/a.kvp"}));
     EXPECT_TRUE(form->opened.empty());
     EXPECT_EQ(win::OpenDrops(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cursors, EverySlotHoldsItsOwnImageWithItsHotSpot) {
+    LoadCursors();
+    std::set<std::vector<std::uint8_t>> images;
+    for (const TCursorRow& row : CursorRows()) {
+        SCOPED_TRACE(row.name);
+        const win::HCURSOR cursor = vcl::Screen().Cursors(row.index);
+        int hotX = -1, hotY = -1, width = 0, height = 0;
+        ASSERT_TRUE(win::GetCursorInfo(cursor, &hotX, &hotY, &width, &height));
+        EXPECT_EQ(hotX, row.hotX);
+        EXPECT_EQ(hotY, row.hotY);
+        EXPECT_EQ(width, 32);
+        EXPECT_EQ(height, 32);
+        const TCursorPlanes planes = CursorImage(row);
+        std::vector<std::uint8_t> image(planes.andPlane, planes.andPlane + sizeof planes.andPlane);
+        image.insert(image.end(), planes.xorPlane, planes.xorPlane + sizeof planes.xorPlane);
+        images.insert(image);
+    }
+    EXPECT_EQ(images.size(), CursorRows().size()) << "two cursors look alike";
+    EXPECT_EQ(CursorRows().front().index, 5);
+    EXPECT_EQ(CursorRows().back().index, 66);
+    for (int unassigned : {7, 59}) EXPECT_EQ(vcl::Screen().Cursors(unassigned), 0u) << unassigned;
 }
 
 }  // namespace

@@ -344,5 +344,56 @@ TEST(TApplication, CreateFormSetsTheReferenceBeforeOnCreateAndTheFirstIsMain) {
     gFirst = gSecond = nullptr;
 }
 
+TEST(TApplication, RestoringTheMainFormAndLosingTheActivationFireTheirEvents) {
+    TApplication& app = Application();
+    ASSERT_EQ(app.MainForm(), nullptr);
+    TForm* main = nullptr;
+    TForm* other = nullptr;
+    app.CreateForm(main);
+    app.CreateForm(other);
+    std::vector<std::string> log;
+    app.OnRestore = [&](TObject* sender) { log.push_back(sender == &app ? "restore" : "restore?"); };
+    app.OnDeactivate = [&](TObject* sender) { log.push_back(sender == &app ? "deactivate" : "deactivate?"); };
+    main->Show();
+    other->Show();
+    main->SetWindowState(wsMinimized);
+    other->SetWindowState(wsMinimized);
+    other->SetWindowState(wsNormal);  // not the main form: no restore
+    main->SetWindowState(wsMaximized);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+    EXPECT_EQ(log, (std::vector<std::string>{"restore", "deactivate"}));
+    app.OnRestore = nullptr;
+    app.OnDeactivate = nullptr;
+    app.DestroyComponents();
+}
+
+TEST(TForm, AFrameListsItsDocumentWindowsTopFirst) {
+    TApplication& app = Application();
+    ASSERT_EQ(app.MainForm(), nullptr);
+    TForm* frame = nullptr;
+    app.CreateForm(frame);
+    frame->SetFormStyle(fsMDIForm);
+    auto* a = new TForm(&app);
+    a->SetFormStyle(fsMDIChild);
+    auto* b = new TForm(&app);
+    b->SetFormStyle(fsMDIChild);
+    auto* tool = new TForm(&app);  // not a document window
+    EXPECT_EQ(frame->MDIChildCount(), 2);
+    EXPECT_EQ(frame->ActiveMDIChild(), b);
+    EXPECT_EQ(frame->MDIChildren(1), a);
+    a->Show();
+    QApplication::setActiveWindow(a->Widget());
+    EXPECT_EQ(frame->ActiveMDIChild(), a);
+    // A tool window taking the focus leaves the active document as it was.
+    tool->Show();
+    QApplication::setActiveWindow(tool->Widget());
+    EXPECT_EQ(frame->ActiveMDIChild(), a);
+    a->Free();
+    EXPECT_EQ(frame->ActiveMDIChild(), b);
+    EXPECT_EQ(frame->MDIChildren(1), nullptr);
+    app.DestroyComponents();
+}
+
 }  // namespace
 }  // namespace vcl
