@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QString>
 #include <QThread>
@@ -67,7 +70,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        if (owner_ != nullptr) {
+        // A document window inside its frame is activated by the frame's area.
+        if (owner_ != nullptr && owner_->mdiSub_ == nullptr) {
             if (e->type() == QEvent::WindowActivate) owner_->Activated(true);
             if (e->type() == QEvent::WindowDeactivate) owner_->Activated(false);
         }
@@ -102,6 +106,67 @@ protected:
 
 private:
     TForm* owner_;
+};
+
+// The frame the window manager would draw around a document window, drawn
+// by Qt inside the frame's area: the model's sizing frame and caption, so a
+// document window's bounds come back exactly.
+class MdiFrameStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_MdiSubWindowFrameWidth) return win::Metrics::kSizingFrame;
+        // The title bar here runs from the window's top edge.
+        if (metric == PM_TitleBarHeight) return win::Metrics::kCaption + win::Metrics::kSizingFrame;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* MdiStyle() {
+    static QPointer<MdiFrameStyle> style;
+    if (style.isNull()) style = new MdiFrameStyle;
+    return style;
+}
+
+// A frame's client area: what its aligned strips leave, where the document
+// windows show.
+class TMDIClient : public TWinControl {
+public:
+    explicit TMDIClient(TForm* frame) : TWinControl(frame) {
+        auto* area = new QMdiArea;
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The application workspace colour.
+        area->setBackground(QColor(0xAB, 0xAB, 0xAB));
+        area->setFrameShape(QFrame::NoFrame);
+        SetName("ClientArea");
+        CreateHandle(area, false);
+        SetParent(frame);
+        SetBounds(0, 0, frame->ClientWidth(), frame->ClientHeight());
+        SetAlign(alClient);
+    }
+    QMdiArea* Area() const { return static_cast<QMdiArea*>(Widget()); }
+};
+
+// Hands a document window's close box to the form, which decides.
+class SubWindowFilter : public QObject {
+public:
+    SubWindowFilter(TForm* form, QObject* parent) : QObject(parent), form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+            form_->WidgetGeometryChanged(e->type() == QEvent::Resize);
+            return false;
+        }
+        if (e->type() != QEvent::Close) return false;
+        e->ignore();
+        QMetaObject::invokeMethod(
+            this, [this] { form_->Close(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    TForm* form_;
 };
 
 // --- TApplication -----------------------------------------------------------------------
@@ -235,7 +300,10 @@ void TForm::BeforeDestruction() {
     if (OnDestroy) OnDestroy(this);
 }
 
-void TForm::SetCaption(const std::wstring& caption) { Widget()->setWindowTitle(ToQString(caption)); }
+void TForm::SetCaption(const std::wstring& caption) {
+    Widget()->setWindowTitle(ToQString(caption));
+    if (mdiSub_ != nullptr) mdiSub_->setWindowTitle(ToQString(caption));
+}
 
 std::wstring TForm::Caption() const { return Widget()->windowTitle().toStdWString(); }
 
@@ -253,6 +321,7 @@ win::RECT TForm::Frame() const {
 }
 
 void TForm::ApplyWindowFlags() {
+    if (mdiSub_ != nullptr) return;  // a document window inside its frame
     QWidget* w = Widget();
     Qt::WindowFlags f;
     switch (borderStyle_) {
@@ -294,6 +363,7 @@ void TForm::SetBorderIcons(TBorderIcons icons) {
 
 void TForm::SetFormStyle(TFormStyle style) {
     formStyle_ = style;
+    if (style == fsMDIForm && mdiClient_ == nullptr) mdiClient_ = new TMDIClient(this);
     if (style == fsMDIChild) {
         JoinFrame();
     } else {
@@ -317,9 +387,43 @@ void TForm::JoinFrame() {
     if (mdiFrame_ != nullptr || frame == nullptr || frame == this || frame->formStyle_ != fsMDIForm) return;
     mdiFrame_ = frame;
     frame->mdiChildren_.insert(frame->mdiChildren_.begin(), this);
+    Embed();
+}
+
+void TForm::Embed() {
+    auto* client = static_cast<TMDIClient*>(mdiFrame_->mdiClient_);
+    if (client == nullptr || mdiSub_ != nullptr) return;
+    QWidget* w = Widget();
+    auto* window = static_cast<FormWindow*>(w);
+    window->SetOwner(nullptr);
+    auto* sub = new QMdiSubWindow;
+    sub->setStyle(MdiStyle());
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowFlags(Qt::Widget);
+    sub->setWidget(w);
+    client->Area()->addSubWindow(sub);
+    sub->installEventFilter(new SubWindowFilter(this, sub));
+    QObject::connect(client->Area(), &QMdiArea::subWindowActivated, sub,
+                     [this, sub](QMdiSubWindow* active) { Activated(active == sub); });
+    sub->setWindowTitle(w->windowTitle());
+    mdiSub_ = sub;
+    window->SetOwner(this);
+    ApplyGeometry();
+    sub->setVisible(Visible());
 }
 
 void TForm::LeaveFrame() {
+    if (mdiSub_ != nullptr) {
+        // The sub-window goes; the form keeps its own widget.
+        auto* sub = static_cast<QMdiSubWindow*>(mdiSub_);
+        mdiSub_ = nullptr;
+        auto* window = static_cast<FormWindow*>(Widget());
+        window->SetOwner(nullptr);
+        sub->setWidget(nullptr);
+        window->setParent(nullptr);
+        delete sub;
+        window->SetOwner(this);
+    }
     if (mdiFrame_ == nullptr) return;
     std::erase(mdiFrame_->mdiChildren_, this);
     mdiFrame_ = nullptr;
@@ -345,6 +449,7 @@ bool TForm::CloseFrame() {
 }
 
 TWindowState TForm::WindowState() const {
+    if (mdiSub_ != nullptr) return mdiMaximized_ ? wsMaximized : wsNormal;
     const Qt::WindowStates s = Widget()->windowState();
     if (s & Qt::WindowMinimized) return wsMinimized;
     if (s & Qt::WindowMaximized) return wsMaximized;
@@ -352,6 +457,11 @@ TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState state) {
+    if (mdiSub_ != nullptr) {
+        mdiMaximized_ = state == wsMaximized;
+        ApplyGeometry();
+        return;
+    }
     Qt::WindowStates s = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == wsMinimized) s |= Qt::WindowMinimized;
     if (state == wsMaximized) s |= Qt::WindowMaximized;
@@ -366,6 +476,19 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 void TForm::ApplyGeometry() {
     QWidget* w = Widget();
     const win::RECT f = Frame();
+    if (mdiSub_ != nullptr) {
+        // Inside the frame's area. Maximised, the frame lies just outside the
+        // area, so the client fills it, as the frame model has it.
+        const TWinControl* client = mdiFrame_->mdiClient_;
+        const QRect r = mdiMaximized_ ? QRect(-f.left, -f.top, client->Width() + f.left + f.right,
+                                              client->Height() + f.top + f.bottom)
+                                      : QRect(Left(), Top(), std::max(Width(), 0), std::max(Height(), 0));
+        applyingGeometry_ = true;
+        mdiSub_->setGeometry(r);
+        applyingGeometry_ = false;
+        Realign();
+        return;
+    }
     const int cw = std::max(Width() - f.left - f.right, 0);
     const int ch = std::max(Height() - f.top - f.bottom, 0);
     applyingGeometry_ = true;
@@ -381,7 +504,12 @@ void TForm::ApplyGeometry() {
 }
 
 void TForm::WidgetGeometryChanged(bool resized) {
-    if (!applyingGeometry_) {
+    if (mdiSub_ != nullptr) {
+        if (!applyingGeometry_ && !mdiMaximized_) {
+            const QRect g = mdiSub_->geometry();
+            StoreBounds(TRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()});
+        }
+    } else if (!applyingGeometry_) {
         // Moved or sized from outside (the user, the window manager): read the
         // bounds back through the same frame.
         const QRect g = Widget()->geometry();
@@ -390,6 +518,9 @@ void TForm::WidgetGeometryChanged(bool resized) {
     }
     if (!resized) return;
     Realign();
+    // A frame's maximised document windows fill its area again.
+    for (TForm* child : mdiChildren_)
+        if (child->mdiMaximized_) child->ApplyGeometry();
     if (OnResize) OnResize(this);
 }
 
@@ -441,6 +572,7 @@ void TForm::SetVisible(bool visible) {
         }
     }
     w->setVisible(visible);
+    if (mdiSub_ != nullptr) mdiSub_->setVisible(visible);
 }
 
 void TForm::Close() {

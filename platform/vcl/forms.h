@@ -231,6 +231,7 @@ protected:
 
 private:
     friend class FormWindow;
+    friend class SubWindowFilter;
     friend class TApplication;
     void ApplyWindowFlags();
     void ApplyGeometry();
@@ -240,6 +241,7 @@ private:
     void Activated(bool active);
     void WidgetGeometryChanged(bool resized);
     void JoinFrame();
+    void Embed();
     void LeaveFrame();
     bool CloseFrame();
 
@@ -258,6 +260,11 @@ private:
     bool applyingGeometry_ = false;
     TCanvas canvas_;
     TMainMenu* menu_ = nullptr;
+    // A frame's client control (the area its document windows show in), and
+    // a document window's sub-window inside it.
+    TWinControl* mdiClient_ = nullptr;
+    QWidget* mdiSub_ = nullptr;
+    bool mdiMaximized_ = false;
     TForm* mdiFrame_ = nullptr;        // a document window's frame
     std::vector<TForm*> mdiChildren_;  // a frame's document windows, top first
 };

@@ -395,5 +395,58 @@ TEST(TForm, AFrameListsItsDocumentWindowsTopFirst) {
     app.DestroyComponents();
 }
 
+TEST(TForm, DocumentWindowsKeepTheirBoundsInsideTheFrameAlsoMaximised) {
+    TApplication& app = Application();
+    ASSERT_EQ(app.MainForm(), nullptr);
+    TForm* frame = nullptr;
+    app.CreateForm(frame);
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 900, 700);
+    frame->Show();
+    auto* child = new TForm(&app);
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(30, 40, 400, 300);
+    child->Show();
+    using M = win::Metrics;
+    struct Case {
+        TWindowState state;
+        int clientWidth, clientHeight;
+    };
+    // The frame's area: its client less nothing (no strips here).
+    const int areaW = frame->ClientWidth(), areaH = frame->ClientHeight();
+    for (const Case& c : {Case{wsNormal, 400 - 2 * M::kSizingFrame, 300 - 2 * M::kSizingFrame - M::kCaption},
+                          Case{wsMaximized, areaW, areaH}, Case{wsNormal, 392, 269}}) {
+        child->SetWindowState(c.state);
+        EXPECT_EQ(child->WindowState(), c.state);
+        EXPECT_EQ(child->ClientWidth(), c.clientWidth) << c.state;
+        EXPECT_EQ(child->ClientHeight(), c.clientHeight) << c.state;
+        // The window rectangle and the frame metrics give the client's origin.
+        win::RECT r;
+        ASSERT_TRUE(win::GetWindowRect(child->Handle(), &r));
+        const QPoint origin = child->Widget()->mapToGlobal(QPoint(0, 0));
+        // The drawn frame is where the window rectangle says.
+        const QWidget* sub = child->Widget()->parentWidget();
+        EXPECT_EQ(sub->mapToGlobal(QPoint(0, 0)), QPoint(r.left, r.top));
+        EXPECT_EQ(sub->width(), r.right - r.left);
+        EXPECT_EQ(origin.x(), r.left + win::GetSystemMetrics(win::SM_CXFRAME));
+        EXPECT_EQ(origin.y(),
+                  r.top + win::GetSystemMetrics(win::SM_CYFRAME) + win::GetSystemMetrics(win::SM_CYCAPTION));
+    }
+    EXPECT_EQ(child->Left(), 30);
+    EXPECT_EQ(child->Top(), 40);
+    EXPECT_EQ(child->Width(), 400);
+    // Its close box asks the form, which decides.
+    bool asked = false;
+    child->OnCloseQuery = [&](TObject*, bool& canClose) {
+        asked = true;
+        canClose = false;
+    };
+    child->Widget()->parentWidget()->close();
+    app.ProcessMessages();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(child->Visible());
+    app.DestroyComponents();
+}
+
 }  // namespace
 }  // namespace vcl
