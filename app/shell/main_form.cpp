@@ -233,8 +233,8 @@ void TMainForm::LoadConfig() {
     neet::ConfigGetBool(tree, kMainFolder, "FileLock", Lock.enabled);
     neet::ConfigGetStrW(tree, kMainFolder, "FileLockUser", Lock.userName);
     Lock.LockReleaseAll(SettingsFolder_);
-    // shortcut.xml is read and bound by the shortcut table; until it exists
-    // the file is left alone.
+    const std::wstring shortcuts = SettingsFolder_ + L"shortcut.xml";
+    if (ShortcutLoad && neet::IsFileExists(shortcuts)) ShortcutLoad(shortcuts);
     Tablet.Reset(Handle(), MainConfig.TabletMode, MainConfig.TabletHQ);
     EraserByTail = false;
 }
@@ -250,6 +250,7 @@ void TMainForm::SaveConfig() {
         neet::ConfigSetNum(tree, kMainFolder, "WindowState", state == vcl::wsMaximized ? 1 : 0);
     }
     neet::ConfigSetBool(tree, kMainFolder, "MouseCoordinates", ManagerOptions.mouseCoordinates);
+    if (ShortcutSave) ShortcutSave(SettingsFolder_ + L"shortcut.xml");
     neet::ConfigSetBool(tree, kMainFolder, "FileLock", Lock.enabled);
     neet::ConfigSetStrW(tree, kMainFolder, "FileLockUser", Lock.userName);
 }
@@ -300,6 +301,7 @@ void TMainForm::FinishStartup() {
 }
 
 void TMainForm::FormActivate(vcl::TObject*) {
+    if (FirstActivation && neet::SLocale() != 0 && MenuTranslate) MenuTranslate();
     if (FirstActivation && vcl::ParamCount() >= 1) {
         const std::wstring path = vcl::ParamStr(1);
         if (neet::IsFileExists(path) && !neet::IsFolderExists(path)) OpenProject(path, true, false);

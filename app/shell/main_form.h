@@ -110,6 +110,14 @@ public:
     // Whether the document manager has a free document slot; until it
     // exists, unset answers false, so nothing is opened.
     std::function<bool()> CanCreateData;
+    // shortcut.xml: reading it into the shortcut table and binding the table
+    // to the actions (called only when the file exists), and writing it at
+    // close. Set by the shortcut table; unset, an existing file is left alone.
+    std::function<void(const std::wstring& path)> ShortcutLoad;
+    std::function<void(const std::wstring& path)> ShortcutSave;
+    // Translates the menus and windows on the first activation when the
+    // language is not Japanese; set by the translation tables.
+    std::function<void()> MenuTranslate;
 
     // --- start-up and shutdown ---
     void FormCreate(vcl::TObject* Sender);

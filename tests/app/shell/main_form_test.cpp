@@ -192,6 +192,27 @@ TEST_F(MainFormTest, AFirstStartMakesTheSettingsFolderAndAClosePutsTheSettingsIn
     EXPECT_EQ(ReadFile(Settings() / "label.xml"), label);
 }
 
+TEST_F(MainFormTest, ShortcutsXmlIsLeftAloneUntilTheShortcutTableTakesIt) {
+    fs::create_directories(Settings());
+    const std::string bytes = "<?xml version=\"1.0\"?><Shortcut><Key id=\"3\" value=\"8275\"/></Shortcut>\n";
+    std::ofstream(Settings() / "shortcut.xml") << bytes;
+    Run();
+    EXPECT_EQ(ReadFile(Settings() / "shortcut.xml"), bytes);
+
+    // With the table's hooks set: read at start (the file exists), written at close.
+    std::vector<std::string> calls;
+    vcl::TApplication& app = vcl::Application();
+    app.CreateForm(MainForm, [&] {
+        auto* form = new TRecordingMainForm(&app);
+        form->ShortcutLoad = [&](const std::wstring& path) { calls.push_back("load " + neet::unicode_to_utf8(path)); };
+        form->ShortcutSave = [&](const std::wstring& path) { calls.push_back("save " + neet::unicode_to_utf8(path)); };
+        return form;
+    });
+    MainForm->Close();
+    const std::string path = (Settings() / "shortcut.xml").string();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load " + path, "save " + path}));
+}
+
 TEST_F(MainFormTest, ShiftAtStartOpensTheSettingsFolder) {
     ASSERT_TRUE(win::testing::KeyDown(win::VK_SHIFT));
     TRecordingMainForm* form = Start(false);
