@@ -17,6 +17,7 @@
 #include "engine/image/memory_image.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/win/code_page.h"
+#include "platform/win/dib.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/instance.h"
 #include "platform/win/keyboard.h"
@@ -144,6 +145,9 @@ void TMainForm::FormCreate(vcl::TObject*) {
     app.OnRestore = [this](vcl::TObject* sender) { AppRestore(sender); };
     app.OnDeactivate = [this](vcl::TObject* sender) { AppDeactivate(sender); };
     neet::NDialog::SetTitle(kProgramTitle);
+    const win::HDC dc = win::GetDC(Handle());
+    FontList.ListUpFonts(dc, true);
+    win::ReleaseDC(Handle(), dc);
     std::srand(static_cast<unsigned>(neet::NTick()));
     win::DragAcceptFiles(Handle(), true);
 
@@ -616,6 +620,8 @@ void TMainForm::LockRelease(const std::wstring& path) {
 bool TMainForm::AutoSaveClean(int) { return false; }
 
 bool TMainForm::OpenProject(const std::wstring&, bool, bool) { return false; }
+
+void TMainForm::CreateMDIChild(neet::QuokkaData*) {}
 
 bool TMainForm::ProgressShown() { return FormProgress != nullptr && FormProgress->Visible(); }
 

@@ -21,11 +21,16 @@
 #include "engine/base/recent_files.h"
 #include "engine/base/tablet.h"
 #include "engine/document/system_settings.h"
+#include "engine/image/text_render.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/vcl/timer.h"
+
+namespace neet {
+class QuokkaData;
+}
 
 // The program's title: the application's, the main window's caption and the
 // caption of the engine's message boxes.
@@ -95,6 +100,7 @@ public:
     int DevViewMode = 0;
     std::wstring SettingsFolder_;  // the settings folder, ending in '/'
     std::wstring TemplateFolder, AutoSaveFolder, AutoSaveBackupFolder, IccProfileFolder;
+    neet::CFontList FontList;  // the installed fonts, listed once at start
     CLockInfo Lock;
     CMainConfig MainConfig;
     bool ToolWindowsShown = true;
@@ -176,6 +182,9 @@ public:
     void LockRelease(const std::wstring& path) override;
     bool AutoSaveClean(int documentId) override;
     bool OpenProject(const std::wstring& path, bool addRecent, bool asNew) override;
+    // A document window for the document; the document windows come later,
+    // until then nothing is made.
+    void CreateMDIChild(neet::QuokkaData* data);
     CMainConfig& Config() override { return MainConfig; }
     CLockInfo& LockInfo() override { return Lock; }
     const std::wstring& SettingsFolder() const override { return SettingsFolder_; }
