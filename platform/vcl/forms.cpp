@@ -275,7 +275,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 TForm::~TForm() {
     if (Application().mainForm_ == this) Application().mainForm_ = nullptr;
     LeaveFrame();
-    for (TForm* child : mdiChildren_) child->mdiFrame_ = nullptr;
+    // Document windows still open leave the area before it goes with this form.
+    for (TForm* child : std::vector<TForm*>(mdiChildren_)) child->LeaveFrame();
     std::erase(ModalStack(), this);
     if (canvas_.Handle() != 0) win::ReleaseDC(Handle(), canvas_.Handle());
     win::SetWindowProcedure(Handle(), nullptr);

@@ -140,6 +140,7 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), impl_(std::make_uni
 
 TMenuItem::~TMenuItem() {
     SetAction(nullptr);
+    if (impl_->menu) impl_->action->setMenu(static_cast<QMenu*>(nullptr));
     if (parent_ != nullptr) parent_->Remove(this);
     for (TMenuItem* item : items_) item->parent_ = nullptr;
 }
