@@ -31,6 +31,8 @@ std::vector<std::wstring> LocalFiles(const QMimeData* data) {
     return paths;
 }
 
+constexpr const char* kFilterName = "kvDropFilter";
+
 // Turns the widget's drops of local files into WM_DROPFILES for its window.
 class DropFilter : public QObject {
 public:
@@ -67,9 +69,14 @@ private:
 void DragAcceptFiles(HWND wnd, bool accept) {
     auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
     if (widget == nullptr) return;
-    auto* existing = widget->findChild<DropFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by its name: the filter is no Qt meta-object class to cast to.
+    QObject* existing = widget->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly);
     widget->setAcceptDrops(accept);
-    if (accept && existing == nullptr) widget->installEventFilter(new DropFilter(wnd, widget));
+    if (accept && existing == nullptr) {
+        auto* filter = new DropFilter(wnd, widget);
+        filter->setObjectName(kFilterName);
+        widget->installEventFilter(filter);
+    }
     if (!accept && existing != nullptr) delete existing;
 }
 
