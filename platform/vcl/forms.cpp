@@ -200,6 +200,8 @@ void TApplication::Initialize() {
     QtApp() = std::make_unique<QApplication>(argc, argv);
 }
 
+void TApplication::Finalize() { QtApp().reset(); }
+
 void TApplication::SetTitle(const std::wstring& title) {
     title_ = title;
     QApplication::setApplicationName(ToQString(title));

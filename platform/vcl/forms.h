@@ -41,6 +41,10 @@ public:
     // program was started with (SetCommandLine) once; later calls, and calls
     // when one exists already, do nothing.
     void Initialize();
+    // Ends the Qt application that Initialize made, with its caches (the
+    // program's last step, after its windows are freed); nothing when
+    // Initialize made none.
+    void Finalize();
     void SetTitle(const std::wstring& title);
     const std::wstring& Title() const { return title_; }
 
