@@ -1,4 +1,4 @@
-// The application-data folder from the environment.
+// The desktop shell stand-ins: the application-data folder from the environment.
 #include "platform/win/shell.h"
 
 #include <gtest/gtest.h>
