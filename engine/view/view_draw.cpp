@@ -14,6 +14,7 @@
 #include "engine/image/blt.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/rect_blt.h"
+#include "engine/view/floating/floating_preview.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_filter.h"
@@ -104,14 +105,20 @@ struct CViewWalker {
             s.clipDirty->Set(0, 0, s.clip->Width(), s.clip->Height());
     }
 
+    // An 8-bit layer shows its screen, unless a preview, a transform or a
+    // moving part needs its grey (the floating pixels are 8-bit).
+    int ShownKind(const CMangaLayer& l) const {
+        if (l.kind == LayerType8Bpp && l.HalftoneType() != HALFTONE_NONE && !filterActive && !transformMode &&
+            !movePart)
+            return LayerType1Bpp;
+        return l.kind;
+    }
+
     void DrawImage(const CLayerWalkStep& s, CBltInfo<TBpp32>& info) {
         CMangaLayer& l = *s.layer;
         CMangaViewFilter& f = *view.filter;
         const bool preview = filterActive && s.index == current;
-        int kind = l.kind;
-        // An 8-bit layer shows its screen, unless a preview or a transform needs its grey.
-        if (kind == LayerType8Bpp && l.HalftoneType() != HALFTONE_NONE && !filterActive && !transformMode)
-            kind = LayerType1Bpp;
+        const int kind = ShownKind(l);
         double ox = l.OfsX() + std::floor(l.MovingX() + 0.5), oy = l.OfsY() + std::floor(l.MovingY() + 0.5);
         if (kind == LayerTypeText) {
             ox += l.textOffsetX;
@@ -149,16 +156,38 @@ struct CViewWalker {
     void Layer(const CLayerWalkStep& s) {
         CMangaLayer& l = *s.layer;
         const bool visible = s.visible && !(animated && !doc.animation->LayerVisible(s.index));
-        if (!visible) return;
         CBltInfo<TBpp32> info = Record(s);
-        DrawImage(s, info);
-        // The move-part and transform previews of the current layer come with
-        // the floating pixels.
+        if (visible) DrawImage(s, info);
+        // The floating pixels of the current layer show even while it is hidden.
+        if (s.index == current && (movePart || transformMode)) DrawFloating(s, info);
+        if (!visible) return;
         if (l.overlay.Exists()) Blend(s, info, Column(0), Row(0), LevelOf(l.overlay.overlayMipmap, level));
         if (l.IsFolder() && !l.FirstFolder(worker)) {
             Blend(s, info, 0, 0, l.FolderBuffer(worker));
             WholeGroup(s);
         }
+    }
+
+    void DrawFloating(const CLayerWalkStep& s, const CBltInfo<TBpp32>& typed) {
+        CMangaViewFloating& fl = *view.floating;
+        CMangaLayer& l = *s.layer;
+        CFloatingDrawStep step;
+        step.layer = &l;
+        step.kind = ShownKind(l);
+        step.type = s.type;
+        step.target = s.target;
+        step.clip = s.clip;
+        step.clipDirty = s.clipDirty;
+        step.merge = CompositeRecord(l.MergeOp(), s.opacity, l.Color(), worker);
+        step.typed = typed;
+        step.rect = rect;
+        step.level = level;
+        step.scale = scale;
+        step.yOffset = yOffset;
+        step.sampling = view.draw->samplingMode;
+        step.moveShift = doc.MoveShift();
+        if (movePart) DrawMovePartPreview(fl, step);
+        if (transformMode) DrawTransformPreview(fl, step);
     }
 
     void GroupEnd(const CLayerWalkStep& s, int base) const {
@@ -208,6 +237,8 @@ void CMangaViewDraw::DrawCanvas(CImage32* dest, const NRECT& rect, int level, do
     CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
     if (dest == nullptr || doc == nullptr) return;
     const CMangaSystem& system = *doc->system;
+    // Band workers only read the floating box; the one-thread call stores it.
+    if (worker < 0) StoreFloatingBox();
     dest->Fill(doc->checkerBG ? TBpp32(0) : doc->bgColor);
     if (doc->merged->MergedReady()) {
         // The developer benchmark's cache: already composited and transformed.
@@ -252,6 +283,7 @@ void CDrawCanvasThread::Func(void* arg) {
 
 void CMangaViewDraw::DrawCanvasMT(CImage32* dest, const NRECT& rect, int level, double scale, bool hideVectors) {
     if (dest == nullptr) return;
+    StoreFloatingBox();
     const int b = (dest->Height() + kBands - 1) / kBands;
     CDrawCanvasThread::Param params[kBands];
     std::vector<void*> list;
@@ -262,6 +294,11 @@ void CMangaViewDraw::DrawCanvasMT(CImage32* dest, const NRECT& rect, int level, 
     }
     NRunInfo run(&CDrawCanvasThread::Func);
     NRun(&run, list);
+}
+
+void CMangaViewDraw::StoreFloatingBox() {
+    CMangaViewFloating* floating = view != nullptr ? view->floating : nullptr;
+    if (floating != nullptr && floating->TransformMode() && floating->TypeRotZoom()) floating->StoreTransformV();
 }
 
 void CMangaViewDraw::GetMipmapTile(CImage32* tile, const NRECT& rect, int level, double scale, int worker) {

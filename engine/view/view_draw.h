@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/rect.h"
 #include "engine/document/compositor_walk.h"
@@ -22,6 +23,9 @@
 namespace neet {
 
 class CMangaView;
+class CMangaViewFloating;
+class CTexmapVertex;
+struct TTexmapVertex;
 
 class CMangaViewDraw {
 public:
@@ -51,6 +55,16 @@ public:
     static int GetMergeType(bool clipping, bool masking, bool clipBase) {
         return MergeTypeOf(clipping, masking, clipBase);
     }
+    // The texture corners of the free-transform preview and the texture grid
+    // of the mesh preview, for a floating image of width × height drawn at
+    // scale into an image holding rect (floating/floating_preview.cpp).
+    static void GetFreeVertex(CTexmapVertex& out, const CMangaViewFloating* floating, int width, int height,
+                              double scale, const NRECT& rect, int yOffset);
+    // The rotate-zoom box's corners follow the box as drawn: stored once
+    // per drawing, before any band reads them.
+    void StoreFloatingBox();
+    static void GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& out, const CMangaViewFloating* floating,
+                              int width, int height, double scale, const NRECT& rect, int yOffset);
 
     CMangaView* view;
     int samplingMode = 0;  // of the transform preview: 0 nearest
