@@ -9,6 +9,7 @@
 #include "engine/base/numeric.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/view/overlays/view_aux.h"
 #include "engine/view/view.h"
 
 namespace neet {
@@ -104,8 +105,8 @@ void CMangaViewEvent::OnZoomAdjust() {
     const bool rulers = RulersShown(*view);
     int w = view->ClientWidth(), h = view->ClientHeight();
     if (rulers) {
-        w -= kRulerBand;
-        h -= kRulerBand;
+        w -= CMangaViewAux::kRulerBand;
+        h -= CMangaViewAux::kRulerBand;
     }
     if (w < 10 || h < 10) return;
     double cw = doc->width, ch = doc->height;
@@ -120,7 +121,7 @@ void CMangaViewEvent::OnZoomAdjust() {
     view->info->SetZoom(std::min(w / cw, h / ch) * 0.99);
     view->DisposeScrollCache();
     view->SetViewCenter();
-    if (rulers) view->info->AddView(kRulerBand / 2, kRulerBand / 2);
+    if (rulers) view->info->AddView(CMangaViewAux::kRulerBand / 2, CMangaViewAux::kRulerBand / 2);
 }
 
 void CMangaViewEvent::RedrawRot(win::HWND wnd, double old, bool final) {

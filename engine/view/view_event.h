@@ -16,9 +16,6 @@ class CMangaView;
 
 class CMangaViewEvent {
 public:
-    // The band the rulers take at the window's left and top.
-    static constexpr int kRulerBand = 20;
-
     explicit CMangaViewEvent(CMangaView* owner) : view(owner) {}
 
     bool MouseDown() const { return mouseDown; }
