@@ -105,11 +105,12 @@ struct CViewWalker {
             s.clipDirty->Set(0, 0, s.clip->Width(), s.clip->Height());
     }
 
-    // An 8-bit layer shows its screen, unless a preview, a transform or a
-    // moving part needs its grey (the floating pixels are 8-bit).
-    int ShownKind(const CMangaLayer& l) const {
+    // An 8-bit layer shows its screen, unless a preview or a transform
+    // needs its grey, or a part of it moves (its floating pixels are 8-bit).
+    int ShownKind(const CLayerWalkStep& s) const {
+        const CMangaLayer& l = *s.layer;
         if (l.kind == LayerType8Bpp && l.HalftoneType() != HALFTONE_NONE && !filterActive && !transformMode &&
-            !movePart)
+            !(movePart && s.index == current))
             return LayerType1Bpp;
         return l.kind;
     }
@@ -118,7 +119,7 @@ struct CViewWalker {
         CMangaLayer& l = *s.layer;
         CMangaViewFilter& f = *view.filter;
         const bool preview = filterActive && s.index == current;
-        const int kind = ShownKind(l);
+        const int kind = ShownKind(s);
         double ox = l.OfsX() + std::floor(l.MovingX() + 0.5), oy = l.OfsY() + std::floor(l.MovingY() + 0.5);
         if (kind == LayerTypeText) {
             ox += l.textOffsetX;
@@ -173,7 +174,7 @@ struct CViewWalker {
         CMangaLayer& l = *s.layer;
         CFloatingDrawStep step;
         step.layer = &l;
-        step.kind = ShownKind(l);
+        step.kind = ShownKind(s);
         step.type = s.type;
         step.target = s.target;
         step.clip = s.clip;
@@ -186,6 +187,7 @@ struct CViewWalker {
         step.yOffset = yOffset;
         step.sampling = view.draw->samplingMode;
         step.moveShift = doc.MoveShift();
+        step.scratch = &view.draw->floatingScratch[std::clamp(worker, 0, CMangaViewDraw::kBands - 1)];
         if (movePart) DrawMovePartPreview(fl, step);
         if (transformMode) DrawTransformPreview(fl, step);
     }

@@ -69,6 +69,7 @@ public:
     CMangaView* view;
     int samplingMode = 0;  // of the transform preview: 0 nearest
     CImage32 bands[kBands];
+    CImage32 floatingScratch[kBands];  // per worker slot, for the floating previews
 };
 
 // The work record of one parallel canvas draw.

@@ -2,6 +2,7 @@
 // texture vertices of the free and mesh previews.
 #include "engine/view/floating/floating_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -77,23 +78,43 @@ void WholeGroup(const CFloatingDrawStep& s) {
         s.clipDirty->Set(0, 0, s.clip->Width(), s.clip->Height());
 }
 
-// A transparent image of the target's size.
-bool Scratch(CImage32& scratch, const CImage32* like) {
-    if (like == nullptr || !scratch.Resize(like->Width(), like->Height())) return false;
-    scratch.Fill(TBpp32(0));
+// The part of an image of like's size that a preview may write: box grown
+// to whole pixels and clipped, or all of it when the records cannot skip a
+// transparent source pixel (then every pixel of the scratch takes part).
+NRECT ScratchBox(const CFloatingDrawStep& s, const CImage32* like, const FRECT* box) {
+    const NRECT all(0, 0, like->Width(), like->Height());
+    if (box == nullptr || !SkipableOp(s.merge.type) || !SkipableOp(s.typed.type)) return all;
+    if (box->IsNull()) return NRECT();
+    const int x0 = FloorSat(box->x) - 1, y0 = FloorSat(box->y) - 1;
+    const NRECT grown(x0, y0, CeilSat(box->x + box->w) + 2 - x0, CeilSat(box->y + box->h) + 2 - y0);
+    NRECT r;
+    r.GetAnd(&grown, &all);
+    return r;
+}
+
+// The step's scratch image at like's size, transparent inside r. The
+// scratch is the worker's own and kept between drawings, so only the part
+// a preview writes is cleared, and nothing is allocated per frame.
+bool Scratch(const CFloatingDrawStep& s, const CImage32* like, const NRECT& r) {
+    if (s.scratch == nullptr || like == nullptr || r.w <= 0 || r.h <= 0) return false;
+    if (!s.scratch->Resize(like->Width(), like->Height())) return false;
+    s.scratch->Fill(r.x, r.y, r.w, r.h, TBpp32(0));
     return true;
 }
 
-// The temporary image of a preview into its place: plain into the target
-// with the layer's record, else into the group's clip buffer with the
-// record of its merge type.
-void Merge(const CFloatingDrawStep& s, CImage32& scratch) {
-    if (s.type == 0) {
-        Put(s.merge, s.target, 0, 0, &scratch);
-        return;
-    }
-    Put(s.typed, s.clip, 0, 0, &scratch);
-    WholeGroup(s);
+// The part r of the scratch into its place: plain into the target with the
+// layer's record, else into the group's clip buffer with the record of its
+// merge type.
+void Merge(const CFloatingDrawStep& s, const NRECT& r) {
+    CImage32* into = s.type == 0 ? s.target : s.clip;
+    CBltInfo<TBpp32> info = s.type == 0 ? s.merge : s.typed;
+    if (into != nullptr) BltRect(&info, into, r.x, r.y, s.scratch, r.x, r.y, r.w, r.h);
+    if (s.type != 0) WholeGroup(s);
+}
+
+// The box of a corner list's destination positions.
+void AddBox(FRECT& box, const CTexmapVertex& v) {
+    for (int i = 0; i < v.Num(); ++i) box.Add(v.Vertex(i)->x, v.Vertex(i)->y);
 }
 
 }  // namespace
@@ -111,10 +132,11 @@ void DrawMovePartPreview(const CMangaViewFloating& fl, const CFloatingDrawStep& 
             Put(s.merge, s.target, x, y, image);
             return;
         }
-        CImage32 scratch;
-        if (!Scratch(scratch, s.target)) return;
-        Put(s.merge, &scratch, x, y, image);
-        Merge(s, scratch);
+        const FRECT placed(x, y, image->Width(), image->Height());
+        const NRECT r = ScratchBox(s, s.target, &placed);
+        if (!Scratch(s, s.target, r)) return;
+        Put(s.merge, s.scratch, x, y, image);
+        Merge(s, r);
     });
 }
 
@@ -127,12 +149,18 @@ void DrawTransformPreview(const CMangaViewFloating& fl, const CFloatingDrawStep&
     tex.sampling = s.sampling;
     tex.wrap = false;
     tex.opacity = 255;
-    CImage32 scratch;
-    if (!Scratch(scratch, s.type == 0 ? s.target : s.clip)) return;
+    CImage32* like = s.type == 0 ? s.target : s.clip;
+    if (like == nullptr) return;
     WithFloatingImage(fl, s.kind, s.level, [&](auto* image) {
         using S = std::remove_pointer_t<decltype(image)>;
         const int w = image->Width(), h = image->Height();
         if (w <= 0 || h <= 0) return;
+        // The destination corners first: their box is all the scratch the
+        // mapping writes (a four-corner grid stays inside its corners, a
+        // mesh inside its exported cells).
+        CTexmapVertex corners;
+        std::vector<CTexmapVertex> cells;
+        FRECT box;
         switch (fl.kind) {
         case CMangaViewFloating::KindRotZoom: {
             CRotZoomTransform<CImage32, S> rz;
@@ -142,35 +170,40 @@ void DrawTransformPreview(const CMangaViewFloating& fl, const CFloatingDrawStep&
             rz.zoomX = fl.TransformZoomX();
             rz.zoomY = fl.TransformZoomY();
             rz.flip = fl.TransformFlip();
-            CTexmapVertex corners;
             rz.Export(0, 0, w, h, corners);
-            TexmapOld<CImage32, S>(&tex, &scratch, image, nullptr, &corners);
+            AddBox(box, corners);
             break;
         }
-        case CMangaViewFloating::KindFree: {
-            CTexmapVertex corners;
+        case CMangaViewFloating::KindFree:
             CMangaViewDraw::GetFreeVertex(corners, &fl, w, h, s.scale, s.rect, s.yOffset);
-            CFreeTransformAuto<CImage32, S> free;
-            free.bilinear.div = 10;
-            free.persp.depth = 3;
-            free.perspective = fl.perspective;
-            free.Blt(&tex, &scratch, image, corners);
+            AddBox(box, corners);
             break;
-        }
         case CMangaViewFloating::KindMesh: {
             std::vector<std::vector<TTexmapVertex>> grid;
             CMangaViewDraw::GetMeshVertex(grid, &fl, w, h, s.scale, s.rect, s.yOffset);
             CFreeTransformMesh<CImage32, S> warp;
             warp.div = 8;
-            std::vector<CTexmapVertex> cells;
             warp.Export(grid, cells);
-            for (CTexmapVertex& cell : cells) TexmapOld<CImage32, S>(&tex, &scratch, image, nullptr, &cell);
+            for (const CTexmapVertex& c : cells) AddBox(box, c);
             break;
         }
-        default: break;
+        default: return;
         }
+        const NRECT r = ScratchBox(s, like, &box);
+        if (!Scratch(s, like, r)) return;
+        if (fl.kind == CMangaViewFloating::KindFree) {
+            CFreeTransformAuto<CImage32, S> free;
+            free.bilinear.div = 10;
+            free.persp.depth = 3;
+            free.perspective = fl.perspective;
+            free.Blt(&tex, s.scratch, image, corners);
+        } else if (fl.kind == CMangaViewFloating::KindMesh) {
+            for (CTexmapVertex& cell : cells) TexmapOld<CImage32, S>(&tex, s.scratch, image, nullptr, &cell);
+        } else {
+            TexmapOld<CImage32, S>(&tex, s.scratch, image, nullptr, &corners);
+        }
+        Merge(s, r);
     });
-    Merge(s, scratch);
 }
 
 void CMangaViewDraw::GetFreeVertex(CTexmapVertex& out, const CMangaViewFloating* fl, int width, int height,

@@ -31,6 +31,7 @@ struct CFloatingDrawStep {
     int yOffset = 0;
     int sampling = 0;  // of the transform's texture mapping
     bool moveShift = false;
+    CImage32* scratch = nullptr;  // the worker's own image for what is blended as a whole
 };
 
 // The floating image of the kind at the level, as 32-bit tiles, 64-bit
