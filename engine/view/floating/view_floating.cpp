@@ -254,7 +254,9 @@ void CMangaViewFloating::ClearFloatingData() {
 
 void CMangaViewFloating::BeginMovePart(bool cutPixels, bool axisLockOn) {
     CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
-    if (doc == nullptr || doc->ActiveLayer() == nullptr) return;
+    // Lifting again while pixels float would overwrite the untouched copy,
+    // and the layer could never be put back.
+    if (doc == nullptr || doc->ActiveLayer() == nullptr || movePart || transformMode) return;
     CreateFloating(doc->ActiveLayer(), doc->ActiveSelect(), cutPixels, false);
     movePart = true;
     axisLock = axisLockOn;
@@ -326,23 +328,24 @@ void CMangaViewFloating::CancelMovePart() {
 
 // --- beginning a transform ---
 
-void CMangaViewFloating::BeginTransform() {
+bool CMangaViewFloating::StartTransform() {
     CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
-    if (doc == nullptr || doc->ActiveLayer() == nullptr) return;
+    if (doc == nullptr || doc->ActiveLayer() == nullptr || movePart || transformMode) return false;
     CreateFloating(doc->ActiveLayer(), doc->ActiveSelect(), true, true);
     transformMode = true;
+    return true;
 }
 
+void CMangaViewFloating::BeginTransform() { StartTransform(); }
+
 void CMangaViewFloating::BeginTransformFree() {
-    BeginTransform();
-    if (!transformMode) return;
+    if (!StartTransform()) return;
     kind = KindFree;
     StoreTransformV();
 }
 
 void CMangaViewFloating::BeginTransformMesh() {
-    BeginTransform();
-    if (!transformMode) return;
+    if (!StartTransform()) return;
     kind = KindMesh;
     StoreTransformM();
 }

@@ -62,8 +62,9 @@ public:
     // --- the move part ---
 
     bool MovePart() const { return movePart; }
-    // Lifts the active layer's selected pixels (nothing without an active
-    // layer and selection).
+    // Lifts the active layer's selected pixels. Nothing without an active
+    // layer, or while pixels already float (the begin operations all refuse
+    // then: a second lift would lose the untouched copy).
     void BeginMovePart(bool cutPixels, bool axisLockOn);
     void AddMovePartOfs(double dx, double dy) {
         moveX += dx;
@@ -175,6 +176,10 @@ public:
     CMipmapTile<CImage8, CImage1> pyramid1;
     int32_t originX = 0, originY = 0;
     double moveX = 0.0, moveY = 0.0;
+
+private:
+    // BeginTransform's lift; false when it refused.
+    bool StartTransform();
 };
 
 }  // namespace neet

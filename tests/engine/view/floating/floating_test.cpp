@@ -354,6 +354,41 @@ TEST(CMangaViewFloating, RangeOfAMoveCoversBothPlacesForACutAndTheNewOneForACopy
     EXPECT_EQ(fl.RangeMovePart(&layer, false), NRECT(17 - 5 - 2, 32 + 3 - 2, 44, 54));
 }
 
+// A second lift while pixels float is refused: it would replace the
+// untouched copy with the cut layer, and cancelling could not put it back.
+TEST(CMangaViewFloating, BeginningAgainWhilePixelsFloatChangesNothing) {
+    for (int first = 0; first < 2; ++first)
+        for (int second = 0; second < 4; ++second) {
+            SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+            FloatDoc d(LayerType32Bpp);
+            kvtest::SetMask(d.Select(), MaskKind::Feathered);
+            CMangaViewFloating& fl = d.Floating();
+            const auto before = kvtest::Snapshot(d.layer->image32);
+            if (first == 0)
+                fl.BeginMovePart(true, false);
+            else
+                fl.BeginTransform();
+            const NRECT lifted = fl.floatingRect;
+            const auto cut = kvtest::Snapshot(d.layer->image32);
+            switch (second) {
+            case 0: fl.BeginMovePart(true, false); break;
+            case 1: fl.BeginTransform(); break;
+            case 2: fl.BeginTransformFree(); break;
+            default: fl.BeginTransformMesh(); break;
+            }
+            EXPECT_EQ(fl.floatingRect, lifted);
+            EXPECT_TRUE(fl.TypeRotZoom());
+            EXPECT_EQ(kvtest::DiffersFrom(d.layer->image32, cut, kvtest::kCanvasW), "");
+            if (first == 0) {
+                fl.CancelMovePart();
+            } else {
+                fl.RestoreFloating(d.layer);
+                fl.EndTransform();
+            }
+            EXPECT_EQ(kvtest::DiffersFrom(d.layer->image32, before, kvtest::kCanvasW), "");
+        }
+}
+
 TEST(CMangaViewFloating, ClearFloatingDataLeavesNothingAllocated) {
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.name);
