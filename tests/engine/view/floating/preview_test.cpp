@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/document/compositor_source.h"
+#include "engine/image/fill.h"
 #include "engine/image/free_transform.h"
 #include "engine/image/rect_blt.h"
 #include "engine/image/texmap.h"
@@ -11,6 +12,7 @@
 #include "engine/view/view.h"
 #include "engine/view/view_draw.h"
 #include "tests/engine/view/floating/floating_support.h"
+#include "tests/support/blt_pixel.h"
 
 namespace neet {
 namespace {
@@ -269,6 +271,62 @@ TEST(FloatingPreview, MovePartAtHalfZoomPartUpdateEqualsWholeRedraw) {
     const CImage32 part = Copy(*view.View());
     view.UpdateView(0);
     EXPECT_EQ(Differ(part, *view.View()), "");
+    fl.CancelMovePart();
+}
+
+}  // namespace
+}  // namespace neet
+
+namespace neet {
+namespace {
+
+// A stencil that is the current layer shows its moving part through
+// NormalDA, not through the inverted erase it takes otherwise: the group
+// worked out pixel by pixel with the kernels.
+TEST(FloatingPreview, CurrentStencilShowsItsMovingPartThroughNormalDA) {
+    using kvtest::BltPixel;
+    kvtest::CompositeDoc d(kvtest::kCanvasW, kvtest::kCanvasH);
+    CMangaLayer* base = d.Add(LayerType32Bpp, 1);
+    CFillInfo<TBpp32> fill;
+    fill.color = TBpp32(0xFF3060A0u);
+    base->image32.Fill(&fill, 0, 0, kvtest::kCanvasW, kvtest::kCanvasH);
+    CMangaLayer* stencil = d.Add(LayerType8Bpp, 2);
+    stencil->SetMasking(true);
+    stencil->SetMaskingType(1);
+    stencil->SetAlpha(200);
+    kvtest::Paint(stencil->image8, 20, 15, 200, 180, 6);
+    for (int i = 0; i < 2; ++i) d.doc.layers.Item(i)->OnUpdate();
+    d.doc.SetActive(1);
+    kvtest::SetMask(*d.doc.ActiveSelect(), MaskKind::Hard);
+    const std::vector<uint64_t> before = kvtest::Snapshot(stencil->image8);
+    CMangaView view(&d.doc);
+    CMangaViewFloating& fl = *view.floating;
+    fl.BeginMovePart(true, false);
+    fl.AddMovePartOfs(20.0, 10.0);
+    const NRECT rect(0, 0, kvtest::kCanvasW, kvtest::kCanvasH);
+    CImage32 drawn(rect.w, rect.h);
+    drawn.Fill(TBpp32(0));
+    view.draw->DrawLayers(&drawn, rect, 0, 1.0, false, -1, 0);
+
+    const TBpp32 black(0xFF000000u);
+    const CBltInfo<TBpp32> baseRec = CompositeRecord(TBltType::NormalDA, 255, base->Color(), -1);
+    const CBltInfo<TBpp32> maskRec = CompositeRecord(TBltType::NormalDA, 200, black, -1);
+    const CBltInfo<TBpp32> mergeRec = CompositeRecord(stencil->MergeOp(), 200, stencil->Color(), -1);
+    const CBltInfo<TBpp32> groupRec = CompositeRecord(base->MergeOp(), 255, black, -1);
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+            const int m = kvtest::MaskValue(MaskKind::Hard, x, y);
+            const uint8_t left = m == 255 ? 0 : static_cast<uint8_t>(before[static_cast<size_t>(y) * rect.w + x]);
+            const int sx = x - 20, sy = y - 10;
+            const bool moved = kvtest::MaskValue(MaskKind::Hard, sx, sy) == 255;
+            const uint8_t part = moved ? static_cast<uint8_t>(before[static_cast<size_t>(sy) * rect.w + sx]) : 0;
+            uint32_t clip = BltPixel<TBpp32, TBpp32>(baseRec, 0, 0xFF3060A0u);
+            clip = BltPixel<TBpp32, TBpp8>(maskRec, clip, left);
+            const uint32_t scratch = BltPixel<TBpp32, TBpp8>(mergeRec, 0, part);
+            clip = BltPixel<TBpp32, TBpp32>(maskRec, clip, scratch);
+            const uint32_t want = BltPixel<TBpp32, TBpp32>(groupRec, 0, clip);
+            ASSERT_EQ(drawn.PixelGet(x, y).value, want) << x << "," << y;
+        }
     fl.CancelMovePart();
 }
 
