@@ -332,3 +332,42 @@ TEST(FloatingPreview, CurrentStencilShowsItsMovingPartThroughNormalDA) {
 
 }  // namespace
 }  // namespace neet
+
+namespace neet {
+namespace {
+
+// The rotate-zoom box's corners follow the box as last drawn, stored by the
+// drawing before its bands start (the bands only read them); a free
+// transform's own corners are never overwritten.
+TEST(FloatingPreview, DrawingStoresTheRotateZoomCornersOnceBeforeTheBands) {
+    FloatDoc d(LayerType32Bpp);
+    CMangaViewFloating& fl = d.Floating();
+    fl.BeginTransform();
+    fl.SetTransformRot(0.9);
+    fl.zoomX = 1.7;
+    fl.offsetX = 12.25;
+    CMangaViewFloating expected(nullptr);
+    expected.floatingRect = fl.floatingRect;
+    expected.SetTransformRot(0.9);
+    expected.zoomX = 1.7;
+    expected.offsetX = 12.25;
+    expected.StoreTransformV();
+    CImage32 out(kvtest::kCanvasW, kvtest::kCanvasH);
+    const NRECT rect(0, 0, kvtest::kCanvasW, kvtest::kCanvasH);
+    d.view.draw->DrawCanvasMT(&out, rect, 0, 1.0, false);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(fl.FreeV(i).x, expected.FreeV(i).x) << i;
+        EXPECT_EQ(fl.FreeV(i).y, expected.FreeV(i).y) << i;
+    }
+    fl.kind = CMangaViewFloating::KindFree;
+    fl.FreeV(2) = {1, 2};
+    d.view.draw->DrawCanvas(&out, rect, 0, 1.0, false, -1, 0);
+    d.view.draw->DrawCanvasMT(&out, rect, 0, 1.0, false);
+    EXPECT_EQ(fl.FreeV(2).x, 1.0);
+    EXPECT_EQ(fl.FreeV(2).y, 2.0);
+    fl.RestoreFloating(d.layer);
+    fl.EndTransform();
+}
+
+}  // namespace
+}  // namespace neet
