@@ -189,7 +189,7 @@ TEST(CMangaViewFloating, MovedPartLandsAtTheRoundedOffset) {
     };
     constexpr Drag kDrags[] = {{12.6, -7.4, 13, -7}, {-30.5, 20.49, -30, 20}, {0.4, -0.4, 0, 0}};
     for (const KindCase& k : kKinds) {
-        for (const MaskKind m : {MaskKind::Hard, MaskKind::Feathered, MaskKind::TileAligned}) {
+        for (const MaskKind m : {MaskKind::Hard, MaskKind::Feathered, MaskKind::TileAligned, MaskKind::None}) {
             for (const bool cutPixels : {true, false}) {
                 for (const Drag& g : kDrags) {
                     SCOPED_TRACE(std::string(k.name) + " " + kvtest::MaskName(m) + (cutPixels ? " cut" : " copy") +
@@ -209,13 +209,18 @@ TEST(CMangaViewFloating, MovedPartLandsAtTheRoundedOffset) {
                         EXPECT_FALSE(fl.MovePart());
 
                         std::vector<uint64_t> want = before;
-                        auto maskAt = [&](int x, int y) { return kvtest::MaskValue(m, x + kOfsX, y + kOfsY); };
+                        // Without a mask the whole painted box floats: every
+                        // painted pixel moves, fully.
+                        auto maskAt = [&](int x, int y) {
+                            return m == MaskKind::None ? 255 : kvtest::MaskValue(m, x + kOfsX, y + kOfsY);
+                        };
                         if (g.rx != 0 || g.ry != 0) {
                             if (cutPixels)
                                 for (int y = 0; y < sh; ++y)
                                     for (int x = 0; x < sw; ++x) {
                                         uint64_t& v = want[static_cast<size_t>(y) * sw + x];
-                                        v = Ops<Store>::Cut(v, maskAt(x, y));
+                                        // Without a mask the box is cleared, not erased.
+                                        v = m == MaskKind::None ? 0 : Ops<Store>::Cut(v, maskAt(x, y));
                                     }
                             for (int y = 0; y < sh; ++y)
                                 for (int x = 0; x < sw; ++x) {
