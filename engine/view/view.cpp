@@ -275,14 +275,4 @@ void CMangaView::PushDisplay(win::HWND wnd, CImageViewWin32* image, int x, int y
         dirty.Push(image, x, y, w, h);
 }
 
-// --- vector view caches ---
-
-void CMangaView::UpdateCanvas(int index) { UpdateVectorCache(index); }
-
-void CMangaView::UpdateVectorCache(int) {
-    // The vector layers' view caches are filled by their own drawing, which
-    // comes with the vector view cache; until then they stay empty and the
-    // layer drawing shows nothing for a vector layer.
-}
-
 }  // namespace neet

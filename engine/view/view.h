@@ -157,10 +157,14 @@ public:
     void PushDisplay(win::HWND wnd, CImageViewWin32* image, const NRECT& r);
     void PushDisplay(win::HWND wnd, CImageViewWin32* image, int x, int y, int w, int h);
 
-    // The view caches of vector layers (index −1: all). They stay empty
-    // until the vector view cache is built.
+    // The view caches of vector layers (view_vector_cache.cpp): one layer's
+    // visible objects rendered at the mip scale for the shown part, or every
+    // layer's for index −1; other indices and kinds are left alone.
     void UpdateCanvas(int index);
     void UpdateVectorCache(int index);
+    // The document rectangle a vector cache covers for the shown one: below
+    // zoom 1 grown to the grid of whole mip pixels.
+    static NRECT VectorCacheRect(const NRECT& shown, double mipScale, double zoom);
 
     // --- the stages of one update ---
     void UpdateViewPartCPU(win::HWND wnd, int x, int y, int w, int h, const CUpdateViewState& state);

@@ -340,10 +340,10 @@ void CMangaView::UVPostProcess(win::HWND wnd, int x, int y, int w, int h, const 
     if (!state.moving && !(part && !selectPen)) {
         if (layer != nullptr && document->LayerVisible(document->layers.Current()) && aux->ShowAnchor())
             aux->DrawAnchor(view.get(), layer);
-        // The handles of a floating transform come with the floating pixels.
+        aux->DrawFloatingHandles(view.get(), floating);
     }
     aux->DrawAnchorMaterial(view.get(), layer);
-    if (!state.moving && document != nullptr && document->ComicTemplateNum() > 0) {
+    if (!state.moving && document != nullptr && document->comicGuide.visible) {
         aux->SetComicTemplateRect(part ? ImageToViewRect(x, y, w, h, info->UseRM(), drawScale) : NRECT());
         aux->DrawComicTemplate(dest);
     }

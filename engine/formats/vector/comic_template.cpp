@@ -16,6 +16,14 @@ bool ZeroWhenEmpty(const tinyxml2::XMLElement* element, const char* name, double
 
 }  // namespace
 
+void InitComicTemplatePro(TComicTemplate* t) {
+    if (t != nullptr) *t = TComicTemplate{18.0, 27.0, 22.0, 31.0, 0.5, false, 0.0};
+}
+
+void InitComicTemplateDoujin(TComicTemplate* t) {
+    if (t != nullptr) *t = TComicTemplate{15.0, 22.0, 18.2, 25.7, 0.5, false, 0.0};
+}
+
 bool GetComicTemplateInfo(const tinyxml2::XMLElement* element, TComicTemplate& prop) {
     SetFileError(FILE_OK);
     const bool ok = ZeroWhenEmpty(element, "innerWidth", prop.innerWidth) &&

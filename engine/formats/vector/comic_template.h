@@ -21,6 +21,12 @@ struct TComicTemplate {
     double openOffset = 0.0;
 };
 
+// The two page presets of the new-document templates, every field set: a
+// professional manuscript (trim 22 × 31 cm) and a doujin one (trim
+// 18.2 × 25.7 cm), single pages; the spread templates set open afterwards.
+void InitComicTemplatePro(TComicTemplate* t);
+void InitComicTemplateDoujin(TComicTemplate* t);
+
 // Fills the template in the order above: an absent or empty number reads 0.0
 // (not the template of a new object), "open" is true only for exactly
 // "true". A number that is not one ("abc", "nan", "1e999") ends the read

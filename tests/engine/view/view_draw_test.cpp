@@ -70,6 +70,7 @@ TEST(CMangaViewDraw, AtZoomOneTheViewIsTheCompositorOverTheCheckerboard) {
     // layers from their view caches.
     f.doc.overlay->ClearOverlay();
     LayerById(f.doc, kvtest::kLayerVector)->SetVisible(false);
+    f.system.grid.SetEnabled(false);  // the layers alone, no grid over them
     CMangaView view(&f.doc);
     view.ResizeView(200, 150);
     view.info->SetView(120, 100);  // document (x, y) at window (x + 70, y + 45)
