@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/numeric.h"
@@ -369,6 +370,42 @@ TEST(CMangaViewAux, TheTileDrawingClipsLinesToTheDocumentAndRect) {
     CImage32 line = WhiteImage(50, 50);
     CMangaViewAux::GPU_YLine(&line, 5, 0, 10, kBlue, 255, NRECT(0, 20, 50, 10));
     EXPECT_TRUE(Untouched(line));  // no overlap: nothing
+}
+
+TEST(CMangaViewAux, TheTileDrawingMapsThroughTheTileOrigin) {
+    Scene s(400, 300);
+    s.system.grid.SetGridPixel(100, 100);
+    s.Software(0.5);
+    s.view.tileOriginX = 37;
+    s.view.tileOriginY = 11;
+    s.view.overlayOriginX = 500;  // not read by the tile drawing
+    CImage32 tiles = WhiteImage(300, 300);
+    s.aux.DrawGridGPU(&tiles, NRECT(0, 0, 300, 300));
+    // Column 1 at 100 · 0.5 + 37, from row 11 to 11 + 300 · 0.5.
+    EXPECT_TRUE(IsOver(tiles.PixelGet(87, 100).value, kBlue, 32));
+    EXPECT_TRUE(IsOver(tiles.PixelGet(87, 11).value, kBlue, 32));
+    EXPECT_EQ(tiles.PixelGet(87, 5).value, kWhite);
+    EXPECT_EQ(tiles.PixelGet(87, 170).value, kWhite);
+    EXPECT_TRUE(IsOver(tiles.PixelGet(100, 61).value, kBlue, 32));  // row 1 at 50 + 11
+}
+
+TEST(CMangaViewAux, TheTileDrawingShowsOnlyTheBasePointWithAHalfLengthOverTheRestZoom) {
+    Scene s(400, 300);
+    s.align.SetBrush(AlignBrushRadial);  // not drawn by the tile drawing
+    s.align.markX1 = 40;
+    s.align.markY1 = 50;
+    s.view.SetMark(true);
+    s.Software(2.0);
+    s.view.tileOriginX = 10;
+    s.view.tileOriginY = 20;
+    s.view.restZoom = 1.5;
+    CImage32 image = WhiteImage(300, 300);
+    s.aux.DrawBrushSnapGPU(&image, NRECT());
+    // At (90, 120), arms of trunc(30 / 1.5) = 20.
+    EXPECT_TRUE(IsOver(image.PixelGet(90 + 19, 120).value, kRed, 128));
+    EXPECT_EQ(image.PixelGet(90 + 22, 120).value, kWhite);
+    EXPECT_TRUE(IsOver(image.PixelGet(90, 120 - 19).value, kRed, 128));
+    EXPECT_EQ(image.PixelGet(200, 120).value, kWhite);  // no ray
 }
 
 TEST(CMangaViewAux, PixelGridOpacities) {
@@ -866,6 +903,18 @@ TEST(CMangaViewAux, RulerTicksAndLabelsThinOutAtSmallZooms) {
         const int one = s.At(s.Origin(), 10);
         EXPECT_EQ(r.PixelGet(one, 5).value, kBlack.value) << c.pxPerCm;
     }
+}
+
+TEST(CMangaViewAux, TheRulersDrawTheSameOnAnotherThread) {
+    // A full update on the input thread redraws the rulers there.
+    RulerScene here(200, 50.0 / Cm2Pixel(1.0, 600)), there(200, 50.0 / Cm2Pixel(1.0, 600));
+    here.aux.UpdateRuler();
+    std::thread worker([&] { there.aux.UpdateRuler(); });
+    worker.join();
+    EXPECT_TRUE(here.aux.rulerH->IsSame(there.aux.rulerH.get()));
+    EXPECT_TRUE(here.aux.rulerV->IsSame(there.aux.rulerV.get()));
+    ASSERT_EQ(here.Numbers(0), there.Numbers(0));
+    EXPECT_FALSE(here.aux.rulerLabels[0].empty());
 }
 
 TEST(CMangaViewAux, AMirroredViewNumbersTheHorizontalRulerLeftwardsInWhiteOnBlack) {
