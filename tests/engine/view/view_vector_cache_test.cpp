@@ -153,6 +153,35 @@ TEST(CMangaViewVectorCache, TheMoveToolOffsetsEveryLayerItMoves) {
     }
 }
 
+TEST(CMangaViewVectorCache, FrameGapsInPixelsAndMillimetres) {
+    // While frames are edited the current frame shows its panel gap: the
+    // pale band reaches the gap beyond the frame's inner ring. 10 pixels, or
+    // 2 mm at 600 dpi: int(47.2) + 1 = 48 pixels.
+    const struct {
+        bool shown;
+        int unit, margin;
+    } cases[] = {{false, 1, 10}, {true, 1, 10}, {true, 0, 2}};
+    int left[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        VectorPage page;
+        CMangaLayer* l = page.Vector(1);
+        CMangaVector* v = l->objects.add(nullptr);
+        v->SetParent(&page.doc);
+        v->SetFrameRect(100, 50, 80, 60, 4);
+        page.Current(0);
+        page.system.frameMarginUnit = cases[k].unit;
+        page.system.frameMarginX = cases[k].margin;
+        page.view.SetShowFrameMargin(cases[k].shown, -1);
+        page.view.UpdateView(0);
+        left[k] = -1;
+        for (int x = 0; x < 200 && left[k] < 0; ++x)
+            if (page.At(l, x, 80).a != 0) left[k] = x;
+    }
+    EXPECT_EQ(left[0], 100);  // the frame itself
+    EXPECT_LT(left[1], 100);
+    EXPECT_EQ(left[1] - left[2], 48 - 10);
+}
+
 // The left-out row of the zoom-1 check: with the vector layer shown, the
 // view is still the compositor over the checkerboard.
 TEST(CMangaViewVectorCache, AtZoomOneTheViewWithAVectorLayerIsTheCompositor) {
