@@ -372,6 +372,38 @@ TEST(CMangaViewAux, TheTileDrawingClipsLinesToTheDocumentAndRect) {
     EXPECT_TRUE(Untouched(line));  // no overlap: nothing
 }
 
+// Through a whole update: grid columns land where ImageToClient puts them,
+// at any zoom and turn, and the guide over them.
+TEST(CMangaViewAux, InAnUpdateTheGridAndGuidesLandWhereTheGeometrySays) {
+    for (const double zoom : {0.5, 1.0, 2.0}) {
+        for (const double rot : {0.0, std::numbers::pi / 6}) {
+            Scene s(400, 300, 400, 300, zoom);
+            s.doc.checkerBG = false;
+            s.doc.bgColor = TBpp32(kWhite);
+            s.system.grid.SetGridPixel(100, 100);
+            s.doc.guides.push_back({1, 160.0});
+            s.view.info->SetRot(rot);
+            s.view.SetViewAt(150, 100, 200, 150);
+            s.view.UpdateView(0);
+            const CImage32& shown = *s.view.View();
+            const auto bluish = [&](double px, double py) {
+                const NPOS q = s.Client(px, py);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const uint32_t v = shown.PixelGet(q.x + dx, q.y + dy).value;
+                        if ((v & 0xFF) > ((v >> 16) & 0xFF) + 8) return true;
+                    }
+                return false;
+            };
+            EXPECT_TRUE(bluish(100, 130)) << zoom << " " << rot;
+            EXPECT_TRUE(bluish(200, 70)) << zoom << " " << rot;
+            EXPECT_TRUE(bluish(130, 100)) << zoom << " " << rot;  // row 1
+            EXPECT_FALSE(bluish(150, 130)) << zoom << " " << rot;
+            EXPECT_TRUE(bluish(170, 160)) << zoom << " " << rot;  // the guide
+        }
+    }
+}
+
 TEST(CMangaViewAux, TheTileDrawingMapsThroughTheTileOrigin) {
     Scene s(400, 300);
     s.system.grid.SetGridPixel(100, 100);
