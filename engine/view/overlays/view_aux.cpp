@@ -240,8 +240,9 @@ void CMangaViewAux::DrawAnchorMaterial(CImage32* image, CMangaLayer* layer) {
                 }
         }
     }
+    if (current < 0 || current >= list.Count()) return;
     const CMangaLayerOverlayData* m = list.Item(current);
-    if (current < 0 || current >= list.Count() || m == nullptr) return;
+    if (m == nullptr) return;
     const Point centre = m->GetCenterCoordinate(), bottom = m->GetBottomCoordinate();
     double x = 0, y = 0;
     ToClient(centre.x, bottom.y, &x, &y);
