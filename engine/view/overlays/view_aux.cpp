@@ -164,18 +164,12 @@ void CMangaViewAux::DrawFloatingHandles(CImage32* image, const CMangaViewFloatin
             DrawAnchorLine(image, a.x, a.y, b.x, b.y);
         }
     };
-    if (f->kind == CMangaViewFloating::TypeRotZoom) {
-        // The source box scaled and turned about its centre, moved by the offset.
-        const NRECT& r = f->floatingRect;
-        const Point c(r.x + r.w * 0.5 + f->offsetX, r.y + r.h * 0.5 + f->offsetY);
-        const double hw = r.w * 0.5 * f->zoomX, hh = r.h * 0.5 * f->zoomY;
-        const double ca = std::cos(f->rotation), sa = std::sin(f->rotation);
-        const Point local[8] = {{-hw, -hh}, {0, -hh}, {hw, -hh}, {hw, 0}, {hw, hh}, {0, hh}, {-hw, hh}, {-hw, 0}};
+    if (f->TypeRotZoom()) {
         std::vector<Point> p;
-        for (const Point& q : local) p.emplace_back(c.x + q.x * ca - q.y * sa, c.y + q.x * sa + q.y * ca);
+        f->GetTransformAnchor8(p);
         loop(p);
         for (const Point& q : p) DrawAnchorRect(image, q.x, q.y);
-    } else if (f->kind == CMangaViewFloating::TypeFree) {
+    } else if (f->TypeFree()) {
         const std::vector<Point> p(f->corners, f->corners + 4);
         loop(p);
         for (size_t i = 0; i < p.size(); ++i) {
@@ -183,7 +177,7 @@ void CMangaViewAux::DrawFloatingHandles(CImage32* image, const CMangaViewFloatin
             const Point m = (p[i] + p[(i + 1) % p.size()]) * 0.5;
             DrawAnchorRect(image, m.x, m.y);
         }
-    } else if (f->kind == CMangaViewFloating::TypeMesh) {
+    } else if (f->TypeMesh()) {
         const int cols = f->meshColumns, rows = f->meshRows;
         if (cols <= 0 || rows <= 0 || f->mesh.size() < static_cast<size_t>(cols) * rows) return;
         const auto at = [&](int c, int r) { return f->mesh[static_cast<size_t>(r) * cols + c]; };

@@ -282,7 +282,7 @@ TEST(CMangaViewAux, FloatingTransformHandles) {
     Scene s(400, 300);
     CMangaViewFloating f(&s.view);
     f.transformMode = true;
-    f.kind = CMangaViewFloating::TypeFree;
+    f.kind = CMangaViewFloating::KindFree;
     const CVector2<double> corners[4] = {{50, 50}, {250, 60}, {240, 200}, {60, 190}};
     for (int i = 0; i < 4; ++i) f.corners[i] = corners[i];
     CImage32 image = WhiteImage(400, 300);
