@@ -234,13 +234,13 @@ void CMangaView::UpdateViewCache() {
 void CMangaView::AddDirty() {
     if (document != nullptr) document->merged->AddDirty();
     scrollCache.ClearScrollCache();
-    if (TileCacheOption()) tileCache->Clear();
+    if (TileCacheOption()) tileCache->ClearCache();
 }
 
 void CMangaView::AddDirty(int x, int y, int w, int h) {
     if (document != nullptr) document->merged->AddDirty(x, y, w, h);
     scrollCache.ClearScrollCache(x, y, w, h);
-    if (TileCacheOption()) tileCache->AddDirty(NRECT(x, y, w, h), info->MipInfo().scale);
+    if (TileCacheOption()) tileCache->DirtCache(NRECT(x, y, w, h), info->MipInfo().scale);
 }
 
 void CMangaView::AddDirtyAfterStroke(int x, int y, int w, int h) {

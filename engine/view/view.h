@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/base/rect.h"
 #include "engine/image/image.h"
@@ -181,6 +182,30 @@ public:
     bool IsAA(double mz, double r, const CUpdateViewState& state) const;
     // Not 0 and more than 0.1° from every right angle.
     static bool RotAA(double r);
+
+    // --- the tile-cached pipeline (tile_cache.cpp), when the tile-cache
+    // option is on: the composite assembled from cached 128 × 128 tiles ---
+    void UpdateViewPartGPU3(win::HWND wnd, int x, int y, int w, int h, const CUpdateViewState& state);
+    // The whole canvas for the whole view (the view image filled with the
+    // colour outside the canvas), else the part clipped to the canvas; false
+    // when nothing remains.
+    bool ClipGPU(int& x, int& y, int& w, int& h, bool& full);
+    // The tiles of document rectangle (x, y, w, h) at mip scale s that land in
+    // target, row by row, with their places there at draw scale cz.
+    void PrepareMipmapGPU(const NRECT& target, std::vector<NRECT>& tileList, std::vector<NRECT>& destList, int x, int y,
+                          int w, int h, double s, double cz, double mz);
+    // Brings the listed tiles up to date, on the workers when multithreading
+    // is on; sets the cache's hit rate.
+    void RasterMipmapGPU(const std::vector<NRECT>& tileList, double s, int level);
+    // Copies (stretches, above zoom 1) the tiles into the target, turns and
+    // reduces the tmp image into the view image when it was used, draws the
+    // overlays and shows the result.
+    void DisplayTestGPU3(win::HWND wnd, int x, int y, int w, int h, bool tmpNeeded, bool full,
+                         const std::vector<NRECT>& tileList, const std::vector<NRECT>& destList, double cz,
+                         const CUpdateViewState& state);
+    // Anchors, material anchors, the view cache over shownPart, the overlay
+    // buttons (no comic template, no rulers in this pipeline).
+    void UVPostProcessGPU(const NRECT& shownPart);
 
     double drawScale = 1.0;  // cz of the last update
     double restZoom = 1.0;   // mz of the last update

@@ -316,13 +316,13 @@ void CMangaViewDraw::FillCanvasOuter(CImage32* tile, const NRECT& rect, double s
     if (rect.y + rect.h > doc->height) tile->Fill(0, IMod(TruncSat(doc->height * scale), 128), 128, 128, outer);
 }
 
-void CMangaViewDraw::DrawOverlay(CImage32* dest, const NRECT& rect, int level, double scale) {
+void CMangaViewDraw::DrawOverlay(CImage32* dest, const NRECT& rect, int level, double scale, int worker) {
     CMangaEngine* doc = view != nullptr ? view->Core() : nullptr;
     if (dest == nullptr || doc == nullptr) return;
     for (int i = 0; i < doc->overlay->OverlayNum(); ++i) {
         COverlayImage* o = doc->overlay->Overlay(i);
         if (o == nullptr) continue;
-        CBltInfo<TBpp32> info = CompositeRecord(TBltType::NormalDA, 255, kFillColor, -1);
+        CBltInfo<TBpp32> info = CompositeRecord(TBltType::NormalDA, 255, kFillColor, worker);
         Place(&info, dest, FloorSat((o->x - rect.x) * scale), FloorSat((o->y - rect.y) * scale),
               LevelOf(o->mipmap, level));
     }

@@ -50,8 +50,9 @@ public:
     // Paints the part of a 128 × 128 tile right of or below the canvas with
     // the colour outside the canvas.
     void FillCanvasOuter(CImage32* tile, const NRECT& rect, double scale);
-    // The document's overlay images over dest, at the level.
-    void DrawOverlay(CImage32* dest, const NRECT& rect, int level, double scale);
+    // The document's overlay images over dest, at the level, through the
+    // worker's row caches.
+    void DrawOverlay(CImage32* dest, const NRECT& rect, int level, double scale, int worker = -1);
     static int GetMergeType(bool clipping, bool masking, bool clipBase) {
         return MergeTypeOf(clipping, masking, clipBase);
     }

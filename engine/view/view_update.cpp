@@ -45,8 +45,10 @@ void CMangaView::UpdateViewPart(win::HWND wnd, int x, int y, int w, int h, const
         return;
     }
     if (document->cms->Enabled()) document->cms->CreateTransformAll();
-    // The tile-cached pipeline renders through this one until it is built.
-    UpdateViewPartCPU(wnd, x, y, w, h, state);
+    if (TileCacheOption())
+        UpdateViewPartGPU3(wnd, x, y, w, h, state);
+    else
+        UpdateViewPartCPU(wnd, x, y, w, h, state);
 }
 
 void CMangaView::UpdateViewDirty(win::HWND wnd) {
