@@ -130,6 +130,33 @@ TEST(CMangaViewGPU, TheTiledViewEqualsTheSoftwareView) {
     }
 }
 
+// A cache too small for the window (4 slots for the 9 tiles of the page)
+// evicts tiles it drew in the same update; the pixels stay right.
+TEST(CMangaViewGPU, ACacheSmallerThanTheWindowStillShowsTheSameImage) {
+    const MultiThreadGuard guard;
+    for (const bool threaded : {true, false}) {
+        for (const double rot : {0.0, std::numbers::pi / 6}) {
+            NSetMultiThread(threaded);
+            TwoPipelines p;
+            p.Mode(true);
+            p.tiled.ResizeView(600, 400);
+            p.tiled.tileCache->slots.resize(4);
+            p.tiled.tileCache->slotCount = 4;
+            p.Mode(false);
+            p.plain.ResizeView(600, 400);
+            for (CMangaView* v : {&p.tiled, &p.plain}) {
+                v->info->zoom = 1.0;
+                v->info->SetRot(rot);
+                v->SetViewAt(150, 130, 300, 200);
+            }
+            p.UpdateTiled();
+            ASSERT_GT(p.tiled.tileCache->tiles.size(), 4u);
+            p.UpdatePlain();
+            EXPECT_EQ(Differ(*p.tiled.View(), *p.plain.View()), "") << threaded << " " << rot;
+        }
+    }
+}
+
 TEST(CMangaViewGPU, AtZoomOnePointFiveTilesAreStretchedToTwiceAndReduced) {
     TwoPipelines p;
     p.Place(1.5, 0.0);
