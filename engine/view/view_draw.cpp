@@ -31,16 +31,29 @@ auto LevelOf(const Chain& chain, int level) {
     return level >= 0 && level <= Chain::kLevels ? chain.Level(level) : nullptr;
 }
 
+// Whether a tile of src that lands in dst at (x, y) holds pixels or a flat
+// colour that is not 0. Only the tiles under dst are looked at, so a small
+// destination (a band, a cached tile) costs little on a large layer.
+template <class S>
+bool PaintedUnder(const S& src, const CImage32& dst, int x, int y) {
+    const int64_t x0 = std::max<int64_t>(-int64_t{x}, 0), y0 = std::max<int64_t>(-int64_t{y}, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{dst.Width()} - x, src.Width());
+    const int64_t y1 = std::min<int64_t>(int64_t{dst.Height()} - y, src.Height());
+    if (x0 >= x1 || y0 >= y1) return false;
+    for (int64_t row = y0 >> kTileShift; row <= (y1 - 1) >> kTileShift; ++row)
+        for (int64_t col = x0 >> kTileShift; col <= (x1 - 1) >> kTileShift; ++col) {
+            const int c = static_cast<int>(col), r = static_cast<int>(row);
+            if (src.Tile(c, r) != nullptr || src.TileColor(c, r).value != 0) return true;
+        }
+    return false;
+}
+
 // Blends src at (x, y) into dst; a source whose painted tiles all miss dst is
 // skipped where the operation lets empty rows be skipped anyway.
 template <class S>
 void Place(CBltInfo<TBpp32>* info, CImage32* dst, int x, int y, S* src) {
     if (src == nullptr) return;
-    if (SkipableOp(info->type)) {
-        NRECT painted = src->AllocatedRect();
-        painted.Move(x, y);
-        if (painted.IsNull() || !painted.HitTest(dst->Width(), dst->Height())) return;
-    }
+    if (SkipableOp(info->type) && !PaintedUnder(*src, *dst, x, y)) return;
     if constexpr (std::is_same_v<S, Tile64>)
         BltRect64(info, dst, x, y, src);
     else
