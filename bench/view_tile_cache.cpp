@@ -1,7 +1,7 @@
 // The view's tile-cached mode beside its software mode: the 20-layer
 // 6000 × 8500 page of bench/support in a 2560 × 1440 window. Full redraws
-// with the cache cold (emptied before each) and warm, a pan by 200 window
-// pixels, and the part a radius-300 dab touches at zooms 1 and 0.33, each in
+// with the cache cold (emptied before each) and warm, a pan of 64 window
+// pixels a frame, and the part a radius-300 dab touches at zooms 1 and 0.33, each in
 // mode 2 (tile cache) and mode 0 (software) in the same run; the counters
 // give the tile pipeline's stages (benchmark slots 40 … 42, ms per frame),
 // its hit rate, and the cache's memory at 1920 × 1080 and 2560 × 1440. Then
@@ -90,16 +90,18 @@ void BM_TiledRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_TiledRedraw)->ArgsProduct({{2, 0}, {0, 1}, {1000, 330}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A pan of 200 window pixels each way, redrawn whole: arg mode.
+// A pan by 64 window pixels per frame, 40 frames one way and 40 back,
+// redrawn whole: arg mode. The hit rate is the last frame's.
 void BM_TiledPan(benchmark::State& state) {
     const bool tiled = state.range(0) == 2;
     ViewAt v(tiled, 1.0);
     v.Update();
     MangaBench()->ClearUV();
-    double step = 200;
+    double step = 64;
+    int frame = 0;
     for (auto _ : state) {
         v.view.info->AddView(step, 0);
-        step = -step;
+        if (++frame % 40 == 0) step = -step;
         v.Update();
     }
     Finish(state, v);
