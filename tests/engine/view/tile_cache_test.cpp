@@ -157,6 +157,35 @@ TEST(CMangaViewGPU, ACacheSmallerThanTheWindowStillShowsTheSameImage) {
     }
 }
 
+// The view's dirty marks reach the cache while the option is on.
+TEST(CMangaViewGPU, TheViewsDirtyMarksReachTheCache) {
+    TwoPipelines p;
+    p.Place(1.0, 0.0);
+    p.UpdateTiled();
+    CMangaViewGPU& cache = *p.tiled.tileCache;
+    const auto slotOf = [&](int x, int y) -> CMangaViewGPU::Slot* {
+        for (CMangaViewGPU::Slot& s : cache.slots)
+            if (s.image != nullptr && s.key == NRECT(x, y, 128, 128)) return &s;
+        return nullptr;
+    };
+    ASSERT_NE(slotOf(128, 128), nullptr);
+    p.tiled.AddDirty(140, 150, 10, 10);
+    EXPECT_EQ(slotOf(128, 128)->dirty, NRECT(12, 22, 10, 10));
+    p.tiled.AddDirty(0, 0, 128, 128);
+    EXPECT_EQ(slotOf(0, 0), nullptr);
+    // After a stroke only the merged and scroll caches are told: the brush
+    // dirties the tile cache itself.
+    p.tiled.AddDirtyAfterStroke(130, 10, 5, 5);
+    EXPECT_TRUE(slotOf(128, 0)->dirty.IsNull());
+    p.tiled.AddDirty();
+    EXPECT_DOUBLE_EQ(cache.MB(), 0.0);
+    // A resize with the option on empties the cache and sizes it to the window.
+    p.UpdateTiled();
+    p.tiled.ResizeView(1024, 768);
+    EXPECT_EQ(cache.SlotCount(), 1008);
+    EXPECT_DOUBLE_EQ(cache.MB(), 0.0);
+}
+
 TEST(CMangaViewGPU, AtZoomOnePointFiveTilesAreStretchedToTwiceAndReduced) {
     TwoPipelines p;
     p.Place(1.5, 0.0);
