@@ -219,8 +219,6 @@ bool CMangaView::ClipGPU(int& x, int& y, int& w, int& h, bool& full) {
         x = y = 0;
         w = cw;
         h = ch;
-        const std::lock_guard<std::mutex> lock(viewImageLock);
-        view->Fill(OuterColor());
         return true;
     }
     NRECT r(x, y, w, h);
@@ -309,6 +307,9 @@ void CMangaView::DisplayTestGPU3(win::HWND wnd, int x, int y, int w, int h, bool
     const CViewMipInfo mip = v.MipInfo();
     CImage32* target = tmpNeeded ? tmp.get() : view.get();
     const std::lock_guard<std::mutex> lock(viewImageLock);
+    // A whole view starts from the colour outside the canvas; filled here,
+    // under the lock, so that a repaint meanwhile still shows the last image.
+    if (full) view->Fill(OuterColor());
     NRECT drawn;
     for (std::size_t k = 0; k < tileList.size(); ++k) {
         const NRECT& t = tileList[k];

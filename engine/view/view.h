@@ -186,9 +186,9 @@ public:
     // --- the tile-cached pipeline (tile_cache.cpp), when the tile-cache
     // option is on: the composite assembled from cached 128 × 128 tiles ---
     void UpdateViewPartGPU3(win::HWND wnd, int x, int y, int w, int h, const CUpdateViewState& state);
-    // The whole canvas for the whole view (the view image filled with the
-    // colour outside the canvas), else the part clipped to the canvas; false
-    // when nothing remains.
+    // The whole canvas for the whole view (full; the display fills the view
+    // image with the colour outside the canvas), else the part clipped to the
+    // canvas; false when nothing remains.
     bool ClipGPU(int& x, int& y, int& w, int& h, bool& full);
     // The tiles of document rectangle (x, y, w, h) at mip scale s that land in
     // target, row by row, with their places there at draw scale cz.
