@@ -322,8 +322,8 @@ void CMangaView::DisplayTestGPU3(win::HWND wnd, int x, int y, int w, int h, bool
             target->BltStr(d.x, d.y, d.w, d.h, image);
         drawn.Add(&d);
     }
-    // The grid and snap guides of this pipeline are the overlays' (aux) to
-    // draw over `drawn` from the tile origin.
+    aux->DrawGridGPU(target, drawn);
+    aux->DrawBrushSnapGPU(target, drawn);
 
     // A part reaches the window through the rectangle of whole mip pixels
     // around it, and one more for the smoothing's neighbours: the part alone
@@ -363,6 +363,7 @@ void CMangaView::UVPostProcessGPU(const NRECT& shownPart) {
     CMangaLayer* layer = document != nullptr ? document->ActiveLayer() : nullptr;
     if (layer != nullptr && document->LayerVisible(document->layers.Current()) && aux->ShowAnchor())
         aux->DrawAnchor(view.get(), layer);
+    aux->DrawFloatingHandles(view.get(), floating);
     aux->DrawAnchorMaterial(view.get(), layer);
     // The view cache follows the view image here too: the snap-curve display
     // and the quick overlays copy it back into the view image.

@@ -43,6 +43,7 @@ struct TwoPipelines : CompositeFixture {
     TwoPipelines() {
         doc.layers.Item(doc.FindLayerIndexByID(kvtest::kLayerVector))->SetVisible(false);
         for (int i = 0; i < doc.layers.Count(); ++i) doc.layers.Item(i)->OnUpdate();
+        system.grid.SetEnabled(false);  // the two pipelines draw their grids apart
         Mode(true);
         tiled.ResizeView(kW, kH);
         Mode(false);
@@ -132,6 +133,24 @@ TEST(CMangaViewGPU, TheTiledViewEqualsTheSoftwareView) {
 
 // A cache too small for the window (4 slots for the 9 tiles of the page)
 // evicts tiles it drew in the same update; the pixels stay right.
+// The tile pipeline draws its own grid over the assembled tiles, from the
+// tile origin: at zoom 1 unturned a 50-pixel grid line sits at the window
+// column of document x = 150, and nothing of it is cached in the tiles.
+TEST(CMangaViewGPU, TheGridIsDrawnOverTheTilesAtTheTileOrigin) {
+    TwoPipelines p;
+    p.system.grid.SetGridPixel(50, 50);
+    p.system.grid.SetEnabled(true);
+    p.Place(1.0, 0.0);
+    p.UpdateTiled();
+    const CImage32 withGrid = *p.tiled.View();
+    p.system.grid.SetEnabled(false);
+    p.UpdateTiled();
+    EXPECT_EQ(p.tiled.tileCache->hitRate, 100);
+    const int x = p.tiled.tileOriginX + 150, y = TwoPipelines::kH / 2;
+    EXPECT_NE(withGrid.PixelGet(x, y).value, p.tiled.View()->PixelGet(x, y).value);
+    EXPECT_EQ(withGrid.PixelGet(x + 7, y).value, p.tiled.View()->PixelGet(x + 7, y).value);
+}
+
 TEST(CMangaViewGPU, ACacheSmallerThanTheWindowStillShowsTheSameImage) {
     const MultiThreadGuard guard;
     for (const bool threaded : {true, false}) {
