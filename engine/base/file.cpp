@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "engine/base/text.h"
+#include "platform/win/instance.h"
 
 namespace neet {
 
@@ -75,6 +76,11 @@ std::wstring NTempPath() {
     std::wstring out = utf8_to_unicode(p.string());
     if (out.back() != L'/') out += L'/';
     return out;
+}
+
+std::wstring NUserTempPath() {
+    const std::string folder = win::InstanceFolder();
+    return folder.empty() ? std::wstring() : utf8_to_unicode(folder) + L"/";
 }
 
 FILE* NFOpen(const std::wstring& path, const std::wstring& mode) {
@@ -269,6 +275,10 @@ bool CFileReplace::Open(const std::wstring& path) {
     writeError_ = 0;
     return true;
 }
+
+std::wstring CFileReplace::NewPath() const { return fp_ ? utf8_to_unicode(replaceTemp_) : std::wstring(); }
+
+bool CFileReplace::Flush() { return fp_ && writeError_ == 0 && std::fflush(fp_) == 0; }
 
 bool CFileReplace::Commit() {
     if (!fp_ || replaceTemp_.empty()) return false;

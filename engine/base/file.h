@@ -25,6 +25,12 @@ bool NCreateDir(const std::wstring& path);
 bool NCopyFile(const std::wstring& from, const std::wstring& to);
 // The system temporary folder ending in '/'; empty when there is none.
 std::wstring NTempPath();
+// The user's own private folder for files handed out by path (a document's
+// XML copied out, the instance lock): $XDG_RUNTIME_DIR/kovrin, else
+// ${TMPDIR:-/tmp}/kovrin-<uid>, mode 0700, made when missing; ending in '/'.
+// Empty when it cannot be made or is not the user's own and private, so
+// another user never gets to read or replace what is put there.
+std::wstring NUserTempPath();
 // fopen with a wide path and mode; null on failure.
 FILE* NFOpen(const std::wstring& path, const std::wstring& mode);
 // Writes the bytes to a new file beside path and renames it over path once
@@ -136,6 +142,11 @@ public:
     ~CFileReplace() { Abort(); }
 
     bool Open(const std::wstring& path);
+    // The new file while it is written (empty otherwise), for a writer that
+    // checks what it wrote before Commit; Flush hands the written bytes to
+    // the file system first (false after any write error).
+    std::wstring NewPath() const;
+    bool Flush();
     // Flushes the new file to disk, closes it, renames it over the target and
     // makes the rename durable; then removes the marked files that killed
     // saves of the same target left there (a file of a save still running, or

@@ -34,6 +34,43 @@ public:
     CKviFixture() : doc_(std::make_unique<neet::CMangaEngine>(nullptr, &system_)) { Build(); }
     neet::CMangaEngine& Doc() { return *doc_; }
 
+    // The derived images an open builds (levels, thumbnails, histograms), so
+    // that a document compares equal to itself read back from a file.
+    static void BuildDerived(neet::CMangaEngine& doc) {
+        for (int i = 0; i < doc.layers.Count(); ++i) {
+            neet::CMangaLayer* l = doc.LayerAt(i);
+            l->ResizeThumb();
+            l->OnUpdate();
+            if (l->TypeBitmap() && !l->Is1Bpp()) l->UpdateHistogram();
+        }
+    }
+    // What the reader does with a layer off the tile grid, and what the
+    // format does not keep, applied to a document that was saved.
+    static void ApplyFileLosses(neet::CMangaEngine& doc) {
+        using namespace neet;
+        for (int i = 0; i < doc.layers.Count(); ++i) {
+            CMangaLayer* l = doc.LayerAt(i);
+            if (!l->IsOffsetAligned()) {
+                l->Move(0, 0);
+                l->OnUpdate();
+                l->UpdateHistogram();
+            }
+            if (l->IsVector()) {
+                for (int j = 0; j < l->objects.Count(); ++j) {
+                    CMangaVector* v = l->objects.Item(j);
+                    if (v->prop.type == VectorText) v->prop.name = v->balloon.FirstLine();
+                    if (v->prop.type == VectorLine) v->prop.round = false, v->prop.roundRate = 0.5;
+                    if (v->prop.type == VectorFrameRect) v->prop.round = false;
+                }
+            }
+            for (int j = 0; j < l->overlay.list.Count(); ++j) {
+                CMangaLayerOverlayData* m = l->overlay.list.Item(j);
+                m->x = static_cast<int>(m->x);
+                m->y = static_cast<int>(m->y);
+            }
+        }
+    }
+
     // A distinct, deterministic pixel pattern over part of a store.
     template <class Store, class F>
     static void Paint(Store& store, int x0, int y0, int x1, int y1, F f) {

@@ -124,8 +124,8 @@ std::string BuildDocument(CMangaEngine& engine, const CKVISaveInfo& info, CImage
     XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration());
     XMLElement* root = NewKovrinElement(doc, engine);
-    root->InsertEndChild(NewCreateTimeElement(doc, engine));
-    root->InsertEndChild(NewUpdateTimeElement(doc, engine));
+    root->InsertEndChild(NewCreateTimeElement(doc, engine, info.keepRevision));
+    root->InsertEndChild(NewUpdateTimeElement(doc, engine, info.keepRevision));
 
     // Drawn before any tile is optimised.
     int tw = 1, th = 1;
@@ -235,6 +235,15 @@ bool SaveIntoPacker(CMangaEngine& engine, const std::wstring& kviPath, const CKV
 }
 
 }  // namespace
+
+bool SaveKVIInto(CMangaEngine* engine, const CKVISaveInfo& info, CPackerEncode& packer,
+                 const std::function<bool(const std::string&)>& beforeChunks) {
+    CImage32 thumb;
+    std::vector<CChunkStep> plan;
+    const std::string text = BuildDocument(*engine, info, thumb, plan);
+    if (!beforeChunks(text)) return FileFail(FILE_WRITE);
+    return RunPlan(plan, packer, engine->layers.Count(), info.callback);
+}
 
 bool SaveKVI(CMangaEngine* engine, const std::wstring& kviPath, const std::wstring& kvibinPath, CKVISaveInfo* info) {
     const CKVISaveInfo defaults;

@@ -19,12 +19,14 @@
 // Nothing here locks: the caller holds the document for the whole save.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace neet {
 
 class CKVISaveInfo;
 class CMangaEngine;
+class CPackerEncode;
 
 // The XML at kviPath and the chunks at kvibinPath, or into info->packer
 // (then only the XML file is written, beside its path and renamed over it).
@@ -36,6 +38,13 @@ bool SaveKVI(CMangaEngine* engine, const std::wstring& kviPath, const std::wstri
 // The container beside the XML: kviPath with its extension replaced by
 // ".kvibin". False for a name without extension (it gives no second path).
 bool SaveKVI(CMangaEngine* engine, const std::wstring& kviPath, CKVISaveInfo* info);
+
+// The save's work for a writer that places the parts in a file of its own
+// (the kvp save): stamps the document, builds the XML and its chunk plan,
+// hands the XML to beforeChunks, then writes every chunk into packer
+// (info.packer is not looked at). False when beforeChunks or a chunk failed.
+bool SaveKVIInto(CMangaEngine* engine, const CKVISaveInfo& info, CPackerEncode& packer,
+                 const std::function<bool(const std::string&)>& beforeChunks);
 
 // Finishes or undoes a pair save that was cut short (links followed as a
 // save follows them). With X.kvibin.old there, a remaining X.kvi.new means

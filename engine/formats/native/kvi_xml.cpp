@@ -197,14 +197,15 @@ XMLElement* NewKovrinElement(XMLDocument& doc, const CMangaCore& core) {
     return e;
 }
 
-XMLElement* NewCreateTimeElement(XMLDocument& doc, CMangaCore& core) {
+XMLElement* NewCreateTimeElement(XMLDocument& doc, CMangaCore& core, bool keep) {
+    if (core.createTime == 0 && keep) return NewTimeElement(doc, "CreateTime", NowSeconds());
     if (core.createTime == 0) core.createTime = NowSeconds();
     return NewTimeElement(doc, "CreateTime", core.createTime);
 }
 
-XMLElement* NewUpdateTimeElement(XMLDocument& doc, CMangaCore& core) {
+XMLElement* NewUpdateTimeElement(XMLDocument& doc, CMangaCore& core, bool keep) {
     XMLElement* e = NewTimeElement(doc, "UpdateTime", NowSeconds());
-    SetInt(e, "rev", ++core.revision);
+    SetInt(e, "rev", keep ? core.revision : ++core.revision);
     return e;
 }
 

@@ -102,11 +102,12 @@ std::optional<int32_t> StringEffect(std::string_view word);
 // Kovrin: width, height, dpi, checkerBG, bgColorR, bgColorG, bgColorB.
 tinyxml2::XMLElement* NewKovrinElement(tinyxml2::XMLDocument& doc, const CMangaCore& core);
 // CreateTime: time, timeString. A document without a creation time takes
-// the wall clock's now (NowSeconds) and keeps it.
-tinyxml2::XMLElement* NewCreateTimeElement(tinyxml2::XMLDocument& doc, CMangaCore& core);
+// the wall clock's now (NowSeconds) and keeps it; with keep set the file
+// gets now and the document stays as it is.
+tinyxml2::XMLElement* NewCreateTimeElement(tinyxml2::XMLDocument& doc, CMangaCore& core, bool keep = false);
 // UpdateTime: time (now), timeString, rev; the document's save count is
-// raised by one and written.
-tinyxml2::XMLElement* NewUpdateTimeElement(tinyxml2::XMLDocument& doc, CMangaCore& core);
+// raised by one and written; with keep set the count is written unchanged.
+tinyxml2::XMLElement* NewUpdateTimeElement(tinyxml2::XMLDocument& doc, CMangaCore& core, bool keep = false);
 // Thumb: width, height, bin "thumb".
 tinyxml2::XMLElement* NewThumbElement(tinyxml2::XMLDocument& doc, int width, int height);
 // Snaps with one Snap per saved snap guide: name, type, then rad (para), x

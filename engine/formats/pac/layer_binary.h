@@ -31,6 +31,10 @@ public:
     CPackerEncode* packer = nullptr;
     // Receives the layer steps of the save.
     TCallbackFunc callback = nullptr;
+    // The document's save count and creation time stay as they are (an
+    // autosave is no save of the user's): the file gets the unchanged count,
+    // and now for a creation time still unset.
+    bool keepRevision = false;
 };
 
 // The layer's chunk under `name`: the tile stream of its kind's tiles (a text

@@ -27,42 +27,14 @@ class KviRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
         CMangaEngine& doc = fixture_.Doc();
-        for (int i = 0; i < doc.layers.Count(); ++i) {
-            CMangaLayer* l = doc.LayerAt(i);
-            l->ResizeThumb();
-            l->OnUpdate();
-            if (l->TypeBitmap() && !l->Is1Bpp()) l->UpdateHistogram();
-        }
+        kvtest::CKviFixture::BuildDerived(doc);
         path_ = ToUnicodeString(kvtest::MakeTempDir() + "/fixture.kvi");
         CKVISaveInfo info;
         ASSERT_TRUE(SaveKVI(&doc, path_, &info));
     }
     // What the reader does with a layer off the tile grid, and what the
     // format does not keep, applied to the fixture.
-    void ExpectedLosses() {
-        CMangaEngine& doc = fixture_.Doc();
-        for (int i = 0; i < doc.layers.Count(); ++i) {
-            CMangaLayer* l = doc.LayerAt(i);
-            if (!l->IsOffsetAligned()) {
-                l->Move(0, 0);
-                l->OnUpdate();
-                l->UpdateHistogram();
-            }
-            if (l->IsVector()) {
-                for (int j = 0; j < l->objects.Count(); ++j) {
-                    CMangaVector* v = l->objects.Item(j);
-                    if (v->prop.type == VectorText) v->prop.name = v->balloon.FirstLine();
-                    if (v->prop.type == VectorLine) v->prop.round = false, v->prop.roundRate = 0.5;
-                    if (v->prop.type == VectorFrameRect) v->prop.round = false;
-                }
-            }
-            for (int j = 0; j < l->overlay.list.Count(); ++j) {
-                CMangaLayerOverlayData* m = l->overlay.list.Item(j);
-                m->x = static_cast<int>(m->x);
-                m->y = static_cast<int>(m->y);
-            }
-        }
-    }
+    void ExpectedLosses() { kvtest::CKviFixture::ApplyFileLosses(fixture_.Doc()); }
     bool Open(CMangaEngine& into, CKVIOpenInfo& info) { return OpenKVIFile(&into, path_, nullptr, &info, nullptr); }
 
     kvtest::CKviFixture fixture_;
