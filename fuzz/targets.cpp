@@ -31,6 +31,7 @@ constexpr FuzzTarget kTargets[] = {
     {"text_property", FuzzTextProperty},
     {"layer_overlay", FuzzLayerOverlay},
     {"kvi_open", FuzzKviOpen},
+    {"kvp_open", FuzzKvpOpen},
     {"rvl_open", FuzzRvlOpen},
 };
 

@@ -37,6 +37,7 @@ int FuzzTileStream(const uint8_t* data, size_t size);
 int FuzzTextProperty(const uint8_t* data, size_t size);
 int FuzzLayerOverlay(const uint8_t* data, size_t size);
 int FuzzKviOpen(const uint8_t* data, size_t size);
+int FuzzKvpOpen(const uint8_t* data, size_t size);
 int FuzzRvlOpen(const uint8_t* data, size_t size);
 
 // Prints what failed and aborts when ok is false.
