@@ -43,9 +43,12 @@ bool QuickCheck(const std::wstring& path, CFileSeek& file, TKVIPack* header) {
 bool ReadXmlPart(const std::wstring& path, std::vector<uint8_t>& xml, uint64_t* offset, uint64_t* end) {
     CFileSeek file;
     TKVIPack header;
-    if (!file.OpenRead(path)) return FileFail(FILE_OPEN);
+    // Measured first: only a regular file has a size, so a FIFO in the
+    // file's place is refused, not waited on.
     const uint64_t size = GetFileSize(path);
-    if (size < kKVIPackSize || !ReadPack(file, &header)) return FileFail(FILE_TRUNCATED);
+    if (size < kKVIPackSize) return FileFail(IsFileExists(path) ? FILE_TRUNCATED : FILE_OPEN);
+    if (!file.OpenRead(path)) return FileFail(FILE_OPEN);
+    if (!ReadPack(file, &header)) return FileFail(FILE_TRUNCATED);
     if (std::memcmp(header.magic, kMagic, sizeof(kMagic)) != 0 || header.reserved != 0) return FileFail(FILE_FORMAT);
     const uint64_t xmlEnd = kKVIPackSize + header.xmlSize;
     if (size < xmlEnd) return FileFail(FILE_TRUNCATED);
@@ -222,6 +225,7 @@ bool OpenKVPThumb(CImage32* image, const std::wstring& path, int* width, int* he
 }
 
 bool OpenKVPDocumentInfo(const std::wstring& path, CKVIDocumentInfo* info) {
+    info->Clear();
     std::vector<uint8_t> xml;
     if (!ReadXmlPart(path, xml, nullptr, nullptr)) return false;
     return info->OpenMem(xml.data(), xml.size() - 1);

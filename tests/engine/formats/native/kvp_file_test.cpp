@@ -148,17 +148,32 @@ TEST(KvpFile, HostileHeadersAreRefusedWhereTheyMustBe) {
     }
 }
 
-TEST(KvpFile, MissingFilesAndFoldersAreRefused) {
-    const std::wstring missing = TempFile("none.kvp");
-    EXPECT_FALSE(IsValidKVPFile(missing));
-    EXPECT_FALSE(IsValidKVPFileStrict(missing));
-    CImage32 image;
-    int w = -1, h = -1;
-    EXPECT_FALSE(OpenKVPThumb(&image, missing, &w, &h));
-    EXPECT_EQ(w, -1);
-    CKVIDocumentInfo info;
-    EXPECT_FALSE(OpenKVPDocumentInfo(missing, &info));
-    EXPECT_FALSE(OpenKVPDocumentInfo(utf8_to_unicode(kvtest::MakeTempDir()), &info));
+// Missing files, folders and a FIFO in a file's place (refused at once, never
+// waited on for a writer).
+TEST(KvpFile, WhatIsNoFileIsRefused) {
+    const std::string fifo = kvtest::MakeTempDir() + "/pipe.kvp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CMangaSystem system;
+    for (const std::wstring& path :
+         {TempFile("none.kvp"), utf8_to_unicode(kvtest::MakeTempDir()), utf8_to_unicode(fifo)}) {
+        SCOPED_TRACE(unicode_to_utf8(path));
+        EXPECT_FALSE(IsValidKVPFile(path));
+        EXPECT_FALSE(IsValidKVPFileStrict(path));
+        CImage32 image;
+        int w = -1, h = -1;
+        EXPECT_FALSE(OpenKVPThumb(&image, path, &w, &h));
+        EXPECT_EQ(w, -1);
+        CKVIDocumentInfo info;
+        info.dpi = 5;
+        EXPECT_FALSE(OpenKVPDocumentInfo(path, &info));
+        EXPECT_EQ(info.dpi, 600);
+        CMangaEngine doc(nullptr, &system);
+        CKVIOpenInfo open;
+        EXPECT_FALSE(OpenKVP(&doc, path, nullptr, &open, nullptr));
+        std::wstring temp;
+        uint64_t offset = 0, end = 0;
+        EXPECT_FALSE(OpenKVPPrepare(path, temp, &offset, &end));
+    }
 }
 
 // --- thumbnails ---
