@@ -440,25 +440,31 @@ TEST_F(KvpSave, TheFixturesSummary) {
     EXPECT_EQ(info.comicCount, 1);
 }
 
-TEST_F(KvpSave, AStepThatFailsLeavesTheOldFileAndTheMarks) {
+TEST(KvpSaveFailing, AStepThatFailsLeavesTheOldFileAndTheMarks) {
+    CMangaSystem system;
+    CMangaEngine doc(nullptr, &system);
+    doc.Initialize(200, 100, LayerType32Bpp);
+    kvtest::CKviFixture::Paint(doc.LayerAt(0)->image32, 0, 0, 200, 100,
+                               [](int x, int y) { return TBpp32(0xFF000000u | static_cast<uint32_t>(x * y)); });
     const std::wstring path = TempFile("d.kvp");
-    ASSERT_TRUE(SaveKVP(&Doc(), path, nullptr));
+    ASSERT_TRUE(SaveKVP(&doc, path, nullptr));
     const std::string old = Bytes(path);
-    Doc().LayerAt(0)->SetEdited(true);
+    doc.LayerAt(0)->SetEdited(true);
     for (int k = 0;; ++k) {
         Hook::seen = 0;
         Hook::failAt = k;
         detail::gReplaceStep = Hook::Step;
-        const bool saved = SaveKVP(&Doc(), path, nullptr);
+        const bool saved = SaveKVP(&doc, path, nullptr);
         detail::gReplaceStep = nullptr;
         if (saved) {
             EXPECT_GT(k, 2);
-            EXPECT_FALSE(Doc().LayerAt(0)->IsEdited());
+            EXPECT_FALSE(doc.LayerAt(0)->IsEdited());
             EXPECT_TRUE(IsValidKVPFileStrict(path));
+            EXPECT_NE(Bytes(path), old);  // the save counter went up
             break;
         }
         ASSERT_EQ(Bytes(path), old) << k;
-        EXPECT_TRUE(Doc().LayerAt(0)->IsEdited()) << k;
+        EXPECT_TRUE(doc.LayerAt(0)->IsEdited()) << k;
     }
 }
 

@@ -133,49 +133,49 @@ void KillAtEveryStep(const std::function<void()>& prepare, const std::function<v
     }
 }
 
+// The pages are made and saved once; each round copies the saved file back
+// and the child, forked with its own copy of a page, only saves.
 TEST(KvpKilled, SaveKVP) {
     const Page one(1), two(2);
-    const std::wstring path = utf8_to_unicode(kvtest::MakeTempDir() + "/page.kvp");
-    KillAtEveryStep(
-        [&] {
-            Page page(1);
-            ASSERT_TRUE(SaveKVP(&page.doc, path, nullptr));
-        },
-        [&] {
-            Page page(2);
-            if (!SaveKVP(&page.doc, path, nullptr)) ::_exit(2);
-        },
-        [&](int k, bool finished) {
-            const int is = KvpOpensAs(path, one, two);
-            EXPECT_TRUE(is == 1 || is == 2) << "step " << k << ": " << is;
-            if (k == 0) {
-                EXPECT_EQ(is, 1);  // killed at its first write
-            }
-            if (finished) {
-                EXPECT_EQ(is, 2);
-            }
-        });
+    const std::string dir = kvtest::MakeTempDir();
+    const std::wstring first = utf8_to_unicode(dir + "/first.kvp"), path = utf8_to_unicode(dir + "/page.kvp");
+    Page before(1), after(2);
+    ASSERT_TRUE(SaveKVP(&before.doc, first, nullptr));
+    KillAtEveryStep([&] { ASSERT_TRUE(NCopyFile(first, path)); },
+                    [&] {
+                        if (!SaveKVP(&after.doc, path, nullptr)) ::_exit(2);
+                    },
+                    [&](int k, bool finished) {
+                        const int is = KvpOpensAs(path, one, two);
+                        EXPECT_TRUE(is == 1 || is == 2) << "step " << k << ": " << is;
+                        if (k == 0) {
+                            EXPECT_EQ(is, 1);  // killed at its first write
+                        }
+                        if (finished) {
+                            EXPECT_EQ(is, 2);
+                        }
+                    });
 }
 
 TEST(KvpKilled, SaveKVPFast) {
     const Page one(1), two(2);
     const std::string dir = kvtest::MakeTempDir();
+    const std::wstring first = utf8_to_unicode(dir + "/first.kvp");
     const std::wstring previous = utf8_to_unicode(dir + "/page.kvp");
     const std::wstring xml = utf8_to_unicode(dir + "/page_tmp_tmp_.kvi");
     const std::wstring bin = utf8_to_unicode(dir + "/page_tmp_tmp_.kvibin");
     const std::wstring target = utf8_to_unicode(dir + "/page_tmp_tmp_.kvp");
+    Page edited(1);
+    ASSERT_TRUE(SaveKVP(&edited.doc, first, nullptr));
+    edited.SetVersion(2);  // only the first layer is marked edited
     KillAtEveryStep(
         [&] {
-            Page page(1);
-            ASSERT_TRUE(SaveKVP(&page.doc, previous, nullptr));
-            ASSERT_TRUE(NCopyFile(previous, target));
+            ASSERT_TRUE(NCopyFile(first, previous));
+            ASSERT_TRUE(NCopyFile(first, target));
         },
         [&] {
-            Page page(1);
-            page.doc.ClearLayerEdited();
-            page.SetVersion(2);
             CKVISaveFastInfo info;
-            if (!SaveKVPFast(&page.doc, &info, previous, xml, bin, target)) ::_exit(2);
+            if (!SaveKVPFast(&edited.doc, &info, previous, xml, bin, target)) ::_exit(2);
         },
         [&](int k, bool finished) {
             EXPECT_EQ(KvpOpensAs(previous, one, two), 1) << "step " << k;
@@ -194,28 +194,27 @@ TEST(KvpKilled, MergeKVP) {
     const Page one(1), two(2);
     const std::string dir = kvtest::MakeTempDir();
     const std::wstring kvi = utf8_to_unicode(dir + "/pair.kvi"), kvp = utf8_to_unicode(dir + "/page.kvp");
+    const std::wstring first = utf8_to_unicode(dir + "/first.kvp");
     {
         Page page(2);
         ASSERT_TRUE(SaveKVI(&page.doc, kvi, nullptr));
+        Page old(1);
+        ASSERT_TRUE(SaveKVP(&old.doc, first, nullptr));
     }
-    KillAtEveryStep(
-        [&] {
-            Page page(1);
-            ASSERT_TRUE(SaveKVP(&page.doc, kvp, nullptr));
-        },
-        [&] {
-            if (!MergeKVP(kvi, KviBinPath(kvi), kvp)) ::_exit(2);
-        },
-        [&](int k, bool finished) {
-            const int is = KvpOpensAs(kvp, one, two);
-            EXPECT_TRUE(is == 1 || is == 2) << "step " << k << ": " << is;
-            if (k == 0) {
-                EXPECT_EQ(is, 1);  // killed at its first write
-            }
-            if (finished) {
-                EXPECT_EQ(is, 2);
-            }
-        });
+    KillAtEveryStep([&] { ASSERT_TRUE(NCopyFile(first, kvp)); },
+                    [&] {
+                        if (!MergeKVP(kvi, KviBinPath(kvi), kvp)) ::_exit(2);
+                    },
+                    [&](int k, bool finished) {
+                        const int is = KvpOpensAs(kvp, one, two);
+                        EXPECT_TRUE(is == 1 || is == 2) << "step " << k << ": " << is;
+                        if (k == 0) {
+                            EXPECT_EQ(is, 1);  // killed at its first write
+                        }
+                        if (finished) {
+                            EXPECT_EQ(is, 2);
+                        }
+                    });
 }
 
 // The clock of the autosave runs below.
@@ -239,25 +238,28 @@ bool AutoSaveRun(CMangaAutoSave& saver, CMangaEngine& doc, CMangaUndo& undo, con
     return true;
 }
 
+// The first run is made once; each round copies its folder, and the child,
+// forked with its own copy of the page and the saver after that run, edits
+// the page and autosaves it again.
 TEST(KvpKilled, AutoSaveRunAndMerge) {
     const Page one(1), two(2);
+    const std::string first = kvtest::MakeTempDir();
+    gNow = 1000000;
+    Page page(1);
+    CMangaUndo undo(&page.doc);
+    CMangaAutoSave saver(Tick);
+    ASSERT_TRUE(AutoSaveRun(saver, page.doc, undo, first));
+    const char* files[] = {"auto_save.kvi", "auto_save.kvibin", "auto_save.kvp", "auto_save_path.xml"};
     std::string dir;
-    std::unique_ptr<Page> page;
-    std::unique_ptr<CMangaUndo> undo;
-    std::unique_ptr<CMangaAutoSave> saver;
     KillAtEveryStep(
         [&] {
-            // A completed run of the first page.
             dir = kvtest::MakeTempDir();
-            gNow = 1000000;
-            page = std::make_unique<Page>(1);
-            undo = std::make_unique<CMangaUndo>(&page->doc);
-            saver = std::make_unique<CMangaAutoSave>(Tick);
-            ASSERT_TRUE(AutoSaveRun(*saver, page->doc, *undo, dir));
+            for (const char* name : files)
+                ASSERT_TRUE(NCopyFile(utf8_to_unicode(first + "/" + name), utf8_to_unicode(dir + "/" + name)));
         },
         [&] {
-            page->SetVersion(2);
-            if (!AutoSaveRun(*saver, page->doc, *undo, dir)) ::_exit(2);
+            page.SetVersion(2);
+            if (!AutoSaveRun(saver, page.doc, undo, dir)) ::_exit(2);
         },
         [&](int k, bool finished) {
             const std::wstring kvp = utf8_to_unicode(dir + "/auto_save.kvp");
