@@ -1,6 +1,7 @@
 #include "engine/formats/native/kvp_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -480,6 +481,17 @@ TEST(KvpMerge, WritesAsideAndRefusesWhatItCannotJoin) {
     ASSERT_TRUE(MergeKVP(xml, bin, target));
     EXPECT_EQ(Bytes(target), Kvp(kSmallXml, SmallContainer()));
     EXPECT_FALSE(MergeKVP(xml, bin, utf8_to_unicode(dir + "/no/such/folder.kvp")));
+    // A container of 4 GiB (sparse: nothing of it is read) cannot be stated
+    // in the header: refused, the target as it was.
+    const std::wstring huge = utf8_to_unicode(dir + "/huge.kvibin");
+    {
+        CFileSeek f;
+        ASSERT_TRUE(f.OpenWrite(huge));
+        ASSERT_EQ(::ftruncate(::fileno(f.Handle()), static_cast<off_t>(uint64_t{1} << 32)), 0);
+    }
+    EXPECT_FALSE(MergeKVP(xml, huge, target));
+    EXPECT_EQ(FileError(), FILE_TOO_LARGE);
+    EXPECT_EQ(Bytes(target), Kvp(kSmallXml, SmallContainer()));
 }
 
 }  // namespace
