@@ -11,20 +11,12 @@
 #include "engine/view/view.h"
 #include "engine/view/view_draw.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
 
 using kvtest::CompositeFixture;
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 // Restores the fan-out switch however a test ends.
 struct MultiThreadGuard {
@@ -105,13 +97,13 @@ TEST(CMangaViewGPU, TheTiledViewEqualsTheSoftwareView) {
                                          (threaded ? " threaded" : " serial");
                 p.UpdateTiled();
                 p.UpdatePlain();
-                EXPECT_EQ(Differ(*p.tiled.View(), *p.plain.View()), "") << what << " whole";
-                EXPECT_EQ(Differ(*p.tiled.ViewCache(), *p.tiled.View()), "") << what << " whole";
+                EXPECT_TRUE(kvtest::SamePixels(*p.tiled.View(), *p.plain.View())) << what << " whole";
+                EXPECT_TRUE(kvtest::SamePixels(*p.tiled.ViewCache(), *p.tiled.View())) << what << " whole";
 
                 // A second identical update finds every tile.
                 p.UpdateTiled();
                 EXPECT_EQ(p.tiled.tileCache->hitRate, 100) << what;
-                EXPECT_EQ(Differ(*p.tiled.View(), *p.plain.View()), "") << what << " again";
+                EXPECT_TRUE(kvtest::SamePixels(*p.tiled.View(), *p.plain.View())) << what << " again";
 
                 // A stroke on the group's base layer: the brush dirties the
                 // cache at the view's mip scale, then the part is redrawn.
@@ -123,8 +115,8 @@ TEST(CMangaViewGPU, TheTiledViewEqualsTheSoftwareView) {
                 p.tiled.AddDirtyAfterStroke(stroke.x, stroke.y, stroke.w, stroke.h);
                 p.tiled.UpdateViewPart(0, stroke);
                 p.UpdatePlain();
-                EXPECT_EQ(Differ(*p.tiled.View(), *p.plain.View()), "") << what << " after the stroke";
-                EXPECT_EQ(Differ(*p.tiled.ViewCache(), *p.tiled.View()), "") << what << " after the stroke";
+                EXPECT_TRUE(kvtest::SamePixels(*p.tiled.View(), *p.plain.View())) << what << " after the stroke";
+                EXPECT_TRUE(kvtest::SamePixels(*p.tiled.ViewCache(), *p.tiled.View())) << what << " after the stroke";
                 EXPECT_LT(p.tiled.tileCache->hitRate, 100) << what;
             }
         }
@@ -171,7 +163,7 @@ TEST(CMangaViewGPU, ACacheSmallerThanTheWindowStillShowsTheSameImage) {
             p.UpdateTiled();
             ASSERT_GT(p.tiled.tileCache->tiles.size(), 4u);
             p.UpdatePlain();
-            EXPECT_EQ(Differ(*p.tiled.View(), *p.plain.View()), "") << threaded << " " << rot;
+            EXPECT_TRUE(kvtest::SamePixels(*p.tiled.View(), *p.plain.View())) << threaded << " " << rot;
         }
     }
 }
@@ -331,7 +323,7 @@ TEST(CMangaViewGPU, APartRedrawEqualsTheWholeTile) {
         CMangaViewGPU whole(&view);
         CImage32* fresh = whole.GetCache(view.draw.get(), tile.x, tile.y, k.level, k.scale, nullptr);
         ASSERT_NE(fresh, nullptr);
-        EXPECT_EQ(Differ(*cache.slots[static_cast<std::size_t>(index)].image, *fresh), "") << k.scale;
+        EXPECT_TRUE(kvtest::SamePixels(*cache.slots[static_cast<std::size_t>(index)].image, *fresh)) << k.scale;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/view/view.h"
 #include "engine/view/view_filter.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -22,18 +23,6 @@ using kvtest::CompositeDoc;
 using kvtest::CompositeFixture;
 
 // The first differing pixel of two images of one size, or "" when equal.
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return "size " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + " vs " +
-               std::to_string(b.Width()) + "x" + std::to_string(b.Height());
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y) + ": " +
-                       std::to_string(a.PixelGet(x, y).value) + " vs " + std::to_string(b.PixelGet(x, y).value);
-    return "";
-}
-
 template <class T>
 void FillRect(CImageTile<T>& image, int x, int y, int w, int h, typename T::PixelType color) {
     CFillInfo<typename T::PixelType> fill;
@@ -150,7 +139,7 @@ TEST(CMangaViewDraw, AtALevelTheDrawingIsTheReferenceOfTheLevelImages) {
         expected.MergeChecker(f.system.checkerColor1, f.system.checkerColor2, f.system.checkerSize, 0, 0);
         CImage32 drawn(w, h);
         view.draw->DrawCanvas(&drawn, NRECT(0, 0, f.doc.width, f.doc.height), level, scale, false, -1, 0);
-        EXPECT_EQ(Differ(drawn, expected), "") << "level " << level;
+        EXPECT_TRUE(kvtest::SamePixels(drawn, expected)) << "level " << level;
     }
 }
 
@@ -177,8 +166,8 @@ TEST(CMangaViewDraw, BandsAreTheSingleCallBitForBit) {
         NSetMultiThread(false);
         view.draw->DrawCanvasMT(&serial, c.rect, c.level, c.scale, false);
         NSetMultiThread(true);
-        EXPECT_EQ(Differ(banded, single), "") << c.level << " h " << h;
-        EXPECT_EQ(Differ(serial, single), "") << c.level << " h " << h;
+        EXPECT_TRUE(kvtest::SamePixels(banded, single)) << c.level << " h " << h;
+        EXPECT_TRUE(kvtest::SamePixels(serial, single)) << c.level << " h " << h;
     }
 }
 
@@ -244,7 +233,7 @@ TEST(CMangaViewDraw, TheTintFollowsWhetherTheSelectionIsInUse) {
                 EXPECT_EQ(changed(NPOS(200, 200)), m.inUse && mode.tintsOutside) << what;
             }
             if (!m.inUse) {
-                EXPECT_EQ(Differ(plain, tinted), "") << what;
+                EXPECT_TRUE(kvtest::SamePixels(plain, tinted)) << what;
             }
         }
     }
@@ -330,10 +319,10 @@ TEST(CMangaViewDraw, MaterialsAreDrawnWithTheirLayer) {
     ASSERT_TRUE(l->overlay.AddFrame(frame, true, true));
     ASSERT_TRUE(l->overlay.Exists());
     view.draw->DrawCanvas(&after, NRECT(0, 0, 128, 128), 0, 1.0, false, -1, 0);
-    EXPECT_NE(Differ(before, after), "");
+    EXPECT_FALSE(kvtest::SamePixels(before, after));
     l->SetVisible(false);
     view.draw->DrawCanvas(&after, NRECT(0, 0, 128, 128), 0, 1.0, false, -1, 0);
-    EXPECT_EQ(Differ(before, after), "") << "a hidden layer's materials are hidden with it";
+    EXPECT_TRUE(kvtest::SamePixels(before, after)) << "a hidden layer's materials are hidden with it";
 }
 
 // Documents that draw nothing but the background and the checkerboard.
@@ -387,7 +376,7 @@ TEST(CMangaViewDraw, HiddenFoldersAndGroupsWithoutAVisibleBaseDrawNothing) {
         view.draw->DrawCanvas(&out, NRECT(0, 0, 64, 64), 0, 1.0, false, -1, 0);
         checker.Fill(TBpp32(0));
         checker.MergeChecker(d.system.checkerColor1, d.system.checkerColor2, d.system.checkerSize, 0, 0);
-        EXPECT_EQ(Differ(out, checker), "") << c.name;
+        EXPECT_TRUE(kvtest::SamePixels(out, checker)) << c.name;
     }
 }
 

@@ -12,20 +12,12 @@
 #include "engine/view/view.h"
 #include "engine/view/view_filter.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
 
 using kvtest::CompositeDoc;
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 // Whether two tiled images hold the same pixels inside r.
 template <class A, class B>
@@ -255,13 +247,13 @@ TEST(CMangaViewFilter, APreviewPassShowsTheFilteredLayerWithoutTouchingIt) {
         Tile32* shownLevel = level == 0 ? &reference.layer->image32 : reference.layer->mip32.Level(1);
         ASSERT_TRUE(GaussBlurBox(&info, *shownLevel, 6 * f.previewScale));
         reference.view.UpdateViewDirty(0);
-        EXPECT_EQ(Differ(*a.view.View(), *reference.view.View()), "") << zoom;
-        EXPECT_NE(Differ(*a.view.View(), before), "") << zoom;
+        EXPECT_TRUE(kvtest::SamePixels(*a.view.View(), *reference.view.View())) << zoom;
+        EXPECT_FALSE(kvtest::SamePixels(*a.view.View(), before)) << zoom;
         EXPECT_EQ(DifferIn(a.layer->image32, layerBefore, NRECT(0, 0, 300, 260)), "") << zoom;
 
         f.WorkClear();
         a.view.UpdateViewDirty(0);
-        EXPECT_EQ(Differ(*a.view.View(), before), "") << zoom;
+        EXPECT_TRUE(kvtest::SamePixels(*a.view.View(), before)) << zoom;
     }
 }
 

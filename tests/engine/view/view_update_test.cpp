@@ -13,6 +13,7 @@
 #include "platform/win/dib.h"
 #include "tests/engine/document/compositor_test_support.h"
 #include "tests/support/test_window.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -21,15 +22,6 @@ using kvtest::CompositeDoc;
 
 constexpr double kPi = std::numbers::pi;
 constexpr TBpp32 kRed{0xFFFF0000u};
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 CImage32 Copy(const CImage32& image) {
     CImage32 out;
@@ -139,7 +131,7 @@ TEST(CMangaViewUpdate, APartUpdateEqualsTheWholeRedraw) {
                     p.view.UpdateViewPart(0, r);
                     const CImage32 part = Copy(*p.view.View());
                     p.view.UpdateView(0);
-                    EXPECT_EQ(Differ(part, *p.view.View()), "")
+                    EXPECT_TRUE(kvtest::SamePixels(part, *p.view.View()))
                         << zoom << " " << rot << " " << mirror << " part " << r.x << "," << r.y;
                     p.view.Dirty().Clear();
                 }
@@ -174,7 +166,7 @@ TEST(CMangaViewUpdate, TheMarginImageServesSmallPans) {
     // 300 pixels: the margin image is drawn again; the view keeps its image.
     p.view.info->AddView(200, 0);
     p.view.UpdateView(0, kViewStateHandDrag);
-    EXPECT_EQ(Differ(*p.view.View(), panned), "");
+    EXPECT_TRUE(kvtest::SamePixels(*p.view.View(), panned));
     p.view.UpdateView(0, kViewStateHandDrag);
     EXPECT_EQ(p.view.View()->PixelGet(100, 75).value, kRed.value) << "the next small pan shows it";
 
@@ -197,7 +189,7 @@ TEST(CMangaViewUpdate, ABusyDocumentShowsTheLastImage) {
     p.layer->OnUpdate();
     p.view.Dirty().Clear();
     p.view.UpdateView(0);
-    EXPECT_EQ(Differ(*p.view.View(), before), "");
+    EXPECT_TRUE(kvtest::SamePixels(*p.view.View(), before));
     ASSERT_EQ(p.view.Dirty().Size(), 1u);
     EXPECT_EQ(p.view.Dirty().GetRegion(0).rect, NRECT(0, 0, 200, 150)) << "shown again";
     p.doc.busy = false;
@@ -212,10 +204,10 @@ TEST(CMangaViewUpdate, WithPresentOffNothingIsShownOrPushed) {
     p.view.Dirty().Clear();
     p.view.UpdateView(0, kViewStateBeforeCurveOp);
     EXPECT_EQ(p.view.Dirty().Size(), 0u);
-    EXPECT_EQ(Differ(*p.view.ViewCache(), *p.view.View()), "") << "the view cache follows";
+    EXPECT_TRUE(kvtest::SamePixels(*p.view.ViewCache(), *p.view.View())) << "the view cache follows";
     const CImage32 after = Copy(*p.view.View());
     p.view.UpdateView(0);
-    EXPECT_EQ(Differ(after, *p.view.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(after, *p.view.View()));
 }
 
 TEST(CMangaViewUpdate, SmoothingOfTheFinalTransfer) {
@@ -261,7 +253,7 @@ TEST(CMangaViewUpdate, AWindowShowsTheViewAndWithoutOneTheDirtyListGetsIt) {
     p.Paint(0, 0, 320, 256, 4);
     TestWindow w(200, 150);
     p.view.UpdateView(w.wnd);
-    EXPECT_EQ(Differ(WindowPixels(w.wnd, 200, 150), *p.view.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(WindowPixels(w.wnd, 200, 150), *p.view.View()));
     EXPECT_EQ(p.view.Dirty().Size(), 0u);
 
     p.view.UpdateView(0);
@@ -286,7 +278,7 @@ TEST(CMangaViewUpdate, TwoViewsOfOneDocumentAgree) {
         v->info->SetRot(0.3);
         v->UpdateView(0);
     }
-    EXPECT_EQ(Differ(*p.view.View(), *second.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(*p.view.View(), *second.View()));
 }
 
 // A document window's input thread pushes parts while the user-interface
@@ -321,7 +313,7 @@ TEST(CMangaViewUpdate, PartsPushedFromAnotherThreadReachTheWindow) {
     input.join();
     drain();
     p.view.UpdateView(0);  // the parts add up to the whole redraw
-    EXPECT_EQ(Differ(WindowPixels(w.wnd, 200, 150), *p.view.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(WindowPixels(w.wnd, 200, 150), *p.view.View()));
 }
 
 }  // namespace

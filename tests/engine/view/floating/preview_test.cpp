@@ -13,6 +13,7 @@
 #include "engine/view/view_draw.h"
 #include "tests/engine/view/floating/floating_support.h"
 #include "tests/support/blt_pixel.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
@@ -21,16 +22,6 @@ using kvtest::FloatDoc;
 using kvtest::MaskKind;
 
 // The first differing pixel of two images of one size, or "".
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y) + ": " +
-                       std::to_string(a.PixelGet(x, y).value) + " vs " + std::to_string(b.PixelGet(x, y).value);
-    return "";
-}
-
 CImage32 Copy(const CImage32& src) {
     CImage32 out(src.Width(), src.Height());
     out.Blt(0, 0, const_cast<CImage32*>(&src));
@@ -74,7 +65,7 @@ TEST(FloatingPreview, MovePartAtZoomOneShowsAsTheEndedMove) {
         // A halftone layer shows its grey while a part of it moves.
         if (k.halftone) layer->prop.halftoneType = HALFTONE_NONE;
         view.UpdateView(0);
-        EXPECT_EQ(Differ(moving, *view.View()), "");
+        EXPECT_TRUE(kvtest::SamePixels(moving, *view.View()));
     }
 }
 
@@ -202,7 +193,7 @@ TEST(FloatingPreview, TransformPreviewsMapTheFloatingImageAsTheTransformClassesD
                     d.view.draw->DrawLayers(&left, rect, level, scale, false, -1, 0);
                     fl.transformMode = true;
                     const CImage32 want = Reference(left, *d.layer, fl, shape, rect, level, scale, w, h);
-                    EXPECT_EQ(Differ(drawn, want), "");
+                    EXPECT_TRUE(kvtest::SamePixels(drawn, want));
                     fl.RestoreFloating(d.layer);
                     fl.EndTransform();
                 }
@@ -227,7 +218,7 @@ TEST(FloatingPreview, BandsDrawThePreviewsAsOneCall) {
         CImage32 one(kvtest::kCanvasW, kvtest::kCanvasH), bands(kvtest::kCanvasW, kvtest::kCanvasH);
         d.view.draw->DrawCanvas(&one, rect, 0, 1.0, false, -1, 0);
         d.view.draw->DrawCanvasMT(&bands, rect, 0, 1.0, false);
-        EXPECT_EQ(Differ(one, bands), "");
+        EXPECT_TRUE(kvtest::SamePixels(one, bands));
     }
 }
 
@@ -270,7 +261,7 @@ TEST(FloatingPreview, MovePartAtHalfZoomPartUpdateEqualsWholeRedraw) {
     view.UpdateViewPart(0, 0, 0, 200, 200);
     const CImage32 part = Copy(*view.View());
     view.UpdateView(0);
-    EXPECT_EQ(Differ(part, *view.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(part, *view.View()));
     fl.CancelMovePart();
 }
 
