@@ -418,9 +418,9 @@ inline void Blt(const CBltInfo<D>* info, const S* src, int srcX, D* dst, int dst
 }
 
 // An 8-bit coverage row weighed by an 8-bit mask row indexed like the source
-// (mask[srcX + i]). Codes handled: 64-bit NormalDA; 32-bit Normal, NormalDA and
-// SubAlpha; 8-bit Normal and Color; 1-bit Or and Sub. Other codes, null rows
-// and count <= 0 do nothing.
+// (mask[srcX + i]). Codes handled: 64-bit Normal, NormalDA and SubAlpha;
+// 32-bit Normal, NormalDA and SubAlpha; 8-bit Normal, Color and Sub; 1-bit Or
+// and Sub. Other codes, null rows and count <= 0 do nothing.
 void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* dst, int dstX, int count,
              const TBpp8* mask);
 void BltMask(const CBltInfo<TBpp32>* info, const TBpp8* src, int srcX, TBpp32* dst, int dstX, int count,

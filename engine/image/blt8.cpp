@@ -91,6 +91,31 @@ void ModeCover(const I32* info, TBpp32* dst, const TBpp8* src, int count) {
 // where it is not an exact division by 255 but what 64-bit layers hold.
 constexpr uint32_t Weight16(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
 
+// The 32-bit Normal rule at 16 bits per channel: the colour's channels laid
+// over the pixel at weight u, the pixel's alpha kept (and the colour's alpha
+// not read), so protect-alpha holds on 64-bit layers as on 32-bit ones.
+inline void NormalKeepAlpha64(TBpp64* d, uint64_t cv, uint32_t u) {
+    constexpr uint64_t kAlpha = 0xFFFF000000000000ull;
+    const uint64_t dv = d->value;
+    if (u == 0) return;
+    if (u >= 65535) {
+        d->value = (dv & kAlpha) | (cv & ~kAlpha);
+        return;
+    }
+    const uint64_t iu = 65535 - u;
+    auto ch = [&](int shift) { return (((dv >> shift) & 0xFFFF) * iu + ((cv >> shift) & 0xFFFF) * u) / 65535; };
+    d->value = (dv & kAlpha) | ch(32) << 32 | ch(16) << 16 | ch(0);
+}
+
+void Normal64Cover(const CBltInfo<TBpp64>* info, TBpp64* dst, const TBpp8* src, int count) {
+    const uint64_t cv = info->color.value;
+    const uint32_t op = info->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = src[i].value;
+        if (v != 0) NormalKeepAlpha64(&dst[i], cv, v == 255 ? op : Weight16(v * op));
+    }
+}
+
 }  // namespace
 
 // ---- onto 32-bit ------------------------------------------------------------
@@ -302,6 +327,7 @@ TBltFunc<TBpp64, TBpp8> CBlt8::GetFunc64(const I64* info) {
     case TBltType::SubAlpha: return Subalpha;
     case TBltType::SubAlpha_I: return Subalpha_I;
     case TBltType::MaxAlpha: return MaxAlpha;
+    case TBltType::Normal: return Normal64Cover;
     default: return NormalDA;
     }
 }
@@ -350,7 +376,9 @@ TBltFunc<TBpp1, TBpp8> CBlt8::GetFunc1(const I1* info) {
 
 void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* dst, int dstX, int count,
              const TBpp8* mask) {
-    if (src == nullptr || dst == nullptr || mask == nullptr || info->type != TBltType::NormalDA) return;
+    if (src == nullptr || dst == nullptr || mask == nullptr) return;
+    const TBltType type = info->type;
+    if (type != TBltType::NormalDA && type != TBltType::Normal && type != TBltType::SubAlpha) return;
     const TBpp64 color = info->color;
     const uint32_t op = info->opacity;
     for (int i = 0; i < count; ++i) {
@@ -358,7 +386,14 @@ void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* d
         if (c == 0 || m == 0) continue;
         uint32_t e = c == 255 ? op : Weight16(c * op);
         if (m != 255) e = Weight16(m * e);
-        OverDA64(&dst[dstX + i], &color, e);
+        TBpp64& d = dst[dstX + i];
+        if (type == TBltType::NormalDA) {
+            OverDA64(&d, &color, e);
+        } else if (type == TBltType::Normal) {
+            NormalKeepAlpha64(&d, color.value, e);
+        } else {
+            d.a = static_cast<uint16_t>(SubSat(d.a, e));
+        }
     }
 }
 
@@ -396,14 +431,16 @@ void BltMask(const CBltInfo<TBpp32>* info, const TBpp8* src, int srcX, TBpp32* d
 void BltMask(const CBltInfo<TBpp8>* info, const TBpp8* src, int srcX, TBpp8* dst, int dstX, int count,
              const TBpp8* mask) {
     if (src == nullptr || dst == nullptr || mask == nullptr) return;
-    if (info->type != TBltType::Normal && info->type != TBltType::Color) return;
+    const bool sub = info->type == TBltType::Sub;
+    if (!sub && info->type != TBltType::Normal && info->type != TBltType::Color) return;
     const uint32_t col = info->color.value, op = info->opacity;
     for (int i = 0; i < count; ++i) {
         const uint32_t c = src[srcX + i].value, m = mask[srcX + i].value;
         if (c == 0 || m == 0) continue;
         uint32_t f = Scale(c, op);
         if (m != 255) f = Div255(m * f);
-        dst[dstX + i].value = static_cast<uint8_t>(Normal8(dst[dstX + i].value, col, f));
+        const uint32_t d = dst[dstX + i].value;
+        dst[dstX + i].value = static_cast<uint8_t>(sub ? SubSat(d, f) : Normal8(d, col, f));
     }
 }
 

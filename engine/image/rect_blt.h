@@ -14,6 +14,8 @@
 // destination tiles created beforehand.
 #pragma once
 
+#include "engine/image/image_fwd.h"
+
 namespace neet {
 
 template <class T>
@@ -26,5 +28,15 @@ struct CBltInfo;
 // uses (rect_blt.cpp); add a line there for a new pair.
 template <class D, class S>
 bool BltRect(CBltInfo<typename D::PixelType>* info, D* dst, int dx, int dy, S* src, int sx, int sy, int w, int h);
+
+// BltRect of an 8-bit coverage image through an 8-bit mask read at the source
+// coordinates, with the masked row kernels (BltMask), onto tiled layers of 64,
+// 32, 8 or 1 bits. Rows whose source (when the code may skip it) or mask is
+// empty over the span are left alone. Works through row cache 0 of each image
+// only. False, nothing drawn, when the mask's size differs from the source's,
+// clipping leaves nothing, or info->cacheIndex is not −1.
+template <class D>
+bool BltRectMask(CBltInfo<typename D::PixelType>* info, D* dst, int dx, int dy, Tile8* src, int sx, int sy, int w,
+                 int h, Tile8* mask);
 
 }  // namespace neet

@@ -362,7 +362,7 @@ TEST(BltMask, WeighsCoverageByTheMask) {
     TBpp64 d64(0ull);
     BltMask(&i64, &full, 0, &d64, 0, 1, &half);
     EXPECT_EQ(d64.value, 0x807FFFFF00000000ull);
-    i64.type = T::Normal;  // only NormalDA on 64-bit
+    i64.type = T::Add;  // NormalDA, Normal and SubAlpha only on 64-bit
     TBpp64 untouched(5ull);
     BltMask(&i64, &full, 0, &untouched, 0, 1, &full);
     EXPECT_EQ(untouched.value, 5u);

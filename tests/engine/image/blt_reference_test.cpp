@@ -540,6 +540,18 @@ u64 K32From8(const CBltInfo<TBpp32>& info, u64 dw, u64 sv) {
 
 u64 Weight16(u64 x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
 
+// The colour's channels over the pixel at weight u of 65535, the pixel's
+// alpha kept and the colour's not read: 32-bit Normal at 16 bits a channel.
+u64 KeepAlpha64(u64 d, u64 col, u64 u) {
+    constexpr u64 kA = 0xFFFF000000000000ull;
+    if (u == 0) return d;
+    if (u >= 65535) return (d & kA) | (col & ~kA);
+    u64 r = d & kA;
+    for (int shift : {32, 16, 0})
+        r |= ((((d >> shift) & 0xFFFF) * (65535 - u) + ((col >> shift) & 0xFFFF) * u) / 65535) << shift;
+    return r;
+}
+
 u64 K64From8(const CBltInfo<TBpp64>& info, u64 d, u64 sv) {
     const u64 op = info.opacity, col = info.color.value, dA = d >> 48;
     const u64 c = sv;
@@ -553,6 +565,7 @@ u64 K64From8(const CBltInfo<TBpp64>& info, u64 d, u64 sv) {
     case T::MaxAlpha:
         if (c == 255) return d;
         return WithAlpha64(d, c == 0 ? 0 : std::min(dA, c * 256));
+    case T::Normal: return c == 0 ? d : KeepAlpha64(d, col, c == 255 ? op : Weight16(c * op));
     default: {
         if (c == 0) return d;
         const u64 u = Weight16(c * op);
@@ -1048,10 +1061,15 @@ TEST(BltModel, TwoByTwoAveragesFollowTheModel) {
 namespace model {
 
 u64 Mask64(const CBltInfo<TBpp64>& info, u64 d, u64 c, u64 m) {
-    if (info.type != T::NormalDA || c == 0 || m == 0) return d;
+    if (c == 0 || m == 0) return d;
     u64 e = c == 255 ? info.opacity : Weight16(c * info.opacity);
     if (m != 255) e = Weight16(m * e);
-    return Over64(d, info.color.value, e);
+    switch (info.type) {
+    case T::NormalDA: return Over64(d, info.color.value, e);
+    case T::Normal: return KeepAlpha64(d, info.color.value, e);
+    case T::SubAlpha: return WithAlpha64(d, (d >> 48) > e ? (d >> 48) - e : 0);
+    default: return d;
+    }
 }
 
 u64 Mask32(const CBltInfo<TBpp32>& info, u64 dw, u64 c, u64 m) {
@@ -1079,9 +1097,10 @@ u64 Mask32(const CBltInfo<TBpp32>& info, u64 dw, u64 c, u64 m) {
 }
 
 u64 Mask8(const CBltInfo<TBpp8>& info, u64 d, u64 c, u64 m) {
-    if ((info.type != T::Normal && info.type != T::Color) || c == 0 || m == 0) return d;
+    if ((info.type != T::Normal && info.type != T::Color && info.type != T::Sub) || c == 0 || m == 0) return d;
     int f = Scale(static_cast<int>(c), info.opacity);
     if (m != 255) f = static_cast<int>(m) * f / 255;
+    if (info.type == T::Sub) return static_cast<u64>(std::max(0, static_cast<int>(d) - f));
     if (c == 255 && f == 255) return info.color.value;
     return static_cast<u64>((info.color.value * f + static_cast<int>(d) * (255 - f)) / 255);
 }

@@ -1,0 +1,139 @@
+// What the tests of the edit commands share: a document with a layer of each
+// depth, a headless view and an undo history (CommandDoc), and a snapshot of a
+// document that answers with the first difference (DocSnapshot).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/select.h"
+#include "engine/document/system_settings.h"
+#include "engine/document/undo.h"
+#include "engine/image/image_tile.h"
+#include "engine/image/point_access.h"
+#include "engine/view/view.h"
+#include "tests/support/document_compare.h"
+
+namespace kvtest {
+
+// A 300 × 260 document: layers of 64, 32, 8 and 1 bits (indices 0 to 3) and a
+// second 32-bit layer moved to (−128, 0) (index 4), the 32-bit layer active;
+// one empty selection; a view without a window, whose changes are read back
+// from the document's merged-image dirty rectangle; an undo history; the
+// event lock the commands take.
+struct CommandDoc {
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 260;
+    enum : int { k64 = 0, k32 = 1, k8 = 2, k1 = 3, kMoved = 4 };
+
+    CommandDoc() {
+        doc.Initialize(kWidth, kHeight);
+        for (neet::TLayerType kind : {neet::LayerType64Bpp, neet::LayerType32Bpp, neet::LayerType8Bpp,
+                                      neet::LayerType1Bpp, neet::LayerType32Bpp}) {
+            neet::CMangaLayer* l = doc.layers.add(nullptr);
+            l->document = &doc;
+            l->kind = kind;
+            l->Initialize(kWidth, kHeight);
+            l->ResizeThumb();
+            l->UpdateHistogram();
+            l->id = doc.layers.Count();
+        }
+        Layer(kMoved)->prop.ofsX = -128;
+        Activate(k32);
+        view = std::make_unique<neet::CMangaView>(&doc);
+        ClearDirty();
+    }
+
+    neet::CMangaLayer* Layer(int i) const { return doc.LayerAt(i); }
+    neet::CMangaSelect* Select() const { return doc.ActiveSelect(); }
+    void Activate(int i) {
+        doc.layers.entries.SetCurrent(i);
+        doc.layers.marks.SetCurrent(i);
+        doc.layers.ClearSelected();
+        doc.layers.SetSelected(i, true);
+        doc.UpdateCopy();
+    }
+
+    // The canvas rectangle the view was told of since ClearDirty (null: none).
+    neet::NRECT Dirty() const { return *doc.merged->DirtyRect(); }
+    void ClearDirty() { doc.merged->DirtyRect()->SetNull(); }
+
+    // A soft selection: a disc of radius 90 around (150, 130), 255 at its
+    // centre falling to 0 at its rim.
+    void SoftSelection() {
+        neet::Tile8& m = Select()->mask;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const double r = std::hypot(x - 150.0, y - 130.0);
+                const int v = static_cast<int>(std::lround(255.0 * std::max(0.0, 1.0 - r / 90.0)));
+                if (v > 0) neet::PointSet(&m, x, y, neet::TBpp8(static_cast<uint8_t>(v)));
+            }
+        Select()->type = neet::SelectTypeShape;
+    }
+    // A selection of whole tiles only: tile (1, 0) flat 255, the rest flat 0.
+    void TileSelection() {
+        Select()->mask.SetTileColor(1, 0, neet::TBpp8(255));
+        Select()->type = neet::SelectTypeRect;
+    }
+    // Every tile flat 255.
+    void SelectAll() {
+        neet::Tile8& m = Select()->mask;
+        for (int r = 0; r < m.Rows(); ++r)
+            for (int c = 0; c < m.Cols(); ++c) m.SetTileColor(c, r, neet::TBpp8(255));
+        Select()->type = neet::SelectTypeAll;
+    }
+
+    neet::CMangaSystem system;
+    neet::CMangaEngine doc{nullptr, &system};
+    std::unique_ptr<neet::CMangaView> view;
+    neet::CMangaUndo undo{&doc};
+    std::atomic<bool> eventLock{false};
+};
+
+// A copy of a document at one moment: its data and layers in table order
+// (properties, ids, parents, stores tile by tile with their levels), the
+// marks and the active index, and every selection's mask and type.
+class DocSnapshot {
+public:
+    explicit DocSnapshot(const neet::CMangaEngine& doc) {
+        copy_.Copy(&doc);
+        for (int i = 0; i < doc.layers.Count(); ++i) marks_.push_back(doc.layers.Selected(i));
+        for (int i = 0; i < doc.selectNum; ++i) types_.push_back(doc.SelectAt(i)->type);
+        selectActive_ = doc.selectActive;
+    }
+
+    // Whether doc is still as it was; else the first difference, named.
+    ::testing::AssertionResult Same(const neet::CMangaEngine& doc) const {
+        ::testing::AssertionResult r = SameDocument(copy_, doc);
+        if (!r) return r;
+        for (int i = 0; i < doc.layers.Count() && i < static_cast<int>(marks_.size()); ++i)
+            if (doc.layers.Selected(i) != marks_[i])
+                return ::testing::AssertionFailure() << "mark of layer " << i << " changed";
+        if (doc.selectNum != copy_.selectNum) return ::testing::AssertionFailure() << "selection count changed";
+        if (doc.selectActive != selectActive_) return ::testing::AssertionFailure() << "active selection changed";
+        for (int i = 0; i < doc.selectNum; ++i) {
+            if (doc.SelectAt(i)->type != types_[i])
+                return ::testing::AssertionFailure() << "selection " << i << ": type changed";
+            ::testing::AssertionResult m = SamePixels(copy_.SelectAt(i)->mask, doc.SelectAt(i)->mask);
+            if (!m) return ::testing::AssertionFailure() << "selection " << i << " mask: " << m.message();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    neet::CMangaSystem system_;
+    neet::CMangaEngine copy_{nullptr, &system_};
+    std::vector<bool> marks_;
+    std::vector<neet::TSelectType> types_;
+    int selectActive_ = 0;
+};
+
+}  // namespace kvtest
