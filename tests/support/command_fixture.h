@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/tool_state.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
@@ -28,7 +29,7 @@ namespace kvtest {
 // second 32-bit layer moved to (−128, 0) (index 4), the 32-bit layer active;
 // one empty selection; a view without a window, whose changes are read back
 // from the document's merged-image dirty rectangle; an undo history; the
-// event lock the commands take.
+// tool state; the event lock the commands take.
 struct CommandDoc {
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 260;
@@ -95,6 +96,7 @@ struct CommandDoc {
     neet::CMangaEngine doc{nullptr, &system};
     std::unique_ptr<neet::CMangaView> view;
     neet::CMangaUndo undo{&doc};
+    neet::CMangaTool tool;  // the shared tool state the commands read
     std::atomic<bool> eventLock{false};
 };
 
