@@ -67,18 +67,22 @@ Page& SharedPage() {
     return page;
 }
 
-void Reset(Page& p) {
+// The layer emptied, or with every tile allocated (transparent pixels), so
+// that the figures show the kernels apart from creating tiles.
+void Reset(Page& p, bool allocated = false) {
     p.doc.ActiveLayer()->image32.Clear();
+    if (allocated) p.doc.ActiveLayer()->image32.TileAllocPosRect(0, 0, kW, kH);
     p.undo.Clear();
 }
 
 void BM_Fill32(benchmark::State& state) {
     Page& p = SharedPage();
     const bool soft = state.range(0) != 0;
+    const bool allocated = state.range(1) != 0;
     if (soft) p.SoftSelection();
     for (auto _ : state) {
         state.PauseTiming();
-        Reset(p);
+        Reset(p, allocated);
         state.ResumeTiming();
         const neet::NRECT r = neet::CMangaAct::Fill32_(neet::TBpp32(0xFF336699u), &p.mask, &p.doc, &p.undo, "Fill");
         benchmark::DoNotOptimize(r);
@@ -86,13 +90,18 @@ void BM_Fill32(benchmark::State& state) {
     if (soft) p.doc.ActiveSelect()->mask.Clear();
     Reset(p);
 }
-BENCHMARK(BM_Fill32)->ArgName("softSelection")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fill32)
+    ->ArgNames({"softSelection", "allocated"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_BltRectNormalDA(benchmark::State& state) {
     Page& p = SharedPage();
+    const bool allocated = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Reset(p);
+        Reset(p, allocated);
         state.ResumeTiming();
         neet::CBltInfo<neet::TBpp32> info;
         info.type = neet::TBltType::NormalDA;
@@ -101,7 +110,7 @@ void BM_BltRectNormalDA(benchmark::State& state) {
     }
     Reset(p);
 }
-BENCHMARK(BM_BltRectNormalDA)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BltRectNormalDA)->ArgName("allocated")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Lasso10k(benchmark::State& state) {
     const std::vector<neet::CVector2<double>> pts = Ellipse(10000, 0.02);

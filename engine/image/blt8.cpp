@@ -390,7 +390,9 @@ void BltMask(const CBltInfo<TBpp64>* info, const TBpp8* src, int srcX, TBpp64* d
         if (type == TBltType::NormalDA) {
             OverDA64(&d, &color, e);
         } else if (type == TBltType::Normal) {
-            NormalKeepAlpha64(&d, color.value, e);
+            // As on 32-bit rows: below full weight the colour's alpha counts.
+            NormalKeepAlpha64(&d, color.value,
+                              e >= 65535 ? e : static_cast<uint32_t>(uint64_t{A64(color)} * e / 65535));
         } else {
             d.a = static_cast<uint16_t>(SubSat(d.a, e));
         }

@@ -1066,7 +1066,7 @@ u64 Mask64(const CBltInfo<TBpp64>& info, u64 d, u64 c, u64 m) {
     if (m != 255) e = Weight16(m * e);
     switch (info.type) {
     case T::NormalDA: return Over64(d, info.color.value, e);
-    case T::Normal: return KeepAlpha64(d, info.color.value, e);
+    case T::Normal: return KeepAlpha64(d, info.color.value, e >= 65535 ? e : (info.color.value >> 48) * e / 65535);
     case T::SubAlpha: return WithAlpha64(d, (d >> 48) > e ? (d >> 48) - e : 0);
     default: return d;
     }
