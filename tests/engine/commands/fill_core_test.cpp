@@ -130,6 +130,14 @@ const CTilePacker<Tile>* PackedOf(const TUndoData& d) {
         return d.packed1.get();
 }
 
+template <class Tile>
+TUndoType RectKindOf() {
+    if constexpr (std::is_same_v<Tile, Tile64>) return UndoRect64;
+    else if constexpr (std::is_same_v<Tile, Tile32>) return UndoRect32;
+    else if constexpr (std::is_same_v<Tile, Tile8>) return UndoRect8;
+    else return UndoRect1;
+}
+
 // The record the table gives each depth.
 template <class P>
 CBltInfo<P> TableInfo(TBpp32 color, bool protect) {
@@ -215,6 +223,7 @@ void RunCase(int layerIndex, bool protect, TBpp32 color, Sel sel,
     const TUndoData* rec = f.undo.PopUndo(f.doc);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->label, "Fill (Test)");
+    EXPECT_EQ(rec->kind, RectKindOf<Tile>());
     EXPECT_EQ(rec->a, layerIndex);
     EXPECT_EQ(rec->rect, rect);
     const CTilePacker<Tile>* packed = PackedOf<Tile>(*rec);
@@ -265,7 +274,7 @@ TEST(FillCore, ProtectAlphaAndEraseHoldOnEveryColourDepthWithAndWithoutSelection
         const int li = k.is64 ? CommandDoc::k64 : CommandDoc::k32;
         f.Activate(li);
         CMangaLayer& l = *f.Layer(li);
-        l.SetProtectAlpha(!k.erase);
+        l.SetProtectAlpha(true);  // colour 0 erases all the same
         // (10, 10) transparent, (20, 10) half opaque blue.
         if (k.is64) {
             PointSet(&l.image64, 20, 10, Bpp64(32768, 0, 0, 65535));
