@@ -220,13 +220,6 @@ void CMangaView::UVDrawShown(const NRECT& p, int level, double scale, bool full,
         UVDrawShownNS(p, level, scale, full, part, state);
 }
 
-void CMangaView::UVDrawShownSC(const NRECT& p, int level, double scale, bool full, bool part,
-                               const CUpdateViewState& state) {
-    // The scroll cache holds no tiles yet: every tile would be drawn afresh
-    // by the same layer drawing, so draw the part directly.
-    UVDrawShownNS(p, level, scale, full, part, state);
-}
-
 void CMangaView::UVDrawShownNS(const NRECT& p, int level, double scale, bool full, bool,
                                const CUpdateViewState& state) {
     // A large part, such as a big brush's rectangle, is drawn in bands too:
