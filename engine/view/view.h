@@ -167,6 +167,38 @@ public:
     // zoom 1 grown to the grid of whole mip pixels.
     static NRECT VectorCacheRect(const NRECT& shown, double mipScale, double zoom);
 
+    // --- quick displays on the finished images (view_cursor.cpp) ---
+    // The brush ring of diameter d (2 … 511) into the cursor image, drawn
+    // once per size; any other d turns the cursor off.
+    void UpdateBrushCursor(int d);
+    // A ring that shows on any background: white inside black, or small
+    // filled discs up to radius 4.
+    static void DrawBrushCursor(CImage32* image, int cx, int cy, double r);
+    // The cursor at the mouse on the view cache image; second adds a half
+    // opaque copy (dx, dy) document pixels away.
+    void DisplayBrushSize(win::HWND wnd, bool incremental, bool second, double dx, double dy);
+    // A brush size previewed at the window centre.
+    void DisplayBrushSize(win::HWND wnd, double size);
+    void DisplayOverlay(win::HWND wnd, int x, int y, const CImage32* image);
+    bool ShowRuler() const;
+    // The rulers regenerated and copied onto the view image; with a
+    // rectangle only that part of them copied back. The caller holds
+    // ViewImageLock.
+    void DrawRulerToView();
+    void DrawRulerToView(const NRECT& r);
+    // The rulers follow the mouse: regenerated and shown.
+    void UpdateViewRuler(win::HWND wnd);
+    void DisplayViewRuler(win::HWND wnd);
+    void UpdateViewSnapCurve(win::HWND wnd);
+    void EnableUpdateViewFast(bool on) { fastMode = on; }
+    // Everything redrawn; in fast mode at half size and stretched.
+    void UpdateViewFast(win::HWND wnd);
+    // Bytes held by the view's images and caches.
+    int64_t Size() const;
+    // Frees the view's large images before a save; AfterSave sizes it again.
+    void ArrangeHeapBeforeSave(int* w, int* h);
+    void ArrangeHeapAfterSave(int w, int h);
+
     // --- the stages of one update ---
     void UpdateViewPartCPU(win::HWND wnd, int x, int y, int w, int h, const CUpdateViewState& state);
     void UVResizeViewTmp(CImage32* target, double mz, double r);

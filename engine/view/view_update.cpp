@@ -351,7 +351,7 @@ void CMangaView::UVPostProcess(win::HWND wnd, int x, int y, int w, int h, const 
         const NRECT bounds(0, 0, view->Width(), view->Height());
         NRECT shownPart;
         shownPart.GetAnd(&q, &bounds);
-        if (aux->RulerShown()) aux->DrawRulerToView(view.get());
+        DrawRulerToView(q);
         if (!shownPart.IsNull()) {
             if (state.present) PushDisplay(wnd, view.get(), shownPart);
             CopyViewToCache(&shownPart);

@@ -269,7 +269,13 @@ void CMangaViewAux::DrawRuler(CImageViewWin32* ruler, bool horizontal) {
 
 // The rulers reach the window image with the view's cursor and quick
 // displays; until then they are drawn only into their own images.
-void CMangaViewAux::DrawRulerToView(CImage32*) {}
-bool CMangaViewAux::RulerShown() const { return false; }
+void CMangaViewAux::DrawRulerToView(CImage32* image) {
+    if (image == nullptr || !RulerShown()) return;
+    UpdateRuler();
+    image->Blt(0, 0, rulerH.get());
+    image->Blt(0, 0, rulerV.get());
+}
+
+bool CMangaViewAux::RulerShown() const { return view != nullptr && view->ShowRuler(); }
 
 }  // namespace neet
