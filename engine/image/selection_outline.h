@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "engine/base/pixel.h"
 
 #include "engine/image/image_fwd.h"
 
@@ -34,7 +37,27 @@ public:
     // which gives only the size.
     void GetRegionRect(const Mask* mask, int x, int y, int w, int h);
 
+    // Draws every edge into image as dashes of 4 c1 and 4 c2 pixels, shifted
+    // by phase, with (ox, oy) the window position of the mask's origin and
+    // the display parameters below: zoomed, turned and mirrored as the view
+    // is, an edge skipped when its start lies outside the clip rectangle
+    // (ants_draw.cpp).
+    void PutRegionFast(CImage32* image, unsigned long phase, TBpp32 c1, TBpp32 c2, int ox, int oy);
+
+    // Display parameters, set by the view before each drawing.
+    int32_t clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // window pixels
+    int32_t offsetX = 0, offsetY = 0;
+    double angle = 0.0;  // radians
+    double zoom = 1.0;   // window pixels per mask pixel
+    bool mirrored = false;
+
     const std::vector<TAntsData>& Edges() const { return edges_; }
+    // Replaces the outline (for tests and callers that trace elsewhere).
+    void SetEdges(std::vector<TAntsData> edges, int width, int height) {
+        edges_ = std::move(edges);
+        width_ = width;
+        height_ = height;
+    }
     int Width() const { return width_; }
     int Height() const { return height_; }
 

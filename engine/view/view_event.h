@@ -55,6 +55,10 @@ public:
     void OnClearRotMirror(win::HWND wnd);
     // Mirrors the view left to right, or back.
     void OnReverse(win::HWND wnd);
+    // The active selection's marching ants at the given phase, with the
+    // mask's origin at document point (x, y), drawn on the view cache image
+    // and shown; false when nothing was drawn (view_ants.cpp).
+    bool OnAnts(win::HWND wnd, int phase, int x, int y, bool force);
 
     CMangaView* view;
     bool mouseDown = false;
