@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -297,6 +298,30 @@ TEST(CMangaViewCursor, SavingShrinksTheImagesAndAfterwardsTheDisplayIsTheSame) {
         EXPECT_EQ(Differ(*v.View(), before), "");
         EXPECT_EQ(Differ(*v.ViewCache(), before), "");
     }
+}
+
+// The cursor moves on one thread while another updates parts of the view:
+// both write the view's images only under its image lock.
+TEST(CMangaViewCursor, CursorMovesWhileAnotherThreadUpdatesParts) {
+    Page page;
+    CMangaView& v = page.view;
+    v.UpdateView(0);
+    v.UpdateBrushCursor(30);
+    std::thread updater([&v] {
+        for (int i = 0; i < 40; ++i) v.UpdateViewPart(0, (i * 37) % 250, (i * 23) % 200, 40, 40);
+    });
+    for (int i = 0; i < 200; ++i) {
+        v.event->SetMousePos(20 + i % 160, 30 + i % 100);
+        v.DisplayBrushSize(0, true, false, 0, 0);
+    }
+    updater.join();
+    v.event->SetMousePos(100, 75);
+    v.DisplayBrushSize(0, false, false, 0, 0);
+    // Outside the cursor the shown copy is the finished view image.
+    for (int y = 0; y < 150; y += 3)
+        for (int x = 0; x < 200; x += 3)
+            if (!NRECT(100 - 16, 75 - 16, 32, 32).Inside(x, y))
+                ASSERT_EQ(v.ViewCache()->PixelGet(x, y).value, v.View()->PixelGet(x, y).value) << x << "," << y;
 }
 
 }  // namespace
