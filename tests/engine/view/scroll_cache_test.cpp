@@ -5,6 +5,7 @@
 #include "engine/base/thread.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/document/vector_object.h"
 #include "engine/view/view.h"
 #include "tests/engine/document/compositor_test_support.h"
 
@@ -116,6 +117,32 @@ TEST(CMangaViewSC, WholeUpdateShowsTheSameImageThroughTheCache) {
         EXPECT_EQ(page.view.scrollCache.hitRate, 100);
         EXPECT_EQ(Differ(*page.view.View(), direct), "");
     }
+}
+
+// A document with a visible vector object is drawn directly at rest, with
+// its vectors; a pan draws it from the cache, without them.
+TEST(CMangaViewSC, VectorsAreDrawnAtRestAndLeftOutOfPans) {
+    Page page;
+    CMangaLayer* vector = page.Add(LayerTypeVector, 9);
+    CMangaVector* box = vector->objects.add(nullptr);
+    box->SetParent(&page.doc);
+    box->SetRect(40, 40, 100, 80);
+    box->prop.color = TBpp32(0xFF00FF00u);
+    box->prop.alpha = 255;
+    ASSERT_GT(page.doc.VisibleVectorObjectNum(), 0);
+    page.view.SetViewAt(0, 0, 0, 0);
+    page.view.scrollCache.hitRate = -1;
+    page.view.UpdateView(0);
+    EXPECT_EQ(page.view.scrollCache.hitRate, -1);  // not through the cache
+    const TBpp32 atRest = page.view.View()->PixelGet(90, 80);
+    page.view.UpdateView(0, kViewStateHandDrag);
+    EXPECT_GE(page.view.scrollCache.hitRate, 0);
+    const TBpp32 panned = page.view.View()->PixelGet(90, 80);
+    vector->SetVisible(false);
+    page.view.UpdateView(0);
+    const TBpp32 without = page.view.View()->PixelGet(90, 80);
+    EXPECT_NE(atRest.value, without.value);
+    EXPECT_EQ(panned.value, without.value);
 }
 
 // Where the first tile starts and where it lands in the shown image.
