@@ -85,9 +85,13 @@ void CMangaView::DisplayBrushSize(win::HWND wnd, bool incremental, bool second, 
     const std::lock_guard<std::mutex> lock(viewImageLock);
     const int mx = event->MouseX(), my = event->MouseY();
     const NRECT n(mx - cursor.Width() / 2, my - cursor.Height() / 2, cursor.Width(), cursor.Height());
-    NRECT u = lastCursorRect;
-    u.Add(&n);
-    u.Extend(2, 2);
+    NRECT grown = lastCursorRect;
+    grown.Add(&n);
+    grown.Extend(2, 2);
+    // Near the window's edges only the part inside it is copied and shown.
+    const NRECT window(0, 0, clientWidth, clientHeight);
+    NRECT u;
+    u.GetAnd(&grown, &window);
     const bool outside = !cursorInside || !NRECT(0, 0, clientWidth, clientHeight).Inside(mx, my);
     if (!cursorOn || outside) return;
     const bool whole = !incremental || second;

@@ -167,6 +167,14 @@ TEST(CMangaViewCursor, CursorMovesByTheUnionOfItsRectangles) {
     v.DisplayBrushSize(0, false, false, 0, 0);
     EXPECT_EQ(v.Dirty().Size(), 0u);
     EXPECT_EQ(Differ(*v.ViewCache(), before), "");
+    // At the window's corner only the part inside is shown.
+    Page corner;
+    corner.view.UpdateView(0);
+    corner.view.UpdateBrushCursor(10);
+    corner.view.Dirty().Clear();
+    corner.view.event->SetMousePos(1, 1);
+    corner.view.DisplayBrushSize(0, true, false, 0, 0);
+    EXPECT_EQ(corner.view.Dirty().Rect(), NRECT(0, 0, 9, 9));
 }
 
 TEST(CMangaViewCursor, SizePreviewAtTheCentre) {
