@@ -185,6 +185,9 @@ void CMangaView::UpdateViewFast(win::HWND wnd) {
     CMangaViewFloating* own = half.ReplaceFloat(floating);
     half.UpdateView(0, kViewStateFastHalf);
     half.RevertFloat(own);
+    // The vector layers' caches live in the layers: the half view left them
+    // rendered for its own geometry, which this view's next part would show.
+    if (document->VisibleVectorObjectNum() > 0) UpdateCanvas(-1);
     const std::lock_guard<std::mutex> lock(viewImageLock);
     view->BltStr(0, 0, view->Width(), view->Height(), half.view.get());
     DrawRulerToView();

@@ -11,6 +11,7 @@
 
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/document/vector_object.h"
 #include "engine/image/line_circle.h"
 #include "engine/view/overlays/view_aux.h"
 #include "engine/view/view.h"
@@ -274,6 +275,30 @@ TEST(CMangaViewCursor, FastUpdateAtTheSmallestZoomShowsAQuarterOfTheArea) {
     EXPECT_EQ(v.info->zoom, 0.015625);
     EXPECT_NEAR(fast.w, 2 * normal.w, 2);
     EXPECT_NEAR(fast.h, 2 * normal.h, 2);
+}
+
+// After a fast redraw the vector layers' caches are this view's again: a
+// part drawn next shows the vectors where a whole update puts them.
+TEST(CMangaViewCursor, PartAfterAFastRedrawShowsTheVectorsInPlace) {
+    Page page;
+    CMangaLayer* vector = page.Add(LayerTypeVector, 9);
+    CMangaVector* box = vector->objects.add(nullptr);
+    box->SetParent(&page.doc);
+    box->SetRect(40, 40, 100, 80);
+    box->prop.color = TBpp32(0xFF00FF00u);
+    box->prop.alpha = 255;
+    CMangaView& v = page.view;
+    v.aux->showAnchor = false;  // a part draws no anchors
+    v.info->zoom = 1.0;
+    v.SetViewAt(0, 0, 0, 0);
+    v.UpdateView(0);
+    const CImage32 whole = Copy(*v.View());
+    v.EnableUpdateViewFast(true);
+    v.UpdateViewFast(0);
+    v.UpdateViewPart(0, 30, 30, 130, 100);
+    for (int y = 30; y < 130; y += 2)
+        for (int x = 30; x < 160; x += 2)
+            ASSERT_EQ(v.View()->PixelGet(x, y).value, whole.PixelGet(x, y).value) << x << "," << y;
 }
 
 TEST(CMangaViewCursor, SavingShrinksTheImagesAndAfterwardsTheDisplayIsTheSame) {
