@@ -11,20 +11,12 @@
 #include "platform/win/keyboard.h"
 #include "platform/win/testing.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
 
 using kvtest::CompositeDoc;
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 // Records what the navigator asks of the dispatcher.
 struct Recorder : INaviEvents {
@@ -128,7 +120,7 @@ TEST(CMangaNavigator, ReductionByAreaUpToTheLimit) {
             Stretch32(&want, &source, 0, 0, row.w, row.h, StretchAreaAverage, nullptr);
         else
             want.BltStr(0, 0, row.w, row.h, &source);
-        EXPECT_EQ(Differ(got, want), "");
+        EXPECT_TRUE(kvtest::SamePixels(got, want));
     }
 }
 
@@ -139,15 +131,15 @@ TEST(CMangaNavigator, RebuildsOnlyWhenSomethingChanged) {
     kvtest::Paint(n.layer->image32, 0, 0, 2000, 1000, 99);
     n.layer->OnUpdate();
     n.navi.OnResize(&n.view, 200, 150, false, 1, false);  // same view, scale, stamp
-    EXPECT_EQ(Differ(*n.doc.preview, before), "");
+    EXPECT_TRUE(kvtest::SamePixels(*n.doc.preview, before));
     n.navi.OnResize(&n.view, 200, 150, false, 1, true);  // forced
-    EXPECT_NE(Differ(*n.doc.preview, before), "");
+    EXPECT_FALSE(kvtest::SamePixels(*n.doc.preview, before));
     CImage32 forced;
     forced.Copy(n.doc.preview.get());
     kvtest::Paint(n.layer->image32, 0, 0, 2000, 1000, 5);
     n.layer->OnUpdate();
     n.navi.OnResize(&n.view, 200, 150, false, 2, false);  // a new stamp
-    EXPECT_NE(Differ(*n.doc.preview, forced), "");
+    EXPECT_FALSE(kvtest::SamePixels(*n.doc.preview, forced));
     EXPECT_TRUE(n.doc.merged->DirtyRect()->IsNull());
 }
 

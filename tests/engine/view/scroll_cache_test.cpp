@@ -8,20 +8,12 @@
 #include "engine/document/vector_object.h"
 #include "engine/view/view.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
 
 using kvtest::CompositeDoc;
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 // Restores the process-wide threading switch.
 struct Threads {
@@ -90,9 +82,9 @@ TEST(CMangaViewSC, FillsGiveTheDirectDrawingAndHitOnTheSecondPass) {
             Page page;
             const CViewMipInfo m = page.Zoom(row.zoom);
             const CImage32 direct = page.Direct(row.part, m);
-            EXPECT_EQ(Differ(page.Cached(row.part, m), direct), "");
+            EXPECT_TRUE(kvtest::SamePixels(page.Cached(row.part, m), direct));
             EXPECT_LT(page.view.scrollCache.hitRate, 100);
-            EXPECT_EQ(Differ(page.Cached(row.part, m), direct), "");
+            EXPECT_TRUE(kvtest::SamePixels(page.Cached(row.part, m), direct));
             EXPECT_EQ(page.view.scrollCache.hitRate, 100);
         }
     }
@@ -112,10 +104,10 @@ TEST(CMangaViewSC, WholeUpdateShowsTheSameImageThroughTheCache) {
         direct.Copy(page.view.View());
         page.system.viewFlag2 = true;
         page.view.UpdateView(0);
-        EXPECT_EQ(Differ(*page.view.View(), direct), "");
+        EXPECT_TRUE(kvtest::SamePixels(*page.view.View(), direct));
         page.view.UpdateView(0);
         EXPECT_EQ(page.view.scrollCache.hitRate, 100);
-        EXPECT_EQ(Differ(*page.view.View(), direct), "");
+        EXPECT_TRUE(kvtest::SamePixels(*page.view.View(), direct));
     }
 }
 
@@ -177,7 +169,7 @@ TEST(CMangaViewSC, WithoutEntriesEveryTileIsTemporary) {
         const CViewMipInfo m = page.Zoom(1.0);
         const NRECT part(10, 20, 280, 200);
         const CImage32 direct = page.Direct(part, m);
-        EXPECT_EQ(Differ(page.Cached(part, m), direct), "");
+        EXPECT_TRUE(kvtest::SamePixels(page.Cached(part, m), direct));
         EXPECT_EQ(page.view.scrollCache.hitRate, 0);
         int count = 0, capacity = -1;
         EXPECT_EQ(page.view.scrollCache.Size(&count, &capacity), 0);
@@ -226,8 +218,8 @@ TEST(CMangaViewSC, FullCacheEvictsSeriallyAndDrawsTemporariesThreaded) {
         const CViewMipInfo m = page.Zoom(2.0);
         const NRECT part(0, 0, 300, 260);
         const CImage32 direct = page.Direct(part, m);
-        EXPECT_EQ(Differ(page.Cached(part, m), direct), "");
-        EXPECT_EQ(Differ(page.Cached(part, m), direct), "");
+        EXPECT_TRUE(kvtest::SamePixels(page.Cached(part, m), direct));
+        EXPECT_TRUE(kvtest::SamePixels(page.Cached(part, m), direct));
         int count = 0, capacity = 0;
         EXPECT_EQ(page.view.scrollCache.Size(&count, &capacity), 2 * 256 * 256 * 4);
         EXPECT_EQ(count, 2);

@@ -17,20 +17,12 @@
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
 #include "tests/engine/document/compositor_test_support.h"
+#include "tests/support/image_test_support.h"
 
 namespace neet {
 namespace {
 
 using kvtest::CompositeDoc;
-
-std::string Differ(const CImage32& a, const CImage32& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return "sizes differ";
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.PixelGet(x, y).value != b.PixelGet(x, y).value)
-                return "at " + std::to_string(x) + "," + std::to_string(y);
-    return "";
-}
 
 CImage32 Copy(const CImage32& image) {
     CImage32 out;
@@ -167,7 +159,7 @@ TEST(CMangaViewCursor, CursorMovesByTheUnionOfItsRectangles) {
     v.event->SetMousePos(10, 10);
     v.DisplayBrushSize(0, false, false, 0, 0);
     EXPECT_EQ(v.Dirty().Size(), 0u);
-    EXPECT_EQ(Differ(*v.ViewCache(), before), "");
+    EXPECT_TRUE(kvtest::SamePixels(*v.ViewCache(), before));
     // At the window's corner only the part inside is shown.
     Page corner;
     corner.view.UpdateView(0);
@@ -188,7 +180,7 @@ TEST(CMangaViewCursor, SizePreviewAtTheCentre) {
     EXPECT_EQ(v.ViewCache()->PixelGet(100 + 20, 75).value, 0xFF000000u);
     EXPECT_EQ(v.Dirty().Rect(), NRECT(0, 0, 200, 150));
     v.DisplayBrushSize(0, 1.0);  // radius 1: only the clean copy
-    EXPECT_EQ(Differ(*v.ViewCache(), *v.View()), "");
+    EXPECT_TRUE(kvtest::SamePixels(*v.ViewCache(), *v.View()));
 }
 
 TEST(CMangaViewCursor, RulersReachTheViewWhenShown) {
@@ -268,7 +260,7 @@ TEST(CMangaViewCursor, FastUpdateAtTheSmallestZoomShowsAQuarterOfTheArea) {
     const NRECT normal = canvasBox(*v.View(), page.system.outerColor);
     const CImage32 plain = Copy(*v.View());
     v.UpdateViewFast(0);  // fast mode off: the same update
-    EXPECT_EQ(Differ(*v.View(), plain), "");
+    EXPECT_TRUE(kvtest::SamePixels(*v.View(), plain));
     v.EnableUpdateViewFast(true);
     v.UpdateViewFast(0);
     const NRECT fast = canvasBox(*v.View(), page.system.outerColor);
@@ -328,8 +320,8 @@ TEST(CMangaViewCursor, SavingShrinksTheImagesAndAfterwardsTheDisplayIsTheSame) {
         EXPECT_EQ(count, 0);
         v.ArrangeHeapAfterSave(w, h);
         v.UpdateView(0);
-        EXPECT_EQ(Differ(*v.View(), before), "");
-        EXPECT_EQ(Differ(*v.ViewCache(), before), "");
+        EXPECT_TRUE(kvtest::SamePixels(*v.View(), before));
+        EXPECT_TRUE(kvtest::SamePixels(*v.ViewCache(), before));
     }
 }
 
