@@ -12,7 +12,11 @@ bool IsKeydown(uint16_t vk) { return (win::GetKeyState(vk) & 0x8000) != 0; }
 
 bool ModifierKeydown(TModifierKey key) { return IsKeydown(static_cast<uint16_t>(key)); }
 
-uint64_t NTick() { return win::GetTickCount64(); }
+namespace detail {
+uint64_t (*gTickSource)() = nullptr;
+}
+
+uint64_t NTick() { return detail::gTickSource != nullptr ? detail::gTickSource() : win::GetTickCount64(); }
 
 void CAverageTick::begin() { start_ = NTick(); }
 

@@ -39,6 +39,11 @@ inline void KeyEventUp(uint16_t) {}
 // Milliseconds of a monotonic 64-bit clock: time stamps, time limits and
 // durations throughout the engine. It does not wrap.
 uint64_t NTick();
+namespace detail {
+// The clock NTick reads when set. Tests set it (and reset it to null) so that
+// throttles and time stamps of input handling follow their own clock.
+extern uint64_t (*gTickSource)();
+}  // namespace detail
 
 // The mean of the last 10 measured durations.
 class CAverageTick {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,15 @@ public:
     bool StorePreviewCache(CImage32& a, CImage32& b, double& scale) const;
     void RestorePreviewCache(const CImage32& a, const CImage32& b, const double& scale);
 
+    // The document lock: whoever reads or changes the document off the path
+    // of one input call (a canvas entry point, a redraw of the window, a
+    // queued gesture, the autosave) holds it; it is recursive, so a command
+    // reached from a locked entry point may take it again. Order: document,
+    // canvas, view image, dirty list.
+    void Lock() { documentLock.lock(); }
+    bool TryLock() { return documentLock.try_lock(); }
+    void Unlock() { documentLock.unlock(); }
+
     // Frees the brush's density and soft-edge tiles.
     void ClearBrushTmp();
 
@@ -117,6 +127,25 @@ public:
     bool shiftDown = false;
     bool ctrlDown = false;
     bool moveShift = false;
+
+private:
+    std::recursive_mutex documentLock;
+};
+
+// Holds a document's lock for its scope; a null document holds nothing.
+class CMangaCoreLock {
+public:
+    explicit CMangaCoreLock(CMangaCore* core) : core_(core) {
+        if (core_ != nullptr) core_->Lock();
+    }
+    ~CMangaCoreLock() {
+        if (core_ != nullptr) core_->Unlock();
+    }
+    CMangaCoreLock(const CMangaCoreLock&) = delete;
+    CMangaCoreLock& operator=(const CMangaCoreLock&) = delete;
+
+private:
+    CMangaCore* core_;
 };
 
 }  // namespace neet

@@ -163,6 +163,13 @@ bool CImageViewDirty::ViewConflict() const {
     return std::any_of(regions_.begin(), regions_.end(), [first](const Region& g) { return g.view != first; });
 }
 
+std::vector<CImageViewDirty::Region> CImageViewDirty::Take() {
+    std::lock_guard lock(mutex_);
+    std::vector<Region> taken;
+    taken.swap(regions_);
+    return taken;
+}
+
 void CImageViewDirty::Clear() {
     std::lock_guard lock(mutex_);
     regions_.clear();

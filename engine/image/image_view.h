@@ -85,6 +85,9 @@ public:
     // Whether the list holds regions of more than one view.
     bool ViewConflict() const;
     void Clear();
+    // Every region in order, the list emptied in the same step: a region
+    // pushed meanwhile stays for the next taker.
+    std::vector<Region> Take();
     // Removes the regions of one view; the others keep their order.
     void Clear(const CImageViewWin32* view);
 

@@ -2,6 +2,16 @@
 
 namespace neet {
 
+CCommandHooks& CommandHooks() {
+    static CCommandHooks hooks;
+    return hooks;
+}
+
 void RegisterCommandHooks() {}
+
+void ResetCommandHooks() {
+    CommandHooks() = CCommandHooks{};
+    RegisterCommandHooks();
+}
 
 }  // namespace neet

@@ -400,6 +400,7 @@ int ReleaseDC(HWND wnd, HDC dc) {
     Context* c = t.FindContext(dc);
     if (c == nullptr || c->wnd != wnd || (wnd == 0 && !c->screen)) return 0;
     t.contexts.erase(dc);
+    detail::ForgetContextPen(dc);
     return 1;
 }
 
@@ -417,10 +418,19 @@ bool DeleteDC(HDC dc) {
     Context* c = t.FindContext(dc);
     if (c == nullptr || c->wnd != 0 || c->screen) return false;
     t.contexts.erase(dc);
+    detail::ForgetContextPen(dc);
     return true;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+    if (obj != 0 && detail::IsPen(obj)) {
+        {
+            Table& t = Handles();
+            std::lock_guard lock(t.mutex);
+            if (t.FindContext(dc) == nullptr) return 0;
+        }
+        return detail::SelectPen(dc, obj);
+    }
     const bool font = obj != 0 && detail::IsFont(obj);
     // A context starts with the system font; handing that back (never 0) lets
     // the caller select it again. Fetched before the lock: fonts take their own
@@ -441,7 +451,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
 }
 
 bool DeleteObject(HGDIOBJ obj) {
-    if (detail::DeleteFont(obj)) return true;
+    if (detail::DeleteFont(obj) || detail::DeletePen(obj)) return true;
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     return t.bitmaps.erase(obj) != 0;

@@ -54,4 +54,11 @@ std::uint32_t NewHandle();
 bool IsFont(HGDIOBJ obj);
 bool DeleteFont(HGDIOBJ obj);
 
+// Pens live in gdi_pen.cpp: SelectPen returns the context's previous pen.
+bool IsPen(HGDIOBJ obj);
+HGDIOBJ SelectPen(HDC dc, HGDIOBJ pen);
+bool DeletePen(HGDIOBJ obj);
+// A context that goes drops its pen and position.
+void ForgetContextPen(HDC dc);
+
 }  // namespace win::detail

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "engine/input/command_hooks.h"
 #include "platform/vcl/testing.h"
 #include "tests/support/test_support.h"
 
@@ -34,6 +35,7 @@ class UnusedScripts : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    neet::RegisterCommandHooks();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     const std::string& root = kvtest::TestRoot();

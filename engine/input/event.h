@@ -1,0 +1,158 @@
+// The input dispatcher of one canvas: the canvas passes it single-contact
+// presses, moves and releases with a button, keys, the double click and the
+// wheel; it owns the per-tool handlers, answers what may be edited or
+// selected now, runs the small actions the handlers share and the commands
+// of OnEvent. Every edit command takes it first and reaches the view, the
+// document, the undo history and the tool state through it.
+//
+// The routing members are virtual so that the canvas reaches the dispatcher
+// only through them: tests give the canvas a recording dispatcher. Press,
+// drag and release handling, keys and the wheel come with their handlers;
+// until then the routing keeps the pointer state only and returns 0.
+//
+// Threads: the canvas's lock keeps two threads from driving one dispatcher.
+// The event lock is process-wide and is tested and set on the input thread
+// too, so it is an atomic with a test-and-set.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/key_sequence.h"
+#include "engine/input/command_hooks.h"
+#include "engine/input/event_state.h"
+#include "platform/win/handles.h"
+
+namespace neet {
+
+class CMangaControl;
+class CMangaEngine;
+class CMangaTool;
+class CMangaUndo;
+class CMangaView;
+class CTablet;
+
+// The commands of OnEvent: 0 select all, 1 deselect, 2 invert the selection,
+// 3 clear the layer, 4 fill it, 5 cut, 6 copy.
+using TMangaEvent = int32_t;
+
+// The process-wide event lock: long commands set it for their duration;
+// commands with a lock test return at once while it is set.
+bool EventLocked();
+void SetEventLocked(bool locked);
+// Sets the lock and tells whether it was free before, in one step: the
+// test-and-set of a command that runs on the input thread.
+bool TrySetEventLocked();
+
+class CMangaEvent {
+public:
+    CMangaEvent(CMangaView* view, CMangaUndo* undo, CMangaControl* control, CTablet* tablet);
+    virtual ~CMangaEvent();
+    CMangaEvent(const CMangaEvent&) = delete;
+    CMangaEvent& operator=(const CMangaEvent&) = delete;
+
+    CMangaView* View() const { return view; }
+    CMangaEngine* Core() const;
+    CMangaUndo* Undo() const { return undo; }
+    CMangaControl* Control() const { return control; }
+    CMangaTool* Tool() const { return tool; }
+    CMangaEventMouse* Mouse() const { return mouse.get(); }
+    CMangaEventBrush* Brush() const { return brush.get(); }
+
+    // Resets the per-gesture state; keys also empties the key history.
+    void InitStates(bool keys);
+    void ClearStates(bool keys);
+
+    // --- routing (window, button, window coordinates, pressure) ---
+    virtual uint32_t OnMouseDown(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    virtual uint32_t OnMouseMove(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    virtual uint32_t OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    virtual uint32_t OnMouseDouble(win::HWND wnd);
+    // Record the key in the history; a press of a key already down gives 0.
+    virtual uint32_t OnKeyDown(win::HWND wnd, uint16_t key);
+    virtual uint32_t OnKeyUp(win::HWND wnd, uint16_t key);
+    virtual uint32_t OnWheelUp(win::HWND wnd);
+    virtual uint32_t OnWheelDown(win::HWND wnd);
+    virtual uint32_t OnWheelUp(win::HWND wnd, double x, double y);
+    virtual uint32_t OnWheelDown(win::HWND wnd, double x, double y);
+    // Releases the button and cancels the brush stroke.
+    virtual uint32_t OnCancelBrush(win::HWND wnd);
+    // A brush stroke is being drawn.
+    virtual bool Brushing() const;
+
+    // --- queries at the mouse handler's current image point ---
+    bool Editable() const;
+    bool EditableText(bool useActive, int layerIndex) const;
+    bool Selectable() const;
+    TSelectOp SelectOp() const;
+    bool NoKeydown() const { return keys.NoKeydown(); }
+    bool SelectKeydown() const { return keyState.OnSelectable(); }
+    bool EllipseKeyDown() const { return keys.JustKeydown(kKeyCtrl); }
+    bool CanEditTextVector(int* layer, int* object, bool activate);
+    bool CanEditTextLayer(int* layer) const;
+    bool CanAddText(int x, int y) const;
+    int InsideMaterial() const;
+    bool RectEllipseEnabled() const;
+    double SelectMoveX() const;
+    double SelectMoveY() const;
+    // The active selection's value there, 0 … 255; 255 everywhere when the
+    // mask holds nothing; 0 outside the mask.
+    int SelectPixelGet() const;
+    // The mask holds something and its value there is not 0.
+    bool SelectPixelExists() const;
+    bool CursorIsInsideCanvas() const;
+
+    // --- actions ---
+    // The eyedropper at the mouse point (the arguments are not used).
+    uint32_t DoSpoit(int, int);
+    uint32_t FinishPolygon(win::HWND wnd);
+    void OnMark(win::HWND wnd);
+    // The layer and object under an image point become active: 0x100202, or
+    // 0 when no layer shows a pixel there.
+    uint32_t SetLayerActive(int x, int y);
+    uint32_t SetLayerActive();
+    bool ChangeActiveObject(win::HWND wnd, int layer, int object);
+    bool SetSnapCurveEllipse(bool checkSize);
+    int OnSnapCurveVertex() const;
+    uint32_t OnEvent(win::HWND wnd, TMangaEvent command);
+
+    CMangaView* view;
+    CMangaTool* tool;
+    CMangaUndo* undo;
+    CMangaControl* control;
+    CTablet* tablet;
+    bool subPixelInput = false;
+    bool wintabInput = false;
+    bool forcedMouse = false;
+    std::unique_ptr<CMangaEventBrush> brush;
+    std::unique_ptr<CMangaEventDisplay> display;
+    std::unique_ptr<CMangaEventMouse> mouse;
+    win::HWND penWindow = 0;
+    win::HWND canvasWindow = 0;
+    std::array<std::wstring, 3> captions;
+    CKeySequence keys;
+    CMangaKeyState keyState;
+    int32_t keyMode = 0;
+    bool keyDuringStroke = false;
+    bool scriptMarkShown = false;
+    bool handCacheValid = false;
+    int32_t keyPressX = 0, keyPressY = 0;
+    CAnchorInfo anchor;
+    CTransformInfo transform;
+    TPointList polygon;
+    int32_t activeLayer = -1;
+    int32_t activeObject = -1;
+    std::function<void()> pressCallback;
+
+private:
+    // The mouse point in image coordinates.
+    double MouseX() const;
+    double MouseY() const;
+    bool TransformActive() const;
+    int ActiveIndex() const;
+};
+
+}  // namespace neet
