@@ -31,7 +31,7 @@ QuokkaManager::QuokkaManager()
 }
 
 QuokkaManager::~QuokkaManager() {
-    for (auto& s : slots) {
+    for (auto& s : dataSlots) {
         delete s;
         s = nullptr;
     }
@@ -88,22 +88,22 @@ CMangaEngine* QuokkaManager::CreateCore(const CImage32* i32, const CImage8* i8, 
 int QuokkaManager::SlotOf(const QuokkaData* data) const {
     if (data == nullptr) return -1;
     for (int i = 0; i < kSlots; ++i)
-        if (slots[i] == data) return i;
+        if (dataSlots[i] == data) return i;
     return -1;
 }
 
 bool QuokkaManager::CanCreateData() const {
-    for (const QuokkaData* s : slots)
+    for (const QuokkaData* s : dataSlots)
         if (s == nullptr) return true;
     return false;
 }
 
 QuokkaData* QuokkaManager::CreateData() {
     for (int i = 0; i < kSlots; ++i) {
-        if (slots[i] != nullptr) continue;
-        slots[i] = new QuokkaData();
+        if (dataSlots[i] != nullptr) continue;
+        dataSlots[i] = new QuokkaData();
         references[i] = 1;
-        return slots[i];
+        return dataSlots[i];
     }
     return nullptr;
 }
@@ -125,7 +125,7 @@ void QuokkaManager::FreeData(QuokkaData* data) {
     if (i < 0) return;
     if (--references[i] > 0) return;
     references[i] = 0;
-    slots[i] = nullptr;
+    dataSlots[i] = nullptr;
     delete data;
 }
 

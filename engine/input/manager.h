@@ -112,7 +112,7 @@ public:
     std::atomic<bool> mipmapTest{false};
     std::atomic<int32_t> mipmapTestMode{0};
     CColorProfiles profiles;
-    std::array<QuokkaData*, kSlots> slots{};
+    std::array<QuokkaData*, kSlots> dataSlots{};
     std::array<int32_t, kSlots> references{};
 
 private:

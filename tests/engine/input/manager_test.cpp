@@ -65,14 +65,14 @@ TEST_F(ManagerTest, ThirtyTwoSlotsThenNullAndAFreedSlotIsReused) {
     const std::size_t mid = taken.size() / 2;
     int slot = -1;
     for (int i = 0; i < QuokkaManager::kSlots; ++i)
-        if (m->slots[i] == taken[mid]) slot = i;
+        if (m->dataSlots[i] == taken[mid]) slot = i;
     ASSERT_GE(slot, 0);
     m->FreeData(taken[mid]);
     EXPECT_TRUE(m->CanCreateData());
-    EXPECT_EQ(m->slots[slot], nullptr);
+    EXPECT_EQ(m->dataSlots[slot], nullptr);
     taken[mid] = m->CreateData();
     ASSERT_NE(taken[mid], nullptr);
-    EXPECT_EQ(m->slots[slot], taken[mid]);
+    EXPECT_EQ(m->dataSlots[slot], taken[mid]);
     for (QuokkaData* d : taken) m->FreeData(d);
     EXPECT_TRUE(m->CanCreateData());
 }
@@ -88,7 +88,7 @@ TEST_F(ManagerTest, ADocumentOfTwoViewsSurvivesTheFirstRelease) {
     EXPECT_NE(d->Core(), nullptr);  // still alive
     m->FreeData(d);
     EXPECT_EQ(m->ReferenceCount(d), 0);
-    for (QuokkaData* s : m->slots) EXPECT_NE(s, d);
+    for (QuokkaData* s : m->dataSlots) EXPECT_NE(s, d);
 
     // Data in no slot: nothing happens.
     QuokkaData* stray = reinterpret_cast<QuokkaData*>(&m);
