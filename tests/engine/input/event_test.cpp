@@ -11,6 +11,7 @@
 #include "engine/document/align.h"
 #include "engine/document/select.h"
 #include "engine/document/system_settings.h"
+#include "engine/document/vector_object.h"
 #include "engine/input/control.h"
 #include "engine/view/floating/view_floating.h"
 #include "tests/engine/input/input_support.h"
@@ -178,6 +179,33 @@ TEST_F(EventTest, ClickingALayerMakesItActive) {
     e->Mouse()->downImageY = 30.7;
     EXPECT_EQ(e->SetLayerActive(), 0x100202u);
     EXPECT_EQ(core->layers.Current(), 0);
+}
+
+TEST_F(EventTest, ClickingAVectorLayerSelectsTheTopmostObjectThere) {
+    int index = -1;
+    CMangaLayer* vector = core->AddLayerVector(&index, true);
+    ASSERT_NE(vector, nullptr);
+    CMangaVector* lower = core->AddVector(vector, 0);
+    ASSERT_NE(lower, nullptr);
+    lower->SetRect(10, 10, 50, 50);
+    CMangaVector* upper = core->AddVector(vector, 1);
+    ASSERT_NE(upper, nullptr);
+    upper->SetRect(30, 30, 50, 50);
+    vector->OnUpdate();
+    core->SetActive(0);
+    struct Case {
+        int x, y;
+        uint32_t result;
+        int object;
+    };
+    for (const Case& c : {Case{40, 40, 0x100202u, 1}, Case{15, 15, 0x100202u, 0}, Case{70, 70, 0x100202u, 1}}) {
+        core->SetActive(0);
+        EXPECT_EQ(e->SetLayerActive(c.x, c.y), c.result) << c.x;
+        EXPECT_EQ(core->layers.Current(), index) << c.x;
+        EXPECT_EQ(vector->objects.Current(), c.object) << c.x;
+        EXPECT_TRUE(vector->objects.Selected(c.object)) << c.x;
+        EXPECT_EQ(vector->objects.SelectedCount(), 1) << c.x;
+    }
 }
 
 TEST_F(EventTest, TheSnapEllipseNeedsSomeSize) {
