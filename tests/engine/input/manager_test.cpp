@@ -8,6 +8,7 @@
 #include "engine/document/system_settings.h"
 #include "engine/document/undo.h"
 #include "engine/input/control.h"
+#include "tests/support/icc_profiles.h"
 
 namespace neet {
 namespace {
@@ -158,17 +159,25 @@ TEST_F(ManagerTest, CreateCoreForms) {
     }
 }
 
-TEST_F(ManagerTest, ApplyCmsLeavesTheImageWhenColourManagementIsOff) {
+TEST_F(ManagerTest, ApplyCmsConvertsOnlyWhenColourManagementIsOn) {
     std::unique_ptr<CMangaEngine> core(AM()->CreateCore(8, 8, LayerType32Bpp, 72));
-    CImage32 image;
-    ASSERT_TRUE(image.Resize(4, 4));
-    image.Fill(TBpp32(0xFF336699u));
-    if (core->cms) core->cms->SetEnabled(false);
-    AM()->ApplyCMS(core.get(), &image);
-    EXPECT_EQ(image.PixelGet(2, 2).value, 0xFF336699u);
-    AM()->ApplyCMS(nullptr, &image);
-    AM()->ApplyCMS(core.get(), nullptr);
-    EXPECT_EQ(image.PixelGet(2, 2).value, 0xFF336699u);
+    ASSERT_TRUE(core->cms);
+    // A soft proof through a crude printer moves saturated blue.
+    const std::vector<uint8_t> srgb = kvtest::SRGBProfile(), cmyk = kvtest::CMYKProfile();
+    ASSERT_TRUE(core->cms->OpenProfileRGB(srgb.data(), uint32_t(srgb.size())));
+    ASSERT_TRUE(core->cms->OpenProfileCMYK(cmyk.data(), uint32_t(cmyk.size())));
+    core->cms->SetCMYKSoftProof(true);
+    for (const bool on : {false, true}) {
+        core->cms->SetEnabled(on);
+        core->cms->RefreshTransform();
+        CImage32 image;
+        ASSERT_TRUE(image.Resize(4, 4));
+        image.Fill(TBpp32(0xFF0000FFu));
+        AM()->ApplyCMS(core.get(), &image);
+        EXPECT_EQ(image.PixelGet(2, 2).value != 0xFF0000FFu, on) << on;
+        AM()->ApplyCMS(nullptr, &image);
+        AM()->ApplyCMS(core.get(), nullptr);
+    }
 }
 
 TEST_F(ManagerTest, PresetsWriteTheirSettings) {
