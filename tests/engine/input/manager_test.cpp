@@ -48,6 +48,23 @@ TEST_F(ManagerTest, AmIsOneObjectReachedByBothNames) {
     EXPECT_NE(AM()->Tablet(), nullptr);
 }
 
+TEST_F(ManagerTest, AFreshManagerShowsModeZerosFlagsAndEmptySlots) {
+    QuokkaManager fresh;
+    EXPECT_EQ(fresh.GetViewMode(), 0);
+    EXPECT_TRUE(fresh.System()->viewFlag1);
+    EXPECT_TRUE(fresh.System()->viewFlag2);
+    EXPECT_FALSE(fresh.System()->viewFlag3);
+    EXPECT_TRUE(fresh.System()->viewFlag4);
+    EXPECT_FALSE(fresh.GetSingleTouchPaint());
+    EXPECT_FALSE(fresh.GetMultiTouchRotate());
+    EXPECT_FALSE(fresh.GetMipmapTest());
+    EXPECT_EQ(fresh.GetMipmapTestMode(), 0);
+    EXPECT_TRUE(fresh.Profiles()->rgbPath.empty());
+    EXPECT_TRUE(fresh.CanCreateData());
+    for (const QuokkaData* d : fresh.dataSlots) EXPECT_EQ(d, nullptr);
+    for (const int32_t n : fresh.references) EXPECT_EQ(n, 0);
+}
+
 TEST_F(ManagerTest, ThirtyTwoSlotsThenNullAndAFreedSlotIsReused) {
     QuokkaManager* m = AM();
     std::vector<QuokkaData*> taken;
