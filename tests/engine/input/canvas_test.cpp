@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -363,6 +364,27 @@ TEST_F(CanvasRepaint, AnEmptyListShowsTheWholeImageAndDirtyRectanglesOnlyThemsel
             EXPECT_EQ(shown.PixelGet(200, 200).value, 0xFF000000u) << c.what;
         }
     }
+}
+
+TEST_F(CanvasRepaint, RepaintingWhileAnotherThreadRedrawsThePinch) {
+    kvtest::TestWindow window(320, 240);
+    canvas->OnTouchPress(100, 100, 1, 1, T::TouchFinger);
+    canvas->OnTouchPress(140, 100, 1, 2, T::TouchFinger);
+    std::atomic<bool> done{false};
+    std::thread pinch([&] {
+        for (int i = 0; i < 20; ++i) {
+            gNow += QuokkaCanvas::kGestureRedrawMs;
+            canvas->OnTouchMove(150 + i, 100 + i, 1, 2);
+        }
+        done = true;
+    });
+    while (!done.load()) canvas->Win32Repaint(window.wnd);
+    pinch.join();
+    // Whatever the drawing thread recorded after the last repaint is still there to show.
+    canvas->Win32Repaint(window.wnd);
+    NRECT rest;
+    EXPECT_FALSE(canvas->NeedRepaint(&rest));
+    EXPECT_EQ(canvas->LastGestureRedraw(), gNow);
 }
 
 TEST_F(CanvasRepaint, TheSecondFormCountsAndCopiesEveryEntry) {
