@@ -14,6 +14,7 @@
 #include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
+#include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_command.h"
 #include "engine/view/view_event.h"
@@ -496,11 +497,19 @@ std::size_t QuokkaCanvas::Win32DrawViewCommand(win::HWND wnd) {
 }
 
 bool QuokkaCanvas::OnAnts() {
-    // The marching ants are drawn here once the view's ants are on the UI
-    // thread: while no stroke is drawn, the selection move (and a moving
-    // part's offset) rounded, then the view event's OnAnts with the ants
-    // counter. Until then nothing is drawn.
-    return false;
+    if (event == nullptr || view == nullptr || event->Brushing()) return false;
+    int x = FloorSat(event->SelectMoveX() + 0.5);
+    int y = FloorSat(event->SelectMoveY() + 0.5);
+    const CMangaEventMouse* mouse = event->Mouse();
+    CMangaViewFloating* floating = view->floating;
+    if (mouse != nullptr && mouse->partMove && floating != nullptr) {
+        x += TruncSat(floating->MovePartOfsX(floating->axisLock));
+        y += TruncSat(floating->MovePartOfsY(floating->axisLock));
+    }
+    // One counter for every canvas, so that all windows' dashes move alike.
+    static std::atomic<int> antsCounter{0};
+    const int phase = antsCounter.fetch_add(1);
+    return view->event->OnAnts(0, phase, x, y, mouse != nullptr && mouse->selectMove);
 }
 
 }  // namespace neet

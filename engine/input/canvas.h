@@ -127,7 +127,8 @@ public:
     // pixel wide in their colours; saves a copy of the lists and empties
     // them. The number of lines and ellipses drawn.
     std::size_t Win32DrawViewCommand(win::HWND wnd);
-    // The marching ants come with the view's ants and the navigator; false.
+    // The marching ants of the selection at its moved place, one dash step
+    // further each call; false while a stroke is drawn or when nothing shows.
     bool OnAnts();
 
     // --- queries ---

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/document/engine.h"
+#include "engine/document/select.h"
+#include "engine/document/system_settings.h"
 #include "engine/view/view_command.h"
 #include "tests/engine/input/input_support.h"
 #include "tests/support/test_window.h"
@@ -320,6 +323,33 @@ TEST_F(CanvasContacts, TwoThreadsDrivingOneCanvasKeepItsCounts) {
 }
 
 // --- repaint ---
+
+// The ants timer's call: the selection's outline is drawn over the view
+// (whole view marked dirty) unless a stroke is being drawn.
+TEST_F(CanvasContacts, TheAntsAreDrawnOverTheViewExceptDuringAStroke) {
+    CMangaEngine* doc = canvas->Core();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->system, nullptr);
+    CMangaSystem* system = doc->system;
+    const bool ants = system->antsEnabled, pen = system->selectPen;
+    const int display = system->selectDisplay;
+    system->antsEnabled = true;
+    system->selectPen = false;
+    system->selectDisplay = 1;
+    CMangaSelect* sel = doc->ActiveSelect();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_FALSE(canvas->OnAnts());  // no outline yet
+    sel->ants.GetRegionRect(&sel->mask, 2, 2, 100, 100);
+    recorder->brushing = true;
+    EXPECT_FALSE(canvas->OnAnts());
+    EXPECT_EQ(canvas->View()->Dirty().Size(), 0u);
+    recorder->brushing = false;
+    EXPECT_TRUE(canvas->OnAnts());
+    EXPECT_EQ(canvas->View()->Dirty().Size(), 1u);
+    system->antsEnabled = ants;
+    system->selectPen = pen;
+    system->selectDisplay = display;
+}
 
 class CanvasRepaint : public CanvasFixture {};
 
