@@ -5,9 +5,16 @@
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
 #include "engine/document/vector_object.h"
+#include "engine/input/event.h"
 #include "engine/view/view.h"
 
 namespace neet {
+
+CCommandLock::CCommandLock() : held_(TrySetEventLocked()) {}
+
+CCommandLock::~CCommandLock() {
+    if (held_) SetEventLocked(false);
+}
 
 namespace {
 

@@ -11,7 +11,6 @@
 // unlock, result. Commands never touch the windows.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "engine/base/pixel.h"
@@ -33,17 +32,16 @@ class CMangaView;
 // every path out of the scope that took it.
 class CCommandLock {
 public:
-    explicit CCommandLock(std::atomic<bool>& lock) : lock_(lock), held_(!lock.exchange(true)) {}
-    ~CCommandLock() {
-        if (held_) lock_.store(false);
-    }
+    // Takes the dispatcher's event lock in one step (test and set together,
+    // since a queued release runs commands on the input thread).
+    CCommandLock();
+    ~CCommandLock();
     CCommandLock(const CCommandLock&) = delete;
     CCommandLock& operator=(const CCommandLock&) = delete;
     // False when another command held the lock: change nothing, return.
     bool Held() const { return held_; }
 
 private:
-    std::atomic<bool>& lock_;
     bool held_;
 };
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,7 +28,7 @@ namespace kvtest {
 // second 32-bit layer moved to (−128, 0) (index 4), the 32-bit layer active;
 // one empty selection; a view without a window, whose changes are read back
 // from the document's merged-image dirty rectangle; an undo history; the
-// tool state; the event lock the commands take.
+// tool state.
 struct CommandDoc {
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 260;
@@ -97,7 +96,6 @@ struct CommandDoc {
     std::unique_ptr<neet::CMangaView> view;
     neet::CMangaUndo undo{&doc};
     neet::CMangaTool tool;  // the shared tool state the commands read
-    std::atomic<bool> eventLock{false};
 };
 
 // A copy of a document at one moment: its data and layers in table order

@@ -2,10 +2,10 @@
 // update notifications, on a document with a headless view.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 
 #include "engine/commands/manga_act.h"
+#include "engine/input/event.h"
 #include "tests/support/command_fixture.h"
 
 namespace {
@@ -18,7 +18,7 @@ using kvtest::CommandDoc;
 // A long command: takes the lock, refuses a hidden, locked or missing layer,
 // else paints a pixel; the lock is free after it on every path.
 bool LongCommand(CommandDoc& f) {
-    CCommandLock lock(f.eventLock);
+    CCommandLock lock;
     if (!lock.Held()) return false;
     CMangaLayer* l = CMangaAct::ActiveLayer(&f.doc);
     if (l == nullptr || !l->Visible() || l->Locked()) return false;
@@ -38,27 +38,28 @@ TEST(CommandLock, ARefusedOrLockedOutCommandChangesNothingAndLeavesTheLockAsItWa
             if (t == Target::Locked) f.Layer(CommandDoc::k32)->prop.locked = true;
             if (t == Target::Missing)
                 while (f.doc.layers.Count() > 0) f.doc.RemoveLayer(0);
-            f.eventLock = lockSet;
+            SetEventLocked(lockSet);
             const kvtest::DocSnapshot before(f.doc);
             EXPECT_FALSE(LongCommand(f));
             EXPECT_TRUE(before.Same(f.doc));
             EXPECT_FALSE(f.undo.CanUndo());
-            EXPECT_EQ(f.eventLock.load(), lockSet) << "a command that did not take the lock leaves it";
+            EXPECT_EQ(EventLocked(), lockSet) << "a command that did not take the lock leaves it";
+            SetEventLocked(false);
         }
 }
 
 TEST(CommandLock, HeldForTheCommandAndFreedAfter) {
     CommandDoc f;
     {
-        CCommandLock lock(f.eventLock);
+        CCommandLock lock;
         EXPECT_TRUE(lock.Held());
-        EXPECT_TRUE(f.eventLock.load());
-        CCommandLock second(f.eventLock);
+        EXPECT_TRUE(EventLocked());
+        CCommandLock second;
         EXPECT_FALSE(second.Held()) << "a second command finds it taken";
     }
-    EXPECT_FALSE(f.eventLock.load());
+    EXPECT_FALSE(EventLocked());
     EXPECT_TRUE(LongCommand(f));
-    EXPECT_FALSE(f.eventLock.load());
+    EXPECT_FALSE(EventLocked());
     EXPECT_TRUE(f.undo.CanUndo());
 }
 
