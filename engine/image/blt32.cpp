@@ -4,6 +4,7 @@
 #include "engine/image/blt.h"
 #include "engine/image/blt_kernel_util.h"
 #include "engine/image/blt_rows.h"
+#include "engine/image/bucket_fill.h"
 
 namespace neet {
 
@@ -206,26 +207,8 @@ void CBlt32::Bucket(const I8* info, TBpp8* dst, const TBpp32* src, int count) {
         for (int i = 0; i < count; ++i) dst[i].value = src[i].value == ref ? 0 : 255;
         return;
     }
-    const uint32_t refA = ref >> 24;
-    const uint32_t refW = blend::Normal(0xFFFFFFFFu, ref, 255);
-    for (int i = 0; i < count; ++i) {
-        const uint32_t sv = src[i].value;
-        uint8_t v;
-        if (sv == ref) {
-            v = 0;
-        } else if (static_cast<int>(sv >> 24) - static_cast<int>(refA) > t ||
-                   static_cast<int>(refA) - static_cast<int>(sv >> 24) > t) {
-            v = 255;
-        } else {
-            const uint32_t w = blend::Normal(0xFFFFFFFFu, sv, 255);
-            auto diff = [&](int shift) {
-                const int a = static_cast<int>((w >> shift) & 255), b = static_cast<int>((refW >> shift) & 255);
-                return a > b ? a - b : b - a;
-            };
-            v = diff(16) + diff(8) + diff(0) <= 3 * t ? 0 : 255;
-        }
-        dst[i].value = v;
-    }
+    const uint32_t refW = BucketFlatten(ref);
+    for (int i = 0; i < count; ++i) dst[i].value = BucketBreakFlat(src[i].value, ref, refW, t) ? 255 : 0;
 }
 
 // ---- onto 1-bit -------------------------------------------------------------
