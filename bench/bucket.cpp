@@ -8,7 +8,9 @@
 // stage times of slots 61-67 as counters.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/support/a4_page.h"
@@ -73,9 +75,7 @@ Page& ThePage() {
     return page;
 }
 
-NPOS Start(const benchmark::State& state) {
-    return state.range(0) == 0 ? ThePage().inPanel : ThePage().inGutter;
-}
+NPOS Start(const benchmark::State& state) { return state.range(0) == 0 ? ThePage().inPanel : ThePage().inGutter; }
 
 // The plain scanline flood: a stack of seeds, one per stretch of the rows
 // above and below, over a linear image.
@@ -115,9 +115,8 @@ void BM_EngineFlood(benchmark::State& state) {
     for (auto _ : state) {
         Tile8 mask;
         mask.Resize(kW, kH);
-        benchmark::DoNotOptimize(CFillBucketFast<CMangaEngine, Tile8>::_FillBucket(&p.page.Doc(), &mask, s.x, s.y,
-                                                                                   TBpp8(255), 1, false, nullptr,
-                                                                                   nullptr));
+        benchmark::DoNotOptimize(CFillBucketFast<CMangaEngine, Tile8>::_FillBucket(
+            &p.page.Doc(), &mask, s.x, s.y, TBpp8(255), 1, false, nullptr, nullptr));
         p.page.Doc().ClearCache();
     }
 }
@@ -159,8 +158,8 @@ void BM_WandCanvasLeak(benchmark::State& state) {
         p.page.Doc().ClearCache();
     }
     for (int slot = 61; slot <= 67; ++slot)
-        state.counters["ms" + std::to_string(slot)] =
-            static_cast<double>(MangaBench()->Ms(slot)) / static_cast<double>(state.iterations());
+        state.counters["ms" + std::to_string(slot)] = static_cast<double>(MangaBench()->Ms(slot)) /
+                                                      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WandCanvasLeak)
     ->Args({0, 2})
