@@ -1,8 +1,9 @@
 // The bucket fill's floods on the 20-layer page at 6000 × 8500, its line art
-// drawn on top as panels (3-pixel outlines, white inside and in the gutters)
-// with openings of 2 to 20 pixels: the engine flood over the composite's row
-// cache into a small region (one panel) and a large one (the gutters), beside
-// a plain scanline flood written here over a linear 32-bit copy of the
+// drawn on top as panels (3-pixel outlines, white inside and in the
+// gutters), the first closed, the others with openings of 2 to 20 pixels:
+// the engine flood over the composite's row cache into a small region (the
+// closed panel) and a large one (the gutters and every open panel), beside a
+// plain scanline flood written here over a linear 32-bit copy of the
 // composite; the flood over a layer's own tiles; and the wand's gap-closing
 // form (whole-canvas barrier image, then Leak1) with g = 2 and 15, with the
 // stage times of slots 61-67 as counters.
@@ -59,9 +60,14 @@ struct Page {
                 Rect(art->image32, x, y + ph - 3, pw, 3, ink);
                 Rect(art->image32, x, y, 3, ph, ink);
                 Rect(art->image32, x + pw - 3, y, 3, ph, ink);
-                Rect(art->image32, x + pw / 2, y, opening, 3, paper);  // the opening in the top side
-                opening = std::min(20, opening + 2);
-                if (i == 0 && j == 0) inPanel = NPOS(x + pw / 2, y + ph / 2);
+                // The first panel is closed (the small region); the others
+                // have an opening in the top side.
+                if (i == 0 && j == 0) {
+                    inPanel = NPOS(x + pw / 2, y + ph / 2);
+                } else {
+                    Rect(art->image32, x + pw / 2, y, opening, 3, paper);
+                    opening = std::min(20, opening + 2);
+                }
             }
         doc.ClearCache();
         linear.resize(static_cast<size_t>(kW) * kH);

@@ -153,4 +153,46 @@ bool WandCanvasLeak(CMangaEngine* engine, int x, int y, Tile8* mask, bool referS
     return Leak1(x, y, nullptr, &barrier, mask, g);
 }
 
+bool BucketCanvasLeak(CMangaEngine* engine, int x, int y, const NRECT* rect, int tolerance, int g, Tile8* result) {
+    const int w = engine->width, h = engine->height;
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const TBpp32 c0 = engine->PixelGetBucket(x, y);
+    Tile8 first;
+    first.Resize(w, h);
+    bool within;
+    {
+        CBenchStage stage(60);
+        const int budget = 2048 * 2048;
+        within = CFillBucketFast<CMangaEngine, Tile8>::_FillBucket(engine, &first, x, y, TBpp8(255), tolerance, false,
+                                                                   nullptr, &budget);
+        engine->ClearCache();
+    }
+    Tile8 barrier;
+    barrier.Resize(w, h);
+    {
+        CBenchStage stage(61);
+        CRasterizeOption option;
+        option.SetBGColor(engine);
+        option.bucketParam = tolerance;
+        if (within) {
+            CMangaEngineRaster(engine).RasterizeBucket(&barrier, &first, option, c0);
+        } else {
+            RasterizeBucketFast(&barrier, engine, option, c0, nullptr, nullptr);
+        }
+        for (int row = 0; row < barrier.Rows(); ++row)
+            for (int col = 0; col < barrier.Cols(); ++col) barrier.OptimizeTile(col, row, false);
+    }
+    first.Clear();
+    return Leak1(x, y, rect, &barrier, result, g);
+}
+
+bool BucketLayerLeak(CMangaEngine* engine, CMangaLayer* layer, int x, int y, const NRECT* rect, int tolerance, int g,
+                     Tile8* result) {
+    if (x < 0 || y < 0 || x >= engine->width || y >= engine->height) return false;
+    Tile8 barrier;
+    barrier.Resize(engine->width, engine->height);
+    GetLayerDensity(layer, &barrier, x, y, tolerance);
+    return Leak1(x, y, rect, &barrier, result, g);
+}
+
 }  // namespace neet

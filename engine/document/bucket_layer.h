@@ -48,6 +48,18 @@ void GetLayerDensityOwn(CMangaLayer* layer, Tile8* barrier, int x, int y, int to
 // referSelection is set and it holds anything, then Leak1 with gap g into
 // mask (canvas-sized). False for a start outside the canvas (nothing is
 // composited) or when Leak1 fails.
+// The bucket's gap-closing masks, which its command paints. Canvas form: a
+// plain flood of the composite (over transparent) from (x, y) with a budget
+// of 2048 × 2048 decides where the barrier image is computed (only the tiles
+// around that flood when it completed, the whole canvas otherwise), against
+// the colour at the point over the document's background; then Leak1 with
+// gap g, confined to rect when given. Layer form: the barrier of the layer's
+// pixels on the canvas (GetLayerDensity), then Leak1. False for a start
+// outside the canvas (nothing is composited) or when Leak1 fails.
+bool BucketCanvasLeak(CMangaEngine* engine, int x, int y, const NRECT* rect, int tolerance, int g, Tile8* result);
+bool BucketLayerLeak(CMangaEngine* engine, CMangaLayer* layer, int x, int y, const NRECT* rect, int tolerance, int g,
+                     Tile8* result);
+
 bool WandCanvasLeak(CMangaEngine* engine, int x, int y, Tile8* mask, bool referSelection, int tolerance, int g);
 
 }  // namespace neet

@@ -211,3 +211,68 @@ TEST(WandCanvasLeak, BridgesAndRespectsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace neet;
+
+// An outline with an opening of 3 on a 32-bit layer over a busy layer below
+// it, moved so that the outline's pixels do not sit on tile borders.
+void Outline(kvtest::EngineDoc& d, CMangaLayer* l) {
+    Tile32& img = l->image32;
+    FillRect(img, 40, 30, 220, 1, TBpp32(0xFF000000u));
+    FillRect(img, 40, 169, 220, 1, TBpp32(0xFF000000u));
+    FillRect(img, 40, 30, 1, 140, TBpp32(0xFF000000u));
+    FillRect(img, 259, 30, 1, 140, TBpp32(0xFF000000u));
+    FillRect(img, 140, 30, 3, 1, TBpp32(0u));
+    d.doc.selectActive = -1;
+}
+
+int OutlineFill(int x, int y) {
+    const bool inside = x > 40 && x < 259 && y > 30 && y < 169;
+    return inside || (y == 30 && x >= 140 && x < 143) ? 255 : 0;
+}
+
+// The canvas form (budgeted first flood, barrier around it) and the layer
+// form both bridge the opening and fill exactly the interior and the gap.
+TEST(BucketLeak, CanvasAndLayerFormsBridgeTheOpening) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(kW, kH);
+    CMangaLayer* l = d.Add(LayerType32Bpp, 1);
+    Outline(d, l);
+    Tile8 canvasMask, layerMask;
+    canvasMask.Resize(kW, kH);
+    layerMask.Resize(kW, kH);
+    ASSERT_TRUE(BucketCanvasLeak(&d.doc, 150, 100, nullptr, 1, 2, &canvasMask));
+    ASSERT_TRUE(BucketLayerLeak(&d.doc, l, 150, 100, nullptr, 1, 2, &layerMask));
+    EXPECT_EQ(Diff(canvasMask, OutlineFill), "");
+    EXPECT_EQ(Diff(layerMask, OutlineFill), "");
+
+    // A point outside the canvas fills nothing.
+    Tile8 none;
+    none.Resize(kW, kH);
+    EXPECT_FALSE(BucketCanvasLeak(&d.doc, -1, 100, nullptr, 1, 2, &none));
+    EXPECT_FALSE(BucketLayerLeak(&d.doc, l, 150, kH, nullptr, 1, 2, &none));
+    EXPECT_TRUE(none.AllocatedRect().IsNull());
+}
+
+// Over the budget (a canvas wider and taller than 2048 whose blank area the
+// first flood runs into) the barrier covers the whole canvas, and the fill
+// of a far region is the same as with the barrier computed everywhere.
+TEST(BucketLeak, OverTheBudgetTheWholeCanvasIsExamined) {
+    kvtest::EngineDoc d;
+    d.doc.Initialize(2100, 2100);
+    CMangaLayer* l = d.Add(LayerType32Bpp, 1);
+    Outline(d, l);
+    Tile8 bucket, wand;
+    bucket.Resize(2100, 2100);
+    wand.Resize(2100, 2100);
+    ASSERT_TRUE(BucketCanvasLeak(&d.doc, 2000, 2000, nullptr, 1, 2, &bucket));
+    ASSERT_TRUE(WandCanvasLeak(&d.doc, 2000, 2000, &wand, false, 1, 2));
+    EXPECT_EQ(bucket.PixelGet(150, 100).value, 0) << "the outline's interior stays apart";
+    EXPECT_EQ(bucket.PixelGet(2099, 0).value, 255);
+    EXPECT_EQ(bucket.PixelGet(40, 100).value, 0) << "lines stay unfilled";
+    EXPECT_EQ(Diff(bucket, [&](int x, int y) { return wand.PixelGet(x, y).value; }), "");
+}
+
+}  // namespace

@@ -287,6 +287,21 @@ TEST(FillBucket, StartOutsideIsRefused) {
     }
 }
 
+// A start beside the confinement rectangle (on one of its rows) writes no
+// run: the right scan would otherwise start left of the rectangle.
+TEST(FillBucket, StartBesideTheRectangleWritesNothing) {
+    Tile8 src, mask;
+    src.Resize(300, 200);
+    mask.Resize(300, 200);
+    const NRECT rect(100, 50, 90, 80);
+    EXPECT_TRUE(FillBucket(&src, &mask, 20, 60, TBpp8(255), 1, &rect));
+    EXPECT_TRUE(mask.AllocatedRect().IsNull());
+    CBucketFastWrapper<Tile8> rows(&src);
+    EXPECT_TRUE((CFillBucketFast<CBucketFastWrapper<Tile8>, Tile8>::_FillBucket(&rows, &mask, 250, 60, TBpp8(255), 1,
+                                                                                false, &rect, nullptr)));
+    EXPECT_TRUE(mask.AllocatedRect().IsNull());
+}
+
 // With the flag the reader marks its selection into the rows, and the flood
 // stops at the selection's border, from inside and from outside.
 TEST(FillBucket, SelectionFlagStopsAtTheSelectionBorder) {
