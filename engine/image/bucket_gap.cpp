@@ -4,6 +4,7 @@
 #include "engine/base/bench_timer.h"
 #include "engine/image/blt.h"
 #include "engine/image/bucket_fill.h"
+#include "engine/image/fill_aa.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/mask_morphology.h"
 
@@ -134,6 +135,24 @@ bool Leak1(int x, int y, const NRECT* rect, Tile8* barrier, Tile8* result, int g
     }
     Empty(barrier);
     return done;
+}
+
+void ExpandFillMask(Tile8* mask, int e, bool aa) {
+    if (e != 0) {
+        CBenchStage stage(62);
+        Tile8 tmp;
+        if (e > 0) {
+            ExtendX(mask, &tmp, e, nullptr);
+            ExtendY(&tmp, mask, e, nullptr);
+        } else {
+            ShrinkX(mask, &tmp, -e, nullptr);
+            ShrinkY(&tmp, mask, -e, nullptr);
+        }
+    }
+    if (aa) {
+        const NRECT rect = mask->AllocatedRect();
+        FilterAA(mask, &rect);
+    }
 }
 
 }  // namespace neet

@@ -29,4 +29,11 @@ void LayerDif1(const Tile1* src, Tile8* barrier, int x, int y);
 // can be cancelled. Stage times go to slots 62–67 of MangaBench.
 bool Leak1(int x, int y, const NRECT* rect, Tile8* barrier, Tile8* result, int g);
 
+// Readies a fill mask for painting: e > 0 dilates it by e, e < 0 erodes it
+// by −e with the image border eroding too (a region on the edge loses a
+// strip there), then with aa its edges are softened (FilterAA over its
+// allocated rectangle). The bucket's painting step and the wand run this
+// before the mask is painted or selected. Timed in slot 62.
+void ExpandFillMask(Tile8* mask, int e, bool aa);
+
 }  // namespace neet

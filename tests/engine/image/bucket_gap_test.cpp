@@ -190,3 +190,50 @@ TEST(LayerDif, EachDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace neet;
+
+// Expand grows or shrinks the region; shrinking eats from the image border
+// too, and a region narrower than twice the shrink vanishes.
+TEST(ExpandFillMask, ExpandAndShrink) {
+    struct Row {
+        const char* name;
+        NRECT region;
+        int e;
+        NRECT want;  // null: nothing left
+    };
+    const Row rows[] = {
+        {"grow 3", NRECT(100, 50, 40, 30), 3, NRECT(97, 47, 46, 36)},
+        {"nothing", NRECT(100, 50, 40, 30), 0, NRECT(100, 50, 40, 30)},
+        {"shrink 3", NRECT(100, 50, 40, 30), -3, NRECT(103, 53, 34, 24)},
+        {"shrink 3 on the canvas edge", NRECT(0, 0, 40, 30), -3, NRECT(3, 3, 34, 24)},
+        {"shrink 32 of a 64-wide region", NRECT(100, 20, 64, 150), -32, NRECT()},
+        {"shrink 32 of a 65-wide region", NRECT(100, 20, 65, 150), -32, NRECT(132, 52, 1, 86)},
+    };
+    for (const Row& r : rows) {
+        Tile8 mask;
+        mask.Resize(kW, kH);
+        Line(mask, r.region.x, r.region.y, r.region.Right() - 1, r.region.Bottom() - 1);
+        ExpandFillMask(&mask, r.e, false);
+        EXPECT_EQ(mask.AllocatedRectDetail(), r.want) << r.name;
+        if (!r.want.IsNull()) EXPECT_EQ(mask.PixelGet(r.want.x, r.want.y).value, 255) << r.name;
+    }
+}
+
+// With anti-aliasing the stair steps get their ramps and the filled pixels
+// stay full.
+TEST(ExpandFillMask, AntiAliasing) {
+    Tile8 mask;
+    mask.Resize(kW, kH);
+    Line(mask, 3, 2, 7, 2);
+    ExpandFillMask(&mask, 0, true);
+    const int row1[] = {72, 144, 183, 111, 37};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(mask.PixelGet(3 + i, 1).value, row1[i]) << i;
+        EXPECT_EQ(mask.PixelGet(3 + i, 2).value, 255) << i;
+    }
+}
+
+}  // namespace
