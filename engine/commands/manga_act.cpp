@@ -142,13 +142,16 @@ void VectorEditBefore(CMangaView* view, CMangaLayer* layer, CMangaVector* object
 
 }  // namespace
 
-void CMangaAct::VectorEdit(CMangaView* view, CMangaLayer* layer, CMangaVector* object) {
+void CMangaAct::VectorEdit(CMangaEvent* event, CMangaLayer* layer, CMangaVector* object) {
+    CMangaView* view = event != nullptr ? event->View() : nullptr;
     VectorEditBefore(view, layer, object);
     if (view != nullptr) view->AddDirty();
     if (CMangaEngine* doc = DocOf(view)) doc->Edit();
 }
 
-void CMangaAct::VectorEdit(CMangaView* view, CMangaLayer* layer, CMangaVector* object, int x, int y, int w, int h) {
+void CMangaAct::VectorEdit(CMangaEvent* event, CMangaLayer* layer, CMangaVector* object, int x, int y, int w,
+                           int h) {
+    CMangaView* view = event != nullptr ? event->View() : nullptr;
     VectorEditBefore(view, layer, object);
     if (view != nullptr) view->AddDirty(x, y, w, h);
     if (CMangaEngine* doc = DocOf(view)) doc->Edit();

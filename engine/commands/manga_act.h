@@ -20,6 +20,7 @@
 namespace neet {
 
 class CMangaEngine;
+class CMangaEvent;
 class CMangaLayer;
 class CMangaSelect;
 class CMangaUndo;
@@ -87,9 +88,10 @@ public:
     // Vector objects of a layer changed (object may be null): the view's
     // vector caches of the active layer (all layers for an empty table), the
     // object's thumbnail, the layer's navigator image, the whole view or the
-    // canvas rectangle as given (no layer offset), the document edited.
-    static void VectorEdit(CMangaView* view, CMangaLayer* layer, CMangaVector* object);
-    static void VectorEdit(CMangaView* view, CMangaLayer* layer, CMangaVector* object, int x, int y, int w, int h);
+    // canvas rectangle as given (no layer offset), the document edited. The
+    // view is the dispatcher's (object editing works through the dispatcher).
+    static void VectorEdit(CMangaEvent* event, CMangaLayer* layer, CMangaVector* object);
+    static void VectorEdit(CMangaEvent* event, CMangaLayer* layer, CMangaVector* object, int x, int y, int w, int h);
 
     // --- masked colour fill core ---
 

@@ -7,8 +7,6 @@ CCommandHooks& CommandHooks() {
     return hooks;
 }
 
-void RegisterCommandHooks() {}
-
 void ResetCommandHooks() {
     CommandHooks() = CCommandHooks{};
     RegisterCommandHooks();

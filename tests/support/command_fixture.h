@@ -19,6 +19,8 @@
 #include "engine/document/undo.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
+#include "engine/input/control.h"
+#include "engine/input/event.h"
 #include "engine/view/view.h"
 #include "tests/support/document_compare.h"
 
@@ -28,7 +30,7 @@ namespace kvtest {
 // second 32-bit layer moved to (−128, 0) (index 4), the 32-bit layer active;
 // one empty selection; a view without a window, whose changes are read back
 // from the document's merged-image dirty rectangle; an undo history; the
-// tool state.
+// tool state; the window's dispatcher over them.
 struct CommandDoc {
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 260;
@@ -49,6 +51,7 @@ struct CommandDoc {
         Layer(kMoved)->prop.ofsX = -128;
         Activate(k32);
         view = std::make_unique<neet::CMangaView>(&doc);
+        event = std::make_unique<neet::CMangaEvent>(view.get(), &undo, &control, nullptr);
         ClearDirty();
     }
 
@@ -96,6 +99,9 @@ struct CommandDoc {
     std::unique_ptr<neet::CMangaView> view;
     neet::CMangaUndo undo{&doc};
     neet::CMangaTool tool;  // the shared tool state the commands read
+    neet::CMangaControl control;
+    // The dispatcher of the document's window, which commands take.
+    std::unique_ptr<neet::CMangaEvent> event;
 };
 
 // A copy of a document at one moment: its data and layers in table order

@@ -187,12 +187,12 @@ TEST(Notifications, VectorEditMarksItsRectangleWithoutTheLayerOffset) {
     CommandDoc f;
     f.doc.Save();
     CMangaLayer* moved = f.Layer(CommandDoc::kMoved);
-    CMangaAct::VectorEdit(f.view.get(), moved, nullptr, 7, 8, 9, 10);
+    CMangaAct::VectorEdit(f.event.get(), moved, nullptr, 7, 8, 9, 10);
     EXPECT_EQ(f.Dirty(), NRECT(7, 8, 9, 10));
     EXPECT_TRUE(f.doc.IsEdit());
     EXPECT_TRUE(moved->IsEdited());
     f.ClearDirty();
-    CMangaAct::VectorEdit(f.view.get(), moved, nullptr);
+    CMangaAct::VectorEdit(f.event.get(), moved, nullptr);
     EXPECT_EQ(f.Dirty(), NRECT(0, 0, CommandDoc::kWidth, CommandDoc::kHeight));
 
     // An empty table: every layer's vector caches (none here), the whole view.
@@ -200,8 +200,9 @@ TEST(Notifications, VectorEditMarksItsRectangleWithoutTheLayerOffset) {
     CMangaEngine empty(nullptr, &system);
     empty.Initialize(50, 40);
     CMangaView view(&empty);
+    CMangaEvent event(&view, nullptr, nullptr, nullptr);
     empty.merged->DirtyRect()->SetNull();
-    CMangaAct::VectorEdit(&view, nullptr, nullptr);
+    CMangaAct::VectorEdit(&event, nullptr, nullptr);
     EXPECT_EQ(*empty.merged->DirtyRect(), NRECT(0, 0, 50, 40));
     EXPECT_TRUE(empty.IsEdit());
 }
