@@ -235,6 +235,7 @@ public:
     void SetProtectAlpha(bool v) { protectAlpha = v; }
     void SetFirstPut(bool v) { firstPut = v; }
     void SetTmpEraser(bool v) { tmpEraser = v; }
+    bool TmpEraser() const { return tmpEraser; }
     void SetMaskOffset(int x, int y) {
         maskOffsetX = x;
         maskOffsetY = y;

@@ -7,13 +7,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/key_sequence.h"
+#include "engine/base/pixel.h"
 #include "engine/base/vector2.h"
+#include "engine/brush/brush_info.h"
+#include "platform/win/handles.h"
 
 namespace neet {
 
+class CMangaBrush;
+struct CMangaBrushUpdateInfo;
+class CMangaEngine;
 class CMangaEvent;
 
 // Virtual-key codes the tools read.
@@ -113,19 +120,71 @@ struct CTransformInfo {
     }
 };
 
-// The brush stroke driver; so far only whether a stroke is being drawn.
+// The brush stroke driver: turns the points of one stroke into dabs on the
+// active layer (or, with the selection pen, on the active selection) through
+// the dab engine, and closes the stroke into one undo record. The stroke's
+// points live in the control, which is itself the stroke. Runs on the thread
+// that drives the canvas, under the document lock; it takes no lock itself.
 class CMangaEventBrush {
 public:
-    explicit CMangaEventBrush(CMangaEvent* owner) : owner_(owner) {}
-    bool Brushing() const { return brushing.load(); }
-    // Ends a stroke without closing it.
-    void CancelBrush() { brushing = false; }
+    explicit CMangaEventBrush(CMangaEvent* owner);
+    ~CMangaEventBrush();
+    CMangaEventBrush(const CMangaEventBrush&) = delete;
+    CMangaEventBrush& operator=(const CMangaEventBrush&) = delete;
 
-    std::atomic<bool> brushing{false};
+    bool Brushing() const { return brushing.load(); }
+    // Whether the current brush can draw on the current target.
+    bool BrushIsOK() const;
+    // The stroke options for the stroke about to be drawn; the low-latency
+    // flag is accepted and changes nothing.
+    void SetBrushFeeling(bool lowLatency);
+    // Chooses the renderer type and modes from the tool and the first point;
+    // false when the tool chooses none (the renderer keeps its type).
+    bool SetBrushMethod(const CStrokePoint* first);
+    // False while a key that forbids drawing is held; the key caption then says which.
+    bool ValidKeyState();
+    bool CanBeginBrush();
+    // Adds a point (canvas coordinates) to the stroke; with render, draws the
+    // stroke up to it and refreshes the view.
+    void BrushDraw(win::HWND wnd, CStrokePoint point, bool force, bool render);
+    // Closes the stroke at the release point into one undo record; 0x8080
+    // when the active layer is a vector layer after a recorded close.
+    uint32_t BrushClose(win::HWND wnd, CStrokePoint point);
+    // Cancels the running stroke (the layer restored, nothing recorded), or
+    // with the move tool the running layer move.
+    void CancelBrush(win::HWND wnd, bool& movePart, bool& moveLayer);
+    // Cancel without the move handler's flags (the dispatcher's stroke cancel).
+    void CancelBrush();
+
+    // The brush of the stroke for the current tool; null when there is none.
+    CBrushInfo* StrokeBrush() const;
+    CMangaBrush* Renderer() const { return renderer.get(); }
+    int RenderedCount() const { return renderedCount; }
+    TBpp32 StrokeColor() const { return strokeColor; }
+
+    std::atomic<bool> brushing{false};  // the stroke is open
 
 private:
+    bool SelectPen() const;
+    bool SelectPenErase() const;
+    void FillInfo(CMangaBrushUpdateInfo* info, bool drawing) const;
+    // Binds the renderer to the target of the stroke; false for a target it cannot draw on.
+    bool Bind();
+    void ResetStroke();
+
     CMangaEvent* owner_;
+    std::unique_ptr<CMangaBrush> renderer;
+    TBpp32 strokeColor{0xFF000000u};
+    TBpp32 strokeBG{0xFFFFFFFFu};
+    int renderedCount = 0;
+    bool snapRedrawn = false;
+    double directionX = 0.0, directionY = 0.0;
 };
+
+// The brush work buffers around a stroke: the edge pens' edge survives from
+// one stroke to the next only while Ctrl is held with a brush that may keep it.
+void ClearDensityInBrush_Begin(CMangaEngine* doc, const CBrushInfo* brush);
+void ClearDensityInBrush_Close(CMangaEngine* doc);
 
 // The rubber-band previews of the shape tools (drawn by a later handler).
 class CMangaEventDisplay {

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/message.h"
+#include "engine/base/tool_state.h"
+#include "engine/base/utility.h"
+#include "engine/brush/manga_brush.h"
+#include "engine/document/align.h"
+#include "engine/document/density.h"
+#include "engine/document/system_settings.h"
+#include "engine/document/undo.h"
+#include "engine/image/point_access.h"
+#include "engine/input/control.h"
+#include "tests/engine/input/input_support.h"
+
+namespace neet::inputtest {
+namespace {
+
+uint64_t FixedTick() { return 777; }
+
+// A canvas with the program's own dispatcher over a 256 × 256 document whose
+// active layer is a 32-bit layer at an offset, holding a pattern.
+class BrushDriverTest : public ::testing::Test {
+public:
+    void SetUp() override { Build(0, 0); }
+    void Build(int ofsX, int ofsY) {
+        canvas = std::make_unique<QuokkaCanvas>();
+        canvas->Initialize(256, 256, 72);
+        canvas->OnResize(320, 240);
+        e = canvas->Event();
+        core = canvas->Core();
+        ResetShared();
+        int index = 0;
+        layer = core->AddLayer32(&index, false, false);
+        ASSERT_NE(layer, nullptr);
+        layer->prop.ofsX = ofsX;
+        layer->prop.ofsY = ofsY;
+        for (int y = 0; y < layer->Height(); ++y)
+            for (int x = 0; x < layer->Width(); ++x)
+                if ((x / 24 + y / 24) % 2 == 0) PointSet(&layer->image32, x, y, TBpp32(0xFF3070B0u));
+        core->UpdateCopy();
+        pen.type = BRUSH_PEN;
+        pen.size = pen.R = 12.0;
+        eraser.type = BRUSH_ERASER;
+        eraser.size = eraser.R = 12.0;
+        e->control->SetBrushPen(&pen);
+        e->control->SetBrushEraser(&eraser);
+        e->control->SetColor(TBpp32(0xFFC02010u));
+        e->Brush()->Renderer()->SetTickSource(&FixedTick);
+        e->Mouse()->SetMouseDown(true);
+    }
+    void TearDown() override {
+        ResetShared();
+        canvas.reset();
+    }
+    static void ResetShared() {
+        CMangaSystem* s = AM()->System();
+        s->selectPen = false;
+        s->selectPenErase = 0;
+        s->rightSpoit = false;
+        MangaTool()->SetBrushPen();
+        MangaTool()->edgeKept = false;
+        AM()->Align()->SetBrush(AlignBrushOff);
+    }
+    // Twenty points across the canvas with a rising pressure, canvas coordinates.
+    static std::vector<CStrokePoint> Stroke() {
+        std::vector<CStrokePoint> points;
+        for (int i = 0; i < 20; ++i)
+            points.emplace_back(30.0 + i * 7.3, 40.0 + i * 4.1, 0.2 + 0.04 * i, 0.0, 1000 + 10 * i);
+        return points;
+    }
+    void Draw(const std::vector<CStrokePoint>& points) {
+        for (const CStrokePoint& p : points) e->Brush()->BrushDraw(0, p, false, true);
+    }
+    std::unique_ptr<Tile32> Snapshot() const {
+        auto t = std::make_unique<Tile32>();
+        t->Copy(layer->image32);
+        return t;
+    }
+    static void ExpectSame(const Tile32& a, const Tile32& b, const char* what) {
+        ASSERT_EQ(a.Width(), b.Width());
+        ASSERT_EQ(a.Height(), b.Height());
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.PixelGet(x, y).value != b.PixelGet(x, y).value) {
+                    ADD_FAILURE() << what << ": first difference at " << x << ", " << y << std::hex << " "
+                                  << a.PixelGet(x, y).value << " against " << b.PixelGet(x, y).value;
+                    return;
+                }
+    }
+
+    std::unique_ptr<QuokkaCanvas> canvas;
+    CMangaEvent* e = nullptr;
+    CMangaEngine* core = nullptr;
+    CMangaLayer* layer = nullptr;
+    CBrushInfo pen;
+    CBrushInfo eraser;
+};
+
+// The stroke equals the dab engine run over the points the driver recorded
+// (in layer coordinates), each rendered as it came; the close leaves one "Brush"
+// record whose pop puts every pixel back; the copy buffer follows the layer.
+TEST_F(BrushDriverTest, AStrokeIsOnePassOfTheDabEngineAndItsRecordRestoresTheLayer) {
+    struct Case {
+        int ofsX, ofsY;
+    };
+    for (const Case c : {Case{0, 0}, Case{13, -7}, Case{-20, 31}}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << c.ofsX << ", " << c.ofsY);
+        TearDown();
+        Build(c.ofsX, c.ofsY);
+        const std::unique_ptr<Tile32> before = Snapshot();
+        const std::vector<CStrokePoint> points = Stroke();
+        Draw(points);
+        ASSERT_TRUE(e->Brush()->Brushing());
+        ASSERT_EQ(e->control->Count(), static_cast<int>(points.size()));
+        EXPECT_EQ(e->control->points.front().x, points.front().x - c.ofsX);
+        EXPECT_EQ(e->control->points.front().y, points.front().y - c.ofsY);
+
+        // One pass over the recorded stroke, on the pre-stroke pixels.
+        Tile32 ref, refCopy;
+        ref.Copy(*before);
+        refCopy.Copy(*before);
+        CMangaDensity density;
+        density.ResizeDensity(256, 256);
+        CMangaBrush one;
+        one.SetTickSource(&FixedTick);
+        one.UpdateSeed();
+        one.SetType(BRUSH_PEN);
+        one.SetMaskOffset(c.ofsX, c.ofsY);
+        one.Set32(&ref, &refCopy, &density, nullptr);
+        CBrushStroke stroke;
+        stroke.Copy(*e->control);
+        stroke.points.clear();
+        stroke.SetInfo(&pen);
+        CMangaBrushUpdateInfo info;
+        info.color = TBpp32(0xFFC02010u);
+        info.size = pen.Size(1.0);
+        info.opacity = pen.alpha;
+        NRECT all;
+        // The samples as they came, in layer coordinates (the engine smooths the
+        // stroke's points in place as it draws them).
+        for (CStrokePoint p : points) {
+            p.x -= c.ofsX;
+            p.y -= c.ofsY;
+            const int from = stroke.Count();
+            ASSERT_TRUE(stroke.Add(p));
+            NRECT out;
+            one.Set32(&ref, &refCopy, &density, nullptr);  // bound for every sample, as the input handler does
+            one.UpdateAll(&stroke, &info, from, e->control->average3, &out);
+            all.Add(&out);
+        }
+        const NRECT out = all;
+        ASSERT_FALSE(out.IsNull());
+        ExpectSame(layer->image32, ref, "the driver against the dab engine over the recorded points");
+
+        const CStrokePoint last = points.back();
+        EXPECT_EQ(e->Brush()->BrushClose(0, last), 0u);
+        EXPECT_FALSE(e->Brush()->Brushing());
+        EXPECT_EQ(e->control->Count(), 0);
+        ExpectSame(core->copy32, layer->image32, "copy buffer after the close");
+        TUndoData* record = e->undo->NextUndo();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->label, "Brush");
+        EXPECT_EQ(record->kind, UndoRect32);
+        EXPECT_LE(record->rect.x, out.x - 8);
+        EXPECT_LE(record->rect.y, out.y - 8);
+        EXPECT_GE(record->rect.x + record->rect.w, out.x + out.w + 8);
+        EXPECT_GE(record->rect.y + record->rect.h, out.y + out.h + 8);
+
+        TUndoData* popped = e->undo->PopUndo(*core);
+        ASSERT_NE(popped, nullptr);
+        ASSERT_NE(popped->packed32, nullptr);
+        ASSERT_TRUE(popped->packed32->Deflate(layer->image32));
+        ExpectSame(layer->image32, *before, "after the record is popped");
+        EXPECT_FALSE(e->undo->CanUndo());
+    }
+}
+
+// A cancelled stroke puts the layer back and records nothing; the next stroke
+// after the dispatcher's reset begins clean.
+TEST_F(BrushDriverTest, CancelRestoresTheLayerAndRecordsNothing) {
+    for (const int ofs : {0, 17}) {
+        SCOPED_TRACE(ofs);
+        TearDown();
+        Build(ofs, ofs);
+        const std::unique_ptr<Tile32> before = Snapshot();
+        Draw(Stroke());
+        ASSERT_TRUE(e->Brush()->Brushing());
+        e->OnCancelBrush(0);
+        EXPECT_FALSE(e->Brush()->Brushing());
+        ExpectSame(layer->image32, *before, "after the cancel");
+        EXPECT_FALSE(e->undo->CanUndo());
+        EXPECT_EQ(e->Brush()->BrushClose(0, Stroke().back()), 0u) << "a closed stroke cannot close again";
+        EXPECT_FALSE(e->undo->CanUndo());
+
+        e->InitStates(false);
+        e->Mouse()->SetMouseDown(true);
+        Draw(Stroke());
+        EXPECT_EQ(e->control->Count(), 20);
+        e->Brush()->BrushClose(0, Stroke().back());
+        ASSERT_NE(e->undo->NextUndo(), nullptr);
+        EXPECT_EQ(e->undo->NextUndo()->label, "Brush");
+    }
+}
+
+// A close with no drawn point, or a stroke that touched nothing, records
+// nothing; without a pressed button no point is taken unless forced.
+TEST_F(BrushDriverTest, EmptyStrokesRecordNothing) {
+    EXPECT_EQ(e->Brush()->BrushClose(0, CStrokePoint(10, 10, 1, 0, 0)), 0u);
+    EXPECT_FALSE(e->undo->CanUndo());
+
+    e->Mouse()->SetMouseDown(false);
+    e->Brush()->BrushDraw(0, CStrokePoint(50, 50, 1, 0, 0), false, true);
+    EXPECT_FALSE(e->Brush()->Brushing());
+    EXPECT_EQ(e->control->Count(), 0);
+
+    // Points added but never rendered: the stroke is open with an empty rectangle.
+    e->Brush()->BrushDraw(0, CStrokePoint(50, 50, 1, 0, 0), true, false);
+    EXPECT_TRUE(e->Brush()->Brushing());
+    MangaTool()->SetBrushEraser();
+    e->Brush()->BrushClose(0, CStrokePoint(50, 50, 1, 0, 0));
+    EXPECT_FALSE(e->Brush()->Brushing());
+    EXPECT_EQ(e->control->Count(), 0);
+}
+
+// What can draw where: the brush of the tool must exist, the pen asks the
+// renderer about the layer's depth, the selection pen about 8 bits.
+TEST_F(BrushDriverTest, BrushIsOKPerToolBrushAndTarget) {
+    struct Case {
+        const char* what;
+        void (*tool)();
+        bool penSet, eraserSet, selectPen;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"pen on 32 bits", [] { MangaTool()->SetBrushPen(); }, true, true, false, true},
+        {"pen without a brush", [] { MangaTool()->SetBrushPen(); }, false, true, false, false},
+        {"eraser tool with its brush", [] { MangaTool()->SetBrushEraser(); }, false, true, false, true},
+        {"eraser tool without its brush", [] { MangaTool()->SetBrushEraser(); }, true, false, false, false},
+        {"selection pen", [] { MangaTool()->SetBrushPen(); }, true, true, true, true},
+        {"selection pen without a brush", [] { MangaTool()->SetBrushPen(); }, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tool();
+        e->control->SetBrushPen(c.penSet ? &pen : nullptr);
+        e->control->SetBrushEraser(c.eraserSet ? &eraser : nullptr);
+        AM()->System()->selectPen = c.selectPen;
+        EXPECT_EQ(e->Brush()->BrushIsOK(), c.ok);
+    }
+}
+
+// The renderer type and the temporary eraser per tool and eraser reason.
+TEST_F(BrushDriverTest, SetBrushMethodPerToolAndEraserReason) {
+    struct Case {
+        const char* what;
+        void (*tool)();
+        TBrushType penType;
+        bool eraserKey, negativeTilt, transparent;
+        bool chosen;
+        int type;
+        bool tmpEraser;
+    };
+    const Case cases[] = {
+        {"pen", [] { MangaTool()->SetBrushPen(); }, BRUSH_AIR, false, false, false, true, BRUSH_AIR, false},
+        {"eraser tool", [] { MangaTool()->SetBrushEraser(); }, BRUSH_PEN, false, false, false, true, BRUSH_ERASER,
+         false},
+        {"pen, eraser end", [] { MangaTool()->SetBrushPen(); }, BRUSH_PEN, false, true, false, true, BRUSH_PEN, true},
+        {"blur, key Z", [] { MangaTool()->SetBrushPen(); }, BRUSH_BLUR, true, false, false, true, BRUSH_ERASER, true},
+        {"finger, eraser end", [] { MangaTool()->SetBrushPen(); }, BRUSH_FINGER, false, true, false, true, BRUSH_ERASER,
+         true},
+        {"mix, transparent colour", [] { MangaTool()->SetBrushPen(); }, BRUSH_MIX, false, false, true, true,
+         BRUSH_ERASER, true},
+        {"stamp copy", [] { MangaTool()->SetBrushStamp(); }, BRUSH_PEN, false, false, false, true, BRUSH_STAMP, false},
+        {"dot", [] { MangaTool()->SetBrushDot(); }, BRUSH_PEN, false, false, false, true, BRUSH_DOT_LINE, false},
+        {"another tool", [] { MangaTool()->SetText(); }, BRUSH_PEN, false, false, false, false, BRUSH_WC, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tool();
+        pen.type = c.penType;
+        e->keys.Clear();
+        if (c.eraserKey) e->keys.OnKeyDown(kKeyZ);
+        e->control->transparentColor = c.transparent;
+        e->Brush()->Renderer()->SetType(BRUSH_WC);  // what "no choice" keeps
+        const CStrokePoint first(10, 10, 1, c.negativeTilt ? -1.0 : 0.0, 0);
+        EXPECT_EQ(e->Brush()->SetBrushMethod(&first), c.chosen);
+        EXPECT_EQ(e->Brush()->Renderer()->Type(), c.type);
+        EXPECT_EQ(e->Brush()->Renderer()->TmpEraser(), c.tmpEraser);
+    }
+}
+
+// Keys that forbid drawing name themselves in the caption; Shift only while
+// the shape mode is freehand.
+TEST_F(BrushDriverTest, ValidKeyStateNamesTheHeldKeys) {
+    struct Case {
+        std::vector<uint16_t> keys;
+        int64_t shape;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{}, 0, true},      {{kKeySpace, kKeyA}, 0, false}, {{kKeyShift}, 0, false}, {{kKeyShift}, 1, true},
+        {{kKeyZ}, 0, true},
+    };
+    for (const Case& c : cases) {
+        e->keys.Clear();
+        e->captions[0].clear();
+        for (uint16_t k : c.keys) e->keys.OnKeyDown(k);
+        e->control->brushShape = c.shape;
+        EXPECT_EQ(e->Brush()->ValidKeyState(), c.valid);
+        if (c.valid) EXPECT_TRUE(e->captions[0].empty());
+    }
+    e->keys.Clear();
+    e->keys.OnKeyDown(kKeySpace);
+    e->keys.OnKeyDown(kKeyA);
+    e->control->brushShape = 0;
+    ASSERT_FALSE(e->Brush()->ValidKeyState());
+    EXPECT_EQ(e->captions[0], L"[" + VKString(kKeySpace) + L"][" + VKString(kKeyA) + L"] " + S(15));
+}
+
+}  // namespace
+}  // namespace neet::inputtest
