@@ -1,8 +1,8 @@
 // What the input dispatcher owns beside its routing: the key conditions of
 // the tools, the state record of the mouse tool handler, the anchor and the
-// free-transform drag states, and the brush stroke driver's stroke flag. The
-// handlers that act on these (press, drag, release, anchor and transform
-// editing, the stroke driver) complete them.
+// free-transform drag states, and the brush stroke driver. The handlers that
+// act on these (press, drag, release, anchor and transform editing) complete
+// them.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include "engine/brush/manga_brush.h"
 #include "engine/document/align.h"
 #include "engine/document/density.h"
+#include "engine/document/select.h"
 #include "engine/document/system_settings.h"
 #include "engine/document/undo.h"
 #include "engine/image/point_access.h"
@@ -319,6 +320,140 @@ TEST_F(BrushDriverTest, ValidKeyStateNamesTheHeldKeys) {
     e->control->brushShape = 0;
     ASSERT_FALSE(e->Brush()->ValidKeyState());
     EXPECT_EQ(e->captions[0], L"[" + VKString(kKeySpace) + L"][" + VKString(kKeyA) + L"] " + S(15));
+}
+
+// A selection made of flat tiles only (the left tile column full, the rest
+// empty) still keeps the brush inside it.
+TEST_F(BrushDriverTest, ATileAlignedSelectionKeepsTheBrushInside) {
+    CMangaSelect* select = core->ActiveSelect();
+    ASSERT_NE(select, nullptr);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x) PointSet(&select->mask, x, y, TBpp8(255));
+    const NRECT whole(0, 0, 256, 256);
+    select->mask.Optimize(&whole);
+    ASSERT_TRUE(select->HasPixels());
+    const std::unique_ptr<Tile32> before = Snapshot();
+    Draw(Stroke());
+    bool paintedInside = false;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool changed = layer->image32.PixelGet(x, y).value != before->PixelGet(x, y).value;
+            if (x >= 128) ASSERT_FALSE(changed) << "painted outside the selection at " << x << ", " << y;
+            paintedInside = paintedInside || changed;
+        }
+    EXPECT_TRUE(paintedInside);
+}
+
+// Folder, text and vector layers take no point: nothing drawn, no stroke open.
+TEST_F(BrushDriverTest, LayersWithoutPixelsOpenNoStroke) {
+    struct Case {
+        const char* what;
+        CMangaLayer* (*add)(CMangaEngine*);
+    };
+    const Case cases[] = {
+        {"folder",
+         [](CMangaEngine* d) {
+             int i = 0;
+             return d->AddLayerFolder(&i, false);
+         }},
+        {"vector",
+         [](CMangaEngine* d) {
+             int i = 0;
+             return d->AddLayerVector(&i, false);
+         }},
+        {"text",
+         [](CMangaEngine* d) {
+             int i = 0;
+             return d->AddLayerText(&i, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        Build(0, 0);
+        ASSERT_NE(c.add(core), nullptr);
+        for (const bool selectPen : {false, true}) {
+            AM()->System()->selectPen = selectPen;
+            Draw(Stroke());
+            EXPECT_FALSE(e->Brush()->Brushing());
+            EXPECT_EQ(e->control->Count(), 0);
+            EXPECT_EQ(e->Brush()->BrushClose(0, Stroke().back()), 0u);
+            EXPECT_FALSE(e->undo->CanUndo());
+        }
+    }
+}
+
+// The eraser tool, the pen's eraser end and key Z take colour out of the layer.
+TEST_F(BrushDriverTest, EraserStrokesErase) {
+    struct Case {
+        const char* what;
+        void (*tool)();
+        bool eraserEnd, keyZ;
+    };
+    const Case cases[] = {
+        {"eraser tool", [] { MangaTool()->SetBrushEraser(); }, false, false},
+        {"pen, eraser end", [] { MangaTool()->SetBrushPen(); }, true, false},
+        {"pen, key Z", [] { MangaTool()->SetBrushPen(); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        Build(0, 0);
+        c.tool();
+        if (c.keyZ) e->keys.OnKeyDown(kKeyZ);
+        const std::unique_ptr<Tile32> before = Snapshot();
+        std::vector<CStrokePoint> points = Stroke();
+        for (CStrokePoint& p : points) p.tilt = c.eraserEnd ? -1.0 : 0.0;
+        Draw(points);
+        bool erased = false, gained = false;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int a0 = before->PixelGet(x, y).a, a1 = layer->image32.PixelGet(x, y).a;
+                erased = erased || a1 < a0;
+                gained = gained || a1 > a0;
+            }
+        EXPECT_TRUE(erased);
+        EXPECT_FALSE(gained);
+        e->Brush()->BrushClose(0, points.back());
+        ASSERT_NE(e->undo->NextUndo(), nullptr);
+        EXPECT_EQ(e->undo->NextUndo()->label, "Brush");
+    }
+}
+
+// The selection pen paints the selection, not the layer, and records one
+// selection record of the shape type; erase mode takes it out again.
+TEST_F(BrushDriverTest, TheSelectionPenPaintsTheSelection) {
+    struct Case {
+        int erase;
+        const char* label;
+        uint8_t start, expectAt;
+    };
+    for (const Case c : {Case{0, "SelectPen", 0, 255}, Case{1, "SelectErase", 255, 0}}) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        Build(9, 9);
+        AM()->System()->selectPen = true;
+        AM()->System()->selectPenErase = c.erase;
+        CMangaSelect* select = core->ActiveSelect();
+        ASSERT_NE(select, nullptr);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) PointSet(&select->mask, x, y, TBpp8(c.start));
+        core->UpdateCopySelect();
+        const std::unique_ptr<Tile32> before = Snapshot();
+        std::vector<CStrokePoint> points = Stroke();
+        for (CStrokePoint& p : points) p.pressure = 1.0;
+        Draw(points);
+        // Selection coordinates are the canvas's: the layer offset does not apply.
+        const CStrokePoint mid = points[10];
+        EXPECT_EQ(select->mask.PixelGet(static_cast<int>(mid.x), static_cast<int>(mid.y)).value, c.expectAt);
+        EXPECT_EQ(e->Brush()->BrushClose(0, points.back()), 0u);
+        ExpectSame(layer->image32, *before, "the layer under the selection pen");
+        TUndoData* record = e->undo->NextUndo();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->label, c.label);
+        EXPECT_EQ(record->kind, UndoSelectRect);
+        EXPECT_EQ(select->type, SelectTypeShape);
+    }
 }
 
 }  // namespace
