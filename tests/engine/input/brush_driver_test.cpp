@@ -312,7 +312,9 @@ TEST_F(BrushDriverTest, ValidKeyStateNamesTheHeldKeys) {
         for (uint16_t k : c.keys) e->keys.OnKeyDown(k);
         e->control->brushShape = c.shape;
         EXPECT_EQ(e->Brush()->ValidKeyState(), c.valid);
-        if (c.valid) EXPECT_TRUE(e->captions[0].empty());
+        if (c.valid) {
+            EXPECT_TRUE(e->captions[0].empty());
+        }
     }
     e->keys.Clear();
     e->keys.OnKeyDown(kKeySpace);
@@ -338,7 +340,9 @@ TEST_F(BrushDriverTest, ATileAlignedSelectionKeepsTheBrushInside) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const bool changed = layer->image32.PixelGet(x, y).value != before->PixelGet(x, y).value;
-            if (x >= 128) ASSERT_FALSE(changed) << "painted outside the selection at " << x << ", " << y;
+            if (x >= 128) {
+                ASSERT_FALSE(changed) << "painted outside the selection at " << x << ", " << y;
+            }
             paintedInside = paintedInside || changed;
         }
     EXPECT_TRUE(paintedInside);
