@@ -12,10 +12,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/base/thread.h"
 #include "engine/image/image_fwd.h"
+#include "engine/image/texmap.h"
 
 namespace neet {
 
@@ -26,6 +29,7 @@ class CMangaSelect;
 class CMangaUndo;
 class CMangaVector;
 class CMangaView;
+class CMangaViewFloating;
 
 // Holds the event lock for a long command. The lock is taken by one exchange,
 // so two threads starting commands at once never both run: the one that
@@ -122,6 +126,54 @@ public:
     // the mask or dst are skipped; flat tiles stay flat where nothing differs.
     static void ApplyWithMask1(NRECT& rect, Tile1& src, Tile1& dst, Tile8& mask, int maskX, int maskY);
     static void ApplyWithMask8(NRECT& rect, Tile8& src, Tile8& dst, Tile8& mask, int maskX, int maskY);
+
+    // --- resampling a floating transform into a layer (manga_act_transform.cpp) ---
+
+    // The floating's free corners (layer coordinates) as a corner record over
+    // a w × h source, and its mesh points as a control grid [row][column];
+    // the source points follow the preview's rule. The grid stays empty for
+    // a mesh of fewer than two points on an axis; both empty without a
+    // floating.
+    static void GetFreeVertex(CTexmapVertex& out, const CMangaViewFloating* floating, int w, int h);
+    static void GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& out, const CMangaViewFloating* floating, int w,
+                              int h);
+    // Draw src, rotated and zoomed about its centre placed at (ofsX, ofsY),
+    // pulled to the floating's four corners (perspective cells when its
+    // option is on and the corners allow), or warped through its mesh with
+    // div cells a control cell, into dst of the same depth. With
+    // multithreading on the cells go through a tile-parallel job list that
+    // reports to the callback; otherwise they are mapped in list order on
+    // this thread and the callback is never called. Pixels outside every cell
+    // keep their value; no undo record is pushed. True when every cell was
+    // drawn; false for refused input (a null image or floating, src equal to
+    // dst, a source without area, a mesh under two points on an axis), when
+    // the callback stopped the run or a tile could not be made (tiles of
+    // tasks not run stay as they were), or when a cell was too far out to
+    // queue.
+    static bool RotZoom64(CTexmapInfo& info, Tile64* dst, Tile64* src, double ofsX, double ofsY, double rot,
+                          double zoomX, double zoomY, bool flip, TCallbackFunc callback);
+    static bool RotZoom32(CTexmapInfo& info, Tile32* dst, Tile32* src, double ofsX, double ofsY, double rot,
+                          double zoomX, double zoomY, bool flip, TCallbackFunc callback);
+    static bool RotZoom8(CTexmapInfo& info, Tile8* dst, Tile8* src, double ofsX, double ofsY, double rot, double zoomX,
+                         double zoomY, bool flip, TCallbackFunc callback);
+    static bool RotZoom1(CTexmapInfo& info, Tile1* dst, Tile1* src, double ofsX, double ofsY, double rot, double zoomX,
+                         double zoomY, bool flip, TCallbackFunc callback);
+    static bool FreeTransform64(CTexmapInfo& info, Tile64* dst, Tile64* src, const CMangaViewFloating* floating,
+                                TCallbackFunc callback);
+    static bool FreeTransform32(CTexmapInfo& info, Tile32* dst, Tile32* src, const CMangaViewFloating* floating,
+                                TCallbackFunc callback);
+    static bool FreeTransform8(CTexmapInfo& info, Tile8* dst, Tile8* src, const CMangaViewFloating* floating,
+                               TCallbackFunc callback);
+    static bool FreeTransform1(CTexmapInfo& info, Tile1* dst, Tile1* src, const CMangaViewFloating* floating,
+                               TCallbackFunc callback);
+    static bool Mesh64(CTexmapInfo& info, Tile64* dst, Tile64* src, const CMangaViewFloating* floating, int div,
+                       TCallbackFunc callback);
+    static bool Mesh32(CTexmapInfo& info, Tile32* dst, Tile32* src, const CMangaViewFloating* floating, int div,
+                       TCallbackFunc callback);
+    static bool Mesh8(CTexmapInfo& info, Tile8* dst, Tile8* src, const CMangaViewFloating* floating, int div,
+                      TCallbackFunc callback);
+    static bool Mesh1(CTexmapInfo& info, Tile1* dst, Tile1* src, const CMangaViewFloating* floating, int div,
+                      TCallbackFunc callback);
 };
 
 }  // namespace neet

@@ -210,13 +210,11 @@ void CMangaViewDraw::GetFreeVertex(CTexmapVertex& out, const CMangaViewFloating*
                                    double scale, const NRECT& rect, int yOffset) {
     out.Clear();
     if (fl == nullptr) return;
-    const double w = width, h = height;
-    const double u[4] = {0, w, w, 0}, v[4] = {0, 0, h, h};
-    const double uf[4] = {w, 0, 0, w};
     for (int i = 0; i < 4; ++i) {
-        double x = 0, y = 0;
+        double x = 0, y = 0, u = 0, v = 0;
         CMangaView::ImageToView(fl->FreeV(i).x, fl->FreeV(i).y, scale, rect, &x, &y);
-        out.Add(x, y + yOffset, fl->TransformFlip() ? uf[i] : u[i], v[i]);
+        FreeVertexSource(i, fl->TransformFlip(), width, height, &u, &v);
+        out.Add(x, y + yOffset, u, v);
     }
 }
 
@@ -230,16 +228,34 @@ void CMangaViewDraw::GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& out,
     for (int i = 0; i < rows; ++i) {
         out[i].reserve(columns);
         for (int j = 0; j < columns; ++j) {
-            // Read in place: Mesh hands out writable vertices, and the bands
-            // only read.
-            const size_t at = static_cast<size_t>(i) * columns + j;
-            const CVector2<double> p = at < fl->mesh.size() ? fl->mesh[at] : CVector2<double>();
-            double x = 0, y = 0;
+            const CVector2<double> p = MeshPointAt(*fl, j, i);
+            double x = 0, y = 0, u = 0, v = 0;
             CMangaView::ImageToView(p.x, p.y, scale, rect, &x, &y);
-            out[i].push_back({x, y + yOffset, j * (static_cast<double>(width) / (columns - 1)),
-                              (static_cast<double>(height) / (rows - 1)) * i});
+            MeshVertexSource(j, i, columns, rows, width, height, &u, &v);
+            out[i].push_back({x, y + yOffset, u, v});
         }
     }
+}
+
+void FreeVertexSource(int corner, bool flip, int w, int h, double* u, double* v) {
+    const double W = w, H = h;
+    const double us[4] = {0, W, W, 0}, vs[4] = {0, 0, H, H};
+    const double mirrored[4] = {W, 0, 0, W};
+    corner &= 3;
+    *u = flip ? mirrored[corner] : us[corner];
+    *v = vs[corner];
+}
+
+void MeshVertexSource(int column, int row, int columns, int rows, int w, int h, double* u, double* v) {
+    *u = columns < 2 ? 0 : column * (static_cast<double>(w) / (columns - 1));
+    *v = rows < 2 ? 0 : (static_cast<double>(h) / (rows - 1)) * row;
+}
+
+CVector2<double> MeshPointAt(const CMangaViewFloating& floating, int column, int row) {
+    // Read in place: Mesh hands out writable vertices, and the bands only read.
+    if (column < 0 || row < 0 || column >= floating.meshColumns) return CVector2<double>();
+    const size_t at = static_cast<size_t>(row) * floating.meshColumns + column;
+    return at < floating.mesh.size() ? floating.mesh[at] : CVector2<double>();
 }
 
 }  // namespace neet

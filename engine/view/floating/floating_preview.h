@@ -7,6 +7,7 @@
 
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/base/vector2.h"
 #include "engine/image/blt.h"
 #include "engine/image/image.h"
 
@@ -38,5 +39,18 @@ struct CFloatingDrawStep {
 // tiles, or 8-bit coverage for the 8- and 1-bit kinds.
 void DrawMovePartPreview(const CMangaViewFloating& floating, const CFloatingDrawStep& step);
 void DrawTransformPreview(const CMangaViewFloating& floating, const CFloatingDrawStep& step);
+
+// The source points a transform takes from a w × h floating image, shared by
+// the preview and by the apply so that both pull the same pixels. Free
+// corner i (top-left, top-right, bottom-right, bottom-left) takes a corner
+// of the source rectangle, the left and right columns swapped when the
+// image is mirrored. Mesh point (column, row) of a columns × rows grid takes
+// column × (w / (columns − 1)), (h / (rows − 1)) × row; it needs at least two
+// points each way.
+void FreeVertexSource(int corner, bool flip, int w, int h, double* u, double* v);
+void MeshVertexSource(int column, int row, int columns, int rows, int w, int h, double* u, double* v);
+// The floating's mesh point (column, row) read in place (the grid the view
+// and the apply read is never resized while they run); (0, 0) outside it.
+CVector2<double> MeshPointAt(const CMangaViewFloating& floating, int column, int row);
 
 }  // namespace neet
