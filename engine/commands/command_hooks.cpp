@@ -1,9 +1,11 @@
 // The edit commands put into the table input handling calls them through.
-// Each command issue adds its rows here; until then every row stays empty.
+// Each command issue adds its rows here; rows without a command stay empty.
 #include "engine/input/command_hooks.h"
+
+#include "engine/commands/undo_apply.h"
 
 namespace neet {
 
-void RegisterCommandHooks() {}
+void RegisterCommandHooks() { CommandHooks().UndoRedoAct = &UndoRedoAct; }
 
 }  // namespace neet
