@@ -12,6 +12,7 @@
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
 #include "engine/document/undo.h"
+#include "engine/image/blt.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 
@@ -130,6 +131,44 @@ void RestoreLayer(const std::unique_ptr<CMangaLayerPacked>& snap, CMangaLayer* l
     if (layer == nullptr || !snap) return;
     snap->Deflate(layer, doc);
     layer->UpdateHistogram();
+}
+
+// Copies a part move's kept pixels back at the rectangle's place.
+template <class T>
+void PutPart(T& store, T* image, const NRECT& r) {
+    if (image == nullptr) return;
+    CBltInfo<typename T::PixelType> copy;  // a plain copy
+    store.Blt(&copy, r.x, r.y, image, 0, 0, image->Width(), image->Height());
+    for (int row = 0; row < store.Rows(); ++row)
+        for (int col = 0; col < store.Cols(); ++col) store.OptimizeTile(col, row, true);
+}
+
+// Each layer's parent folder from the list, as far as both reach.
+void SetParents(CMangaEngine* doc, const std::vector<int32_t>& parents) {
+    for (size_t i = 0; i < parents.size() && static_cast<int>(i) < doc->layers.Count(); ++i)
+        doc->LayerAt(static_cast<int>(i))->parentId = parents[i];
+}
+
+// Puts the layers back in the order of the id list. Only when the list
+// names each present layer exactly once: a missing or doubled id would leave
+// an empty slot or one layer twice, so such a list changes nothing.
+void PutLayersBack(CMangaEngine* doc, const std::vector<int32_t>& ids) {
+    const int n = doc->layers.Count();
+    if (static_cast<int>(ids.size()) != n) return;
+    std::vector<int> from(n, -1);
+    std::vector<bool> used(n, false);
+    for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < n; ++j)
+            if (!used[j] && doc->LayerAt(j)->id == ids[k]) {
+                from[k] = j;
+                used[j] = true;
+                break;
+            }
+        if (from[k] < 0) return;
+    }
+    std::vector<std::unique_ptr<CMangaLayer>> out(n);
+    for (int j = 0; j < n; ++j) out[j] = doc->SetLayer(j, nullptr);
+    for (int k = 0; k < n; ++k) (void)doc->SetLayer(k, out[from[k]].release());
 }
 
 }  // namespace
@@ -259,7 +298,7 @@ bool ApplyUndoRecord(const TUndoData& rec, bool redo, win::HWND wnd, CMangaEngin
             doc->layers.erase(rec.a);
             if (doc->layers.Count() > 0) doc->SetActive(rec.a > 0 ? rec.a - 1 : 0);
         } else {
-            if (!rec.layerA || rec.a < 0 || rec.a > doc->layers.Count()) return true;
+            if (!rec.layerA || rec.a < 0 || rec.a > doc->layers.Count() || doc->layers.entries.Full()) return true;
             CMangaLayer* layer = doc->layers.add(rec.a);
             if (layer == nullptr) return true;  // a full table restores nothing
             rec.layerA->Deflate(layer, doc);
@@ -267,6 +306,70 @@ bool ApplyUndoRecord(const TUndoData& rec, bool redo, win::HWND wnd, CMangaEngin
             doc->layers.entries.SetCurrent(rec.a);
         }
         SetActiveAgain(doc);
+        return true;
+    }
+    case UndoLayerInsert: {
+        const int from = redo ? rec.b : rec.a;
+        const int to = redo ? rec.a : rec.b;
+        if (doc->LayerAt(from) != nullptr && doc->LayerAt(to) != nullptr) doc->layers.insert(to, from);
+        SetParents(doc, rec.listA);
+        SetActiveAgain(doc);
+        return true;
+    }
+    case UndoLayerInserts:
+        PutLayersBack(doc, rec.listB);
+        if (static_cast<int>(rec.listA.size()) == doc->layers.Count()) SetParents(doc, rec.listA);
+        doc->SetActive(rec.a);
+        return true;
+    case UndoLayerMerge:
+        if (redo) {
+            if (doc->LayerAt(rec.a) != nullptr && doc->LayerAt(rec.a - 1) != nullptr) doc->MergeDownLayer(rec.a);
+            return true;
+        }
+        if (!rec.layerA || !rec.layerB || doc->LayerAt(rec.b) == nullptr || rec.a < 0 || rec.a > doc->layers.Count() ||
+            doc->layers.entries.Full())
+            return true;
+        {
+            // The upper layer comes back first: a full table restores nothing.
+            CMangaLayer* upper = doc->layers.add(rec.a);
+            if (upper == nullptr) return true;
+            rec.layerA->Deflate(upper, doc);
+            upper->UpdateHistogram();
+            RestoreLayer(rec.layerB, doc->LayerAt(rec.b), doc);
+        }
+        doc->SetActive(rec.a);
+        return true;
+    case UndoGroup:
+        for (size_t i = 0; i < rec.listA.size() && static_cast<int>(i) < doc->layers.Count(); ++i)
+            doc->LayerAt(static_cast<int>(i))->group = rec.listA[i];
+        return true;
+    case UndoLayerMovePart:
+    case UndoLayerMovePartCopy: {
+        CMangaLayer* layer = doc->LayerAt(rec.a);
+        if (layer != nullptr) {
+            // Every depth keeps its pixels, 64 bits too: restoring only the
+            // selection would lose the moved pixels.
+            if (layer->Is32Bpp()) PutPart(layer->image32, rec.image32.get(), rec.rect);
+            if (layer->Is8Bpp()) PutPart(layer->image8, rec.image8.get(), rec.rect);
+            if (layer->Is1Bpp()) PutPart(layer->image1, rec.image1.get(), rec.rect);
+            if (layer->Is64Bpp()) PutPart(layer->image64, rec.image64.get(), rec.rect);
+        }
+        CMangaSelect* sel = doc->ActiveSelect();
+        if (rec.kind == UndoLayerMovePart && sel != nullptr && rec.selectCopy) {
+            const Tile8& from = *rec.selectCopy;
+            sel->mask.Resize(from.Width(), from.Height());
+            for (int r = 0; r < from.Rows(); ++r)
+                for (int c = 0; c < from.Cols(); ++c) sel->mask.CopyTile(c, r, from);
+            sel->type = rec.selectType;
+            const NRECT a = sel->mask.AllocatedRect();
+            sel->OnUpdateNew(a.x, a.y, a.w, a.h);
+            sel->ants.GetRegion(&sel->mask);
+        }
+        if (layer != nullptr) {
+            NRECT r = rec.rect;
+            r.Align(128);
+            CMangaAct::LayerEdit(view, layer, r.x, r.y, r.w, r.h);
+        }
         return true;
     }
     default: return false;
