@@ -160,6 +160,31 @@ const std::vector<Row>& Rows() {
              PointSet(&f.Layer(3)->image1, 200, 250, TBpp1(1));
              for (int i : {1, 2, 3}) Edited(f, i);
          }},
+        {"whole document", UndoCore, 0xAA0,
+         [](CommandDoc& f) {
+             f.undo.PushUndoCore(f.doc, "Flatten");
+             PointSet(&f.Layer(0)->image64, 1, 1, Bpp64(65535, 9, 9, 9));
+             PointSet(&f.Layer(3)->image1, 299, 259, TBpp1(1));
+             f.Layer(2)->prop.alpha = 3;
+             Edited(f, 0);
+             Edited(f, 3);
+         }},
+        {"layer range", UndoLayerRange, 0xA20,
+         [](CommandDoc& f) {
+             f.undo.PushUndoLayerRange(f.doc, 1, 2, "Range");
+             PointSet(&f.Layer(1)->image32, 8, 9, TBpp32(0xFFABCDEFu));
+             PointSet(&f.Layer(2)->image8, 18, 19, TBpp8(5));
+             Edited(f, 1);
+             Edited(f, 2);
+         }},
+        {"layer list", UndoLayerIndex, 0xA20,
+         [](CommandDoc& f) {
+             f.undo.PushUndoLayerIndex(f.doc, {0, 3}, "List");
+             PointSet(&f.Layer(0)->image64, 100, 100, Bpp64(65535, 0, 9, 0));
+             PointSet(&f.Layer(3)->image1, 10, 200, TBpp1(1));
+             Edited(f, 0);
+             Edited(f, 3);
+         }},
         {"dpi", UndoDpi, 0x200,
          [](CommandDoc& f) {
              f.undo.PushUndoDpi(f.doc.dpi, 357, "Dpi");
@@ -366,6 +391,29 @@ TEST(UndoRedoAct, TheUnsavedStateFollowsSaveUndoRedoAndANewEdit) {
     UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, nullptr);
     FillActive(f, CommandDoc::k8, 8);
     EXPECT_TRUE(f.undo.IsUnsaved());
+}
+
+}  // namespace
+
+namespace {
+
+// A whole-document record recentres the view only when its undo changes the
+// canvas size.
+TEST(UndoRedoAct, AWholeDocumentRecordRecentresTheViewOnlyWhenTheSizeChanges) {
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize);
+        CommandDoc f;
+        f.undo.Clear();
+        f.undo.PushUndoCore(f.doc, "Canvas");
+        if (resize)
+            ASSERT_TRUE(f.doc.Resize(400, 200, 0, true, nullptr));
+        else
+            PointSet(&f.Layer(1)->image32, 3, 3, TBpp32(0xFF000000u));
+        f.view->info->SetView(37.0, -12.0);
+        UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, nullptr);
+        EXPECT_EQ(f.doc.width, CommandDoc::kWidth);
+        EXPECT_EQ(f.view->info->ViewX() == 37.0, !resize);
+    }
 }
 
 }  // namespace
