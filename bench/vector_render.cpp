@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/comic_objects.h"
 #include "engine/base/thread.h"
 #include "engine/document/core.h"
 #include "engine/document/vector_object.h"
@@ -25,52 +26,7 @@ struct Page {
     Page() : core(nullptr, nullptr) {
         core.width = 4961;
         core.height = 7016;
-        // Panels: a 10 × 20 grid, every third one slanted, the rest boxes.
-        for (int i = 0; i < 200; ++i) {
-            const double x = 150 + (i % 10) * 465, y = 200 + (i / 10) * 330;
-            CMangaVector& v = Add();
-            if (i % 3 == 0)
-                v.SetFrame({{x, y}, {x + 440, y + 12}, {x + 430, y + 310}, {x + 6, y + 300}}, 8);
-            else
-                v.SetFrameRect(x, y, 440, 310, 8);
-        }
-        // Text: lettering of 360 × 120, half anti-aliased in 32 bits, half in 1 bit.
-        CImage32 soft;
-        soft.Resize(360, 120);
-        CImage1 hard;
-        hard.Resize(360, 120);
-        for (int y = 0; y < 120; ++y) {
-            for (int x = 0; x < 360; ++x) {
-                const bool ink = ((x / 6 + y / 10) % 3) == 0;
-                soft.PixelSetNC(x, y, TBpp32(ink ? 0xFF000000u : (x % 6 == 0 ? 0x80000000u : 0u)));
-                hard.PixelSetNC(x, y, TBpp1(ink ? 1 : 0));
-            }
-        }
-        for (int i = 0; i < 50; ++i) {
-            CMangaVector& v = Add();
-            if (i % 2 == 0)
-                v.SetImg32(&soft, VectorText);
-            else
-                v.SetImg1(&hard, VectorText);
-            v.rect.x = 300 + (i % 5) * 900;
-            v.rect.y = 300 + (i / 5) * 650;
-        }
-        // Photographs: ten of 2000 × 1500, most shrunk, some at 300 dpi.
-        CImage32 photo;
-        photo.Resize(2000, 1500);
-        for (int y = 0; y < photo.Height(); ++y) {
-            TBpp32* p = photo.PixelAddressNC(0, y);
-            for (int x = 0; x < photo.Width(); ++x)
-                p[x] = TBpp32(0xFF000000u | (static_cast<uint32_t>(x * 7 + y * 3) & 0xFFFFFFu));
-        }
-        for (int i = 0; i < 10; ++i) {
-            CMangaVector& v = Add();
-            v.SetImg32(&photo, VectorImage);
-            v.rect.x = 200 + (i % 2) * 2300;
-            v.rect.y = 300 + (i / 2) * 1350;
-            v.prop.zoomx = v.prop.zoomy = 0.6 + 0.1 * (i % 3);
-            if (i % 4 == 0) v.prop.dpi = 300;
-        }
+        kvbench::AddComicObjects([this]() -> CMangaVector& { return Add(); }, core.width, core.height);
     }
     CMangaVector& Add() {
         objects.push_back(std::make_unique<CMangaVector>());

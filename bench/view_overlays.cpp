@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/support/a4_page.h"
+#include "bench/support/comic_objects.h"
 #include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
@@ -27,53 +28,13 @@ constexpr int kWindowW = 2560, kWindowH = 1440;
 
 // Fills a vector layer as a comic page holds it.
 void FillVectorLayer(CMangaEngine& doc, CMangaLayer& layer) {
-    const auto add = [&]() -> CMangaVector& {
-        CMangaVector* v = layer.objects.add(nullptr);
-        v->SetParent(&doc);
-        return *v;
-    };
-    for (int i = 0; i < 200; ++i) {
-        const double x = 150 + (i % 10) * 580, y = 200 + (i / 10) * 410;
-        CMangaVector& v = add();
-        if (i % 3 == 0)
-            v.SetFrame({{x, y}, {x + 540, y + 12}, {x + 530, y + 380}, {x + 6, y + 370}}, 8);
-        else
-            v.SetFrameRect(x, y, 540, 380, 8);
-    }
-    CImage32 soft;
-    soft.Resize(360, 120);
-    CImage1 hard;
-    hard.Resize(360, 120);
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 360; ++x) {
-            const bool ink = ((x / 6 + y / 10) % 3) == 0;
-            soft.PixelSetNC(x, y, TBpp32(ink ? 0xFF000000u : (x % 6 == 0 ? 0x80000000u : 0u)));
-            hard.PixelSetNC(x, y, TBpp1(ink ? 1 : 0));
-        }
-    for (int i = 0; i < 50; ++i) {
-        CMangaVector& v = add();
-        if (i % 2 == 0)
-            v.SetImg32(&soft, VectorText);
-        else
-            v.SetImg1(&hard, VectorText);
-        v.rect.x = 300 + (i % 5) * 1100;
-        v.rect.y = 300 + (i / 5) * 800;
-    }
-    CImage32 photo;
-    photo.Resize(2000, 1500);
-    for (int y = 0; y < photo.Height(); ++y) {
-        TBpp32* p = photo.PixelAddressNC(0, y);
-        for (int x = 0; x < photo.Width(); ++x)
-            p[x] = TBpp32(0xFF000000u | (static_cast<uint32_t>(x * 7 + y * 3) & 0xFFFFFFu));
-    }
-    for (int i = 0; i < 10; ++i) {
-        CMangaVector& v = add();
-        v.SetImg32(&photo, VectorImage);
-        v.rect.x = 200 + (i % 2) * 2800;
-        v.rect.y = 300 + (i / 2) * 1650;
-        v.prop.zoomx = v.prop.zoomy = 0.6 + 0.1 * (i % 3);
-        if (i % 4 == 0) v.prop.dpi = 300;
-    }
+    kvbench::AddComicObjects(
+        [&]() -> CMangaVector& {
+            CMangaVector* v = layer.objects.add(nullptr);
+            v->SetParent(&doc);
+            return *v;
+        },
+        doc.width, doc.height);
 }
 
 struct OverlayPage {
