@@ -116,39 +116,19 @@ void CMangaEvent::ClearStates(bool keysToo) {
     }
 }
 
-uint32_t CMangaEvent::OnMouseDown(win::HWND, TButtonType button, double x, double y, double) {
-    mouse->button = button;
-    mouse->pressTime = NTick();
-    mouse->SetMouseDown(true, x, y);
-    mouse->curX = x;
-    mouse->curY = y;
-    view->ClientToImage(x, y, &mouse->curImageX, &mouse->curImageY);
-    // The press handler sets the tools' drag states here.
-    return 0;
+uint32_t CMangaEvent::OnMouseDown(win::HWND wnd, TButtonType button, double x, double y, double pressure) {
+    return mouse->OnMouseDown(wnd, button, x, y, pressure);
 }
 
-uint32_t CMangaEvent::OnMouseMove(win::HWND, TButtonType, double x, double y, double) {
-    mouse->curX = x;
-    mouse->curY = y;
-    view->ClientToImage(x, y, &mouse->curImageX, &mouse->curImageY);
-    // The drag handler acts on the press's state here.
-    return 0;
+uint32_t CMangaEvent::OnMouseMove(win::HWND wnd, TButtonType button, double x, double y, double pressure) {
+    return mouse->OnMouseMove(wnd, button, x, y, pressure);
 }
 
-uint32_t CMangaEvent::OnMouseUp(win::HWND, TButtonType, double x, double y, double) {
-    subPixelInput = false;
-    forcedMouse = false;
-    mouse->curX = x;
-    mouse->curY = y;
-    view->ClientToImage(x, y, &mouse->curImageX, &mouse->curImageY);
-    // The release handler runs the tools' commands here.
-    mouse->pressing = false;
-    mouse->buttonDown = false;
-    mouse->button = 1;
-    return 0;
+uint32_t CMangaEvent::OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure) {
+    return mouse->OnMouseUp(wnd, button, x, y, pressure);
 }
 
-uint32_t CMangaEvent::OnMouseDouble(win::HWND) { return 0; }
+uint32_t CMangaEvent::OnMouseDouble(win::HWND wnd) { return mouse->OnMouseDouble(wnd); }
 
 uint32_t CMangaEvent::OnKeyDown(win::HWND, uint16_t key) {
     keys.OnKeyDown(key);

@@ -78,6 +78,10 @@ public:
     virtual uint32_t OnWheelDown(win::HWND wnd);
     virtual uint32_t OnWheelUp(win::HWND wnd, double x, double y);
     virtual uint32_t OnWheelDown(win::HWND wnd, double x, double y);
+    // A brush sample of the mouse road (press and drag), and the stroke's
+    // close at the release point; both return an update-flag word.
+    uint32_t OnMouseBrushDraw(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    uint32_t OnBrushClose(win::HWND wnd, const CStrokePoint& point);
     // Releases the button and cancels the brush stroke.
     virtual uint32_t OnCancelBrush(win::HWND wnd);
     // A brush stroke is being drawn.

@@ -216,6 +216,13 @@ public:
     }
     TButtonType MouseButton() const { return button; }
 
+    // The tool handling of one gesture (window coordinates, pressure): the
+    // press, each drag step, the release and the double click.
+    uint32_t OnMouseDown(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    uint32_t OnMouseMove(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    uint32_t OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    uint32_t OnMouseDouble(win::HWND wnd);
+
     bool layerMove = false;
     bool partMove = false;
     bool layerRotate = false;
