@@ -2,10 +2,14 @@
 // Each command issue adds its rows here; rows without a command stay empty.
 #include "engine/input/command_hooks.h"
 
+#include "engine/commands/bucket.h"
 #include "engine/commands/undo_apply.h"
 
 namespace neet {
 
-void RegisterCommandHooks() { CommandHooks().UndoRedoAct = &UndoRedoAct; }
+void RegisterCommandHooks() {
+    CommandHooks().UndoRedoAct = &UndoRedoAct;
+    CommandHooks().EventFillBucket = &EventFillBucket;
+}
 
 }  // namespace neet

@@ -10,7 +10,7 @@ template <class Src, class Mask>
 bool FillBucket(Src* src, Mask* mask, int x, int y, TBpp8 value, int tolerance, const NRECT* rect) {
     if (x < 0 || y < 0 || x >= src->Width() || y >= src->Height()) return false;
     using Access = bucket_detail::TileAccess<Src>;
-    Access access{src, typename Access::Test(src->PixelGet(x, y), tolerance)};
+    Access access{src, typename Access::Test(bucket_detail::TileRead(src->PixelGet(x, y)), tolerance)};
     return bucket_detail::Flood(src->Width(), src->Height(), mask, x, y, value, rect, access, nullptr, nullptr);
 }
 

@@ -151,7 +151,8 @@ public:
 // ---- the flood straight from the tiles ------------------------------------------------
 
 // Src is Tile32, Tile8 or Tile1, Mask is Tile8. False when (x, y) lies
-// outside the source. 32-bit: BucketPixelBreak; 8-bit: |a − s| > tolerance;
+// outside the source. 32-bit: BucketPixelBreak, every pixel of alpha 0 read
+// as 0 (the start pixel too); 8-bit: |a − s| > tolerance;
 // 1-bit: the bits differ (tolerance unused).
 template <class Src, class Mask>
 bool FillBucket(Src* src, Mask* mask, int x, int y, TBpp8 value, int tolerance, const NRECT* rect);

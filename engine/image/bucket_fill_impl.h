@@ -94,6 +94,15 @@ struct RowAccess {
     }
 };
 
+// A pixel as the flood over a layer's tiles reads it: a colour pixel of
+// alpha 0 is transparent whatever colour bits it keeps, so a transparent area
+// is one region at any tolerance.
+template <class P>
+P TileRead(P p) {
+    return p;
+}
+inline TBpp32 TileRead(TBpp32 p) { return p.a == 0 ? TBpp32(0u) : p; }
+
 // Single pixels from the tiles.
 template <class Src>
 struct TileAccess {
@@ -102,7 +111,7 @@ struct TileAccess {
     Test test;
     int sy = 0;
     void Seed(int y) { sy = y; }
-    bool Pass(int dy, int px) const { return test.Pass(src->PixelGet(px, sy + dy)); }
+    bool Pass(int dy, int px) const { return test.Pass(TileRead(src->PixelGet(px, sy + dy))); }
 };
 
 }  // namespace bucket_detail

@@ -40,6 +40,8 @@ struct CCommandHooks {
     uint32_t (*EventLayerFill)(CMangaEvent* e) = nullptr;
     uint32_t (*EventCut)(CMangaEvent* e) = nullptr;
     uint32_t (*EventCopy)(CMangaEvent* e) = nullptr;
+    // The bucket at a canvas point with the colour to paint (0 erases); the release reports its own word.
+    void (*EventFillBucket)(CMangaEvent* e, int x, int y, TBpp32 color) = nullptr;
 };
 
 // The one table.
