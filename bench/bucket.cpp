@@ -6,7 +6,10 @@
 // plain scanline flood written here over a linear 32-bit copy of the
 // composite; the flood over a layer's own tiles; and the wand's gap-closing
 // form (whole-canvas barrier image, then Leak1) with g = 2 and 15, with the
-// stage times of slots 61-67 as counters.
+// stage times of slots 61-67 as counters; and the bucket command on the line
+// art, plain and with gap 15 (flood, painting, undo record and notification;
+// the undo that puts the page back between runs is not timed), with the
+// stage times of slots 60-68.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,11 +19,17 @@
 
 #include "bench/support/a4_page.h"
 #include "engine/base/bench_timer.h"
+#include "engine/commands/bucket.h"
+#include "engine/commands/undo_apply.h"
+#include "engine/document/undo.h"
 #include "engine/document/bucket_layer.h"
 #include "engine/document/layer.h"
 #include "engine/image/bucket_fill.h"
 #include "engine/image/bucket_gap.h"
 #include "engine/image/image_tile.h"
+#include "engine/input/control.h"
+#include "engine/input/event.h"
+#include "engine/view/view.h"
 
 namespace {
 
@@ -173,6 +182,42 @@ BENCHMARK(BM_WandCanvasLeak)
     ->Args({1, 2})
     ->Args({1, 15})
     ->ArgNames({"gutter", "g"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The bucket command into the line art; args: start (0 panel, 1 gutter), gap.
+void BM_EventFillBucket(benchmark::State& state) {
+    Page& p = ThePage();
+    CMangaEngine& doc = p.page.Doc();
+    const NPOS s = Start(state);
+    const int art = doc.layers.Count() - 1;
+    doc.layers.entries.SetCurrent(art);
+    doc.layers.marks.SetCurrent(art);
+    doc.UpdateCopy();
+    CMangaView view(&doc);
+    CMangaUndo undo(&doc);
+    CMangaControl control;
+    CMangaEvent event(&view, &undo, &control, nullptr);
+    control.bucketGap = static_cast<int>(state.range(1));
+    control.bucketProtect = false;
+    MangaBench()->ClearBucket();
+    for (auto _ : state) {
+        EventFillBucket(&event, s.x, s.y, TBpp32(0xFFFF0000u));
+        state.PauseTiming();
+        UndoRedoAct(0, 0, &doc, &view, &undo, nullptr);
+        state.ResumeTiming();
+    }
+    for (int slot = 60; slot <= 68; ++slot)
+        state.counters["ms" + std::to_string(slot)] = static_cast<double>(MangaBench()->Ms(slot)) /
+                                                      static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EventFillBucket)
+    ->Args({0, 0})
+    ->Args({0, 15})
+    ->Args({1, 0})
+    ->Args({1, 15})
+    ->ArgNames({"gutter", "gap"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
