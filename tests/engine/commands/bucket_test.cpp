@@ -211,10 +211,8 @@ void OutlineSelectAll(CommandDoc& f) {
 }
 
 // A material image: a black bar 10 pixels wide, taller than the canvas,
-// across the outline's interior.
-void OutlineAndBar(CommandDoc& f) {
-    Outline32(f);
-    CMangaLayer* l = f.Layer(CommandDoc::k32);
+// across the outline's interior. Materials lie in canvas coordinates.
+void AddBar(CMangaLayer* l) {
     CImage32 bar(10, H + 40);
     bar.Fill(TBpp32(kBlack));
     CMangaLayerOverlayProp p;
@@ -222,14 +220,27 @@ void OutlineAndBar(CommandDoc& f) {
     p.y = H / 2;
     ASSERT_TRUE(l->overlay.AddImg(bar, p, true));
 }
-// The interior left of the bar, as the materials image shows it.
-bool InteriorLeftOfBar(const CommandDoc& f, int x, int y) {
+void OutlineAndBar(CommandDoc& f) {
+    Outline32(f);
+    AddBar(f.Layer(CommandDoc::k32));
+}
+// The same on the layer at (−128, 0), the outline where it shows at (40, 40).
+void MovedOutlineAndBar(CommandDoc& f) {
+    Outline(f.Layer(CommandDoc::kMoved), 168, 40, 288, 140, kBlack);
+    AddBar(f.Layer(CommandDoc::kMoved));
+}
+// The interior left of the bar, as the layer's materials image shows it;
+// (lx, ly) in the layer's coordinates.
+bool LeftOfBar(const CommandDoc& f, int layer, int lx, int ly) {
+    const CMangaLayer* l = f.Layer(layer);
+    const int x = lx + l->OfsX(), y = ly + l->OfsY();
     if (!Interior(f, x, y)) return false;
-    const Tile32& over = f.Layer(CommandDoc::k32)->overlay.overlay;
     for (int k = 41; k <= x; ++k)
-        if (over.PixelGet(k, y).a != 0) return false;
+        if (l->overlay.overlay.PixelGet(k, y).a != 0) return false;
     return true;
 }
+bool InteriorLeftOfBar(const CommandDoc& f, int x, int y) { return LeftOfBar(f, CommandDoc::k32, x, y); }
+bool MovedInteriorLeftOfBar(const CommandDoc& f, int x, int y) { return LeftOfBar(f, CommandDoc::kMoved, x, y); }
 
 void HideActive(CommandDoc& f) {
     Outline32(f);
@@ -242,6 +253,10 @@ void LockActive(CommandDoc& f) {
 void AddVector(CommandDoc& f) {
     Outline32(f);
     AddLayer(f, LayerTypeVector);
+}
+void AddText(CommandDoc& f) {
+    Outline32(f);
+    AddLayer(f, LayerTypeText);
 }
 void AddFolder(CommandDoc& f) {
     Outline32(f);
@@ -301,6 +316,9 @@ const Click kClicks[] = {
      kBlack, Interior, 1},
     {"layer: materials are part of the reference", OutlineAndBar, k32, 1, 1, 0, true, false, 60, 100, kBlack,
      InteriorLeftOfBar, 1},
+    {"layer at (-128, 0) with materials", MovedOutlineAndBar, kMoved, 1, 1, 0, true, false, 60, 100, kBlack,
+     MovedInteriorLeftOfBar, 1},
+    {"materials under gap closing", OutlineAndBar, k32, 1, 1, 4, true, false, 60, 100, kBlack, InteriorLeftOfBar, 1},
     {"click outside the selection", Disc, k32, 0, 1, 0, true, false, 10, 10, kBlack, nullptr, 0},
     {"click in the selection's box at value 0", Disc, k32, 0, 1, 0, true, false, 65, 45, kBlack, nullptr, 0},
     {"click inside the selection", Disc, k32, 0, 1, 0, true, false, 150, 130, kBlack, InDisc, 1},
@@ -309,6 +327,8 @@ const Click kClicks[] = {
     {"8-bit layer", Outline8, k8, 1, 1, 0, true, false, 100, 100, kBlack, Interior, 1},
     {"64-bit layer, layer reference", Outline64, k64, 1, 1, 0, true, false, 100, 100, kBlack, Interior, 1},
     {"64-bit layer, canvas reference", Outline64, k64, 0, 1, 0, true, false, 100, 100, kBlack, Interior, 1},
+    {"64-bit layer, gap closing on the layer", Outline64, k64, 1, 1, 2, true, false, 100, 100, kBlack, Interior, 1},
+    {"8-bit layer, gap closing on the layer", Outline8, k8, 1, 1, 2, true, false, 100, 100, kBlack, Interior, 1},
     {"layer at (-128, 0): no way round left of the canvas", SplitBoxLeftOfCanvas, kMoved, 1, 1, 0, true, false, 50, 40,
      kBlack, UpperHalfOnCanvas, 1},
     {"layer at (-50, 30), measured where it lies", SplitBoxOffGrid, kMoved, 1, 1, 0, true, false, 50, 70, kBlack,
@@ -328,6 +348,8 @@ const Click kClicks[] = {
     {"vector layer", AddVector, kAdded, 0, 1, 0, true, false, 100, 100, kBlack, nullptr, 1},
     {"vector layer with gap closing", AddVector, kAdded, 1, 1, 4, true, false, 100, 100, kBlack, nullptr, 1},
     {"folder", AddFolder, kAdded, 0, 1, 0, true, false, 100, 100, kBlack, nullptr, 1},
+    {"text layer", AddText, kAdded, 0, 1, 0, true, false, 100, 100, kBlack, nullptr, 1},
+    {"text layer, layer reference", AddText, kAdded, 1, 1, 0, true, false, 100, 100, kBlack, nullptr, 1},
     {"folder, layer reference", AddFolder, kAdded, 1, 1, 0, true, false, 100, 100, kBlack, nullptr, 1},
     {"click outside the canvas", Outline32, k32, 0, 1, 0, false, false, W + 5, 10, kBlack, nullptr, 1},
     {"click outside the canvas, layer", Outline32, k32, 1, 1, 0, false, false, -1, 10, kBlack, nullptr, 1},
