@@ -3,6 +3,7 @@
 #include "engine/input/command_hooks.h"
 
 #include "engine/commands/bucket.h"
+#include "engine/commands/fill_commands.h"
 #include "engine/commands/undo_apply.h"
 
 namespace neet {
@@ -10,6 +11,7 @@ namespace neet {
 void RegisterCommandHooks() {
     CommandHooks().UndoRedoAct = &UndoRedoAct;
     CommandHooks().EventFillBucket = &EventFillBucket;
+    RegisterFillHooks();
 }
 
 }  // namespace neet

@@ -30,8 +30,9 @@ struct CCommandHooks {
     uint32_t (*EventFillPolygon)(CMangaEvent* e, const TPointList& points, TBpp32 color, uint8_t alpha) = nullptr;
     uint32_t (*EventFillLine)(CMangaEvent* e, const TPointList& points, TBpp32 color, uint8_t alpha) = nullptr;
     uint32_t (*EventFillFrame)(CMangaEvent* e, const TPointList& points, TBpp32 color, uint8_t alpha) = nullptr;
-    // The current brush along the points, as a curve when curve is set.
-    uint32_t (*EventFillBrush)(CMangaEvent* e, const TPointList& points, bool closed, bool curve) = nullptr;
+    // The current brush along the points, pressure fading in and out with
+    // taper, as a curve when curve is set.
+    uint32_t (*EventFillBrush)(CMangaEvent* e, const TPointList& points, bool taper, bool curve) = nullptr;
     uint32_t (*EventSelectPolygon)(CMangaEvent* e, const TPointList& points, int32_t op) = nullptr;
     uint32_t (*EventSelectAll)(CMangaEvent* e) = nullptr;
     uint32_t (*EventSelectDeselect)(CMangaEvent* e) = nullptr;
@@ -42,12 +43,19 @@ struct CCommandHooks {
     uint32_t (*EventCopy)(CMangaEvent* e) = nullptr;
     // The bucket at a canvas point with the colour to paint (0 erases); the release reports its own word.
     void (*EventFillBucket)(CMangaEvent* e, int x, int y, TBpp32 color) = nullptr;
+    // Shape fills of a dragged rectangle (x, y, w, h) whose own size before the view rotation is rw × rh.
+    uint32_t (*EventFillRect)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                              TBpp32 color, uint8_t alpha) = nullptr;
+    uint32_t (*EventFillEllipse)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                                 TBpp32 color, uint8_t alpha) = nullptr;
+    uint32_t (*EventFillFrameRect)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                                   TBpp32 color, uint8_t alpha) = nullptr;
 };
 
 // The one table.
 CCommandHooks& CommandHooks();
-// Fills the table with the edit commands. No command is built yet, so every
-// row stays empty.
+// Fills the table with the edit commands built so far; the other rows stay
+// empty.
 void RegisterCommandHooks();
 // Empties every row and registers again.
 void ResetCommandHooks();
