@@ -177,6 +177,27 @@ TEST_F(FillShapeTest, EachShapeFillsWhereItsGeometrySays) {
         {"frame rectangle", nullptr,
          [](CommandDoc& f) { EventFillFrameRect(f.event.get(), 0, 0, 100, 100, 100, 100, kRed, 255); }, frameIn,
          frameOut},
+        {"frame rectangle in a view turned a quarter",
+         [](CommandDoc& f) { f.view->info->SetRot(M_PI / 2); },
+         [](CommandDoc& f) { EventFillFrameRect(f.event.get(), 100, 80, 60, 40, 60, 40, kRed, 255); },
+         {{115, 100}, {145, 100}, {130, 75}, {130, 125}},
+         {{104, 100}, {130, 85}, {130, 100}, {155, 100}}},
+        {"plain polygon",
+         nullptr,
+         [](CommandDoc& f) {
+             std::vector<P> pts{{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+             EventFillPolygon(f.event.get(), pts, kRed, 255);
+         },
+         {{100, 100}, {52, 52}},
+         {{100, 40}, {100, 160}}},
+        {"rounded polygon: the smooth path through the points bulges past the edges",
+         [](CommandDoc& f) { f.control.fillRound = true; },
+         [](CommandDoc& f) {
+             std::vector<P> pts{{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+             EventFillPolygon(f.event.get(), pts, kRed, 255);
+         },
+         {{100, 100}, {100, 40}, {100, 160}, {40, 100}},
+         {{100, 25}, {30, 100}}},
         {"thick line",
          nullptr,
          [](CommandDoc& f) {
