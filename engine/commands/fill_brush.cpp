@@ -76,6 +76,10 @@ CMangaBrushUpdateInfo BrushUpdateInfo(const CMangaEvent* e, const CBrushInfo* br
     return info;
 }
 
+int LayerDepth(const CMangaLayer* layer) {
+    return layer->Is64Bpp() ? 64 : layer->Is32Bpp() ? 32 : layer->Is8Bpp() ? 8 : layer->Is1Bpp() ? 1 : 0;
+}
+
 // Binds the renderer to the layer's store of its depth, the document's copy
 // of it and the work images; false for a layer without pixels.
 bool BindLayer(CMangaBrush* renderer, CMangaEngine* doc, CMangaLayer* layer, Tile8* mask) {
@@ -153,7 +157,11 @@ void EventFillBrush(CMangaEvent* e, const TFillPoints& points, bool taper, bool 
     }
     NRECT rect;
     const CStrokePoint lastPoint = stroke->GetClampPos(last);
-    if (e->Brush()->SetBrushMethod(&lastPoint)) {
+    // A type that cannot draw at this depth (the blur on 1 bit, most types on
+    // 64 bits) would leave an entry that changes nothing: like a brush method
+    // that cannot be chosen, it renders nothing and records nothing.
+    if (e->Brush()->SetBrushMethod(&lastPoint) &&
+        CMangaBrush::Drawable(static_cast<TBrushType>(renderer->Type()), LayerDepth(layer))) {
         NRECT drawn;
         renderer->UpdateShape(stroke, &info, 0, last, &drawn);
         rect.Add(&drawn);

@@ -204,6 +204,30 @@ TEST_F(FillBrushTest, EachDepthRecordsOneEntryThatUndoReverses) {
     }
 }
 
+// A brush type that cannot draw at the layer's depth draws nothing and leaves
+// no entry in the history (once an empty record was pushed).
+TEST_F(FillBrushTest, ATypeTheDepthCannotDrawLeavesNoEntry) {
+    struct Case {
+        TBrushType type;
+        int layer;
+    };
+    for (const Case& c :
+         {Case{BRUSH_WC, CommandDoc::k64}, Case{BRUSH_WC, CommandDoc::k1}, Case{BRUSH_BLUR, CommandDoc::k1},
+          Case{BRUSH_EDGE, CommandDoc::k64}, Case{BRUSH_MIX, CommandDoc::k64}, Case{BRUSH_DOT_LINE, CommandDoc::k64}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", layer " << c.layer);
+        CommandDoc f;
+        Pen(f);
+        f.control.ownPen.type = c.type;
+        f.Activate(c.layer);
+        Settle(f);
+        const DocSnapshot before(f.doc);
+        EventFillBrush(f.event.get(), {{30, 30}, {200, 60}, {150, 200}}, false, true);
+        Settle(f);
+        EXPECT_TRUE(before.Same(f.doc));
+        EXPECT_FALSE(f.undo.CanUndo());
+    }
+}
+
 // The edge-keeping bracket is closed after a drawn stroke (edge flag down,
 // the stroke's work images cleared) and left open on a layer without pixels
 // (the work images as they were).
