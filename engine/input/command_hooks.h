@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/pixel.h"
+#include "engine/base/thread.h"
 #include "engine/base/vector2.h"
 #include "platform/win/handles.h"
 
@@ -43,13 +44,37 @@ struct CCommandHooks {
     uint32_t (*EventCopy)(CMangaEvent* e) = nullptr;
     // The bucket at a canvas point with the colour to paint (0 erases); the release reports its own word.
     void (*EventFillBucket)(CMangaEvent* e, int x, int y, TBpp32 color) = nullptr;
-    // Shape fills of a dragged rectangle (x, y, w, h) whose own size before the view rotation is rw × rh.
+
+    // The release's commands of the shape, selection, move, gradient, path and split tools, and the
+    // free-transform drag step (rectangles: x, y, w, h in canvas pixels, then the size in the view's axes).
     uint32_t (*EventFillRect)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
                               TBpp32 color, uint8_t alpha) = nullptr;
-    uint32_t (*EventFillEllipse)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
-                                 TBpp32 color, uint8_t alpha) = nullptr;
     uint32_t (*EventFillFrameRect)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
                                    TBpp32 color, uint8_t alpha) = nullptr;
+    uint32_t (*EventFillEllipse)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                                 TBpp32 color, uint8_t alpha) = nullptr;
+    uint32_t (*EventSelectRect)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                                int32_t op) = nullptr;
+    uint32_t (*EventSelectEllipse)(CMangaEvent* e, double x, double y, double w, double h, double rw, double rh,
+                                   int32_t op) = nullptr;
+    // progress: the registered progress callback (may be null).
+    uint32_t (*EventSelectWand)(CMangaEvent* e, int x, int y, int32_t op, int extend, TCallbackFunc progress) = nullptr;
+    uint32_t (*EventSelectMove)(CMangaEvent* e, int dx, int dy) = nullptr;
+    // A drag step of the move tool: adds the canvas distance to the pending moves.
+    uint32_t (*EventLayerMove_Moving)(CMangaEvent* e, CVector2<double>& distance) = nullptr;
+    // Commits the pending moves; its word is the release's.
+    uint32_t (*EventLayerMove)(CMangaEvent* e, bool snap) = nullptr;
+    uint32_t (*EventLayerMovePart)(CMangaEvent* e) = nullptr;
+    uint32_t (*EventFillGrad)(CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc progress) = nullptr;
+    uint32_t (*EventFillGrad2)(CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc progress) = nullptr;
+    // One drag step on a floating transform: pointer now and at the previous move, window coordinates.
+    uint32_t (*TransformOp)(CMangaEvent* e, win::HWND wnd, double x, double y, double prevX, double prevY, double dx,
+                            double dy) = nullptr;
+    // Ends a rotation drag of vector objects about the drag's centre.
+    uint32_t (*EventLayerRotate)(CMangaEvent* e, double cx, double cy) = nullptr;
+    // The path tool's click or rubber band: window point, signed extent in window pixels, mode 0 new, 1 add, 2 toggle.
+    uint32_t (*EventPathRect)(CMangaEvent* e, int x, int y, int w, int h, int mode) = nullptr;
+    uint32_t (*EventDivFrame)(CMangaEvent* e, int x0, int y0, int x1, int y1, bool noGap) = nullptr;
 };
 
 // The one table.

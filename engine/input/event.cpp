@@ -395,8 +395,8 @@ uint32_t CMangaEvent::SetLayerActive(int x, int y) {
     if (!core->PixelGetExist(x, y, true, found)) core->PixelGetExist(x, y, false, found);
     if (found.empty()) return 0;
     const win::HCURSOR cursor = BeginWaitCursor();
-    // A different layer first commits a pending move of the move tool; that
-    // commit comes with the release handler, which calls it from here.
+    // A pending move of the move tool belongs to the layer it was made on.
+    if (found.front() != core->layers.Current()) mouse->OnLayerMoveDone();
     core->SetActive(found.front());
     CMangaLayer* layer = core->ActiveLayer();
     if (layer != nullptr && layer->overlay.Exists()) {

@@ -161,6 +161,14 @@ public:
     CMangaBrush* Renderer() const { return renderer.get(); }
     int RenderedCount() const { return renderedCount; }
     TBpp32 StrokeColor() const { return strokeColor; }
+    // The pointer's direction of travel, eased by every move: each axis
+    // becomes (itself + the move) × 0.7. Nothing reads it yet.
+    void MoveDirection(double dx, double dy) {
+        directionX = (directionX + dx) * 0.7;
+        directionY = (directionY + dy) * 0.7;
+    }
+    double DirectionX() const { return directionX; }
+    double DirectionY() const { return directionY; }
 
     std::atomic<bool> brushing{false};  // the stroke is open
 
@@ -186,14 +194,41 @@ private:
 void ClearDensityInBrush_Begin(CMangaEngine* doc, const CBrushInfo* brush);
 void ClearDensityInBrush_Close(CMangaEngine* doc);
 
-// The rubber-band previews of the shape tools (drawn by a later handler).
+// The rubber-band previews of the shape tools: each puts the plain view back
+// in the window, then appends the shape the release will make to the overlay
+// command lists (window coordinates), which the canvas host draws over the
+// view. They read the mouse handler's points and the tool options and never
+// change the document.
 class CMangaEventDisplay {
 public:
     explicit CMangaEventDisplay(CMangaEvent* owner) : owner_(owner) {}
 
+    // The straight-line brush: from the last brush point to the pointer.
+    void DisplayStraight(win::HWND wnd);
+    void DisplayRect(win::HWND wnd);
+    void DisplayEllipse(win::HWND wnd);
+    // The collected points and the open edge to the pointer; close adds the
+    // edge from the pointer back to the first point.
+    void DisplayPolygon(win::HWND wnd, bool close);
+    // From the press point to the pointer, snapped to 45° steps by the tool's
+    // Shift rule.
+    void DisplayLine(win::HWND wnd);
+    // A smooth curve through the collected points and the pointer.
+    void DisplayCurve(win::HWND wnd);
+
 private:
     CMangaEvent* owner_;
 };
+
+// The shape options of the current tool: the fill tools' or the selection
+// tools' fixed aspect, from-centre and round-corner settings.
+struct CShapeOptions {
+    bool fixAspect = false;
+    bool fromCenter = false;
+    bool round = false;
+    double roundRatio = 1.0;
+};
+CShapeOptions ShapeOptions(const CMangaEvent* e);
 
 // The state of the per-tool mouse handler. Its press, drag and release
 // come with the handlers that act on them.
@@ -210,6 +245,8 @@ public:
     // The press point from a window point: the image point, its snapped form
     // and both in window coordinates.
     void SetMouseCoord(double x, double y);
+    // The current point from a window point, in the same four forms.
+    void SetCurrentCoord(double x, double y);
     void SetMouseDown(bool down, double x, double y) {
         SetMouseDown(down);
         SetMouseCoord(x, y);
@@ -222,6 +259,19 @@ public:
     uint32_t OnMouseMove(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     uint32_t OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     uint32_t OnMouseDouble(win::HWND wnd);
+    // The rectangle of a brush shape in image coordinates: positive sizes;
+    // in a turned view the screen-aligned drag about its centre (the caller
+    // turns it).
+    void GetBrushRect(double& x, double& y, double& w, double& h) const;
+    // The rectangle of a rectangle or ellipse fill or selection from the
+    // snapped points (signed sizes), and its size in the window's axes.
+    void GetFillSelectRect(double& x, double& y, double& w, double& h, double& screenW, double& screenH, bool fixAspect,
+                           bool fromCenter) const;
+    // Commits the move tool's pending layer move, part move or rotation, or
+    // drops the move (the rotation is only forgotten); each returns the
+    // update word, 0 when nothing was pending.
+    uint32_t OnLayerMoveDone();
+    uint32_t OnLayerMoveCancel();
 
     bool layerMove = false;
     bool partMove = false;
