@@ -10,6 +10,7 @@
 #include "engine/commands/manga_act.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
+#include "engine/document/layer_overlay.h"
 #include "engine/document/select.h"
 #include "engine/document/undo.h"
 #include "engine/image/blt.h"
@@ -169,6 +170,208 @@ void PutLayersBack(CMangaEngine* doc, const std::vector<int32_t>& ids) {
     std::vector<std::unique_ptr<CMangaLayer>> out(n);
     for (int j = 0; j < n; ++j) out[j] = doc->SetLayer(j, nullptr);
     for (int k = 0; k < n; ++k) (void)doc->SetLayer(k, out[from[k]].release());
+}
+
+// Makes element i the current and only selected one of its table; an index
+// outside the table changes nothing.
+template <class T, int N>
+void SelectAlone(class_array_sel<T, N>& table, int i) {
+    if (i < 0 || i >= table.Count()) return;
+    table.entries.SetCurrent(i);
+    table.marks.SetCurrent(i);
+    table.ClearSelected();
+    table.SetSelected(i, true);
+    table.select_adjust();
+}
+
+// The vector layer a record names; null for any other layer.
+CMangaLayer* VectorLayer(CMangaEngine* doc, int index) {
+    CMangaLayer* layer = doc->LayerAt(index);
+    return layer != nullptr && layer->IsVector() ? layer : nullptr;
+}
+
+// An object put back from the record's copy: the copy, then its thumbnails.
+void RestoreObject(CMangaVector* object, const CMangaVector& from, CMangaEngine* doc) {
+    object->Copy(&from, doc);
+    object->ResizeThumb();
+    object->UpdateThumb();
+}
+
+// Kinds 80 to 86.
+void ApplyVector(const TUndoData& rec, bool redo, CMangaEngine* doc) {
+    CMangaLayer* layer = VectorLayer(doc, rec.a);
+    if (layer == nullptr) return;
+    auto& objects = layer->objects;
+    switch (rec.kind) {
+    case UndoVector:
+        if (CMangaVector* v = objects.Item(rec.b); v != nullptr && rec.object) {
+            RestoreObject(v, *rec.object, doc);
+            layer->OnUpdate();
+        }
+        return;
+    case UndoVectorProp:
+        if (CMangaVector* v = objects.Item(rec.b)) {
+            v->prop = rec.objectProp;
+            v->ResizeThumb();
+            v->UpdateThumb();
+            layer->OnUpdate();
+        }
+        return;
+    case UndoVectorAdd:
+    case UndoVectorDelete: {
+        // Undo of an add and redo of a delete remove; the other two put the
+        // object back from the record's copy.
+        const bool remove = (rec.kind == UndoVectorAdd) != redo;
+        if (remove) {
+            if (!objects.erase(rec.b)) return;
+            if (objects.Count() > 0 && rec.b >= 1) SelectAlone(objects, rec.b - 1);
+        } else {
+            // A full table restores nothing, its marks included.
+            if (!rec.object || rec.b < 0 || rec.b > objects.Count() || objects.entries.Full()) return;
+            CMangaVector* v = objects.add(rec.b);
+            if (v == nullptr) return;
+            v->Copy(rec.object.get(), doc);
+        }
+        layer->OnUpdate();
+        layer->Edit();
+        return;
+    }
+    case UndoVectorInsert: {
+        // b is where the object went, c where it came from.
+        const int from = redo ? rec.c : rec.b;
+        const int to = redo ? rec.b : rec.c;
+        if (!objects.insert(to, from)) return;
+        SelectAlone(objects, to);
+        layer->OnUpdate();
+        layer->Edit();
+        return;
+    }
+    case UndoVectorMoves:
+    case UndoVectorRotates: {
+        // Moves go by whole pixels: the commands that push them move so.
+        const double sign = redo ? 1.0 : -1.0;
+        const int dx = static_cast<int>(rec.d0);
+        const int dy = static_cast<int>(rec.d1);
+        for (int32_t i : rec.listA) {
+            CMangaVector* v = objects.Item(i);
+            if (v == nullptr) continue;
+            if (rec.kind == UndoVectorMoves)
+                v->MoveOffset(redo ? dx : -dx, redo ? dy : -dy);
+            else
+                v->AddRoting(sign * rec.d0, rec.d1, rec.d2);
+            v->UpdateThumb();
+        }
+        layer->VectorSelect(std::vector<int>(rec.listA.begin(), rec.listA.end()));
+        layer->OnUpdate();
+        return;
+    }
+    default: return;
+    }
+}
+
+// The tiled image copied whole into a linear one.
+void ToLinear(const Tile32& tiles, CImage32& out) {
+    if (!out.Resize(tiles.Width(), tiles.Height())) return;
+    for (int row = 0; row < tiles.Rows(); ++row)
+        for (int col = 0; col < tiles.Cols(); ++col) {
+            const int x = col * kTileEdge;
+            const int y = row * kTileEdge;
+            if (const CImage32* t = tiles.Tile(col, row))
+                out.Blt(x, y, t);
+            else
+                out.Fill(x, y, kTileEdge, kTileEdge, tiles.TileColor(col, row));
+        }
+}
+
+// Adds the material a record describes, at index (−1: a plain add).
+void AddMaterial(CMangaLayerOverlay& overlay, const TUndoData& rec, int index) {
+    CMangaLayerOverlayProp prop;
+    switch (rec.c) {
+    case CMangaLayerOverlayData::KindImage: {
+        prop.x = rec.d0;
+        prop.y = rec.d1;
+        prop.mulx = rec.d2;
+        prop.muly = rec.d3;
+        prop.rot = rec.d4;
+        if (index < 0 && rec.image32) {
+            overlay.AddImg(*rec.image32, prop, false);
+        } else {
+            CImage32 image;
+            if (rec.image32) ToLinear(*rec.image32, image);
+            overlay.AddImg(index, image, prop, false);
+        }
+        return;
+    }
+    case CMangaLayerOverlayData::KindFrameRect:
+        prop.x0 = rec.d0;
+        prop.y0 = rec.d1;
+        prop.x1 = rec.d2;
+        prop.y1 = rec.d3;
+        prop.fw = static_cast<int32_t>(rec.d4);
+        prop.color = rec.color;
+        overlay.AddFrame(index, prop, true, false);
+        return;
+    case CMangaLayerOverlayData::KindFramePolygon:
+        prop.points = rec.points;
+        prop.fw = static_cast<int32_t>(rec.d0);
+        prop.color = rec.color;
+        overlay.AddFrame(index, prop, false, false);
+        return;
+    default: return;
+    }
+}
+
+// Kinds 90 to 93. The materials are redrawn once at the end.
+void ApplyMaterial(const TUndoData& rec, bool redo, CMangaEngine* doc) {
+    CMangaLayer* layer = doc->LayerAt(rec.a);
+    if (layer == nullptr) return;
+    CMangaLayerOverlay& overlay = layer->overlay;
+    auto& list = overlay.list;
+    switch (rec.kind) {
+    case UndoMatAdd:
+        if (!redo) {
+            if (!list.erase(rec.b)) return;
+        } else {
+            // The add goes where a plain add puts it, after the recorded
+            // material was selected.
+            SelectAlone(list, rec.b);
+            AddMaterial(overlay, rec, -1);
+        }
+        break;
+    case UndoMatDelete:
+        if (redo) {
+            if (!list.erase(rec.b)) return;
+        } else {
+            if (rec.b < 0 || rec.b > list.Count()) return;
+            AddMaterial(overlay, rec, rec.b);
+        }
+        break;
+    case UndoMatMove: {
+        CMangaLayerOverlayData* m = list.Item(rec.b);
+        if (m == nullptr) return;
+        SelectAlone(list, rec.b);
+        if (rec.c == CMangaLayerOverlayData::KindImage) m->SetImagePos(rec.d0, rec.d1, rec.d2, rec.d3, rec.d4);
+        if (rec.c == CMangaLayerOverlayData::KindFrameRect) {
+            m->SetFrameRectPos(rec.d0, rec.d1, rec.d2, rec.d3, static_cast<int>(rec.d4));
+            m->color = rec.color;
+        }
+        if (rec.c == CMangaLayerOverlayData::KindFramePolygon) {
+            m->SetFramePolyPos(rec.points, static_cast<int>(rec.d0));
+            m->color = rec.color;
+        }
+        break;
+    }
+    case UndoMatInsert: {
+        // b is where the material came from, c where it went.
+        const int from = redo ? rec.b : rec.c;
+        const int to = redo ? rec.c : rec.b;
+        if (!list.insert(to, from)) return;
+        SelectAlone(list, to);
+        break;
+    }
+    default: return;
+    }
+    overlay.Update();
 }
 
 }  // namespace
@@ -372,6 +575,17 @@ bool ApplyUndoRecord(const TUndoData& rec, bool redo, win::HWND wnd, CMangaEngin
         }
         return true;
     }
+    case UndoVector:
+    case UndoVectorAdd:
+    case UndoVectorDelete:
+    case UndoVectorProp:
+    case UndoVectorInsert:
+    case UndoVectorMoves:
+    case UndoVectorRotates: ApplyVector(rec, redo, doc); return true;
+    case UndoMatAdd:
+    case UndoMatDelete:
+    case UndoMatMove:
+    case UndoMatInsert: ApplyMaterial(rec, redo, doc); return true;
     default: return false;
     }
 }

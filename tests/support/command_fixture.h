@@ -105,24 +105,42 @@ struct CommandDoc {
 };
 
 // A copy of a document at one moment: its data and layers in table order
-// (properties, ids, parents, stores tile by tile with their levels), the
-// marks and the active index, and every selection's mask and type.
+// (properties, ids, parents, stores tile by tile with their levels, vector
+// objects, materials and the image they are drawn into), the marks and the
+// active index of the layers, of each layer's objects and of its materials,
+// and every selection's mask and type.
 class DocSnapshot {
 public:
     explicit DocSnapshot(const neet::CMangaEngine& doc) {
         copy_.Copy(&doc);
-        for (int i = 0; i < doc.layers.Count(); ++i) marks_.push_back(doc.layers.Selected(i));
+        for (int i = 0; i < doc.layers.Count(); ++i) {
+            marks_.push_back(doc.layers.Selected(i));
+            tables_.push_back(Tables(*doc.LayerAt(i)));
+        }
         for (int i = 0; i < doc.selectNum; ++i) types_.push_back(doc.SelectAt(i)->type);
         selectActive_ = doc.selectActive;
     }
 
-    // Whether doc is still as it was; else the first difference, named.
-    ::testing::AssertionResult Same(const neet::CMangaEngine& doc) const {
-        ::testing::AssertionResult r = SameDocument(copy_, doc);
+    // Whether doc is still as it was; else the first difference, named. The
+    // options forgive reals that went there and back through a turn.
+    ::testing::AssertionResult Same(const neet::CMangaEngine& doc, const CompareOptions& o = {}) const {
+        ::testing::AssertionResult r = SameDocument(copy_, doc, o);
         if (!r) return r;
         for (int i = 0; i < doc.layers.Count() && i < static_cast<int>(marks_.size()); ++i)
             if (doc.layers.Selected(i) != marks_[i])
                 return ::testing::AssertionFailure() << "mark of layer " << i << " changed";
+        for (int i = 0; i < doc.layers.Count() && i < static_cast<int>(tables_.size()); ++i) {
+            const TTables now = Tables(*doc.LayerAt(i));
+            if (now.objects != tables_[i].objects)
+                return ::testing::AssertionFailure() << "layer " << i << ": object marks or current object changed";
+            if (now.materials != tables_[i].materials)
+                return ::testing::AssertionFailure() << "layer " << i << ": material marks or current material changed";
+            const neet::CMangaLayerOverlay &was = copy_.LayerAt(i)->overlay, &is = doc.LayerAt(i)->overlay;
+            if (was.Exists() || is.Exists()) {
+                ::testing::AssertionResult o = SamePixels(was.overlay, is.overlay);
+                if (!o) return ::testing::AssertionFailure() << "layer " << i << " materials drawn: " << o.message();
+            }
+        }
         if (doc.selectNum != copy_.selectNum) return ::testing::AssertionFailure() << "selection count changed";
         if (doc.selectActive != selectActive_) return ::testing::AssertionFailure() << "active selection changed";
         for (int i = 0; i < doc.selectNum; ++i) {
@@ -135,9 +153,26 @@ public:
     }
 
 private:
+    // A table's marks followed by its current index (left out when empty).
+    struct TTables {
+        std::vector<int> objects;
+        std::vector<int> materials;
+    };
+    template <class Table>
+    static std::vector<int> MarksAndCurrent(const Table& t) {
+        std::vector<int> out;
+        for (int i = 0; i < t.Count(); ++i) out.push_back(t.Selected(i) ? 1 : 0);
+        if (t.Count() > 0) out.push_back(t.Current());
+        return out;
+    }
+    static TTables Tables(const neet::CMangaLayer& l) {
+        return {MarksAndCurrent(l.objects), MarksAndCurrent(l.overlay.list)};
+    }
+
     neet::CMangaSystem system_;
     neet::CMangaEngine copy_{nullptr, &system_};
     std::vector<bool> marks_;
+    std::vector<TTables> tables_;
     std::vector<neet::TSelectType> types_;
     int selectActive_ = 0;
 };
