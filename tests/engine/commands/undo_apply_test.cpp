@@ -122,6 +122,29 @@ const std::vector<Row>& Rows() {
              l->prop.mode = static_cast<TLayerMode>(1);
              l->prop.visible = false;
          }},
+        {"layer and selection", UndoLayerSelect, 0x8A0,
+         [](CommandDoc& f) {
+             // A cut: the pixels under the selection go, the selection
+             // shrinks to a square.
+             f.undo.PushUndoLayerSelect(f.Layer(CommandDoc::k8), CommandDoc::k8, f.Select(), "Cut");
+             for (int y = 40; y < 220; ++y)
+                 for (int x = 60; x < 240; ++x) PointSet(&f.Layer(CommandDoc::k8)->image8, x, y, TBpp8(0));
+             Edited(f, CommandDoc::k8);
+             Tile8& m = f.Select()->mask;
+             for (int y = 0; y < CommandDoc::kHeight; ++y)
+                 for (int x = 0; x < CommandDoc::kWidth; ++x)
+                     if (x < 120 || y < 100) PointSet(&m, x, y, TBpp8(0));
+             f.Select()->ants.GetRegion(&m);
+             f.Select()->OnUpdate();
+         },
+         [](CommandDoc& f) {
+             for (int y = 20; y < 240; y += 3)
+                 for (int x = 10; x < 290; x += 2)
+                     PointSet(&f.Layer(CommandDoc::k8)->image8, x, y, TBpp8(static_cast<uint8_t>(x + y)));
+             Edited(f, CommandDoc::k8);
+             f.Activate(CommandDoc::k8);
+             f.SoftSelection();
+         }},
         {"properties of several layers", UndoLayerProps, 0xA20,
          [](CommandDoc& f) {
              f.undo.PushUndoLayerProps(f.doc, {1, 2}, "Props");
@@ -362,6 +385,54 @@ TEST(UndoRedoAct, IndicesOutsideTheTablesChangeNothingButReturnTheFlags) {
     EXPECT_EQ(UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind), 0x11u);
     EXPECT_TRUE(s0.Same(f.doc));
     EXPECT_EQ(UndoFlags(7), 0u);
+}
+
+// A stroke's record kept from before the canvas shrank puts back only the
+// tiles that still fit the layer; the rest of it is dropped, nothing is
+// written outside the smaller stores.
+TEST(UndoRedoAct, AStrokeRecordAfterACropRestoresTheTilesThatFit) {
+    struct Depth {
+        int layer;
+        TUndoType kind;
+    };
+    for (const Depth d : {Depth{CommandDoc::k64, UndoRect64}, Depth{CommandDoc::k32, UndoRect32},
+                          Depth{CommandDoc::k8, UndoRect8}, Depth{CommandDoc::k1, UndoRect1}}) {
+        SCOPED_TRACE(d.layer);
+        CommandDoc f;
+        f.undo.Clear();
+        CMangaLayer* l = f.Layer(d.layer);
+        const NRECT whole(0, 0, CommandDoc::kWidth, CommandDoc::kHeight);
+        // The stroke covers the whole canvas; before it the layer was empty.
+        if (l->Is64Bpp()) f.undo.PushUndoRect(l->image64, &whole, d.layer, "Brush");
+        if (l->Is32Bpp()) f.undo.PushUndoRect(l->image32, &whole, d.layer, "Brush");
+        if (l->Is8Bpp()) f.undo.PushUndoRect(l->image8, &whole, d.layer, "Brush");
+        if (l->Is1Bpp()) f.undo.PushUndoRect(l->image1, &whole, d.layer, "Brush");
+        for (int y = 0; y < CommandDoc::kHeight; ++y)
+            for (int x = 0; x < CommandDoc::kWidth; ++x) {
+                if (l->Is64Bpp()) PointSet(&l->image64, x, y, Bpp64(65535, 500, 600, 700));
+                if (l->Is32Bpp()) PointSet(&l->image32, x, y, TBpp32(0xFF336699u));
+                if (l->Is8Bpp()) PointSet(&l->image8, x, y, TBpp8(77));
+                if (l->Is1Bpp()) PointSet(&l->image1, x, y, TBpp1(1));
+            }
+        Edited(f, d.layer);
+        // The crop keeps the top-left 150 × 140 and pushes no record here.
+        ASSERT_TRUE(f.doc.Resize(150, 140, 0, true, nullptr));
+        ASSERT_EQ(l->Width(), 150);
+        int kind = 0;
+        EXPECT_EQ(UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind), 0x11u);
+        EXPECT_EQ(kind, d.kind);
+        EXPECT_EQ(l->Width(), 150);
+        EXPECT_EQ(l->Height(), 140);
+        int painted = 0;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 150; ++x) {
+                if (l->Is64Bpp()) painted += PointGet(&l->image64, x, y).value != 0;
+                if (l->Is32Bpp()) painted += PointGet(&l->image32, x, y).value != 0;
+                if (l->Is8Bpp()) painted += PointGet(&l->image8, x, y).value != 0;
+                if (l->Is1Bpp()) painted += PointGet(&l->image1, x, y).value != 0;
+            }
+        EXPECT_EQ(painted, 0);
+    }
 }
 
 TEST(UndoRedoAct, AnUndoDuringATransformChangesNothing) {
