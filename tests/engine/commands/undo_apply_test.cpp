@@ -100,6 +100,16 @@ const std::vector<Row>& Rows() {
              f.Select()->type = SelectTypeNone;
          },
          [](CommandDoc& f) { f.SelectAll(); }},
+        // Undo gives the rectangle its type back; the twin knows only a
+        // shape or none, which is what the widened selection is.
+        {"rectangle selection widened into a shape", UndoSelectRect, 0x100,
+         [](CommandDoc& f) {
+             const NRECT r(0, 0, CommandDoc::kWidth, CommandDoc::kHeight);
+             f.undo.PushUndoSelectRect(f.Select()->mask, &r, 0, f.Select()->type, "Select");
+             f.Select()->mask.SetTileColor(0, 1, TBpp8(255));
+             f.Select()->type = SelectTypeShape;
+         },
+         [](CommandDoc& f) { f.TileSelection(); }},
         {"layer pixels", UndoLayer, 0x8A0,
          [](CommandDoc& f) {
              f.undo.PushUndoLayer(f.Layer(CommandDoc::k8), CommandDoc::k8, "Clear");
@@ -385,6 +395,24 @@ TEST(UndoRedoAct, IndicesOutsideTheTablesChangeNothingButReturnTheFlags) {
     EXPECT_EQ(UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind), 0x11u);
     EXPECT_TRUE(s0.Same(f.doc));
     EXPECT_EQ(UndoFlags(7), 0u);
+}
+
+// Undoing a select-all puts the old selection back; its redo brings the
+// mask back from the twin, which never says "all": the mask is full, its
+// type a shape.
+TEST(UndoRedoAct, ARedoOfSelectAllGivesAFullShapeNotAll) {
+    CommandDoc f;
+    f.undo.Clear();
+    const NRECT r(0, 0, CommandDoc::kWidth, CommandDoc::kHeight);
+    f.undo.PushUndoSelectRect(f.Select()->mask, &r, 0, f.Select()->type, "Select all");
+    f.SelectAll();
+    EXPECT_EQ(UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, nullptr), 0x100u);
+    EXPECT_EQ(f.Select()->type, SelectTypeNone);
+    EXPECT_TRUE(f.Select()->mask.AllocatedRect().IsNull());
+    EXPECT_EQ(UndoRedoAct(1, 0, &f.doc, f.view.get(), &f.undo, nullptr), 0x100u);
+    EXPECT_EQ(f.Select()->type, SelectTypeShape);
+    for (const auto [x, y] : {std::pair{0, 0}, {150, 130}, {299, 259}})
+        EXPECT_EQ(PointGet(&f.Select()->mask, x, y).value, 255) << x << ", " << y;
 }
 
 // A stroke's record kept from before the canvas shrank puts back only the
