@@ -4,6 +4,7 @@
 
 #include "engine/commands/bucket.h"
 #include "engine/commands/fill_commands.h"
+#include "engine/commands/layer_stack.h"
 #include "engine/commands/undo_apply.h"
 
 namespace neet {
@@ -12,6 +13,7 @@ void RegisterCommandHooks() {
     CommandHooks().UndoRedoAct = &UndoRedoAct;
     CommandHooks().EventFillBucket = &EventFillBucket;
     RegisterFillHooks();
+    RegisterLayerMoveHooks();
 }
 
 }  // namespace neet

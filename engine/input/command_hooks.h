@@ -75,6 +75,8 @@ struct CCommandHooks {
     // The path tool's click or rubber band: window point, signed extent in window pixels, mode 0 new, 1 add, 2 toggle.
     uint32_t (*EventPathRect)(CMangaEvent* e, int x, int y, int w, int h, int mode) = nullptr;
     uint32_t (*EventDivFrame)(CMangaEvent* e, int x0, int y0, int x1, int y1, bool noGap) = nullptr;
+    // The move tool's cancel: every pending move back to (0, 0).
+    void (*EventLayerMoveReset)(CMangaEvent* e) = nullptr;
 };
 
 // The one table.
