@@ -21,14 +21,17 @@ namespace kvtest {
 
 // The command document's table replaced by the rows (bottom to top), layer
 // `active` active and the marked ones selected (only the active one when
-// marks is empty; {-1} for none at all).
-inline void Stack(CommandDoc& f, const std::vector<LayerRow>& rows, int active, std::vector<int> marks = {}) {
+// marks is empty; {-1} for none at all). Another canvas size starts the
+// document afresh at that size (one empty selection).
+inline void Stack(CommandDoc& f, const std::vector<LayerRow>& rows, int active, std::vector<int> marks = {},
+                  int w = CommandDoc::kWidth, int h = CommandDoc::kHeight) {
+    if (w != f.doc.width || h != f.doc.height) f.doc.Initialize(w, h);
     f.doc.layers.clear();
     for (const LayerRow& r : rows) {
         neet::CMangaLayer* l = f.doc.layers.add(nullptr);
         l->document = &f.doc;
         l->kind = r.kind;
-        l->Initialize(CommandDoc::kWidth, CommandDoc::kHeight);
+        l->Initialize(w, h);
         l->ResizeThumb();
         l->UpdateHistogram();
         l->id = r.id;
