@@ -31,6 +31,7 @@ bool KeepsText(const CMangaLayer* l) { return l->IsText() || l->HasTextObject();
 void EventLayerMergeAll(CMangaEvent* e) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     Tile32 image;
     if (!image.Resize(doc->width, doc->height)) return;
@@ -46,6 +47,7 @@ void EventLayerMergeAll(CMangaEvent* e) {
 void EventLayerMergeAll(CMangaEvent* e, const CLayerMergeInfo* info) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr || info == nullptr) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     e->undo->PushUndoCore(*doc, "Merge All");
     Tile32 image;
@@ -94,6 +96,7 @@ void EventLayerMergeAll(CMangaEvent* e, const CLayerMergeInfo* info) {
 void EventLayerMergeDown(CMangaEvent* e) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     const int a = doc->layers.Current();
     CMangaLayer* upper = doc->LayerAt(a);
@@ -110,6 +113,7 @@ void EventLayerMergeDown(CMangaEvent* e) {
 void EventLayerMergeFolder(CMangaEvent* e) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr || !doc->CanMergeFolder()) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     e->undo->PushUndoCore(*doc, "Merge Folder");
     doc->MergeFolder();
@@ -120,6 +124,7 @@ void EventLayerMergeFolder(CMangaEvent* e) {
 void EventLayerCombineInFolder(CMangaEvent* e) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr || !doc->CanCombineInFolder()) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     std::vector<int> list = doc->AffectedLayerIndex();
     if (list.empty()) return;

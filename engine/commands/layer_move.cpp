@@ -72,6 +72,7 @@ void MoveSelection(CMangaView* view, CMangaSelect* select, int dx, int dy) {
 void EventLayerMove_Moving(CMangaEvent* e, const CVector2<double>& distance) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr || doc->ActiveLayer() == nullptr) return;
+    CMangaCoreLock lock(doc);
     const int a = doc->layers.Current();
     for (int i = 0; i < doc->layers.Count(); ++i)
         if (MovesWith(doc, a, i)) doc->LayerAt(i)->AddMoving(distance.x, distance.y);
@@ -81,6 +82,7 @@ uint32_t EventLayerMoveMove(CMangaEvent* e, bool snap) {
     CMangaEngine* doc = DocOf(e);
     CMangaLayer* A = doc != nullptr ? doc->ActiveLayer() : nullptr;
     if (A == nullptr) return 0;
+    CMangaCoreLock lock(doc);
     const int a = doc->layers.Current();
     const int dx = Committed(A->MovingX()), dy = Committed(A->MovingY());
     if (dx == 0 && dy == 0) return 0x100;
@@ -151,6 +153,7 @@ uint32_t EventLayerMoveMove(CMangaEvent* e, bool snap) {
 }
 
 uint32_t EventLayerMove(CMangaEvent* e, bool snap) {
+    CMangaCoreLock lock(DocOf(e));
     const uint32_t r = EventLayerMoveMove(e, snap);
     if (CMangaEngine* doc = DocOf(e)) ResetMoving(doc);
     return r;
@@ -160,6 +163,7 @@ uint32_t EventLayerMovePart(CMangaEvent* e) {
     CMangaEngine* doc = DocOf(e);
     CMangaLayer* L = doc != nullptr ? doc->ActiveLayer() : nullptr;
     if (L == nullptr || !L->Visible() || L->Locked() || L->IsVector()) return 0;
+    CMangaCoreLock lock(doc);
     CMangaViewFloating* floating = e->view->floating;
     if (floating == nullptr) return 0;
     const double ox = floating->MovePartOfsX(floating->axisLock);
@@ -187,6 +191,7 @@ uint32_t EventLayerMovePart(CMangaEvent* e) {
 void EventLayerMoveOffset(CMangaEvent* e, int dx, int dy) {
     CMangaEngine* doc = DocOf(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     EventLayerMove_Moving(e, CVector2<double>(dx, dy));
     EventLayerMoveMove(e, false);
     ResetMoving(doc);
@@ -196,6 +201,7 @@ void EventLayerMoveAlign(CMangaEvent* e, int code) {
     CMangaEngine* doc = DocOf(e);
     CMangaLayer* A = doc != nullptr ? doc->ActiveLayer() : nullptr;
     if (A == nullptr) return;
+    CMangaCoreLock lock(doc);
     if (code < 0 || code > 8) code = 0;
     if (A->IsFolder()) {
         const NRECT r = doc->FolderRect(true);
@@ -243,6 +249,7 @@ bool CanLayerMoveAlign(CMangaEvent* e) {
 
 void EventLayerMoveReset(CMangaEvent* e) {
     CMangaEngine* doc = e != nullptr ? e->Core() : nullptr;
+    CMangaCoreLock lock(doc);
     if (doc != nullptr) ResetMoving(doc);
 }
 

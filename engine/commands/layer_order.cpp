@@ -51,6 +51,7 @@ void ActivateLayer(CMangaEngine* doc, const CMangaLayer* layer) { doc->SetActive
 uint32_t EventLayerInsert(CMangaView* view, CMangaUndo* undo, int drop, int dragged, int targetFolder) {
     CMangaEngine* doc = DocOf(view);
     if (doc == nullptr || undo == nullptr) return 0x920;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     if (doc->layers.SelectedCount() == 1)
         EventLayerInsert_One(view, undo, drop, dragged, targetFolder);
@@ -130,6 +131,7 @@ void EventLayerInsert_Many(CMangaView* view, CMangaUndo* undo, int drop, int tar
 void EventLayerInsertUpper(CMangaView* view, CMangaUndo* undo) {
     CMangaEngine* doc = DocOf(view);
     if (doc == nullptr || undo == nullptr) return;
+    CMangaCoreLock lock(doc);
     const int n = doc->layers.Count();
     const int a = doc->layers.Current();
     CMangaLayer* A = doc->LayerAt(a);
@@ -162,6 +164,7 @@ void EventLayerInsertUpper(CMangaView* view, CMangaUndo* undo) {
 void EventLayerInsertLower(CMangaView* view, CMangaUndo* undo) {
     CMangaEngine* doc = DocOf(view);
     if (doc == nullptr || undo == nullptr) return;
+    CMangaCoreLock lock(doc);
     const int n = doc->layers.Count();
     const int a = doc->layers.Current();
     CMangaLayer* A = doc->LayerAt(a);
@@ -205,6 +208,7 @@ void EventLayerInsertLower(CMangaView* view, CMangaUndo* undo) {
 void EventLayerDuplicate(CMangaEvent* e) {
     CMangaEngine* doc = e != nullptr ? e->Core() : nullptr;
     if (doc == nullptr || e->undo == nullptr || doc->ActiveLayer() == nullptr || !doc->CanDuplicateLayer()) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     if (doc->layers.SelectedCount() == 1)
         EventLayerDuplicate_One(e);
@@ -242,6 +246,7 @@ void EventLayerDuplicate_Many(CMangaEvent* e) {
 void EventLayerRemove(CMangaEvent* e) {
     CMangaEngine* doc = e != nullptr ? e->Core() : nullptr;
     if (doc == nullptr || e->undo == nullptr || !doc->CanRemoveLayer()) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     if (doc->layers.SelectedCount() == 1)
         EventLayerRemove_One(e);

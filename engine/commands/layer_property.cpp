@@ -53,6 +53,7 @@ bool Every(int) { return true; }
 void EventLayerClipping(CMangaEvent* e) {
     CMangaEngine* doc = Ready(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     const bool v = !doc->ActiveLayer()->Clipping();
     // A layer in a closed folder is recorded but keeps its flag.
@@ -66,6 +67,7 @@ void EventLayerClipping(CMangaEvent* e) {
 void EventLayerProtectAlpha(CMangaEvent* e) {
     CMangaEngine* doc = Ready(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     const bool v = !doc->ActiveLayer()->ProtectAlpha();
     SetMarked(
         e, doc, "ProtectAlpha", [v](CMangaLayer* l) { l->SetProtectAlpha(v); }, Every);
@@ -76,6 +78,7 @@ void EventLayerProtectAlpha(CMangaEvent* e) {
 void EventLayerLocked(CMangaEvent* e) {
     CMangaEngine* doc = Ready(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     const bool v = !doc->ActiveLayer()->Locked();
     SetMarked(
         e, doc, "Locked", [v](CMangaLayer* l) { l->SetLocked(v); }, Every);
@@ -85,6 +88,7 @@ void EventLayerLocked(CMangaEvent* e) {
 void EventLayerAlpha(CMangaEvent* e, int opacity) {
     CMangaEngine* doc = Ready(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     const auto v = static_cast<uint8_t>(opacity & 0xFF);
     SetMarked(
         e, doc, "Opacity", [v](CMangaLayer* l) { l->SetAlpha(v); }, Every);
@@ -96,6 +100,7 @@ void EventLayerAlpha(CMangaEvent* e, int opacity) {
 void EventLayerBlend(CMangaEvent* e, TLayerMode mode) {
     CMangaEngine* doc = Ready(e);
     if (doc == nullptr) return;
+    CMangaCoreLock lock(doc);
     CWaitCursorScope wait;
     CMangaLayer* active = doc->ActiveLayer();
     e->undo->PushUndoLayerProp(CMangaAct::UndoLayerIndex(doc), active->prop, "Layer Property (Blend)");
@@ -106,6 +111,7 @@ void EventLayerBlend(CMangaEvent* e, TLayerMode mode) {
 
 void EventBeforeChangeLayerVisible(CMangaEngine* doc, CMangaUndo* undo) {
     if (doc == nullptr || undo == nullptr) return;
+    CMangaCoreLock lock(doc);
     undo->PushUndoLayerVisibles(*doc, "Layer Visible");
 }
 

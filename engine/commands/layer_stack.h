@@ -6,7 +6,9 @@
 //
 // Every reordering is made on the selection marks first and then, with the
 // same arguments, on the layers, so the two tables never disagree. Commands
-// that show the wait cursor pair it with a scope guard on every path.
+// that show the wait cursor pair it with a scope guard on every path. Each
+// command holds the document lock, so a stroke written back on the input
+// thread never meets a half-changed table.
 //
 // Bodies: layer_order.cpp (drag, one-step moves, duplicate, remove),
 // layer_property.cpp (clipping, protect alpha, lock, opacity, blend,

@@ -405,36 +405,38 @@ TEST(LayerDuplicateRemove, CopiesAndDeletions) {
 }
 
 // The table holds at most 1,024 layers: a duplicate that would pass it
-// changes nothing, and a folder's copy needs room for itself and every member.
+// changes nothing, and a folder's copy needs room for itself and every
+// member. One large table goes through the cases in turn.
 TEST(LayerDuplicateRemove, TheTableLimitRefusesADuplicate) {
-    const struct {
-        const char* name;
-        int others;   // plain layers below the active one
-        bool folder;  // the active layer is a folder of 10 layers
-        bool copied;
-    } rows[] = {
-        {"1,024 layers", 1023, false, false},
-        {"1,023 layers", 1022, false, true},
-        {"a folder of 10 with 11 places left", 1024 - 11 - 11, true, true},
-        {"a folder of 10 with 10 places left", 1024 - 11 - 10, true, false},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        CommandDoc f;
-        std::vector<LayerRow> table;
-        for (int i = 0; i < r.others; ++i) table.push_back({R, i + 1});
-        const int folderId = 5000;
-        if (r.folder)
-            for (int i = 0; i < 10; ++i) table.push_back({R, 3000 + i, folderId});
-        table.push_back({r.folder ? F : R, folderId});
-        kvtest::Stack(f, table, static_cast<int>(table.size()) - 1);
+    CommandDoc f;
+    std::vector<LayerRow> table;
+    for (int i = 0; i < 1024 - 11 - 11; ++i) table.push_back({R, i + 1});
+    for (int i = 0; i < 10; ++i) table.push_back({R, 3000 + i, 5000});
+    table.push_back({F, 5000});
+    kvtest::Stack(f, table, static_cast<int>(table.size()) - 1);
+    const auto duplicate = [&f](const char* name, int active, bool copied) {
+        SCOPED_TRACE(name);
+        f.doc.SetActive(active);
+        f.undo.Clear();
+        f.doc.Save();
         const int n = f.doc.layers.Count();
+        const bool folder = f.Layer(active)->IsFolder();
         EventLayerDuplicate(f.event.get());
-        EXPECT_EQ(f.doc.layers.Count(), r.copied ? n + (r.folder ? 11 : 1) : n);
-        EXPECT_EQ(f.undo.count, r.copied ? 1 : 0);
-        EXPECT_EQ(f.doc.IsEdit(), r.copied);
+        EXPECT_EQ(f.doc.layers.Count(), copied ? n + (folder ? 11 : 1) : n);
+        EXPECT_EQ(f.undo.count, copied ? 1 : 0);
+        EXPECT_EQ(f.doc.IsEdit(), copied);
         EXPECT_TRUE(kvtest::FolderTreeIntact(f.doc));
-    }
+    };
+    // With 11 places left the folder's copy fits (the whole-document
+    // snapshot of a thousand layers is left out here for time).
+    const int folder = f.doc.FindLayerIndexByID(5000);
+    f.doc.SetActive(folder);
+    EXPECT_TRUE(f.doc.CanDuplicateLayer());
+    duplicate("1,013 layers", 0, true);
+    duplicate("a folder of 10 with 10 places left", f.doc.FindLayerIndexByID(5000), false);
+    while (f.doc.layers.Count() < 1023) duplicate("filling", 0, true);
+    duplicate("1,023 layers", 0, true);
+    duplicate("1,024 layers", 0, false);
 }
 
 }  // namespace

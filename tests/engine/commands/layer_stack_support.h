@@ -62,7 +62,9 @@ struct Loose {
 // The marks (and active index) the state had, written back before comparing
 // where the record does not keep them; the active layer must still be marked.
 inline void Align(CommandDoc& f, const std::vector<int>& marks, int active, bool setMarks, bool setActive) {
-    if (setMarks) EXPECT_TRUE(f.doc.layers.Selected(f.doc.layers.Current()));
+    if (setMarks) {
+        EXPECT_TRUE(f.doc.layers.Selected(f.doc.layers.Current()));
+    }
     if (setActive) f.doc.layers.entries.SetCurrent(active);
     if (!setMarks) return;
     f.doc.layers.ClearSelected();
