@@ -166,7 +166,20 @@ TEST(LayerMerge, DownBlendsIntoTheLayerBelowAndRefusesAtTheBottom) {
     EXPECT_EQ(f.undo.count, 0);
     EXPECT_FALSE(f.doc.IsEdit());
 
+    // A pair that does not blend (8 bits onto 1 bit) leaves no entry: its
+    // undo would put the upper layer back a second time.
+    f.Layer(0)->kind = LayerType1Bpp;
+    f.Layer(0)->Initialize(CommandDoc::kWidth, CommandDoc::kHeight);
+    f.Layer(1)->kind = LayerType8Bpp;
+    f.Layer(1)->Initialize(CommandDoc::kWidth, CommandDoc::kHeight);
     f.doc.SetActive(1);
+    EventLayerMergeDown(f.event.get());
+    EXPECT_EQ(f.doc.layers.Count(), 2);
+    EXPECT_EQ(f.undo.count, 0);
+
+    kvtest::Stack(f, {{R, 1}, {R, 2}}, 1);
+    PointSet(&f.Layer(1)->image32, 5, 5, TBpp32(0xFF00FF00u));
+    f.Layer(1)->OnUpdate();
     kvtest::Settle(f);
     const DocSnapshot before(f.doc);
     EventLayerMergeDown(f.event.get());
