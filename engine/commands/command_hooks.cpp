@@ -5,7 +5,10 @@
 #include "engine/commands/bucket.h"
 #include "engine/commands/fill_commands.h"
 #include "engine/commands/layer_stack.h"
+#include "engine/commands/gradient_fill.h"
+#include "engine/commands/transform_handles.h"
 #include "engine/commands/undo_apply.h"
+#include "engine/input/event.h"
 
 namespace neet {
 
@@ -14,6 +17,20 @@ void RegisterCommandHooks() {
     CommandHooks().EventFillBucket = &EventFillBucket;
     RegisterFillHooks();
     RegisterLayerMoveHooks();
+    CommandHooks().OnTransform = &OnTransform;
+    CommandHooks().TransformOp = [](CMangaEvent* e, win::HWND wnd, double x, double y, double prevX, double prevY,
+                                    double dx, double dy) -> uint32_t {
+        TransformOp(e->Mouse(), wnd, x, y, prevX, prevY, dx, dy);
+        return 0;
+    };
+    CommandHooks().EventFillGrad = [](CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc cb) -> uint32_t {
+        EventFillGrad(e, x0, y0, x1, y1, cb);
+        return 0;
+    };
+    CommandHooks().EventFillGrad2 = [](CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc cb) -> uint32_t {
+        EventFillGrad2(e, x0, y0, x1, y1, cb);
+        return 0;
+    };
 }
 
 }  // namespace neet

@@ -177,9 +177,10 @@ NRECT CMangaEngine::FolderRect(bool detail) const {
     if (active == nullptr || !active->IsFolder() || !FolderRange(a, &first, &last)) return r;
     for (int i = first; i <= last; ++i) {
         const CMangaLayer* layer = layers.Item(i);
+        // Every raster depth counts: without a selection the transform
+        // empties each visible, unlocked member whole and writes back only
+        // this rectangle, so a member reaching past it would lose pixels.
         if (!LayerVisible(i) || LayerLocked(i)) continue;
-        // 64-bit members are left out: the transform does not take them.
-        if (layer->Is64Bpp()) continue;
         WithKindStore(*layer, [&](const auto& store, const auto&) {
             NRECT painted = detail ? store.AllocatedRectDetail() : store.AllocatedRect();
             if (painted.IsNull()) return;

@@ -8,6 +8,7 @@
 #include "engine/base/numeric.h"
 #include "engine/base/thread.h"
 #include "engine/image/blend_pixel.h"
+#include "engine/image/halftone.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/tile_jobs.h"
@@ -151,12 +152,103 @@ bool KnownShapeAndMode(const CGradParam* param, TGradationColor mode) {
 
 }  // namespace
 
+namespace {
+
+// A tiled image seen pixel by pixel, as the serial routine paints it. A
+// pixel of a flat tile is worked out on a one-pixel image holding the flat
+// value, and the tile is made only when the result differs from it, so a
+// gradient that changes nothing there leaves the tile flat.
+template <class TImage>
+class CTiledPixels {
+public:
+    using T = typename TImage::PixelType;
+    using Opacity = typename TImage::Opacity;
+    using Tile = typename TImage::TileType;
+
+    explicit CTiledPixels(TImage& image) : image_(image) { one_.Resize(1, 1); }
+
+    void PixelSet(int x, int y, T c, Opacity o) { Set<false>(x, y, c, o); }
+    void PixelSetDA(int x, int y, T c, Opacity o) { Set<true>(x, y, c, o); }
+
+private:
+    template <bool DA>
+    void Set(int x, int y, T c, Opacity o) {
+        const int col = x >> kTileShift, row = y >> kTileShift;
+        Tile* t = image_.Tile(col, row);
+        if (t == nullptr) {
+            const T flat = image_.TileColor(col, row);
+            one_.PixelSet(0, 0, flat);
+            if constexpr (DA)
+                one_.PixelSetDA(0, 0, c, o);
+            else
+                one_.PixelSet(0, 0, c, o);
+            if (one_.PixelGet(0, 0) == flat) return;
+            t = image_.TileAlloc(col, row);
+            if (t == nullptr) return;
+        }
+        if constexpr (DA)
+            t->PixelSetDA(x & kTileMask, y & kTileMask, c, o);
+        else
+            t->PixelSet(x & kTileMask, y & kTileMask, c, o);
+    }
+
+    TImage& image_;
+    Tile one_;
+};
+
+}  // namespace
+
+// The serial form on a tiled image: rows of the area top to bottom, each
+// reported to the callback; the protect-alpha limit as in the tile form.
+template <class TImage, class TMask>
+bool DrawGradTiled(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+                   typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
+                   bool (*callback)(CCallbackInfo)) {
+    using T = typename TImage::PixelType;
+    if (!param || !rect) return false;
+    const int max = ChannelMax(T{});
+    CGradRamp ramp;
+    if (!ramp.Set(param, max, false)) return false;
+    if (!KnownShapeAndMode(param, mode)) return true;
+    NRECT r;
+    const NRECT all(0, 0, image.Width(), image.Height());
+    r.GetAnd(rect, &all);
+    if (param->protectAlpha && !r.IsNull()) {
+        const NRECT a = image.AllocatedRect();
+        NRECT cut;
+        cut.GetAnd(&r, &a);
+        r = cut;
+    }
+    if (r.IsNull() || r.w <= 0 || r.h <= 0) return true;
+
+    CGradPaint<T> paint;
+    paint.Init(max, mode, param->protectAlpha, first, second);
+    CTiledPixels<TImage> target(image);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        // The linear ramp steps by the column step along the row.
+        int64_t v = ramp.offset + int64_t{r.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
+        for (int x = r.x; x < r.x + r.w; ++x, v += ramp.colStep) {
+            int m = 255;
+            if (mask) {
+                if (x + maskX < 0 || y + maskY < 0 || x + maskX >= mask->Width() || y + maskY >= mask->Height())
+                    continue;
+                m = mask->PixelGet(x + maskX, y + maskY).value;
+                if (m == 0) continue;
+            }
+            const int pos = param->type == GRAD_LINEAR ? ramp.WrapLinear(max == 255 ? (v >> 8) : v) : ramp.Circle(x, y);
+            paint.Paint(target, x, y, pos, m);
+        }
+        if (!CallbackPercent(callback, y - r.y, r.h)) return false;
+    }
+    return true;
+}
+
 // --- the linear image form ---
 
 template <class TImage, class TMask>
-bool DrawGrad(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
-              typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
-              bool (*callback)(CCallbackInfo)) {
+bool DrawGradLinear(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+                    typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
+                    bool (*callback)(CCallbackInfo)) {
     using T = typename TImage::PixelType;
     if (!param || !rect) return false;
     const int max = ChannelMax(T{});
@@ -185,8 +277,72 @@ bool DrawGrad(TImage& image, TMask* mask, const NRECT* rect, int maskX, int mask
     return true;
 }
 
+template <class TImage, class TMask>
+bool DrawGrad(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+              typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
+              bool (*callback)(CCallbackInfo)) {
+    if constexpr (requires { image.TileCount(); })
+        return DrawGradTiled(image, mask, rect, maskX, maskY, param, first, second, mode, callback);
+    else
+        return DrawGradLinear(image, mask, rect, maskX, maskY, param, first, second, mode, callback);
+}
+
 template bool DrawGrad<CImage32, CImage8>(CImage32&, CImage8*, const NRECT*, int, int, const CGradParam*, TBpp32,
                                           TBpp32, TGradationColor, bool (*)(CCallbackInfo));
+
+#define KV_DRAW_GRAD_TILED(IMG)                                                                          \
+    template bool DrawGrad<CImageTile<IMG>, Tile8>(                                                      \
+        CImageTile<IMG>&, Tile8*, const NRECT*, int, int, const CGradParam*, CImageTile<IMG>::PixelType, \
+        CImageTile<IMG>::PixelType, TGradationColor, bool (*)(CCallbackInfo));
+KV_DRAW_GRAD_TILED(CImage8)
+KV_DRAW_GRAD_TILED(CImage32)
+KV_DRAW_GRAD_TILED(CImage64)
+#undef KV_DRAW_GRAD_TILED
+
+// --- 1 bit ---
+
+bool DrawGrad1(Tile1& image, Tile8* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+               uint8_t density1, uint8_t density2, TGradationColor mode, const CDither* dither,
+               bool (*callback)(CCallbackInfo)) {
+    if (!param || !rect || !dither) return false;
+    CGradRamp ramp;
+    if (!ramp.Set(param, 255, false)) return false;
+    if (!KnownShapeAndMode(param, mode)) return true;
+    NRECT r;
+    const NRECT all(0, 0, image.Width(), image.Height());
+    r.GetAnd(rect, &all);
+    if (r.IsNull() || r.w <= 0 || r.h <= 0) return true;
+    const int d1 = density1, d2 = density2;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        int64_t v = ramp.offset + int64_t{r.x} * ramp.colStep + int64_t{y} * ramp.rowStep;
+        for (int x = r.x; x < r.x + r.w; ++x, v += ramp.colStep) {
+            if (mask) {
+                if (x + maskX < 0 || y + maskY < 0 || x + maskX >= mask->Width() || y + maskY >= mask->Height())
+                    continue;
+                if (mask->PixelGet(x + maskX, y + maskY).value < 128) continue;
+            }
+            const int p = param->type == GRAD_LINEAR ? ramp.WrapLinear(v >> 8) : ramp.Circle(x, y);
+            const int col = x >> kTileShift, row = y >> kTileShift;
+            CImage1* t = image.Tile(col, row);
+            const int old = t != nullptr ? t->PixelGet(x & kTileMask, y & kTileMask).value
+                                         : image.TileColor(col, row).value;
+            int bit;
+            if (mode == GRAD_COLOR_MIX) {
+                const int level = d1 + p * (d2 - d1) / 255;
+                bit = dither->Exists(x, y, static_cast<uint8_t>(level)) ? 1 : 0;
+            } else {
+                const int n = mode == GRAD_COLOR_FADE_OUT ? p : 255 - p;
+                const int level = (255 - n) * d1 / 255;
+                bit = (dither->Exists(x, y, static_cast<uint8_t>(level)) ? 1 : 0) | old;
+            }
+            if (bit == old) continue;
+            if (t == nullptr) t = image.TileAlloc(col, row);
+            if (t != nullptr) t->PixelSet(x & kTileMask, y & kTileMask, TBpp1(static_cast<uint8_t>(bit)));
+        }
+        if (!CallbackPercent(callback, y - r.y, r.h)) return false;
+    }
+    return true;
+}
 
 // --- the tiled form ---
 

@@ -12,10 +12,12 @@
 
 #include "engine/base/pixel.h"
 #include "engine/base/rect.h"
+#include "engine/image/image_fwd.h"
 
 namespace neet {
 
 struct CCallbackInfo;
+class CDither;
 
 enum TGradationType : int32_t {
     GRAD_LINEAR = 0,
@@ -96,6 +98,22 @@ template <class TImage, class TMask>
 bool DrawGrad(TImage& image, TMask* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
               typename TImage::PixelType first, typename TImage::PixelType second, TGradationColor mode,
               bool (*callback)(CCallbackInfo));
+
+// DrawGrad also paints tiled 8-, 32- and 64-bit images with a tiled 8-bit mask
+// on the calling thread: the ramp stepped along each row, the area cut to the
+// allocated part under protect alpha, a flat tile made only where a pixel
+// changes, and points outside the mask skipped.
+
+// The gradient dithered into a 1-bit image on the calling thread, between
+// two densities (0 … 255, ink where the dither says so): the mix mode
+// replaces each bit by the dither of the interpolated density; the fade
+// modes only add ink. A pixel is drawn where there is no mask or the mask at
+// (x + maskX, y + maskY) is 128 or more; protect alpha plays no part. A flat
+// tile is made only where a bit changes. False when the start equals the end
+// or the callback cancelled after a row (the rows drawn stay).
+bool DrawGrad1(Tile1& image, Tile8* mask, const NRECT* rect, int maskX, int maskY, const CGradParam* param,
+               uint8_t density1, uint8_t density2, TGradationColor mode, const CDither* dither,
+               bool (*callback)(CCallbackInfo));
 
 // The same on a tiled image (instances: tiled 8-, 32- and 64-bit images with a
 // tiled 8-bit mask), one job per tile of the rectangle. With protect alpha

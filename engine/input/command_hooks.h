@@ -19,7 +19,10 @@ namespace neet {
 class CMangaEngine;
 class CMangaEvent;
 class CMangaUndo;
+class CMangaEventMouse;
 class CMangaView;
+struct CCallbackInfo;
+struct CTransformInfo;
 
 using TPointList = std::vector<CVector2<double>>;
 
@@ -77,6 +80,8 @@ struct CCommandHooks {
     uint32_t (*EventDivFrame)(CMangaEvent* e, int x0, int y0, int x1, int y1, bool noGap) = nullptr;
     // The move tool's cancel: every pending move back to (0, 0).
     void (*EventLayerMoveReset)(CMangaEvent* e) = nullptr;
+    // The free-transform hit test at an image point: the handle, inside or outside, stored in info.
+    int32_t (*OnTransform)(CMangaEvent* e, int x, int y, CTransformInfo* info, bool storeHandles) = nullptr;
 };
 
 // The one table.

@@ -153,11 +153,12 @@ void CMangaViewFloating::CreateFloating(CMangaLayer* layer, CMangaSelect* select
         const int index = doc->FindLayerIndexByID(layer->id);
         int first = 0, last = 0;
         if (!cut || !doc->FolderRange(index, &first, &last)) return;
-        // The members the folder's raster shows, and only those: a hidden,
-        // locked or 64-bit member is neither lifted nor cut.
+        // The visible, unlocked raster members of every depth, as the
+        // folder's rectangle counts them; a hidden or locked member is
+        // neither lifted nor cut.
         for (int i = first; i < last; ++i) {
             CMangaLayer* m = doc->layers.Item(i);
-            if (m == nullptr || !(m->Is1Bpp() || m->Is8Bpp() || m->Is32Bpp())) continue;
+            if (m == nullptr || !m->TypeBitmap()) continue;
             if (!doc->LayerVisible(i) || doc->LayerLocked(i)) continue;
             auto copy = std::make_unique<CMangaLayer>();
             copy->kind = m->kind;

@@ -258,8 +258,9 @@ TEST(LayerRules, AFolderTransformsTheBoxOfItsVisibleUnlockedMembers) {
     d.doc.LayerAt(5)->SetLocked(true);
     PointSet(&d.doc.LayerAt(4)->image8, 200, 200, TBpp8(1));
 
-    EXPECT_EQ(d.doc.FolderRect(false), NRECT(0, 0, 128, 256)) << "tiles (0, 0) and (1, 1) moved one tile left";
-    EXPECT_EQ(d.doc.FolderRect(true), NRECT(10, 20, 3, 131)) << "pixels (10, 20) and (12, 150)";
+    // The 64-bit member counts like the others: the transform empties it too.
+    EXPECT_EQ(d.doc.FolderRect(false), NRECT(0, 0, 384, 384)) << "tiles (0, 0), (1, 1) moved one tile left, and (2, 2)";
+    EXPECT_EQ(d.doc.FolderRect(true), NRECT(10, 20, 281, 271)) << "pixels (10, 20), (12, 150) and (290, 290)";
     EXPECT_TRUE(d.doc.CanTransformLayer());
     EXPECT_TRUE(d.doc.CanLayerToSelect());
 
