@@ -2,16 +2,27 @@
 // source of 32 and 64 bits, bicubic, rotate-zoom (30°, × 0.8), the four free
 // corners with and without perspective, and a 12 × 12-cell mesh, each in
 // parallel bands and serially (the serial run is the reference). Time per
-// apply and megapixels of source per second.
+// apply and megapixels of source per second. Beside them the whole apply
+// command on a layer and on a folder.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/base/thread.h"
+#include "engine/commands/layer_transform.h"
 #include "engine/commands/manga_act.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/system_settings.h"
+#include "engine/document/undo.h"
+#include "engine/image/blt.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/point_access.h"
+#include "engine/input/control.h"
+#include "engine/input/event.h"
 #include "engine/view/floating/view_floating.h"
+#include "engine/view/view.h"
 
 namespace {
 
@@ -92,5 +103,76 @@ void Args(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_LayerTransform<Tile32>)->Apply(Args);
 BENCHMARK(BM_LayerTransform<Tile64>)->Apply(Args);
+
+// The whole apply through the command (restore, undo record of the layer,
+// erase, level choice, resample, re-fit, notify) of a 4000 × 4000 painted
+// 32-bit layer turned 30° and zoomed × 0.8, bicubic; and of a folder of ten
+// 32-bit members, each painted over 1000 × 1000 of the page at a different
+// place (the folder's rectangle covers most of the page).
+struct ApplyPage {
+    explicit ApplyPage(int members) {
+        doc.Initialize(kSize, kSize, LayerType32Bpp);
+        view = std::make_unique<CMangaView>(&doc);
+        event = std::make_unique<CMangaEvent>(view.get(), &undo, &control, nullptr);
+        if (members == 0) return;
+        for (int i = 1; i < members; ++i) {
+            CMangaLayer* l = doc.layers.add(i);
+            l->document = &doc;
+            l->kind = LayerType32Bpp;
+            l->Initialize(kSize, kSize);
+            l->ResizeThumb();
+            l->id = 100 + i;
+        }
+        CMangaLayer* folder = doc.layers.add(members);
+        folder->document = &doc;
+        folder->kind = LayerTypeFolder;
+        folder->Initialize(kSize, kSize);
+        folder->id = 500;
+        for (int i = 0; i < members; ++i) doc.layers.Item(i)->parentId = 500;
+        doc.SetActive(members);
+    }
+    void Paint() {
+        const int folder = doc.layers.Current();
+        const bool many = doc.ActiveLayer()->IsFolder();
+        for (int i = 0; i < (many ? folder : 1); ++i) {
+            CMangaLayer* l = doc.layers.Item(i);
+            if (!many) {
+                l->image32.Copy(Painted<Tile32>());
+            } else {
+                l->image32.Clear();
+                const int x0 = (i % 4) * 900, y0 = (i / 4) * 1200;
+                CBltInfo<TBpp32> info;
+                info.type = TBltType::Copy;
+                l->image32.Blt(&info, x0, y0, &Painted<Tile32>(), 0, 0, 1000, 1000);
+            }
+            l->OnUpdate();
+        }
+        doc.UpdateCopy();
+        undo.Clear();
+    }
+    CMangaSystem system;
+    CMangaEngine doc{nullptr, &system};
+    CMangaUndo undo{&doc};
+    CMangaControl control;
+    std::unique_ptr<CMangaView> view;
+    std::unique_ptr<CMangaEvent> event;
+};
+
+void BM_ApplyTransform(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    ApplyPage page(members);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.Paint();
+        CMangaViewFloating& fl = *page.view->floating;
+        fl.BeginTransform();
+        fl.SetTransformCenter(false);
+        fl.SetTransformRot(M_PI / 6);
+        fl.zoomX = fl.zoomY = 0.8;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EventLayerTransform(page.event.get(), 2, nullptr));
+    }
+}
+BENCHMARK(BM_ApplyTransform)->ArgName("members")->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
