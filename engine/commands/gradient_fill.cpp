@@ -73,6 +73,11 @@ void Commit(bool drawn, CMangaEvent* e, CGradTarget& t, Store& store, Store& cop
         for (int row = 0; row < copy.Rows(); ++row)
             for (int col = 0; col < copy.Cols(); ++col) copy.OptimizeTile(col, row, true);
     e->Undo()->PushUndoRect(store, &t.area, t.index, label);
+    // A change that could not be recorded is not made.
+    if (e->Undo()->LastPushFailed()) {
+        copy.Copy(store);
+        return;
+    }
     store.Copy(copy);
     CMangaAct::LayerEdit(e->View(), t.layer, t.area);
 }
@@ -146,11 +151,19 @@ void EventFillGrad2(CMangaEvent* e, int startX, int startY, int endX, int endY, 
         if (DrawGradMapTile(work, t.mask, &t.area, ox, oy, &t.param, &control->gradMap, callback)) {
             if (layer->Is8Bpp()) {
                 e->Undo()->PushUndoRect(layer->image8, &t.area, t.index, label);
+                if (e->Undo()->LastPushFailed()) {
+                    AfterProgress();
+                    return;
+                }
                 CBltInfo<TBpp8> info;
                 info.type = TBltType::NormalDA;
                 BltRect(&info, &layer->image8, t.area.x, t.area.y, &work, t.area.x, t.area.y, t.area.w, t.area.h);
             } else {
                 e->Undo()->PushUndoRect(layer->image1, &t.area, t.index, label);
+                if (e->Undo()->LastPushFailed()) {
+                    AfterProgress();
+                    return;
+                }
                 const CDither& dither = doc->system->dither;
                 Tile1& store = layer->image1;
                 for (int y = 0; y < store.Height(); ++y)

@@ -189,6 +189,17 @@ void ApplyMember(CApply& a, CMangaLayer& m, CMangaLayer& copy, Tile8* mask) {
     }
 }
 
+// Without its undo record the apply would be a change that cannot be taken
+// back, and re-fitting a layer when memory is short can lose it whole: the
+// layer stays as RestoreFloating left it (its state from before the
+// transform) and the transform ends as a cancel would end it.
+uint32_t Unrecorded(CMangaEvent* e, CMangaViewFloating* fl) {
+    g_report = nullptr;
+    fl->EndTransform();
+    CMangaAct::LayerEdit(e->View(), CMangaAct::ActiveLayer(e->Core()));
+    return 0;
+}
+
 }  // namespace
 
 int TransformLevel(double m) {
@@ -240,6 +251,7 @@ uint32_t EventLayerTransform(CMangaEvent* e, int filter, TCallbackFunc callback)
         fl->MoveOffset(-lx, -ly);
         const double cx = a.ofsX + a.x0 + a.w / 2.0 - lx, cy = a.ofsY + a.y0 + a.h / 2.0 - ly;
         e->Undo()->PushUndoLayer(layer, CMangaAct::UndoLayerIndex(doc), kLabel);
+        if (e->Undo()->LastPushFailed()) return Unrecorded(e, fl);
         WithRaster(*layer, *fl, [&](auto& store, auto& floating, auto* pyramid) {
             using Store = std::remove_reference_t<decltype(store)>;
             if (mask != nullptr)
@@ -259,6 +271,7 @@ uint32_t EventLayerTransform(CMangaEvent* e, int filter, TCallbackFunc callback)
         int first = 0, last = 0;
         if (doc->FolderRange(index, &first, &last)) {
             e->Undo()->PushUndoLayerRange(*doc, first, last, kLabel);
+            if (e->Undo()->LastPushFailed()) return Unrecorded(e, fl);
             for (int i = first; i <= last; ++i) {
                 CCallbackInfo::SetPhase(i - first, last - first);
                 CMangaLayer* m = doc->layers.Item(i);

@@ -18,6 +18,7 @@
 #include "engine/image/gradient.h"
 #include "engine/image/gradient_map.h"
 #include "engine/image/halftone.h"
+#include "engine/image/image.h"
 #include "engine/image/rect_blt.h"
 #include "engine/input/command_hooks.h"
 #include "tests/support/command_fixture.h"
@@ -493,6 +494,31 @@ TEST(EventFillGrad, UndoAndRedoRoundTrip) {
             UndoRedoAct(1, 0, &f.doc, f.view.get(), &f.undo, &kind);
             Settle(f);
             EXPECT_TRUE(s1.Same(f.doc)) << "redo";
+        }
+}
+
+// When the undo record cannot be made (pixel memory refused), the gradient
+// is not committed: the document stays as it was.
+TEST(EventFillGrad, WithoutItsUndoRecordNothingIsCommitted) {
+    for (int layer : {CommandDoc::k64, CommandDoc::k32, CommandDoc::k8, CommandDoc::k1})
+        for (bool custom : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "layer " << layer << (custom ? " custom" : ""));
+            CommandDoc f;
+            f.Activate(layer);
+            PaintAndNotify(f, layer);
+            f.control.gradColor = custom ? 3 : 0;
+            f.control.gradMap.MakeRamp();
+            Settle(f);
+            const DocSnapshot s0(f.doc);
+            NImageMallocSetLimit(1000);
+            if (custom)
+                EventFillGrad2(f.event.get(), 10, 20, 280, 240, nullptr);
+            else
+                EventFillGrad(f.event.get(), 10, 20, 280, 240, nullptr);
+            NImageMallocSetLimit(0);
+            Settle(f);
+            EXPECT_TRUE(s0.Same(f.doc));
+            EXPECT_EQ(f.undo.count, 0);
         }
 }
 

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/progress.h"
 #include "engine/base/thread.h"
 #include "engine/commands/manga_act.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/image/fill.h"
+#include "engine/image/image.h"
 #include "engine/image/rect_blt.h"
 #include "engine/view/floating/view_floating.h"
 #include "tests/support/command_fixture.h"
@@ -401,6 +403,56 @@ TEST(EventLayerTransform, AFolderMovesEveryVisibleUnlockedMemberOfEveryDepth) {
         EXPECT_TRUE(s1.Same(f.doc)) << "redo";
     }
     NSetMultiThread(true);
+}
+
+// Pixel memory refused during the apply: the undo record's own buffers come
+// from the same allocator, and without a record the apply is not made (the
+// re-fit of a layer could lose it whole when memory is short): the layer is
+// left as it was before the transform, the transform ends as a cancel, 0.
+TEST(EventLayerTransform, WithoutItsUndoRecordNothingIsApplied) {
+    for (int layer : {CommandDoc::k32, CommandDoc::k1})
+        for (bool parallel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "layer " << layer << (parallel ? " parallel" : " serial"));
+            NSetMultiThread(parallel);
+            CommandDoc f;
+            f.Activate(layer);
+            Paint(f.Layer(layer));
+            f.doc.UpdateCopy();
+            Tile32 before32;
+            Tile1 before1;
+            before32.Copy(f.Layer(layer)->image32);
+            before1.Copy(f.Layer(layer)->image1);
+            CMangaViewFloating& fl = *f.view->floating;
+            fl.BeginTransform();
+            fl.offsetX = 60;
+            fl.offsetY = 80;
+            NImageMallocSetLimit(1000);
+            const uint32_t flags = EventLayerTransform(f.event.get(), 1, nullptr);
+            NImageMallocSetLimit(0);
+            EXPECT_EQ(flags, 0u);
+            EXPECT_FALSE(fl.TransformMode());
+            EXPECT_EQ(f.undo.count, 0);
+            // The pixels are those from before (the reduced copies and
+            // thumbnails could not all be rebuilt without memory).
+            EXPECT_TRUE(kvtest::SamePixels(f.Layer(layer)->image32, before32));
+            EXPECT_TRUE(kvtest::SamePixels(f.Layer(layer)->image1, before1));
+        }
+    NSetMultiThread(true);
+}
+
+// The progress window's cancel is switched off before the resampling starts.
+int g_disabled = 0;
+TEST(EventLayerTransform, TurnsTheProgressCancelOff) {
+    SetDisableCancelProgressCallback([] { ++g_disabled; });
+    CommandDoc f;
+    Paint(f.Layer(CommandDoc::k32));
+    f.doc.UpdateCopy();
+    f.view->floating->BeginTransform();
+    f.view->floating->offsetX = 5;
+    g_disabled = 0;
+    EXPECT_EQ(EventLayerTransform(f.event.get(), 1, nullptr), 0x123u);
+    EXPECT_EQ(g_disabled, 1);
+    SetDisableCancelProgressCallback(nullptr);
 }
 
 }  // namespace
