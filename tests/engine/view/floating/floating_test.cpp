@@ -298,6 +298,42 @@ TEST(CMangaViewFloating, FolderFloatsItsRasterAndRestoresEveryMemberById) {
     }
 }
 
+// Every raster depth of a folder floats: a visible, unlocked 64-bit member
+// reaching past the others widens the rectangle, is lifted (emptied) with
+// them and comes back whole; hidden and locked members stay untouched.
+TEST(CMangaViewFloating, FolderLiftsItsMembersOfEveryDepth) {
+    kvtest::CompositeDoc d(kvtest::kCanvasW, kvtest::kCanvasH);
+    CMangaLayer* a = d.Add(LayerType32Bpp, 1, 10);
+    kvtest::Paint(a->image32, 10, 10, 60, 50, 1);
+    CMangaLayer* deep = d.Add(LayerType64Bpp, 2, 10);
+    for (int y = 150; y < 180; ++y)
+        for (int x = 200; x < 240; ++x) PointSet(&deep->image64, x, y, Bpp64(0xFFFF, 0x1000, 0x2000, 0x3000));
+    CMangaLayer* hidden = d.Add(LayerType64Bpp, 3, 10);
+    PointSet(&hidden->image64, 5, 5, Bpp64(0xFFFF, 1, 2, 3));
+    hidden->SetVisible(false);
+    CMangaLayer* locked = d.Add(LayerType8Bpp, 4, 10);
+    PointSet(&locked->image8, 6, 6, TBpp8(9));
+    locked->SetLocked(true);
+    d.Add(LayerTypeFolder, 10);
+    for (int i = 0; i < d.doc.layers.Count(); ++i) d.doc.layers.Item(i)->OnUpdate();
+    d.doc.SetActive(4);
+    const auto sd = kvtest::Snapshot(deep->image64);
+    const auto sh = kvtest::Snapshot(hidden->image64);
+    const auto sl = kvtest::Snapshot(locked->image8);
+
+    CMangaView view(&d.doc);
+    CMangaViewFloating& fl = *view.floating;
+    fl.BeginTransform();
+    EXPECT_EQ(fl.floatingRect, NRECT(9, 9, 232, 172)) << "the 64-bit member's pixels reach (239, 179)";
+    EXPECT_EQ(fl.backupLayers.size(), 2u);
+    EXPECT_TRUE(deep->image64.AllocatedRectDetail().IsNull()) << "lifted out of the member";
+    EXPECT_EQ(kvtest::DiffersFrom(hidden->image64, sh, hidden->image64.Width()), "");
+    EXPECT_EQ(kvtest::DiffersFrom(locked->image8, sl, locked->image8.Width()), "");
+    fl.RestoreFloating(d.doc.layers.Item(4));
+    fl.EndTransform();
+    EXPECT_EQ(kvtest::DiffersFrom(deep->image64, sd, deep->image64.Width()), "");
+}
+
 TEST(CMangaViewFloating, PyramidLevelsHalveFromTheBaseRoundingOddSizesUp) {
     FloatDoc d(LayerType32Bpp);
     d.layer->image32.Clear();
