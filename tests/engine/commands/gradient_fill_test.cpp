@@ -522,4 +522,86 @@ TEST(EventFillGrad, WithoutItsUndoRecordNothingIsCommitted) {
         }
 }
 
+// Positions read straight off an empty 8-bit layer: black to white in the
+// mix mode leaves 255 minus the position, serially and by tiles alike.
+TEST(EventFillGrad, RampPositionsAtTheEdges) {
+    const struct {
+        const char* name;
+        int sx, sy, ex, ey, shape, wrap;
+        int x, y;
+        int position;
+    } rows[] = {
+        {"circle clamp: half the radius is a quarter", 100, 100, 180, 100, 1, 0, 140, 100, 63},
+        {"circle clamp: the centre", 100, 100, 180, 100, 1, 0, 100, 100, 0},
+        {"circle clamp: the rim", 100, 100, 180, 100, 1, 0, 180, 100, 255},
+        {"circle repeat: the centre", 100, 100, 180, 100, 1, 1, 100, 100, 0},
+        {"circle mirror: the centre", 100, 100, 180, 100, 1, 2, 100, 100, 0},
+        // A length of 128 makes the 16.16 coefficients exact: the end point
+        // is at 256.
+        {"linear clamp: before the start", 100, 100, 228, 100, 0, 0, 99, 100, 0},
+        {"linear clamp: the end point (256) clamps", 100, 100, 228, 100, 0, 0, 228, 100, 255},
+        {"linear clamp: half way", 100, 100, 228, 100, 0, 0, 164, 100, 128},
+        {"linear repeat: restarts at the end", 100, 100, 228, 100, 0, 1, 228, 100, 0},
+        {"linear repeat: runs back before the start", 100, 100, 228, 100, 0, 1, 99, 100, 254},
+        {"linear mirror: falls over the second length", 100, 100, 228, 100, 0, 2, 292, 100, 127},
+    };
+    for (const auto& r : rows)
+        for (bool parallel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << r.name << (parallel ? " parallel" : " serial"));
+            MultiThreadSwitch mt(parallel);
+            CommandDoc f;
+            f.Activate(CommandDoc::k8);
+            f.control.SetColor(TBpp32(0xFF000000u));
+            f.control.SetColorBG(TBpp32(0xFFFFFFFFu));
+            f.control.gradColor = 0;
+            f.control.gradType = r.shape;
+            f.control.gradWrap = r.wrap;
+            EventFillGrad(f.event.get(), r.sx, r.sy, r.ex, r.ey, nullptr);
+            EXPECT_EQ(255 - f.Layer(CommandDoc::k8)->image8.PixelGet(r.x, r.y).value, r.position);
+        }
+}
+
+// Under protect alpha only the painted tiles are visited: no tile is made,
+// and a transparent pixel inside a painted tile stays transparent.
+TEST(EventFillGrad, ProtectAlphaMakesNoTileAndKeepsTransparency) {
+    for (bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel ? "parallel" : "serial");
+        MultiThreadSwitch mt(parallel);
+        CommandDoc f;
+        CMangaLayer* l = f.Layer(CommandDoc::k32);
+        PointSet(&l->image32, 10, 10, TBpp32(0xFF102030u));
+        l->SetProtectAlpha(true);
+        l->OnUpdate();
+        f.doc.UpdateCopy();
+        const int tiles = l->image32.AllocatedTileCount();
+        f.control.gradColor = 0;
+        EventFillGrad(f.event.get(), 0, 0, 250, 200, nullptr);
+        EXPECT_EQ(l->image32.AllocatedTileCount(), tiles);
+        EXPECT_EQ(l->image32.PixelGet(11, 10).value >> 24, 0u);
+        EXPECT_EQ(l->image32.PixelGet(10, 10).value >> 24, 0xFFu);
+        EXPECT_NE(l->image32.PixelGet(10, 10).value, 0xFF102030u);
+    }
+}
+
+// "Fore to Transparent" touches no pixel whose opacity would be 0, and
+// with a selection paints at most the mask's opacity.
+TEST(EventFillGrad, FadeLeavesZeroOpacityPixelsAlone) {
+    CommandDoc f;
+    f.control.gradColor = 1;
+    f.control.gradType = 0;
+    EventFillGrad(f.event.get(), 0, 0, 100, 0, nullptr);
+    CMangaLayer* l = f.Layer(CommandDoc::k32);
+    EXPECT_EQ(l->image32.PixelGet(150, 50).value, 0u) << "past the end: opacity 0, untouched";
+    EXPECT_EQ(l->image32.PixelGet(0, 50).value >> 24, 255u) << "the start: opaque";
+    CommandDoc g;
+    g.SoftSelection();
+    g.control.gradColor = 1;
+    EventFillGrad(g.event.get(), 0, 0, 300, 0, nullptr);
+    CMangaLayer* m = g.Layer(CommandDoc::k32);
+    for (int x = 60; x < 240; x += 7) {
+        const uint32_t a = m->image32.PixelGet(x, 130).value >> 24;
+        EXPECT_LE(a, static_cast<uint32_t>(g.Select()->mask.PixelGet(x, 130).value)) << x;
+    }
+}
+
 }  // namespace
