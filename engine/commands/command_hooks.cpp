@@ -7,6 +7,7 @@
 #include "engine/commands/layer_stack.h"
 #include "engine/commands/gradient_fill.h"
 #include "engine/commands/transform_handles.h"
+#include "engine/commands/clipboard_commands.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
 
@@ -29,6 +30,11 @@ void RegisterCommandHooks() {
     };
     CommandHooks().EventFillGrad2 = [](CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc cb) -> uint32_t {
         EventFillGrad2(e, x0, y0, x1, y1, cb);
+        return 0;
+    };
+    CommandHooks().EventCut = &EventCut;
+    CommandHooks().EventCopy = [](CMangaEvent* e) -> uint32_t {
+        EventCopy(e);
         return 0;
     };
 }
