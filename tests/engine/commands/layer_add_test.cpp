@@ -91,7 +91,9 @@ TEST(LayerConvert, EverySourceDepthToEveryTargetPushesMarksAndRoundTrips) {
             RunConvert(f, r);
             EXPECT_EQ(f.Layer(source)->kind, r.kind);
             EXPECT_TRUE(f.doc.IsEdit());
-            if (same) EXPECT_TRUE(before.Same(f.doc)) << "a conversion into its own depth changes nothing";
+            if (same) {
+                EXPECT_TRUE(before.Same(f.doc)) << "a conversion into its own depth changes nothing";
+            }
             // The painted square survives every conversion.
             EXPECT_NE(f.Layer(source)->Width(), 0);
             ExpectRoundTrip(f, before, r.label);
@@ -209,7 +211,9 @@ TEST(LayerAdd, EveryKindAddsItsLayerAboveTheActiveOneAndRoundTrips) {
         EXPECT_EQ(l->kind, r.layerKind);
         EXPECT_EQ(l->prop.name.rfind(S(r.nameMessage), 0), 0u) << "name";
         EXPECT_EQ(l->Masking(), r.maskingType >= 0);
-        if (r.maskingType >= 0) EXPECT_EQ(l->MaskingType(), r.maskingType);
+        if (r.maskingType >= 0) {
+            EXPECT_EQ(l->MaskingType(), r.maskingType);
+        }
         EXPECT_FALSE(l->Clipping());
         EXPECT_TRUE(f.doc.IsEdit());
         ExpectRoundTrip(f, before, r.label);
@@ -234,7 +238,9 @@ TEST(LayerAdd, ANewLayerJoinsTheClippingGroupOrMaskAbove) {
         ASSERT_TRUE(l->Is32Bpp());
         EXPECT_EQ(l->Clipping(), r.clipping);
         EXPECT_EQ(l->Masking(), r.masking);
-        if (r.masking) EXPECT_EQ(l->MaskingType(), r.maskingType);
+        if (r.masking) {
+            EXPECT_EQ(l->MaskingType(), r.maskingType);
+        }
     }
 }
 
@@ -367,9 +373,15 @@ TEST(LayerAddImage, EachDepthMakesALayerOfItsOwnDepth) {
         CMangaLayer* l = f.doc.ActiveLayer();
         ASSERT_EQ(l->kind, r.kind);
         EXPECT_EQ(l->Width(), CommandDoc::kWidth) << "the canvas is larger than the image";
-        if (r.i8) EXPECT_EQ(PointGet(&l->image8, 13, 24).value, 77);
-        if (r.i1) EXPECT_EQ(PointGet(&l->image1, 13, 24).value, 1);
-        if (r.i32) EXPECT_EQ(PointGet(&l->image32, 13, 24), img32.PixelGet(3, 4));
+        if (r.i8) {
+            EXPECT_EQ(PointGet(&l->image8, 13, 24).value, 77);
+        }
+        if (r.i1) {
+            EXPECT_EQ(PointGet(&l->image1, 13, 24).value, 1);
+        }
+        if (r.i32) {
+            EXPECT_EQ(PointGet(&l->image32, 13, 24), img32.PixelGet(3, 4));
+        }
         ExpectRoundTrip(f, before, "Paste");
     }
 }
