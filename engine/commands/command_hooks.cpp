@@ -8,6 +8,7 @@
 #include "engine/commands/gradient_fill.h"
 #include "engine/commands/transform_handles.h"
 #include "engine/commands/clipboard_commands.h"
+#include "engine/commands/select_commands.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
 
@@ -37,6 +38,7 @@ void RegisterCommandHooks() {
         EventCopy(e);
         return 0;
     };
+    RegisterSelectHooks();
 }
 
 }  // namespace neet

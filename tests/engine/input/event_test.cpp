@@ -298,6 +298,7 @@ uint32_t HookFillPolygon(CMangaEvent*, const TPointList& points, TBpp32 color, u
 TEST_F(EventTest, CommandsGoThroughTheHooksAndEmptyRowsDoNothing) {
     std::vector<std::string> hookLog;
     gHookLog = &hookLog;
+    CommandHooks() = CCommandHooks{};  // every row empty, whatever is registered
     for (int command = 0; command <= 7; ++command) EXPECT_EQ(e->OnEvent(0, command), 0u) << command;
     EXPECT_TRUE(hookLog.empty());
     CommandHooks().EventSelectAll = &HookSelectAll;
