@@ -257,7 +257,10 @@ void EventLayerScroll(CMangaEvent*, int, int) {}
 
 void RegisterLayerMoveHooks() {
     CCommandHooks& h = CommandHooks();
-    h.EventLayerMove_Moving = &EventLayerMove_Moving;
+    h.EventLayerMove_Moving = [](CMangaEvent* e, CVector2<double>& distance) -> uint32_t {
+        EventLayerMove_Moving(e, distance);
+        return 0;
+    };
     h.EventLayerMove = &EventLayerMove;
     h.EventLayerMovePart = &EventLayerMovePart;
     h.EventLayerMoveReset = &EventLayerMoveReset;

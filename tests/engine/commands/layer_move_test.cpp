@@ -413,7 +413,10 @@ TEST(LayerMove, TheMoveToolsRowsCommitOrCancelADrag) {
         CommandDoc f;
         kvtest::Stack(f, {{R, 1}}, 0);
         PaintAll(f);
-        for (int step = 0; step < 4; ++step) h.EventLayerMove_Moving(f.event.get(), CVector2<double>(1.7, -0.6));
+        for (int step = 0; step < 4; ++step) {
+            CVector2<double> distance(1.7, -0.6);
+            h.EventLayerMove_Moving(f.event.get(), distance);
+        }
         if (cancel)
             h.EventLayerMoveReset(f.event.get());
         else

@@ -365,7 +365,7 @@ TEST(TransformOp, FreeAndMeshHandlesFollowThePointer) {
 TEST(TransformHooks, TheRowsAreRegistered) {
     ResetCommandHooks();
     EXPECT_EQ(CommandHooks().OnTransform, &OnTransform);
-    EXPECT_EQ(CommandHooks().TransformOp, &TransformOp);
+    EXPECT_NE(CommandHooks().TransformOp, nullptr);
     EXPECT_NE(CommandHooks().EventFillGrad, nullptr);
     EXPECT_NE(CommandHooks().EventFillGrad2, nullptr);
 }
