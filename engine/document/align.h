@@ -100,6 +100,7 @@ public:
     double cursorX = 0;
     double cursorY = 0;
     bool nearCurve = false;
+    uint64_t curveTick = 0;  // NTick when the curve was last completed
     bool closed = false;
     bool editorFlag = false;
     bool ellipseDrag = false;

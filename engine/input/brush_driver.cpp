@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/bench_timer.h"
 #include "engine/base/message.h"
+#include "engine/base/system.h"
 #include "engine/base/tool_state.h"
 #include "engine/base/utility.h"
 #include "engine/brush/manga_brush.h"
@@ -12,6 +14,7 @@
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
 #include "engine/document/undo.h"
+#include "engine/image/dither_table.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/view/floating/view_floating.h"
@@ -143,6 +146,14 @@ bool CMangaEventBrush::SetBrushMethod(const CStrokePoint* first) {
 
 bool CMangaEventBrush::ValidKeyState() {
     const CKeySequence& keys = owner_->keys;
+    // A curve-snapped stroke starts only near the curve, without Ctrl, and
+    // not right after the curve was made (its finishing click is no stroke).
+    const CMangaEngine* doc = owner_->Core();
+    if (doc != nullptr && doc->align != nullptr && doc->align->Brush() == AlignBrushCurve) {
+        const CMangaAlign* align = doc->align;
+        if (keys.KeyState(0)[kKeyCtrl] != 0 || !align->nearCurve) return false;
+        if (static_cast<int64_t>(NTick() - align->curveTick) < 300) return false;
+    }
     std::wstring text;
     const auto add = [&](uint16_t key, bool when) {
         if (when && keys.KeyState(0)[key & 0xFF] != 0) text += L"[" + VKString(key) + L"]";
@@ -261,20 +272,34 @@ void CMangaEventBrush::BrushDraw(win::HWND wnd, CStrokePoint point, bool force, 
     renderedCount = control->Count();
     if (!Bind()) return;
     NRECT rect;
-    const bool drawn = renderer->UpdateAll(control, &info, from, control->average3, &rect);
+    bool drawn = false;
+    {
+        const CBenchStage stage(0);
+        drawn = renderer->UpdateAll(control, &info, from, control->average3, &rect);
+    }
     if (!drawn) return;
     if (SelectPen()) {
         if (owner_->view->info->Zoom() < 1.0) doc->ActiveSelect()->OnUpdate(&rect);
         if (!rect.IsNull()) owner_->view->UpdateViewPart(wnd, rect, kStrokeState);
         return;
     }
-    layer->OnUpdateBrush(rect);
-    if (layer->Is8Bpp() && !rect.IsNull()) layer->UpdateHalftone(rect);
+    // The watercolour edge reaches past the dabs by its width.
+    if (layer->Is32Bpp() && layer->EffectType() > 0 && !rect.IsNull())
+        rect.Extend(layer->prop.effectWcPixel, layer->prop.effectWcPixel);
+    {
+        const CBenchStage stage(1);
+        layer->OnUpdateBrush(rect);
+    }
+    if (layer->Is8Bpp() && !rect.IsNull()) {
+        const CBenchStage stage(3);
+        layer->UpdateHalftone(rect);
+    }
     if (rect.IsNull()) return;
     rect.x += layer->OfsX();
     rect.y += layer->OfsY();
     if (doc->merged != nullptr) doc->merged->AddDirty(rect.x, rect.y, rect.w, rect.h, false);
     (void)mipScale;  // the rendered-tile cache drops its tiles through the view's redraw
+    const CBenchStage stage(2);
     owner_->view->UpdateViewPart(wnd, rect, kStrokeState);
 }
 
@@ -310,13 +335,47 @@ uint32_t CMangaEventBrush::BrushClose(win::HWND wnd, CStrokePoint point) {
     }
 
     NRECT rect = control->updateRect;
+    CBrushInfo* brush = StrokeBrush();
+    CMangaBrushUpdateInfo info;
+    FillInfo(&info, false);
+    // A script brush's last step runs once at the release, and what it drew
+    // shows at once.
+    if (brush != nullptr && brush->type == BRUSH_PROGRAM && owner_->tool->TypeBrushScript() && control->Count() > 0 &&
+        Bind()) {
+        const CStrokePoint& last = control->points.back();
+        renderer->LastProgram(control, &info, last.x, last.y, last.pressure);
+        const NRECT script = renderer->LuaRect();
+        rect.Add(&script);
+        if (!rect.IsNull()) RefreshRect(wnd, rect);
+    }
     NRECT undoRect = rect;
     if (!undoRect.IsNull()) undoRect.Extend(8, 8);
     const bool skip = undoRect.IsNull() ||
                       (!selectPen && (layer == nullptr || !layer->Visible() || layer->Locked() || layer->IsVector()));
     uint32_t result = 0;
     if (!skip) {
-        if (selectPen) {
+        const int index = doc->layers.Count() > 0 ? doc->layers.Current() : -1;
+        if (!selectPen && control->taperState == 1) {
+            // The whole stroke again with the in and out taper applied to its
+            // pressures, over the pixels from before the stroke.
+            control->SetIriNuki2(control->fade);
+            control->useBezier = true;
+            info.wholeRedraw = true;
+            doc->density.ClearDensity();
+            doc->UnsyncCopy(&undoRect);
+            NRECT redrawn;
+            if (Bind() && renderer->Update(control, &info, 0, control->Count(), &redrawn) && !redrawn.IsNull()) {
+                PushLayerRecord(layer, redrawn, index, label);
+                doc->UpdateCopy(redrawn.x, redrawn.y, redrawn.w, redrawn.h);
+                NRECT shown = redrawn;
+                shown.Add(&undoRect);
+                layer->OnUpdate(shown);
+                shown.Extend(64, 64);
+                shown.Align(128);
+                shown.Move(layer->OfsX(), layer->OfsY());
+                owner_->view->UpdateViewPart(wnd, shown, kStrokeState);
+            }
+        } else if (selectPen) {
             CMangaSelect* select = doc->ActiveSelect();
             owner_->undo->PushUndoSelectRect(doc->copySelect, &undoRect, select != nullptr ? doc->selectActive : -1,
                                              SelectTypeShape, label);
@@ -327,20 +386,15 @@ uint32_t CMangaEventBrush::BrushClose(win::HWND wnd, CStrokePoint point) {
                 select->type = SelectTypeShape;
             }
         } else {
-            const int index = doc->layers.Current();
-            if (layer->Is64Bpp()) {
-                owner_->undo->PushUndoRect(doc->copy64, &undoRect, index, label);
+            PushLayerRecord(layer, undoRect, index, label);
+            if (layer->Is64Bpp())
                 layer->image64.Optimize(&undoRect);
-            } else if (layer->Is32Bpp()) {
-                owner_->undo->PushUndoRect(doc->copy32, &undoRect, index, label);
+            else if (layer->Is32Bpp())
                 layer->image32.Optimize(&undoRect);
-            } else if (layer->Is8Bpp()) {
-                owner_->undo->PushUndoRect(doc->copy8, &undoRect, index, label);
+            else if (layer->Is8Bpp())
                 layer->image8.Optimize(&undoRect);
-            } else if (layer->Is1Bpp()) {
-                owner_->undo->PushUndoRect(doc->copy1, &undoRect, index, label);
+            else if (layer->Is1Bpp())
                 layer->image1.Optimize(&undoRect);
-            }
             doc->UpdateCopy(undoRect.x, undoRect.y, undoRect.w, undoRect.h);
             layer->OnUpdateBrushClose(undoRect);
         }
@@ -350,10 +404,48 @@ uint32_t CMangaEventBrush::BrushClose(win::HWND wnd, CStrokePoint point) {
         ClearDensityInBrush_Close(doc);
         doc->Edit();
         if (layer != nullptr) layer->Edit();
+        if (DitheredStroke(layer, brush)) DitherTableUpdate();
         if (layer != nullptr && layer->IsVector()) result = 0x8080;
     }
     ResetStroke();
     return result;
+}
+
+void CMangaEventBrush::PushLayerRecord(CMangaLayer* layer, NRECT rect, int index, const std::string& label) {
+    CMangaEngine* doc = owner_->Core();
+    if (layer->Is64Bpp())
+        owner_->undo->PushUndoRect(doc->copy64, &rect, index, label);
+    else if (layer->Is32Bpp())
+        owner_->undo->PushUndoRect(doc->copy32, &rect, index, label);
+    else if (layer->Is8Bpp())
+        owner_->undo->PushUndoRect(doc->copy8, &rect, index, label);
+    else if (layer->Is1Bpp())
+        owner_->undo->PushUndoRect(doc->copy1, &rect, index, label);
+}
+
+void CMangaEventBrush::RefreshRect(win::HWND wnd, NRECT rect) {
+    CMangaEngine* doc = owner_->Core();
+    if (SelectPen()) {
+        if (doc->ActiveSelect() != nullptr) doc->ActiveSelect()->OnUpdate(&rect);
+    } else {
+        CMangaLayer* layer = doc->ActiveLayer();
+        if (layer == nullptr) return;
+        layer->OnUpdateBrush(rect);
+        if (layer->Is8Bpp()) layer->UpdateHalftone(rect);
+        rect.Move(layer->OfsX(), layer->OfsY());
+    }
+    owner_->view->UpdateViewPart(wnd, rect, kStrokeState);
+}
+
+bool CMangaEventBrush::DitheredStroke(const CMangaLayer* layer, const CBrushInfo* brush) const {
+    const CMangaControl* control = owner_->control;
+    const CMangaTool* tool = owner_->tool;
+    if (tool->IsBrushPen() && control->brushDither) return true;
+    if (tool->IsBrushPen() && layer != nullptr && layer->Is1Bpp() && brush != nullptr &&
+        (brush->type == BRUSH_AIR || brush->type == BRUSH_WC))
+        return true;
+    if (tool->IsBrushStamp() && control->stampType == 2) return true;
+    return tool->IsBrushEraser() && control->eraserDither;
 }
 
 void CMangaEventBrush::ResetStroke() {

@@ -125,6 +125,8 @@ uint32_t CMangaEvent::OnMouseMove(win::HWND wnd, TButtonType button, double x, d
 }
 
 uint32_t CMangaEvent::OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure) {
+    subPixelInput = false;
+    forcedMouse = false;
     return mouse->OnMouseUp(wnd, button, x, y, pressure);
 }
 

@@ -82,6 +82,20 @@ public:
     // close at the release point; both return an update-flag word.
     uint32_t OnMouseBrushDraw(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     uint32_t OnBrushClose(win::HWND wnd, const CStrokePoint& point);
+    // --- the stylus road: raw pen samples (window coordinates) ---
+    // Brush strokes come from mouse events and raw pen samples are ignored.
+    bool UseMouseEvent() const;
+    bool UseStylusEvent() const { return !UseMouseEvent(); }
+    // The tablet reader is loaded and the pen is near the tablet.
+    bool HoveringWintab() const;
+    bool LowBrushLatency() const;
+    // One raw sample: pressure above 0 draws, 0 closes the stroke (*closed
+    // tells whether one was open). Both return an update-flag word.
+    uint32_t OnWintabMove(win::HWND wnd, double x, double y, double pressure, double value, bool* closed);
+    uint32_t OnTabletPcMove(win::HWND wnd, double x, double y, double pressure, double value, bool* closed);
+    uint32_t OnStylus(win::HWND wnd, double x, double y, double pressure, double value, bool* closed);
+    // Sets the sub-pixel input flag when x or y has a fraction.
+    void CheckThroughTablet(double x, double y);
     // Releases the button and cancels the brush stroke.
     virtual uint32_t OnCancelBrush(win::HWND wnd);
     // A brush stroke is being drawn.

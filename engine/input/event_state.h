@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/key_sequence.h"
@@ -22,6 +23,8 @@ class CMangaBrush;
 struct CMangaBrushUpdateInfo;
 class CMangaEngine;
 class CMangaEvent;
+class CMangaLayer;
+struct NRECT;
 
 // Virtual-key codes the tools read.
 enum : uint16_t {
@@ -106,6 +109,7 @@ struct CTransformInfo {
     bool rotateOp = false;
     int32_t hitResult = -1;
 
+    bool Operating() const { return handleDrag || moveOp || rotateOp; }
     void EndOperation() {
         anchorIndex = -1;
         handleDrag = moveOp = rotateOp = false;
@@ -179,6 +183,12 @@ private:
     // Binds the renderer to the target of the stroke; false for a target it cannot draw on.
     bool Bind();
     void ResetStroke();
+    // The undo record of the layer's pixels in rect, from the copy buffer of its depth.
+    void PushLayerRecord(CMangaLayer* layer, NRECT rect, int index, const std::string& label);
+    // Refreshes a target rectangle (target coordinates) and redraws it in the view.
+    void RefreshRect(win::HWND wnd, NRECT rect);
+    // The closed stroke used the dither table, which is then renewed.
+    bool DitheredStroke(const CMangaLayer* layer, const CBrushInfo* brush) const;
 
     CMangaEvent* owner_;
     std::unique_ptr<CMangaBrush> renderer;
@@ -252,6 +262,14 @@ public:
         SetMouseCoord(x, y);
     }
     TButtonType MouseButton() const { return button; }
+    // A layer or a vector object is being dragged by the move tool or the path tool.
+    bool ObjectMoving() const;
+    // The hand may pan or turn the view: not while a selection is being moved.
+    bool HandEnabled() const { return !selectMove; }
+    // 0 none, 1 pan, 2 rotate, by the tool, the key modes and the held keys.
+    int HandMode() const;
+    // The view-move tool with Shift held (it rotates instead of panning).
+    bool HandShift() const;
 
     // The tool handling of one gesture (window coordinates, pressure): the
     // press, each drag step, the release and the double click.
@@ -272,6 +290,11 @@ public:
     // update word, 0 when nothing was pending.
     uint32_t OnLayerMoveDone();
     uint32_t OnLayerMoveCancel();
+    // The brush slices of a drag step (smoothing, then the open stroke goes
+    // on: true while one is open, which ends the move) and of the release
+    // (the open stroke's close into one record: its update word).
+    bool BrushDragStep(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    uint32_t BrushReleaseStep(win::HWND wnd, TButtonType button, double x, double y, double pressure);
 
     bool layerMove = false;
     bool partMove = false;
@@ -308,6 +331,39 @@ public:
     int32_t stampOriginX = 0, stampOriginY = 0;
     int32_t stampTargetX = 0, stampTargetY = 0;
     bool stampOriginPending = false;
+
+private:
+    // The key is held by the dispatcher's key history.
+    bool Held(uint16_t key) const;
+};
+
+// The two-point history of the pointer that smooths small moves: the mouse
+// handler's last and previous points (window coordinates), shared by the
+// drag's smoothing and the pen samples. Never cleared between strokes.
+class CMouseStabilizer {
+public:
+    explicit CMouseStabilizer(CMangaEventMouse* mouse) : m_(mouse) {}
+    // The last point becomes the previous one, (x, y) the last.
+    void Push(double x, double y) {
+        m_->prevX = m_->lastX;
+        m_->prevY = m_->lastY;
+        m_->lastX = x;
+        m_->lastY = y;
+    }
+    double LastDistance(double x, double y) const;
+    // The point becomes the mean of itself and the last point.
+    void ApplyAve2(double& x, double& y) const {
+        x = (x + m_->lastX) / 2.0;
+        y = (y + m_->lastY) / 2.0;
+    }
+    // The point becomes the mean of itself, the last and the previous point.
+    void ApplyAve3(double& x, double& y) const {
+        x = (x + m_->lastX + m_->prevX) / 3.0;
+        y = (y + m_->lastY + m_->prevY) / 3.0;
+    }
+
+private:
+    CMangaEventMouse* m_;
 };
 
 }  // namespace neet

@@ -29,17 +29,6 @@ bool TransformActive(const CMangaEvent* e) {
     return e->view->floating != nullptr && e->view->floating->TransformMode();
 }
 
-// The hand mode of the gesture: 0 none, 1 pan, 2 rotate.
-int HandModeNow(const CMangaEventMouse* m) {
-    const CMangaEvent* e = m->owner;
-    if (m->selectMove || Held(e, kKeyCtrl)) return 0;
-    if (m->keyPan && e->keyMode == 1 && m->buttonDown) return 1;
-    if (m->keyRotate && e->keyMode == 2 && m->buttonDown) return 2;
-    if (e->tool->IsViewMove() && m->buttonDown) return TransformActive(e) ? 0 : (Held(e, kKeyShift) ? 2 : 1);
-    if (e->tool->IsViewRot() && m->buttonDown) return TransformActive(e) ? 0 : 2;
-    return 0;
-}
-
 CMangaSystem* System(const CMangaEvent* e) {
     CMangaEngine* core = e->Core();
     return core != nullptr ? core->system : nullptr;
@@ -108,11 +97,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
 
     // The brush: a stroke in progress takes the point and nothing else runs,
     // so drawing is never slowed by the previews.
-    if ((tool->IsBrush() || selectPen) && editable) {
-        if (((tool->IsBrush() && control->brushShape == BRUSH_SHAPE_FREEHAND) || selectPen) && e->brush->Brushing())
-            e->OnMouseBrushDraw(wnd, pressed, x, y, pressure);
-        if (e->brush->Brushing()) return 0;
-    }
+    if (BrushDragStep(wnd, pressed, x, y, pressure)) return 0;
 
     // The brush cursor.
     const CMangaSystem* system = System(e);
@@ -130,7 +115,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
     }
 
     // The hand: pan, or turn about the window centre.
-    const int hand = HandModeNow(this);
+    const int hand = HandMode();
     if (hand == 1) {
         v->info->AddViewOnWindow(dx, dy);
         if (transform)
@@ -150,6 +135,9 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
     const CCommandHooks& hooks = CommandHooks();
     if (transform && buttonDown && !spaceHeld && hooks.TransformOp != nullptr)
         hooks.TransformOp(e, wnd, x, y, prevMoveX, prevMoveY, dx, dy);
+    // The handles under the pointer while no transform operation runs.
+    if (transform && !spaceHeld && !e->transform.Operating() && hooks.OnTransform != nullptr)
+        hooks.OnTransform(e, static_cast<int>(x), static_cast<int>(y), &e->transform, false);
 
     if (tool->IsExt(0) && editable && buttonDown) e->display->DisplayLine(wnd);
 
@@ -298,13 +286,7 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
     const auto fillAlpha = static_cast<uint8_t>(control->fillAlpha);
 
     // The stroke's close at the release point.
-    if (editable && e->brush->Brushing()) {
-        double ix = 0, iy = 0;
-        v->ClientToImage(x, y, &ix, &iy);
-        const CStrokePoint point(ix, iy, pressure, released == 2 ? -1.0 : 0.0, NTick());
-        if ((tool->IsBrush() && control->brushShape == BRUSH_SHAPE_FREEHAND) || selectPen)
-            word |= e->OnBrushClose(wnd, point);
-    }
+    word |= BrushReleaseStep(wnd, released, x, y, pressure);
 
     const CShapeOptions shape = ShapeOptions(e);
     const bool wrongSelectButton = tool->IsSelect() && released != 1;
@@ -428,6 +410,8 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
     }
 
     if (transform) {
+        if (hooks.OnTransform != nullptr)
+            hooks.OnTransform(e, static_cast<int>(x), static_cast<int>(y), &e->transform, false);
         WaitCursor wait;
         v->UpdateViewDirty(wnd);
     }
@@ -457,7 +441,7 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
     }
 
     // The end of a pan or turn; its cached update comes with the view navigation.
-    if (HandModeNow(this) != 0) word |= 0x10;
+    if (HandMode() != 0) word |= 0x10;
 
     // The pen-size drag: a click without movement keeps the stored size.
     if (penSizeDrag) {

@@ -13,6 +13,7 @@
 #include "engine/document/select.h"
 #include "engine/document/system_settings.h"
 #include "engine/document/undo.h"
+#include "engine/image/dither_table.h"
 #include "engine/image/point_access.h"
 #include "engine/input/control.h"
 #include "tests/engine/input/input_support.h"
@@ -65,6 +66,11 @@ public:
         MangaTool()->SetBrushPen();
         MangaTool()->edgeKept = false;
         AM()->Align()->SetBrush(AlignBrushOff);
+        // The shared options must not keep this fixture's brushes.
+        CMangaControl* own = AM()->Control();
+        own->SetBrushPen(&own->ownPen);
+        own->SetBrushEraser(&own->ownEraser);
+        own->SetInfo(&own->ownPen);
     }
     // Twenty points across the canvas with a rising pressure, canvas coordinates.
     static std::vector<CStrokePoint> Stroke() {
@@ -458,6 +464,220 @@ TEST_F(BrushDriverTest, TheSelectionPenPaintsTheSelection) {
         EXPECT_EQ(record->kind, UndoSelectRect);
         EXPECT_EQ(select->type, SelectTypeShape);
     }
+}
+
+// With taper on, the close redraws the whole stroke once with the in and out taper over the pre-stroke pixels:
+// the layer then equals one render of the tapered stroke, and its record
+// restores the layer.
+TEST_F(BrushDriverTest, TheTaperRedrawRendersTheWholeStrokeOnceAtTheClose) {
+    pen.iriNuki = true;
+    const std::unique_ptr<Tile32> before = Snapshot();
+    const std::vector<CStrokePoint> points = Stroke();
+    Draw(points);
+    ASSERT_EQ(e->control->taperState, 1);
+    ASSERT_GE(e->control->Count(), 3);
+
+    // The release on the first point adds no closing points, so the stroke
+    // redrawn is the one here.
+    CBrushStroke stroke;
+    stroke.Copy(*e->control);
+    stroke.SetInfo(&pen);
+    e->Brush()->BrushClose(0, points.front());
+    ASSERT_TRUE(e->undo->CanUndo());
+    EXPECT_EQ(e->undo->NextUndo()->label, "Brush");
+
+    Tile32 ref, refCopy;
+    ref.Copy(*before);
+    refCopy.Copy(*before);
+    CMangaDensity density;
+    density.ResizeDensity(256, 256);
+    CMangaBrush one;
+    one.SetTickSource(&FixedTick);
+    one.UpdateSeed();
+    one.SetType(BRUSH_PEN);
+    one.Set32(&ref, &refCopy, &density, nullptr);
+    stroke.SetIriNuki2(e->control->fade);
+    stroke.useBezier = true;
+    CMangaBrushUpdateInfo info;
+    info.color = TBpp32(0xFFC02010u);
+    info.size = pen.Size(1.0);
+    info.opacity = pen.alpha;
+    info.wholeRedraw = true;
+    NRECT out;
+    ASSERT_TRUE(one.Update(&stroke, &info, 0, stroke.Count(), &out));
+    ExpectSame(layer->image32, ref, "the layer against one tapered render");
+    ExpectSame(core->copy32, layer->image32, "copy buffer after the close");
+
+    TUndoData* popped = e->undo->PopUndo(*core);
+    ASSERT_NE(popped, nullptr);
+    ASSERT_NE(popped->packed32, nullptr);
+    ASSERT_TRUE(popped->packed32->Deflate(layer->image32));
+    ExpectSame(layer->image32, *before, "after the record is popped");
+}
+
+// The dither table is renewed after a close of a stroke that used it, and
+// only then.
+TEST_F(BrushDriverTest, TheDitherTableIsRenewedAfterADitheredStroke) {
+    const auto fingerprint = [] {
+        uint64_t sum = 0;
+        for (int i = 0; i < 512; ++i) sum = sum * 31 + DitherTableGet(i * 7, i * 13);
+        return sum;
+    };
+    struct Case {
+        const char* what;
+        void (*tool)();
+        bool brushDither, eraserDither;
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"pen with dither", [] { MangaTool()->SetBrushPen(); }, true, false, true},
+        {"pen without", [] { MangaTool()->SetBrushPen(); }, false, true, false},
+        {"eraser with eraser dither", [] { MangaTool()->SetBrushEraser(); }, false, true, true},
+        {"eraser without", [] { MangaTool()->SetBrushEraser(); }, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tool();
+        e->control->brushDither = c.brushDither;
+        e->control->eraserDither = c.eraserDither;
+        DitherTableUpdate(12345u);
+        const uint64_t old = fingerprint();
+        Draw(Stroke());
+        e->Brush()->BrushClose(0, Stroke().back());
+        EXPECT_EQ(fingerprint() != old, c.renewed);
+    }
+    e->control->brushDither = e->control->eraserDither = false;
+}
+
+// With the curve snap a stroke begins only near the curve, without Ctrl,
+// and 300 ms after the curve was completed.
+TEST_F(BrushDriverTest, TheCurveSnapKeyRule) {
+    static uint64_t now = 0;
+    detail::gTickSource = [] { return now; };
+    AM()->Align()->SetBrush(AlignBrushCurve);
+    struct Case {
+        const char* what;
+        bool ctrl, nearCurve;
+        uint64_t since;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"near, 300 ms after", false, true, 300, true},
+        {"near, 299 ms after", false, true, 299, false},
+        {"far from the curve", false, false, 5000, false},
+        {"Ctrl held", true, true, 5000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ctrl) e->OnKeyDown(0, kKeyCtrl);
+        AM()->Align()->nearCurve = c.nearCurve;
+        AM()->Align()->curveTick = 10000;
+        now = 10000 + c.since;
+        EXPECT_EQ(e->Brush()->ValidKeyState(), c.valid);
+        if (c.ctrl) e->OnKeyUp(0, kKeyCtrl);
+    }
+    AM()->Align()->nearCurve = false;
+    AM()->Align()->curveTick = 0;
+    detail::gTickSource = nullptr;
+}
+
+// A 32-bit layer with a watercolour edge redraws the stroke's rectangle
+// widened by the edge width.
+TEST_F(BrushDriverTest, AWatercolourEdgeWidensTheRedrawnRectangle) {
+    const auto redrawn = [this](bool edge) {
+        TearDown();
+        Build(0, 0);
+        layer->prop.effectType = edge ? CMangaLayerProp::EffectWcEdge : CMangaLayerProp::EffectNone;
+        layer->prop.effectWcPixel = 9;
+        e->view->UpdateView(0);
+        e->view->Dirty().Clear();
+        Draw(Stroke());
+        NRECT all;
+        for (const auto& r : e->view->Dirty().Take()) all.Add(&r.rect);
+        return all;
+    };
+    const NRECT plain = redrawn(false), widened = redrawn(true);
+    ASSERT_FALSE(plain.IsNull());
+    const double z = e->view->info->Zoom();
+    EXPECT_GE(widened.w, plain.w + static_cast<int>(2 * 9 * z) - 2);
+    EXPECT_GE(widened.h, plain.h + static_cast<int>(2 * 9 * z) - 2);
+}
+
+// A stroke on a layer of each depth closes into one "Brush" record of that
+// depth's kind covering the stroke and 8 pixels round it.
+TEST_F(BrushDriverTest, EachDepthRecordsItsOwnKind) {
+    struct Case {
+        const char* what;
+        CMangaLayer* (*add)(CMangaEngine*);
+        TUndoType kind;
+    };
+    const Case cases[] = {
+        {"64 bits",
+         [](CMangaEngine* c) {
+             int i = 0;
+             return c->AddLayer64(&i, false, false);
+         },
+         UndoRect64},
+        {"8 bits",
+         [](CMangaEngine* c) {
+             int i = 0;
+             return c->AddLayer8(&i, false, 0);
+         },
+         UndoRect8},
+        {"1 bit",
+         [](CMangaEngine* c) {
+             int i = 0;
+             return c->AddLayer1(&i, false);
+         },
+         UndoRect1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.add(core), nullptr);
+        core->UpdateCopy();
+        Draw(Stroke());
+        ASSERT_TRUE(e->Brush()->Brushing());
+        const NRECT drawn = e->control->updateRect;
+        e->Brush()->BrushClose(0, Stroke().back());
+        ASSERT_TRUE(e->undo->CanUndo());
+        const TUndoData* record = e->undo->NextUndo();
+        EXPECT_EQ(record->label, "Brush");
+        EXPECT_EQ(record->kind, c.kind);
+        EXPECT_LE(record->rect.x, drawn.x - 8);
+        EXPECT_GE(record->rect.x + record->rect.w, drawn.x + drawn.w + 8);
+        e->undo->Clear();
+    }
+}
+
+// A pen pressure that came through the pointer messages: the stroke's first
+// point is drawn with 35 % of it, the next with all of it.
+TEST_F(BrushDriverTest, ThePointerPensFirstPointHasAThirdOfItsPressure) {
+    for (const bool valid : {true, false}) {
+        SCOPED_TRACE(valid);
+        e->control->pointerPressureValid = valid;
+        e->Brush()->BrushDraw(0, CStrokePoint(60, 60, 0.8, 0.0, 1000), false, true);
+        ASSERT_EQ(e->control->Count(), 1);
+        EXPECT_DOUBLE_EQ(e->control->points[0].pressure, valid ? 0.8 * 0.35 : 0.8);
+        e->Brush()->CancelBrush();
+        e->InitStates(false);
+        e->Mouse()->SetMouseDown(true);
+    }
+    e->control->pointerPressureValid = false;
+}
+
+// A selection-pen stroke whose active layer became a vector layer meanwhile
+// is recorded as any selection-pen stroke and answers 0x8080.
+TEST_F(BrushDriverTest, ASelectionPenCloseOnAVectorLayerAnswers8080) {
+    AM()->System()->selectPen = true;
+    Draw(Stroke());
+    ASSERT_TRUE(e->Brush()->Brushing());
+    int index = 0;
+    ASSERT_NE(core->AddLayerVector(&index, false), nullptr);
+    ASSERT_TRUE(core->ActiveLayer()->IsVector());
+    EXPECT_EQ(e->Brush()->BrushClose(0, Stroke().back()), 0x8080u);
+    ASSERT_TRUE(e->undo->CanUndo());
+    EXPECT_EQ(e->undo->NextUndo()->label, "SelectPen");
+    EXPECT_EQ(e->undo->NextUndo()->kind, UndoSelectRect);
 }
 
 }  // namespace

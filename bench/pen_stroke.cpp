@@ -1,0 +1,218 @@
+// A pen stroke through the whole input road: pen samples sent through a
+// paint window (the tablet's packets, then the mouse events made from the
+// pen), the stroke driver, the layer's refresh, the view's redraw and the
+// window's repaint. A 4000 × 4000 32-bit document in a 2560 × 1440 window.
+//
+// BM_MouseRoad: 1,000 samples at radius 300 (the mouse road: a brush above
+// 100 pixels), 0.1 r apart in image coordinates on a zig-zag, about a dab
+// each; range(0) = zoom in percent (100, 25). Reported: dabs/s from the
+// first event to the last repaint (goal: 500 or more), the latency of one
+// sample from its event to the window (median and 99th percentile), and the
+// driver's stages per dab: render (slot 0), layer refresh (1), view redraw
+// (2). BM_EngineOnly runs the brush engine's own loop (UpdateAll and the fast
+// mipmap update) over the same stroke, for comparison. BM_RawRoad: 10,000
+// samples at radius 10 on the raw road (tablet packets).
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/bench_timer.h"
+#include "engine/brush/manga_brush.h"
+#include "engine/document/density.h"
+#include "engine/document/undo.h"
+#include "engine/image/mipmap.h"
+#include "engine/view/view_event.h"
+#include "engine/view/view_info.h"
+#include "tests/support/canvas_host.h"
+
+namespace {
+
+using namespace neet;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDoc = 4000, kViewW = 2560, kViewH = 1440;
+
+int64_t g_dabs = 0;
+
+void CountingPen(CMangaBrush& brush, CMangaBrushParam& param, int, double, bool& placed) {
+    brush.DrawPen(param, placed);
+    if (placed) ++g_dabs;
+}
+
+// The zig-zag in image coordinates: across a band of the canvas and back,
+// slowly downwards, samples `step` apart.
+std::vector<CVector2<double>> ZigZag(int count, double step, double x0, double x1, double y0) {
+    std::vector<CVector2<double>> points;
+    double x = x0, y = y0, dir = 1;
+    for (int i = 0; i < count; ++i) {
+        points.emplace_back(x, y);
+        x += dir * step;
+        if (x > x1 || x < x0) {
+            dir = -dir;
+            x += 2 * dir * step;
+            y += step;
+        }
+    }
+    return points;
+}
+
+struct Setup {
+    kvtest::CanvasHost host{kDoc, kDoc, kViewW, kViewH};
+    CBrushInfo pen;
+
+    Setup(double radius, double zoom) {
+        pen.type = BRUSH_PEN;
+        pen.pressWidth = false;
+        pen.SetSize(2 * radius, true);
+        host.event()->control->SetBrushPen(&pen);
+        host.event()->control->SetColor(TBpp32(0xFF204080u));
+        host.event()->Brush()->Renderer()->SetRenderer(BRUSH_PEN, CountingPen);
+        host.view()->event->OnZoom(host.wnd, zoom);
+        host.view()->UpdateView(host.wnd);
+        host.Repaint();
+    }
+    ~Setup() {
+        CMangaControl* own = host.event()->control;
+        own->SetBrushPen(&own->ownPen);
+        own->SetInfo(&own->ownPen);
+    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+    // The image point under the window's centre.
+    CVector2<double> Centre() const {
+        CVector2<double> c;
+        host.view()->ClientToImage(kViewW / 2.0, kViewH / 2.0, &c.x, &c.y);
+        return c;
+    }
+    // The image points as the window points the pen gives.
+    std::vector<CVector2<double>> ToWindow(const std::vector<CVector2<double>>& image) const {
+        std::vector<CVector2<double>> out;
+        for (const auto& p : image) {
+            CVector2<double> w;
+            host.view()->ImageToClient(p.x, p.y, &w.x, &w.y);
+            out.push_back(w);
+        }
+        return out;
+    }
+};
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// The whole road for one stroke of the given samples; latency per sample in ms.
+void RunStroke(benchmark::State& state, Setup& s, const std::vector<CVector2<double>>& window) {
+    std::vector<double> latency;
+    double seconds = 0;
+    int64_t dabs = 0;
+    MangaBench()->ClearBrush();
+    for (auto _ : state) {
+        g_dabs = 0;
+        latency.clear();
+        const auto start = Clock::now();
+        for (const auto& p : window) {
+            const auto t0 = Clock::now();
+            s.host.Pen(p.x, p.y, 0.8);
+            latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        s.host.Pen(window.back().x, window.back().y, 0.0);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        dabs += g_dabs;
+        win::testing::PenLeave();
+        state.PauseTiming();
+        s.host.event()->undo->Clear();
+        state.ResumeTiming();
+    }
+    const double d = std::max<double>(static_cast<double>(dabs), 1.0);
+    state.counters["dabs/s"] = static_cast<double>(dabs) / seconds;
+    state.counters["dabs/stroke"] = static_cast<double>(dabs) / static_cast<double>(state.iterations());
+    state.counters["latency_median_ms"] = Percentile(latency, 0.5);
+    state.counters["latency_p99_ms"] = Percentile(latency, 0.99);
+    state.counters["render_ms/dab"] = MangaBench()->Ms(0) / d;
+    state.counters["refresh_ms/dab"] = MangaBench()->Ms(1) / d;
+    state.counters["view_ms/dab"] = MangaBench()->Ms(2) / d;
+}
+
+void BM_MouseRoad(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(0)) / 100.0;
+    Setup s(300, zoom);
+    const CVector2<double> c = s.Centre();
+    const auto image = ZigZag(1000, 30.0, c.x - 1000, c.x + 1000, c.y - 300);
+    RunStroke(state, s, s.ToWindow(image));
+}
+
+void BM_RawRoad(benchmark::State& state) {
+    Setup s(10, 1.0);
+    const CVector2<double> c = s.Centre();
+    const auto image = ZigZag(10000, 1.0, c.x - 750, c.x + 750, c.y - 10);
+    RunStroke(state, s, s.ToWindow(image));
+}
+
+// The brush engine alone over the same stroke: UpdateAll per sample and the
+// fast mipmap update of what it wrote.
+void BM_EngineOnly(benchmark::State& state) {
+    const double r = 300;
+    Tile32 image, copy;
+    image.Resize(kDoc, kDoc);
+    copy.Copy(image);
+    CMipmapTile<CImage32, CImage32> mipmap;
+    mipmap.SetBase(&image);
+    mipmap.Resize();
+    mipmap.Update();
+    CMangaDensity density;
+    density.ResizeDensity(kDoc, kDoc);
+    CBrushInfo info;
+    info.pressWidth = false;
+    info.SetSize(2 * r, true);
+    CBrushStroke stroke;
+    stroke.SetInfo(&info);
+    CMangaBrushUpdateInfo update;
+    update.size = 2 * r;
+    update.color = TBpp32(0xFF204080u);
+    CMangaBrush brush;
+    brush.SetType(BRUSH_PEN);
+    brush.SetRenderer(BRUSH_PEN, CountingPen);
+    brush.Set32(&image, &copy, &density, nullptr);
+    const auto samples = ZigZag(1000, 0.1 * r, kDoc / 2 - 1000, kDoc / 2 + 1000, kDoc / 2 - 300);
+    int64_t dabs = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        g_dabs = 0;
+        stroke.Clear();
+        density.ClearDensity();
+        const auto start = Clock::now();
+        for (const auto& s : samples) {
+            CStrokePoint p(s.x, s.y, 0.8, 0.0, 0);
+            const int before = stroke.Count();
+            stroke.Add(p);
+            NRECT out;
+            brush.UpdateAll(&stroke, &update, before, true, &out);
+            if (!out.IsNull()) UpdateMipmapFast(&mipmap, out.x, out.y, out.w, out.h, brush.LastWritten());
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        dabs += g_dabs;
+    }
+    state.counters["dabs/s"] = static_cast<double>(dabs) / seconds;
+    state.counters["dabs/stroke"] = static_cast<double>(dabs) / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_MouseRoad)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
