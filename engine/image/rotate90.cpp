@@ -317,6 +317,7 @@ KV_FLIPS(CImage32)
 KV_FLIPS(Tile1)
 KV_FLIPS(Tile8)
 KV_FLIPS(Tile32)
+KV_FLIPS(Tile64)
 #undef KV_FLIPS
 
 }  // namespace neet

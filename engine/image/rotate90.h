@@ -14,7 +14,7 @@
 //
 // Instances: RotRight for CImage1, CImage8, CImage32; RotLeft and Rot180 for
 // CImage8, CImage32; the tiled turns for tiled 1-, 8-, 32- and 64-bit images;
-// Mirror and UpsideDown for CImage8, CImage32 and tiled 1-, 8- and 32-bit.
+// Mirror and UpsideDown for CImage8, CImage32 and tiled 1-, 8-, 32- and 64-bit.
 #pragma once
 
 #include "engine/base/rect.h"
