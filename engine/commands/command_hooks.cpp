@@ -9,6 +9,7 @@
 #include "engine/commands/transform_handles.h"
 #include "engine/commands/clipboard_commands.h"
 #include "engine/commands/select_commands.h"
+#include "engine/commands/layer_rotate.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
 
@@ -39,6 +40,7 @@ void RegisterCommandHooks() {
         return 0;
     };
     RegisterSelectHooks();
+    CommandHooks().EventLayerRotate = &EventLayerRotate;
 }
 
 }  // namespace neet
