@@ -236,4 +236,45 @@ TEST(Rasterize, FinalizeCopiesTheResolutionAndGuideAndHidesIt) {
     EXPECT_FALSE(other.comicGuide.visible);
 }
 
+// Undo gives the document as before the command, redo as after, and the
+// history names the command.
+TEST(CanvasUndo, TrimAndDraftDeletionRoundTrip) {
+    const struct {
+        const char* label;
+        void (*prepare)(CommandDoc&);
+        void (*run)(CommandDoc&);
+    } rows[] = {
+        {"Trimming", [](CommandDoc& f) { f.SoftSelection(); },
+         [](CommandDoc& f) { EventTrim(f.event.get(), false, nullptr); }},
+        {"Delete Draft", [](CommandDoc& f) { f.Layer(2)->SetDraft(true); },
+         [](CommandDoc& f) { EventDraftDelete(f.event.get()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        CommandDoc f;
+        PointSet(&f.Layer(CommandDoc::k32)->image32, 20, 30, TBpp32(0xFF203040u));
+        PointSet(&f.Layer(CommandDoc::k8)->image8, 100, 100, TBpp8(60));
+        CMangaAct::LayerEdit(f.view.get(), f.Layer(CommandDoc::k32));
+        CMangaAct::LayerEdit(f.view.get(), f.Layer(CommandDoc::k8));
+        row.prepare(f);
+        Settle(f);
+        const DocSnapshot before(f.doc);
+        const int w = f.doc.width;
+        row.run(f);
+        Settle(f);
+        const DocSnapshot after(f.doc);
+        ASSERT_EQ(f.undo.count, 1);
+        EXPECT_EQ(Top(f).label, row.label);
+        int kind = -1;
+        UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind);
+        EXPECT_EQ(kind, UndoCore);
+        EXPECT_EQ(f.doc.width, w);
+        Settle(f);
+        EXPECT_TRUE(before.Same(f.doc)) << "undo";
+        UndoRedoAct(1, 0, &f.doc, f.view.get(), &f.undo, &kind);
+        Settle(f);
+        EXPECT_TRUE(after.Same(f.doc)) << "redo";
+    }
+}
+
 }  // namespace
