@@ -261,4 +261,38 @@ TEST(LayerMirror, CanLayerFlipByKindAndSelection) {
     EXPECT_FALSE(CanLayerFlip(f.event.get()));
 }
 
+// The whole-layer record (a raster layer without a selection, a vector
+// layer) undoes and redoes the turn.
+TEST(LayerMirrorUndo, WholeLayerAndVectorRecordsRoundTrip) {
+    for (bool vector : {false, true}) {
+        SCOPED_TRACE(vector ? "vector" : "raster");
+        CommandDoc f;
+        if (vector) {
+            f.Activate(CommandDoc::kMoved);
+            int index = -1;
+            CMangaLayer* v = f.doc.AddLayerVector(&index, false);
+            f.doc.AddVector(v, 0)->SetRect(10, 20, 30, 40);
+            f.Activate(index);
+        } else {
+            f.Activate(CommandDoc::k64);
+            Put(f.Layer(CommandDoc::k64), 10, 20);
+        }
+        Settle(f);
+        const DocSnapshot before(f.doc);
+        EventLayerUpsideDown(f.event.get());
+        Settle(f);
+        const DocSnapshot after(f.doc);
+        ASSERT_FALSE(before.Same(f.doc));
+        EXPECT_EQ(Top(f).label, "Layer Upside Down");
+        int kind = -1;
+        UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind);
+        EXPECT_EQ(kind, UndoLayer);
+        Settle(f);
+        EXPECT_TRUE(before.Same(f.doc)) << "undo";
+        UndoRedoAct(1, 0, &f.doc, f.view.get(), &f.undo, &kind);
+        Settle(f);
+        EXPECT_TRUE(after.Same(f.doc)) << "redo";
+    }
+}
+
 }  // namespace
