@@ -164,7 +164,7 @@ bool CMangaEventBrush::ValidKeyState() {
     add(kKeyA, true);
     add(kKeyShift, owner_->control->brushShape == 0);
     if (text.empty()) return true;
-    owner_->captions[0] = text + L" " + S(15);
+    owner_->SetCaption(CMangaEvent::kCaptionKey, text + L" " + S(15));
     return false;
 }
 

@@ -16,13 +16,16 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/base/key_sequence.h"
 #include "engine/input/command_hooks.h"
+#include "engine/input/cursor.h"
 #include "engine/input/event_state.h"
 #include "platform/win/handles.h"
 
@@ -137,6 +140,28 @@ public:
     int OnSnapCurveVertex() const;
     uint32_t OnEvent(win::HWND wnd, TMangaEvent command);
 
+    // --- cursor and status captions ---
+    // The cursor for the pointer now. It takes the document lock without
+    // waiting: while another thread holds it (a queued stroke) the value
+    // answered last comes back.
+    TToolCursor Cursor();
+    // The three caption texts: the stroke driver's key caption, the position
+    // caption and the hint caption. A small lock guards them: the driving
+    // thread writes them, the window reads them.
+    enum : int { kCaptionKey = 0, kCaptionPosition = 1, kCaptionHint = 2 };
+    std::wstring Caption(int which) const;
+    void SetCaption(int which, std::wstring text);
+    // Position and hint, unless a stroke is open.
+    void SetCaptionDefault();
+    // The layer pick into the position caption, only in key mode 11.
+    void SetCaptionTemporary();
+    void SetCaptionRect();
+    void SetCaptionRuler();
+    // Position, and the colour under the pointer as the hint.
+    void SetCaptionColor();
+    // The move distance, only while something moves.
+    void SetCaptionOffset();
+
     CMangaView* view;
     CMangaTool* tool;
     CMangaUndo* undo;
@@ -164,6 +189,8 @@ public:
     int32_t activeLayer = -1;
     int32_t activeObject = -1;
     std::function<void()> pressCallback;
+    mutable std::mutex captionLock;
+    std::atomic<TToolCursor> lastCursor{0};
 
 private:
     // The mouse point in image coordinates.

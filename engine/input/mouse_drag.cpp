@@ -51,6 +51,14 @@ private:
     win::HCURSOR cursor_;
 };
 
+// The drag's size, or the move distance while a selection is dragged.
+void RectOrOffsetCaption(CMangaEvent* e, bool selectMove) {
+    if (selectMove)
+        e->SetCaptionOffset();
+    else
+        e->SetCaptionRect();
+}
+
 }  // namespace
 
 // --- the drag ---
@@ -88,6 +96,8 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
         v->SetMark(false);
     }
 
+    e->SetCaptionDefault();
+    e->SetCaptionTemporary();
     CMangaLayer* layer = core != nullptr ? core->ActiveLayer() : nullptr;
     const bool editable = e->Editable();
     const bool selectable = e->Selectable();
@@ -138,6 +148,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
     // The handles under the pointer while no transform operation runs.
     if (transform && !spaceHeld && !e->transform.Operating() && hooks.OnTransform != nullptr)
         hooks.OnTransform(e, static_cast<int>(x), static_cast<int>(y), &e->transform, false);
+    if (transform) e->SetCaptionOffset();
 
     if (tool->IsExt(0) && editable && buttonDown) e->display->DisplayLine(wnd);
 
@@ -149,6 +160,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
                 if (layerMove && hooks.EventLayerMove_Moving != nullptr) hooks.EventLayerMove_Moving(e, m);
                 if (partMove && v->floating != nullptr) v->floating->AddMovePartOfs(m.x, m.y);
                 v->UpdateViewFast(wnd);
+                e->SetCaptionOffset();
             } else if (tool->IsMoveRot() && layerRotate && layer != nullptr) {
                 layer->AddRoting(dx / 100.0, rotCenterX, rotCenterY);
                 v->UpdateViewDirty(wnd);
@@ -158,6 +170,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
             const CVector2<double> m = WindowToImageMove(v, dx, dy);
             layer->AddMoving(m.x, m.y);
             v->UpdateViewFast(wnd);
+            e->SetCaptionOffset();
         }
     }
 
@@ -214,10 +227,13 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
         (tool->IsFillRect() || tool->IsFillFrameRect() || tool->IsSelectRect() ||
          (tool->IsPath() && !e->anchor.Operating() && !v->info->UseRM()))) {
         if (!(tool->IsPath() && layer != nullptr && layer->TypeBitmap()) && previews) display->DisplayRect(wnd);
+        RectOrOffsetCaption(e, selectMove);
     }
     if (active && editable && selectKeys && tool->IsDiv()) display->DisplayLine(wnd);
-    if (active && selectable && selectKeys && (tool->IsFillEllipse() || tool->IsSelectEllipse()) && previews)
-        display->DisplayEllipse(wnd);
+    if (active && selectable && selectKeys && (tool->IsFillEllipse() || tool->IsSelectEllipse())) {
+        if (previews) display->DisplayEllipse(wnd);
+        RectOrOffsetCaption(e, selectMove);
+    }
     if (editable && tool->IsBrush() && previews && layer != nullptr && layer->TypeBitmap()) {
         const int64_t shape = control->brushShape;
         if (shape == BRUSH_SHAPE_FREEHAND && e->keyMode == 10)
@@ -229,18 +245,32 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
         else if (buttonDown && shape == BRUSH_SHAPE_ELLIPSE)
             display->DisplayEllipse(wnd);
     }
-    if (tool->UIPolygon(control->brushShape) && !e->polygon.empty() && previews)
-        display->DisplayPolygon(wnd, tool->IsBrush() && control->brushShape == BRUSH_SHAPE_POLYGON);
+    if (tool->UIPolygon(control->brushShape) && !e->polygon.empty()) {
+        if (previews) display->DisplayPolygon(wnd, tool->IsBrush() && control->brushShape == BRUSH_SHAPE_POLYGON);
+        if (selectMove) e->SetCaptionOffset();
+    }
     if (editable && tool->UICurve(control->brushShape) && !e->polygon.empty() && previews) display->DisplayCurve(wnd);
-    if (editable && selectMove && (tool->IsSelectWand() || tool->IsSelectPolygon())) v->DisplayView(wnd);
+    if (editable && selectMove && (tool->IsSelectWand() || tool->IsSelectPolygon())) {
+        v->DisplayView(wnd);
+        e->SetCaptionOffset();
+    }
     if (selectable && buttonDown && tool->IsSelectLasso() && selectKeys) {
         if (button == 1) e->polygon.emplace_back(curSnapImageX, curSnapImageY);
         display->DisplayPolygon(wnd, false);
+        if (selectMove) e->SetCaptionOffset();
     }
     if (editable && buttonDown && tool->IsGrad() && !spaceAtPress && selectKeys && layer != nullptr &&
-        !layer->IsVector())
+        !layer->IsVector()) {
         display->DisplayLine(wnd);
-    if (editable && buttonDown && tool->IsViewRuler() && selectKeys) display->DisplayLine(wnd);
+        e->SetCaptionRuler();
+    }
+    if (editable && buttonDown && tool->IsViewRuler() && selectKeys) {
+        display->DisplayLine(wnd);
+        e->SetCaptionRuler();
+    }
+
+    // The colour under the pointer for the eyedropper.
+    if (tool->IsViewSpoit() || (!tool->IsBrushStamp() && e->keyMode == 8)) e->SetCaptionColor();
 
     // The rulers' pointer mark.
     if (!e->brush->Brushing() && e->keyMode == 0) {
