@@ -15,6 +15,7 @@
 #include "engine/input/cursor.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/overlay_button.h"
+#include "engine/view/overlays/view_aux.h"
 #include "tests/engine/input/mouse_gesture_support.h"
 
 namespace neet::inputtest {
@@ -259,6 +260,34 @@ TEST_F(CursorCaptionTest, CursorByToolLayerKeysAndPointer) {
              t.AddVectorObject(5);
          },
          kCursorDivide},
+        {"curve snap away from the curve", [](T&) { AM()->Align()->SetBrush(AlignBrushCurve); },
+         kCursorBrushDisabled},
+        {"curve snap near the curve",
+         [](T& t) {
+             AM()->Align()->SetBrush(AlignBrushCurve);
+             t.view->aux->curveScreen = {t.Win(50, 50) + CVector2<double>(60, 0)};
+         },
+         kCursorBrushRuler},
+        {"curve panel's rotate button",
+         [](T& t) {
+             AM()->Align()->SetBrush(AlignBrushCurve);
+             t.view->aux->toolBox = NRECT(0, 0, 320, 240);
+             t.view->aux->iconRect[3] = NRECT(0, 0, 320, 240);
+         },
+         kCursorRot},
+        {"curve panel right of the mirror button",
+         [](T& t) {
+             AM()->Align()->SetBrush(AlignBrushCurve);
+             t.view->aux->toolBox = NRECT(0, 0, 320, 240);
+             t.view->aux->iconRect[2] = NRECT(0, 0, 10, 10);
+         },
+         kCursorMove},
+        {"curve's stretch button outside the panel",
+         [](T& t) {
+             AM()->Align()->SetBrush(AlignBrushCurve);
+             t.view->aux->handleRect[1] = NRECT(0, 0, 320, 240);
+         },
+         kCursorArrow},
         {"split tool on a raster layer without frames", [](T&) { MangaTool()->SetDiv(); }, kCursorNotAllowed},
     };
     for (const Case& c : cases) {
