@@ -260,8 +260,7 @@ TEST_F(CursorCaptionTest, CursorByToolLayerKeysAndPointer) {
              t.AddVectorObject(5);
          },
          kCursorDivide},
-        {"curve snap away from the curve", [](T&) { AM()->Align()->SetBrush(AlignBrushCurve); },
-         kCursorBrushDisabled},
+        {"curve snap away from the curve", [](T&) { AM()->Align()->SetBrush(AlignBrushCurve); }, kCursorBrushDisabled},
         {"curve snap near the curve",
          [](T& t) {
              AM()->Align()->SetBrush(AlignBrushCurve);
