@@ -69,7 +69,10 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
     }
 
     SetMouseCoord(x, y);
-    // The status captions are reset here once they exist.
+    if (!(view->floating != nullptr && view->floating->TransformMode())) {
+        owner->SetCaptionDefault();
+        owner->SetCaptionTemporary();
+    }
     OnMouseMove(wnd, pressed, x, y, pressure);
 
     if (doubleClick) {
@@ -94,6 +97,7 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
             penSizeDrag = true;
             penSizeChanged = false;
             penSizeLastX = static_cast<int32_t>(x);
+            owner->SetCaptionDefault();
         }
     }
 
@@ -205,11 +209,14 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
             }
             if (tool->IsMoveRot()) layerRotate = true;
         }
+        owner->SetCaptionOffset();
     }
 
     if (selectable && tool->IsSelect() && owner->NoKeydown() && button == 1 && !selectPen &&
-        owner->SelectPixelExists() && owner->polygon.empty())
+        owner->SelectPixelExists() && owner->polygon.empty()) {
         selectMove = true;
+        owner->SetCaptionOffset();
+    }
 
     const bool collects = (tool->UIPolygon(control->brushShape) || tool->UICurve(control->brushShape)) &&
                           (!tool->IsFill() || editable) && (!tool->IsSelect() || selectable) &&
