@@ -10,6 +10,7 @@
 #include "engine/commands/clipboard_commands.h"
 #include "engine/commands/select_commands.h"
 #include "engine/commands/layer_rotate.h"
+#include "engine/commands/frame_division.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
 
@@ -41,6 +42,7 @@ void RegisterCommandHooks() {
     };
     RegisterSelectHooks();
     CommandHooks().EventLayerRotate = &EventLayerRotate;
+    RegisterComicHooks();
 }
 
 }  // namespace neet
