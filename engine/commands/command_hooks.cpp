@@ -11,6 +11,7 @@
 #include "engine/commands/select_commands.h"
 #include "engine/commands/layer_rotate.h"
 #include "engine/commands/frame_division.h"
+#include "engine/commands/material.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
 
@@ -43,6 +44,9 @@ void RegisterCommandHooks() {
     RegisterSelectHooks();
     CommandHooks().EventLayerRotate = &EventLayerRotate;
     RegisterComicHooks();
+    CommandHooks().EventUpperMaterial = &EventUpperMaterial;
+    CommandHooks().EventLowerMaterial = &EventLowerMaterial;
+    CommandHooks().EventDeleteMaterial = &EventDeleteMaterial;
 }
 
 }  // namespace neet

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/base/pixel.h"
@@ -82,6 +83,10 @@ struct CCommandHooks {
     void (*EventLayerMoveReset)(CMangaEvent* e) = nullptr;
     // The free-transform hit test at an image point: the handle, inside or outside, stored in info.
     int32_t (*OnTransform)(CMangaEvent* e, int x, int y, CTransformInfo* info, bool storeHandles) = nullptr;
+    // The material strip's buttons on the canvas: the current material one place up or down, or deleted.
+    void (*EventUpperMaterial)(CMangaEvent* e, const std::string& label) = nullptr;
+    void (*EventLowerMaterial)(CMangaEvent* e, const std::string& label) = nullptr;
+    void (*EventDeleteMaterial)(CMangaEvent* e, const std::string& label) = nullptr;
 };
 
 // The one table.
