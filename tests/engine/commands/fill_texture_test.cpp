@@ -102,7 +102,9 @@ TEST(FillTexture, TheAreaComesFromTheSelectionsTiles) {
         EXPECT_EQ(Top(f)->rect, r.area);
         CMangaLayer* l = f.Layer(CommandDoc::k32);
         EXPECT_TRUE(Painted(l, r.inX, r.inY));
-        if (r.outX >= 0) EXPECT_FALSE(Painted(l, r.outX, r.outY));
+        if (r.outX >= 0) {
+            EXPECT_FALSE(Painted(l, r.outX, r.outY));
+        }
     }
 }
 
