@@ -374,9 +374,12 @@ TEST_F(PressTest, KeyModeTenDrawsAStraightLineFromTheLastBrushPoint) {
 
 // The floating transform's press: the hit decides the operation.
 TEST_F(PressTest, TheTransformPressSetsTheOperationOfItsHit) {
+    // The hover and the release hit-test too (press false); only the press
+    // decides the operation.
     static int hit = 0;
+    static int presses = 0;
     CommandHooks().OnTransform = [](CMangaEvent*, int, int, CTransformInfo*, bool press) -> int32_t {
-        EXPECT_TRUE(press);
+        if (press) ++presses;
         return hit;
     };
     e->view->floating->transformMode = true;
@@ -387,7 +390,9 @@ TEST_F(PressTest, TheTransformPressSetsTheOperationOfItsHit) {
     for (const Case c : {Case{0, true, false, false}, Case{1, false, true, false}, Case{2, false, false, true}}) {
         SCOPED_TRACE(c.hit);
         hit = c.hit;
+        presses = 0;
         Press(100, 100);
+        EXPECT_EQ(presses, 1);
         EXPECT_EQ(e->transform.handleDrag, c.handle);
         EXPECT_EQ(e->transform.moveOp, c.move);
         EXPECT_EQ(e->transform.rotateOp, c.rotate);
