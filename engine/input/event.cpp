@@ -132,21 +132,6 @@ uint32_t CMangaEvent::OnMouseUp(win::HWND wnd, TButtonType button, double x, dou
 
 uint32_t CMangaEvent::OnMouseDouble(win::HWND wnd) { return mouse->OnMouseDouble(wnd); }
 
-uint32_t CMangaEvent::OnKeyDown(win::HWND, uint16_t key) {
-    keys.OnKeyDown(key);
-    return 0;
-}
-
-uint32_t CMangaEvent::OnKeyUp(win::HWND, uint16_t key) {
-    keys.OnKeyUp(key);
-    return 0;
-}
-
-uint32_t CMangaEvent::OnWheelUp(win::HWND) { return 0; }
-uint32_t CMangaEvent::OnWheelDown(win::HWND) { return 0; }
-uint32_t CMangaEvent::OnWheelUp(win::HWND, double, double) { return 0; }
-uint32_t CMangaEvent::OnWheelDown(win::HWND, double, double) { return 0; }
-
 uint32_t CMangaEvent::OnCancelBrush(win::HWND) {
     mouse->SetMouseDown(false);
     // The stroke driver closes nothing of a cancelled stroke.

@@ -27,6 +27,7 @@
 #include "engine/input/command_hooks.h"
 #include "engine/input/cursor.h"
 #include "engine/input/event_state.h"
+#include "engine/view/navigator.h"
 #include "platform/win/handles.h"
 
 namespace neet {
@@ -50,10 +51,10 @@ void SetEventLocked(bool locked);
 // test-and-set of a command that runs on the input thread.
 bool TrySetEventLocked();
 
-class CMangaEvent {
+class CMangaEvent : public INaviEvents {
 public:
     CMangaEvent(CMangaView* view, CMangaUndo* undo, CMangaControl* control, CTablet* tablet);
-    virtual ~CMangaEvent();
+    ~CMangaEvent() override;
     CMangaEvent(const CMangaEvent&) = delete;
     CMangaEvent& operator=(const CMangaEvent&) = delete;
 
@@ -74,13 +75,41 @@ public:
     virtual uint32_t OnMouseMove(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     virtual uint32_t OnMouseUp(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     virtual uint32_t OnMouseDouble(win::HWND wnd);
-    // Record the key in the history; a press of a key already down gives 0.
+    // Keys (key_state.cpp): the press records the key (a press of a key
+    // already down gives 0) and answers 0x40 when Escape left the guides'
+    // setting; the release answers 0x10 when a quick tap of the non-conversion
+    // key put the view's rotation back.
     virtual uint32_t OnKeyDown(win::HWND wnd, uint16_t key);
     virtual uint32_t OnKeyUp(win::HWND wnd, uint16_t key);
+    // The key mode from the held keys (0 none, 1 pan, 2 turn, 3 pen size,
+    // 6 zoom in, 7 zoom out, 8 eyedropper, 9 stamp pick, 10 straight brush
+    // line, 11 pick the layer under the pointer).
+    void ChangeKeyState(win::HWND wnd);
+    // Forgets every held key, then the key mode follows.
+    void ClearKeyState(win::HWND wnd);
+
+    // View navigation (navigation.cpp). The zoom steps answer 0x200014, a
+    // rotation step 0x10.
     virtual uint32_t OnWheelUp(win::HWND wnd);
     virtual uint32_t OnWheelDown(win::HWND wnd);
     virtual uint32_t OnWheelUp(win::HWND wnd, double x, double y);
     virtual uint32_t OnWheelDown(win::HWND wnd, double x, double y);
+    uint32_t OnWheelUpCenter(win::HWND wnd);
+    uint32_t OnWheelDownCenter(win::HWND wnd);
+    uint32_t OnSetZoom(win::HWND wnd, double zoom);
+    uint32_t OnMulZoom(win::HWND wnd, double factor);
+    // Turns to the next multiple of step degrees, left or right (swapped on
+    // a mirrored view).
+    uint32_t OnViewRotate(win::HWND wnd, bool left, int step);
+    void OnNaviMouseMove(win::HWND wnd, double x, double y) override;
+    void OnNaviMouseUp(win::HWND wnd) override;
+    void OnNaviZoom(win::HWND wnd, int x, int y, int delta) override;
+    // Zoom × (1 − delta / 125), then document point (a, b) under window point (c, d).
+    void OnDragZoom(win::HWND wnd, int a, int b, int c, int d, int delta);
+    // Renders the enlarged frame a pan shifts, once until the pan ends.
+    void CreateHandCache(win::HWND wnd);
+    // Ends a pan: the view aligned, redrawn, its margin reset, the cache gone.
+    void EndHandUpdate(win::HWND wnd);
     // A brush sample of the mouse road (press and drag), and the stroke's
     // close at the release point; both return an update-flag word.
     uint32_t OnMouseBrushDraw(win::HWND wnd, TButtonType button, double x, double y, double pressure);

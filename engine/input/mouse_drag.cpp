@@ -207,7 +207,14 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
                 zoomed = true;
             }
         }
-        // The continuous drag zoom comes with the view navigation's drag zoom.
+        if (system->dragZoomType == 1) {
+            const double threshold = dragZoomStepped ? 1.0 : 15.0;
+            if (std::abs(d) > threshold) {
+                e->OnDragZoom(wnd, static_cast<int>(downImageX), static_cast<int>(downImageY), static_cast<int>(downX),
+                              static_cast<int>(downY), static_cast<int>(-d));
+                zoomed = true;
+            }
+        }
         if (zoomed) {
             v->ResetMargin();
             e->handCacheValid = false;
@@ -470,8 +477,13 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
         word |= 0x23;
     }
 
-    // The end of a pan or turn; its cached update comes with the view navigation.
-    if (HandMode() != 0) word |= 0x10;
+    // The end of a pan or turn: the cached frame is dropped once no key holds
+    // the hand any more, and after a key went down during the stroke.
+    if (HandMode() != 0) {
+        if (e->keys.NoKeydown()) e->EndHandUpdate(wnd);
+        word |= 0x10;
+    }
+    if (e->keyDuringStroke) e->EndHandUpdate(wnd);
 
     // The pen-size drag: a click without movement keeps the stored size.
     if (penSizeDrag) {
@@ -536,6 +548,8 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
 
     e->anchor.EndOperation();
     e->transform.EndOperation();
+    // A key released over another window leaves no key mode behind.
+    if (e->keys.NoKeydownRT()) e->ClearKeyState(wnd);
     buttonDown = false;
     button = 1;
     v->SetShowFrameMargin(false, -1);
@@ -563,6 +577,7 @@ uint32_t CMangaEventMouse::OnMouseDouble(win::HWND wnd) {
         WaitCursor wait;
         v->event->OnSetRot(wnd, 0.0, true);
         v->CorrectScrollBar();
+        e->EndHandUpdate(wnd);
         rotResetTime = NTick();
         word |= 0x10;
     }

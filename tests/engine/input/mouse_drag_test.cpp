@@ -133,7 +133,9 @@ TEST_F(DragTest, TheStepDragZoomNeeds61PixelsThen31AndTheReleaseAddsNone) {
     EXPECT_EQ(Release(160, 100) & 0x200014u, 0u);
     EXPECT_EQ(view->info->Zoom(), z3);
     EXPECT_FALSE(m->dragZoomStepped);
-    // A click with the key zooms once at the release.
+    // A click with the key zooms once at the release. (The release cleared
+    // the key mode: no key is down on the keyboard here.)
+    e->keyMode = 6;
     Press(160, 100);
     EXPECT_EQ(Release(160, 100), 0x200014u);
     EXPECT_GT(view->info->Zoom(), z3);
