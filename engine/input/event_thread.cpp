@@ -68,6 +68,12 @@ void QuokkaEventThread::Dispatch(const MouseEvent& ev) {
     switch (ev.type) {
     case EventPress:
         updateWord = 0;
+        // The document stays locked until the gesture's release: the UI
+        // thread's readers only try it, and never wait for a stroke.
+        if (heldCore == nullptr) {
+            heldCore = canvas->Core();
+            if (heldCore != nullptr) heldCore->Lock();
+        }
         updateWord |= canvas->OnTouchPress(ev.x, ev.y, ev.pressure, ev.id, ev.kind);
         stroked = false;
         gestureOpen = true;
@@ -79,6 +85,7 @@ void QuokkaEventThread::Dispatch(const MouseEvent& ev) {
         gestureOpen = false;
         break;
     }
+    if (!gestureOpen) ReleaseDocument();
     brushing = canvas->Event()->Brushing();
     if (brushing) stroked = true;
 }
@@ -128,6 +135,12 @@ void QuokkaEventThread::Execute() {
         canvas->OnTouchRelease(lastPress.x, lastPress.y, 0.0, lastPress.id);
         gestureOpen = false;
     }
+    ReleaseDocument();
+}
+
+void QuokkaEventThread::ReleaseDocument() {
+    if (heldCore != nullptr) heldCore->Unlock();
+    heldCore = nullptr;
 }
 
 }  // namespace neet

@@ -9,7 +9,9 @@
 // canvas's handlers and the stroke driver run on the input thread. The
 // queue and its index are guarded by one mutex, held only for short reads
 // and changes, never during a canvas call; the polled words are atomics.
-// The canvas's own locks serialise its calls from the two threads.
+// The canvas's own locks serialise its calls from the two threads. From a
+// queued press to its release this thread keeps the document locked; the
+// UI thread, which pushes that release, must only try the lock meanwhile.
 #pragma once
 
 #include <atomic>
@@ -21,6 +23,8 @@
 #include "engine/input/canvas.h"
 
 namespace neet {
+
+class CMangaCore;
 
 class QuokkaEventThread {
 public:
@@ -65,6 +69,8 @@ public:
 private:
     void Execute();
     void Dispatch(const MouseEvent& ev);
+    // Unlocks the document a queued press locked.
+    void ReleaseDocument();
 
     QuokkaCanvas* canvas = nullptr;
     std::atomic<bool> notStarted{true};
@@ -81,6 +87,7 @@ private:
     // A press was dispatched and its release not yet.
     bool gestureOpen = false;
     MouseEvent lastPress;
+    CMangaCore* heldCore = nullptr;  // locked by this thread from press to release
     std::thread worker;
 };
 

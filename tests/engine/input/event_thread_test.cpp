@@ -122,3 +122,52 @@ TEST_F(EventThreadTest, MovesOutsideAStrokeAreThinnedToTheFirstAndLast) {
 
 }  // namespace
 }  // namespace neet::inputtest
+
+namespace neet::inputtest {
+namespace {
+
+void WaitLogged(LogEvent* e, size_t n) {
+    for (int i = 0; i < 4000; ++i) {
+        {
+            std::lock_guard guard(e->logLock);
+            if (e->log.size() >= n) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the thread dispatched nothing";
+}
+
+TEST_F(EventThreadTest, TheDocumentStaysLockedFromAQueuedPressToItsRelease) {
+    CMangaEngine* core = canvas->Core();
+    thread.Push(QuokkaEventThread::EventPress, 0, 0, 1, -1, QuokkaCanvas::TouchMouseLeft);
+    WaitLogged(event, 1);
+    EXPECT_FALSE(core->TryLock()) << "mid-gesture the UI thread must not get it";
+    thread.Push(QuokkaEventThread::EventRelease, 1, 0, 1, -1, QuokkaCanvas::TouchMouseLeft);
+    WaitDone(thread);
+    ASSERT_TRUE(core->TryLock());
+    core->Unlock();
+}
+
+TEST(EventThreadEnd, DestructionMidGestureCancelsAndUnlocks) {
+    LogEvent* event = nullptr;
+    QuokkaCanvas canvas(nullptr, [&event](CMangaView* v, CMangaUndo* u, CMangaControl* c, CTablet* t) {
+        auto e = std::make_unique<LogEvent>(v, u, c, t);
+        event = e.get();
+        return e;
+    });
+    canvas.Initialize(64, 64, 72);
+    {
+        QuokkaEventThread thread;
+        thread.Set(&canvas);
+        thread.Push(QuokkaEventThread::EventPress, 3, 0, 1, -1, QuokkaCanvas::TouchMouseLeft);
+        WaitLogged(event, 1);
+    }
+    std::lock_guard guard(event->logLock);
+    EXPECT_EQ(event->log, (std::vector<std::string>{"press 3", "release 3"}));
+    EXPECT_EQ(canvas.GetTouchCount(), 0);
+    ASSERT_TRUE(canvas.Core()->TryLock());
+    canvas.Core()->Unlock();
+}
+
+}  // namespace
+}  // namespace neet::inputtest
