@@ -263,6 +263,11 @@ void CMangaEventBrush::BrushDraw(win::HWND wnd, CStrokePoint point, bool force, 
         point.x -= layer->OfsX();
         point.y -= layer->OfsY();
     }
+    if (control->Count() >= 3 && NeedsSnapDecision() && SnapDecisionReached(point)) {
+        SnapRedraw(wnd);
+        snapRedrawn = true;
+    }
+    if (DoSnap()) Snap(point);
     CMangaBrushUpdateInfo info;
     FillInfo(&info, true);
     if (first) SetBrushMethod(&point);
@@ -332,6 +337,10 @@ uint32_t CMangaEventBrush::BrushClose(win::HWND wnd, CStrokePoint point) {
             const int times = control->averageCount + 3;
             for (int i = 0; i < times; ++i) BrushDraw(wnd, release, true, true);
         }
+    }
+    if (NeedsSnapDecision()) {
+        SnapRedraw(wnd);
+        snapRedrawn = true;
     }
 
     NRECT rect = control->updateRect;

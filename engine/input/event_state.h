@@ -174,6 +174,33 @@ public:
     double DirectionX() const { return directionX; }
     double DirectionY() const { return directionY; }
 
+    // Snapping of freehand strokes to the snap guide (brush_snap.cpp). The
+    // point forms take and give canvas coordinates; the stroke forms re-snap
+    // every point of a stroke kept in layer coordinates.
+    bool DoSnap() const;
+    // Moves a point (layer coordinates) onto the guide.
+    void Snap(CStrokePoint& point);
+    void SnapXY(double x, double y, double* ox, double* oy) const;
+    void SnapXY(CBrushStroke& stroke) const;
+    void SnapPara(double x, double y, double* ox, double* oy) const;
+    void SnapPara(CBrushStroke& stroke) const;
+    void Snap3D(double x, double y, double* ox, double* oy);
+    void Snap3D(CBrushStroke& stroke);
+    // Normalises (dx, dy) (unless 0) and turns angle by π when it points along it.
+    static void ParaSnapAdjust(double& dx, double& dy, double& angle);
+    // Decides the stroke's snap direction once, re-snaps and redraws the
+    // stroke drawn so far.
+    void SnapRedraw(win::HWND wnd);
+    // The guide curve's window point nearest the hover point within 100
+    // window pixels, or −1; *distance gets the distance (100 when none).
+    int NearestSnapCurveSubdiv(double* distance) const;
+    bool SnapRedrawn() const { return snapRedrawn; }
+    // A parallel, crisscross or 3D stroke whose direction is still open.
+    bool NeedsSnapDecision() const;
+    // The new point (layer coordinates) lies 15 window pixels or more from the first.
+    bool SnapDecisionReached(const CStrokePoint& point) const;
+    double strokeDirX = 0.0, strokeDirY = 0.0;  // first to last point, decided by the snap redraw
+
     std::atomic<bool> brushing{false};  // the stroke is open
 
 private:
@@ -189,6 +216,8 @@ private:
     void RefreshRect(win::HWND wnd, NRECT rect);
     // The closed stroke used the dither table, which is then renewed.
     bool DitheredStroke(const CMangaLayer* layer, const CBrushInfo* brush) const;
+    // The active layer's offset (0 with the selection pen).
+    void SnapOffset(double* x, double* y) const;
 
     CMangaEvent* owner_;
     std::unique_ptr<CMangaBrush> renderer;
