@@ -1,7 +1,10 @@
 // The small questions the engine asks the operating system: platform, key
 // state, the millisecond tick, the wait cursor, the message box every message
 // reaches the user through (NDialog), and the display's colour profile path.
-// All of it is called on the user-interface thread, except NTick.
+// All of it is called on the user-interface thread, except NTick and
+// IsKeydown (any thread: the input thread asks for held keys). From another
+// thread the wait cursor is posted to the UI thread, and a message box is not
+// shown: it answers cancel.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QThread>
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -11,9 +13,20 @@ namespace win {
 
 namespace {
 
-HCURSOR gCurrent = IDC_ARROW;
-// Whether the wait cursor is pushed on Qt's override stack by us.
+std::atomic<HCURSOR> gCurrent{IDC_ARROW};
+// Whether the wait cursor is pushed on Qt's override stack by us; UI thread only.
 bool gOverride = false;
+
+// Brings Qt's override cursor in line with the current cursor; UI thread only.
+void ApplyOverride() {
+    const bool wait = gCurrent.load() == IDC_WAIT;
+    if (wait == gOverride) return;
+    if (wait)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+    gOverride = wait;
+}
 
 struct Made {
     int hotX, hotY, width, height;
@@ -76,16 +89,15 @@ HCURSOR LoadCursorW(int id) {
 }
 
 HCURSOR SetCursor(HCURSOR c) {
-    const HCURSOR previous = gCurrent;
-    gCurrent = c == 0 ? IDC_ARROW : c;
-    const bool wait = gCurrent == IDC_WAIT;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && wait != gOverride) {
-        if (wait)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-        gOverride = wait;
-    }
+    const HCURSOR previous = gCurrent.exchange(c == 0 ? IDC_ARROW : c);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (qobject_cast<QGuiApplication*>(app) == nullptr) return previous;
+    // Widgets belong to the UI thread: another thread's change is posted there.
+    if (QThread::currentThread() == app->thread())
+        ApplyOverride();
+    else
+        QMetaObject::invokeMethod(
+            app, [] { ApplyOverride(); }, Qt::QueuedConnection);
     return previous;
 }
 

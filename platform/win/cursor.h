@@ -25,6 +25,8 @@ bool GetCursorInfo(HCURSOR cursor, int* hotX, int* hotY, int* width, int* height
 HCURSOR LoadCursorW(int id);
 // Makes c the cursor over every window of the program and returns the cursor
 // that was set before. 0 or the arrow gives the windows their own cursors back.
+// From another thread the change reaches the windows through the UI thread's
+// event loop; GetCursor answers at once.
 HCURSOR SetCursor(HCURSOR c);
 HCURSOR GetCursor();
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <array>
 #include <atomic>
 
@@ -94,9 +95,13 @@ void InstallKeyTracker() {
 
 std::int16_t GetKeyState(int vk) {
     if (vk <= 0 || vk > 255) return 0;
-    InstallKeyTracker();
+    // Off the UI thread only the tracked states are read: the tracker and
+    // Qt's own key and button queries belong to the UI thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool uiThread = app != nullptr && QThread::currentThread() == app->thread();
+    if (uiThread) InstallKeyTracker();
     uint8_t s = gKeys[vk].load();
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (uiThread && qobject_cast<QGuiApplication*>(app) != nullptr) {
         const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
         const Qt::MouseButtons b = QGuiApplication::mouseButtons();
         bool down = false;

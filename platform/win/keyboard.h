@@ -68,6 +68,8 @@ constexpr int VK_OEM_7 = 0xDE;  // '"
 
 // The state of a virtual key: bit 15 set while the key is down, bit 0 the
 // toggle state of Caps Lock, Num Lock and Scroll Lock. 0 for codes outside 1..255.
+// Any thread may ask; off the UI thread it reads the states the UI thread's
+// key tracker recorded.
 std::int16_t GetKeyState(int vk);
 
 // The virtual-key code of a Qt key (Qt::Key value); keypad tells a key of the

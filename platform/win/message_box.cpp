@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 #include <utility>
 
@@ -64,6 +65,10 @@ MessageBoxHook detail::SetScriptedAnswers(MessageBoxHook answers) {
 
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned flags) {
     if (Hook()) return Hook()(MessageBoxRequest{owner, text, caption, flags});
+    // No widget may be shown off the UI thread: the box is not shown (nor
+    // stood in for by a scripted answer) and the answer is cancel.
+    if (QCoreApplication::instance() != nullptr && QThread::currentThread() != QCoreApplication::instance()->thread())
+        return IDCANCEL;
     if (Scripted()) return Scripted()(MessageBoxRequest{owner, text, caption, flags});
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
 

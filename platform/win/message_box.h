@@ -56,6 +56,7 @@ MessageBoxHook SetScriptedAnswers(MessageBoxHook answers);
 // Shows a modal box over the owner's window (the active window when the
 // owner is 0 or unknown) and returns the
 // answer (IDOK …); 0 when no box can be shown or no button was chosen.
+// Asked off the UI thread it shows nothing and answers IDCANCEL.
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned flags);
 
 }  // namespace win
