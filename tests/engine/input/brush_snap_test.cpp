@@ -13,6 +13,7 @@
 #include "engine/document/align.h"
 #include "engine/document/select.h"
 #include "engine/document/system_settings.h"
+#include "engine/document/vector_object.h"
 #include "engine/image/point_access.h"
 #include "engine/input/control.h"
 #include "engine/view/view_info.h"
@@ -255,6 +256,69 @@ TEST_F(SnapTest, ASelectionPenStrokeKeepsItsPartOutsideTheOldSelection) {
     DrawAlong(120, 120, 0, 12, 3.0);
     ASSERT_TRUE(e->Brush()->SnapRedrawn());
     EXPECT_NE(select->mask.PixelGet(130, 120).value, 0) << "the stroke outside the old selection vanished";
+}
+
+// Two 3D objects on a vector layer above the paint layer.
+class Snap3DTest : public SnapTest {
+public:
+    CMangaVector* Object(int x, int y, int w, int h) {
+        if (vectors == nullptr) {
+            int index = 0;
+            vectors = core->AddLayerVector(&index, false);
+            core->SetActive(paintIndex);
+        }
+        CMangaVector* v = core->AddVector(vectors, vectors->objects.Count());
+        v->Set3D(L"scene");
+        v->rect = NRECT(x, y, w, h);
+        return v;
+    }
+    void SetUp() override {
+        SnapTest::SetUp();
+        paintIndex = core->layers.Current();
+        g->SetBrush(AlignBrushPerspective);
+    }
+    int VectorIndex() const {
+        for (int i = 0; i < core->layers.Count(); ++i)
+            if (core->LayerAt(i) == vectors) return i;
+        return -1;
+    }
+    CMangaLayer* vectors = nullptr;
+    int paintIndex = 0;
+};
+
+TEST_F(Snap3DTest, TheLaterObjectHoldingTheViewCentreIsTheTarget) {
+    Object(0, 0, 256, 256)->scene.parallelDirections = {kPi / 2};
+    Object(100, 100, 60, 60)->scene.parallelDirections = {0.0};
+    DrawAlong(120, 130, 5, 12, 3.0);
+    ASSERT_TRUE(e->Brush()->SnapRedrawn());
+    EXPECT_EQ(g->target3D[0], 0);
+    EXPECT_EQ(g->target3D[1], VectorIndex());
+    EXPECT_EQ(g->target3D[2], 1);
+    EXPECT_EQ(g->target3D[4], 0);
+    for (const CStrokePoint& p : e->control->points) EXPECT_NEAR(p.y, 130, 1e-6);
+}
+
+TEST_F(Snap3DTest, ADirectionTargetIgnoresTheVanishingPoints) {
+    CMangaVector* v = Object(0, 0, 256, 256);
+    v->scene.vanishingPoints = {{128, -1000}};
+    v->scene.parallelDirections = {0.0};
+    DrawAlong(120, 130, 5, 12, 3.0);
+    ASSERT_TRUE(e->Brush()->SnapRedrawn());
+    EXPECT_EQ(g->target3D[3], -1);
+    EXPECT_EQ(g->target3D[4], 0);
+    for (const CStrokePoint& p : e->control->points) EXPECT_NEAR(p.y, 130, 1e-6);
+}
+
+TEST_F(Snap3DTest, AZeroDirectionPicksNoTarget) {
+    CMangaVector* v = Object(0, 0, 256, 256);
+    v->scene.vanishingPoints = {{128, -1000}};
+    v->scene.parallelDirections = {0.0};
+    PressAt(120, 130);
+    e->Brush()->BrushDraw(0, CStrokePoint(125, 133, 1.0, 0.0, 1000), false, true);
+    e->Brush()->SnapRedraw(0);
+    EXPECT_EQ(g->target3D[0], -1);
+    EXPECT_NEAR(e->control->points.back().x, 125, 1e-9);
+    EXPECT_NEAR(e->control->points.back().y, 133, 1e-9);
 }
 
 }  // namespace
