@@ -56,6 +56,9 @@ public:
     }
     void TearDown() override {
         ResetShared();
+        // The control is shared: it must not keep the fixture's brushes.
+        e->control->SetBrushPen(&e->control->ownPen);
+        e->control->SetBrushEraser(&e->control->ownEraser);
         canvas.reset();
     }
     static void ResetShared() {

@@ -48,6 +48,8 @@ public:
     }
     void TearDown() override {
         ResetShared();
+        // The control is shared: it must not keep the fixture's pen.
+        e->control->SetBrushPen(&e->control->ownPen);
         canvas.reset();
     }
     void ResetShared() {
