@@ -119,6 +119,8 @@ uint32_t CMangaEvent::OnKeyDown(win::HWND wnd, uint16_t key) {
             scriptMarkShown = false;
         }
     }
+    SetCaptionDefault();
+    SetCaptionTemporary();
 
     uint32_t result = 0;
     CMangaAlign* guides = Guides(this);
@@ -158,7 +160,7 @@ uint32_t CMangaEvent::OnKeyUp(win::HWND wnd, uint16_t key) {
     scriptMarkShown = false;
 
     if (!keys.OnKeyUp(key)) return 0;
-    captions[1].clear();
+    SetCaption(kCaptionKey, L"");
 
     CMangaTool* globalTool = MangaTool();
     if (globalTool->edgeKept && !brush->Brushing() && !IsKeydown(kKeyCtrl)) {
@@ -198,6 +200,8 @@ uint32_t CMangaEvent::OnKeyUp(win::HWND wnd, uint16_t key) {
         keys.Clear();
         ChangeKeyState(wnd);
     }
+    SetCaptionDefault();
+    SetCaptionTemporary();
     if (view != nullptr) view->DisplayView(wnd);
     ShiftSnapPreview(this, wnd);
     return result;

@@ -102,7 +102,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
     const bool editable = e->Editable();
     const bool selectable = e->Selectable();
     const bool selectPen = SelectPenOn(e);
-    const bool spaceHeld = Held(e, kKeySpace);
+    const bool spaceHeld = Held(kKeySpace);
     const double zoom = v->info->Zoom();
 
     // The brush: a stroke in progress takes the point and nothing else runs,
@@ -372,7 +372,7 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
         const int px = static_cast<int>(downImageX), py = static_cast<int>(downImageY);
         int ex = static_cast<int>(curImageX), ey = static_cast<int>(curImageY);
         NoShiftSnap(core->ShiftKeyDown(), v, px, py, ex, ey);
-        if (hooks.EventDivFrame != nullptr) hooks.EventDivFrame(e, px, py, ex, ey, Held(e, kKeyCtrl));
+        if (hooks.EventDivFrame != nullptr) hooks.EventDivFrame(e, px, py, ex, ey, Held(kKeyCtrl));
         v->UpdateView(wnd);
         word |= 0x80a1;
     }
@@ -407,7 +407,7 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
         TPointList outline;
         if (brushLine) {
             double ex = curImageX, ey = curImageY;
-            if (Held(e, kKeyShift)) SnapStraightImage(v, downImageX, downImageY, ex, ey);
+            if (Held(kKeyShift)) SnapStraightImage(v, downImageX, downImageY, ex, ey);
             outline = {{downImageX, downImageY}, {ex, ey}};
         } else if (brushRect) {
             double rx, ry, rw, rh;
@@ -573,7 +573,7 @@ uint32_t CMangaEventMouse::OnMouseDouble(win::HWND wnd) {
         if (CommandHooks().EventSelectDeselect != nullptr) CommandHooks().EventSelectDeselect(e);
         v->UpdateView(wnd);
     }
-    if (tool->IsViewRot() || keyRotate || (tool->IsViewMove() && Held(e, kKeyShift))) {
+    if (tool->IsViewRot() || keyRotate || (tool->IsViewMove() && Held(kKeyShift))) {
         WaitCursor wait;
         v->event->OnSetRot(wnd, 0.0, true);
         v->CorrectScrollBar();
