@@ -23,7 +23,6 @@
 namespace neet {
 namespace {
 
-bool Held(const CMangaEvent* e, uint16_t key) { return e->keys.KeyState(0)[key] != 0; }
 
 bool TransformActive(const CMangaEvent* e) {
     return e->view->floating != nullptr && e->view->floating->TransformMode();
@@ -315,7 +314,6 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
     const double rot = v->info->Rot();
     const bool editable = e->Editable();
     const bool selectable = e->Selectable();
-    const bool selectPen = SelectPenOn(e);
     const bool transform = TransformActive(e);
     CMangaLayer* layer = core != nullptr ? core->ActiveLayer() : nullptr;
     const TBpp32 releaseColor = released == 2 ? control->ColorBG() : control->Color();
