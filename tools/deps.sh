@@ -19,8 +19,8 @@ PACKAGES=(
   libpixman-1-dev
   # Japanese and Chinese texts, a display for headless runs
   fonts-noto-cjk fonts-dejavu-core xvfb xauth
-  # the smoke tests' X client (tests/smoke/kv_xwin)
-  libx11-dev
+  # the smoke tests' X client (tests/smoke/kv_xwin), with the test extension
+  libx11-dev libxtst-dev
 )
 if [ "${1:-}" = "fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)

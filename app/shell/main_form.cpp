@@ -15,6 +15,7 @@
 #include "engine/base/system.h"
 #include "engine/base/utility.h"
 #include "engine/image/memory_image.h"
+#include "engine/input/manager.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/win/code_page.h"
 #include "platform/win/dib.h"
@@ -140,6 +141,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate(vcl::TObject*) {
     SetMainWindow(this);
+    CanCreateData = [] { return neet::AM()->CanCreateData(); };
     vcl::TApplication& app = vcl::Application();
     app.OnMessage = [this](win::MSG& msg, bool& handled) { AppMessage(msg, handled); };
     app.OnRestore = [this](vcl::TObject* sender) { AppRestore(sender); };
@@ -618,10 +620,6 @@ void TMainForm::LockRelease(const std::wstring& path) {
 }
 
 bool TMainForm::AutoSaveClean(int) { return false; }
-
-bool TMainForm::OpenProject(const std::wstring&, bool, bool) { return false; }
-
-void TMainForm::CreateMDIChild(neet::QuokkaData*) {}
 
 bool TMainForm::ProgressShown() { return FormProgress != nullptr && FormProgress->Visible(); }
 

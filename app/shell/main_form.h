@@ -31,6 +31,7 @@
 namespace neet {
 class QuokkaData;
 }
+class TMDIChild;
 
 // The program's title: the application's, the main window's caption and the
 // caption of the engine's message boxes.
@@ -182,9 +183,12 @@ public:
     void LockRelease(const std::wstring& path) override;
     bool AutoSaveClean(int documentId) override;
     bool OpenProject(const std::wstring& path, bool addRecent, bool asNew) override;
-    // A document window for the document; the document windows come later,
-    // until then nothing is made.
-    void CreateMDIChild(neet::QuokkaData* data);
+    // A document window for the document (a new slot when data is null),
+    // shown; null when none could be made.
+    TMDIChild* CreateMDIChild(neet::QuokkaData* data);
+    // Chooses a new window's zoom (fit when the canvas is larger than the
+    // window, else 100 %), centres the view and marks the window usable.
+    void InitChild(TMDIChild* child);
     CMainConfig& Config() override { return MainConfig; }
     CLockInfo& LockInfo() override { return Lock; }
     const std::wstring& SettingsFolder() const override { return SettingsFolder_; }

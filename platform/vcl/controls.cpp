@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -39,6 +40,34 @@ std::uint16_t WheelKeys(const QWheelEvent& e) {
     if (e.buttons() & Qt::MiddleButton) keys |= win::MK_MBUTTON;
     return keys;
 }
+
+std::uint16_t MouseKeys(const QMouseEvent& e) {
+    std::uint16_t keys = 0;
+    if (e.modifiers() & Qt::ShiftModifier) keys |= win::MK_SHIFT;
+    if (e.modifiers() & Qt::ControlModifier) keys |= win::MK_CONTROL;
+    if (e.buttons() & Qt::LeftButton) keys |= win::MK_LBUTTON;
+    if (e.buttons() & Qt::RightButton) keys |= win::MK_RBUTTON;
+    if (e.buttons() & Qt::MiddleButton) keys |= win::MK_MBUTTON;
+    return keys;
+}
+
+// The message of a mouse event, 0 for a button we do not report. A double
+// click's second press is the DBLCLK message.
+std::uint32_t MouseMessage(const QMouseEvent& e) {
+    if (e.type() == QEvent::MouseMove) return win::WM_MOUSEMOVE;
+    int base = 0;
+    switch (e.button()) {
+    case Qt::LeftButton: base = win::WM_LBUTTONDOWN; break;
+    case Qt::RightButton: base = win::WM_RBUTTONDOWN; break;
+    case Qt::MiddleButton: base = win::WM_MBUTTONDOWN; break;
+    default: return 0;
+    }
+    if (e.type() == QEvent::MouseButtonPress) return static_cast<std::uint32_t>(base);
+    if (e.type() == QEvent::MouseButtonRelease) return static_cast<std::uint32_t>(base + 1);
+    return static_cast<std::uint32_t>(base + 2);
+}
+
+bool IsMouseMessage(std::uint32_t msg) { return msg >= win::WM_MOUSEMOVE && msg <= win::WM_MBUTTONDBLCLK; }
 
 // The key data of a key message: repeat count 1, scan code, previous state
 // (bit 30) and transition (bit 31).
@@ -152,6 +181,55 @@ void TControl::Dispatch(TMessage& message) {
         return;
     }
     DefaultHandler(message);
+    if (IsMouseMessage(message.Msg)) DoMouseMessage(message);
+}
+
+TPoint TControl::ScreenToClient(TPoint screen) const {
+    QWidget* w = Widget();
+    if (w == nullptr) return screen;
+    const QPoint p = w->mapFromGlobal(QPoint(screen.X, screen.Y));
+    return {p.x(), p.y()};
+}
+
+TPoint TControl::ClientToScreen(TPoint client) const {
+    QWidget* w = Widget();
+    if (w == nullptr) return client;
+    const QPoint p = w->mapToGlobal(QPoint(client.X, client.Y));
+    return {p.x(), p.y()};
+}
+
+void TControl::DoMouseMessage(const TMessage& message) {
+    const std::uint16_t keys = win::LOWORD(message.WParam);
+    TShiftState shift;
+    if (keys & win::MK_SHIFT) shift << ssShift;
+    if (keys & win::MK_CONTROL) shift << ssCtrl;
+    if (keys & win::MK_LBUTTON) shift << ssLeft;
+    if (keys & win::MK_RBUTTON) shift << ssRight;
+    if (keys & win::MK_MBUTTON) shift << ssMiddle;
+    if (Held(win::VK_MENU)) shift << ssAlt;
+    const int x = win::GET_X_LPARAM(message.LParam), y = win::GET_Y_LPARAM(message.LParam);
+    if (message.Msg == win::WM_MOUSEMOVE) {
+        if (OnMouseMove) OnMouseMove(this, shift, x, y);
+        return;
+    }
+    const std::uint32_t rel = (message.Msg - win::WM_LBUTTONDOWN) % 3;  // 0 down, 1 up, 2 double
+    const std::uint32_t which = (message.Msg - win::WM_LBUTTONDOWN) / 3;
+    const TMouseButton button = which == 0 ? mbLeft : which == 1 ? mbRight : mbMiddle;
+    if (rel == 0) {
+        clickArmed_ = button == mbLeft;
+        if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    } else if (rel == 1) {
+        const bool click = clickArmed_ && button == mbLeft && x >= 0 && y >= 0 && x < Width() && y < Height();
+        clickArmed_ = false;
+        if (click && OnClick) OnClick(this);
+        if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+    } else {
+        // The second press of a double click: no click follows its release.
+        clickArmed_ = false;
+        if (button == mbLeft && OnDblClick) OnDblClick(this);
+        shift << ssDouble;
+        if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    }
 }
 
 win::LRESULT TControl::Perform(std::uint32_t msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -216,6 +294,19 @@ protected:
                     win::MAKELONG(static_cast<std::uint16_t>(g.x()), static_cast<std::uint16_t>(g.y())));
                 break;
             }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: {
+                const auto* me = static_cast<QMouseEvent*>(e);
+                m.Msg = MouseMessage(*me);
+                if (m.Msg == 0) return false;
+                const QPoint p = me->position().toPoint();
+                m.WParam = MouseKeys(*me);
+                m.LParam = static_cast<win::LPARAM>(
+                    win::MAKELONG(static_cast<std::uint16_t>(p.x()), static_cast<std::uint16_t>(p.y())));
+                break;
+            }
             default:
                 return false;
         }
@@ -252,6 +343,8 @@ void TWinControl::CreateHandle(QWidget* widget, bool surface) {
     handle_ = surface ? win::RegisterWindow(widget) : win::RegisterControl(widget);
     filter_ = std::make_unique<MessageFilter>(this);
     widget->installEventFilter(filter_.get());
+    // Moves without a button arrive on surfaces, as they do on Windows.
+    if (surface) widget->setMouseTracking(true);
     // Messages sent to the handle (and a surface's WM_PAINT) go through WindowProc.
     win::SetWindowProcedure(handle_, [this](TMessage& m) { WindowProc(m); });
 }

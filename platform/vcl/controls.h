@@ -81,6 +81,9 @@ using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 class TControl : public TComponent {
 public:
@@ -125,8 +128,19 @@ public:
     win::LRESULT Perform(std::uint32_t msg, win::WPARAM wParam, win::LPARAM lParam);
 
     TMouseWheelEvent OnMouseWheel;
+    // Mouse buttons and moves in client coordinates. A double click comes as
+    // MouseDown, Click, MouseUp, DblClick, MouseDown with ssDouble, MouseUp.
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
+
+    // A screen point in the control's client coordinates, and back.
+    TPoint ScreenToClient(TPoint screen) const;
+    TPoint ClientToScreen(TPoint client) const;
 
     // The Qt widget behind the control, for platform code; null for none.
     QWidget* Widget() const;
@@ -147,9 +161,12 @@ protected:
     bool DefaultHandler(TMessage& message);
     // Runs OnMouseWheel, then OnMouseWheelDown or Up; true when handled.
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    // Fires the mouse events of a WM_MOUSEMOVE or button message.
+    void DoMouseMessage(const TMessage& message);
 
 private:
     friend class TWinControl;
+    bool clickArmed_ = false;  // a single press whose release is a click
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TWinControl* parent_ = nullptr;

@@ -161,6 +161,67 @@ void Key(std::uint16_t vk, TShiftState shift) {
     detail::CheckTopModalEnd();
 }
 
+namespace {
+
+Qt::MouseButton QtButton(TMouseButton b) {
+    return b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
+}
+
+Qt::MouseButtons QtButtons(TShiftState s) {
+    Qt::MouseButtons b;
+    if (s.Contains(ssLeft)) b |= Qt::LeftButton;
+    if (s.Contains(ssRight)) b |= Qt::RightButton;
+    if (s.Contains(ssMiddle)) b |= Qt::MiddleButton;
+    return b;
+}
+
+Qt::KeyboardModifiers QtModifiers(TShiftState s) {
+    Qt::KeyboardModifiers m;
+    if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+    if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+    if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+    return m;
+}
+
+void SendMouse(TControl* control, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x, int y,
+               TShiftState shift) {
+    QWidget* w = control != nullptr ? control->Widget() : nullptr;
+    if (w == nullptr) return;
+    const QPointF local(x, y);
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(shift));
+    QApplication::sendEvent(w, &e);
+    detail::CheckTopModalEnd();
+}
+
+}  // namespace
+
+void MouseDown(TControl* control, TMouseButton button, int x, int y, TShiftState shift) {
+    SendMouse(control, QEvent::MouseButtonPress, QtButton(button), QtButtons(shift) | QtButton(button), x, y, shift);
+}
+
+void MouseMove(TControl* control, int x, int y, TShiftState shift) {
+    SendMouse(control, QEvent::MouseMove, Qt::NoButton, QtButtons(shift), x, y, shift);
+}
+
+void MouseUp(TControl* control, TMouseButton button, int x, int y, TShiftState shift) {
+    SendMouse(control, QEvent::MouseButtonRelease, QtButton(button), QtButtons(shift) & ~QtButton(button), x, y, shift);
+}
+
+void DblClick(TControl* control, int x, int y) {
+    SendMouse(control, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, x, y, TShiftState());
+    SendMouse(control, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, x, y, TShiftState());
+}
+
+void Wheel(TControl* control, int x, int y, int delta, TShiftState shift) {
+    QWidget* w = control != nullptr ? control->Widget() : nullptr;
+    if (w == nullptr) return;
+    const QPointF local(x, y);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), QtButtons(shift), QtModifiers(shift),
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+    detail::CheckTopModalEnd();
+}
+
 void Later(std::function<void()> action) { QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection); }
 
 TSurface Surface(win::HWND wnd) {

@@ -53,6 +53,16 @@ void Key(std::uint16_t vk, TShiftState shift = TShiftState());
 // arriving while the program is busy would (ProcessMessages runs it).
 void Later(std::function<void()> action);
 
+// Mouse input to a control at a point of its client area, as Qt delivers
+// it: a press, a move (buttons held as given), a release; DblClick sends the
+// second press of a double click (Qt's double-click event) and its release;
+// Wheel sends delta (120 a notch, positive away from the user).
+void MouseDown(TControl* control, TMouseButton button, int x, int y, TShiftState shift = TShiftState());
+void MouseMove(TControl* control, int x, int y, TShiftState shift = TShiftState());
+void MouseUp(TControl* control, TMouseButton button, int x, int y, TShiftState shift = TShiftState());
+void DblClick(TControl* control, int x, int y);
+void Wheel(TControl* control, int x, int y, int delta, TShiftState shift = TShiftState());
+
 // A window's backing image over its client area: what it shows, 0xAARRGGBB
 // with A = 0xFF.
 struct TSurface {

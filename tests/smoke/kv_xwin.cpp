@@ -9,12 +9,18 @@
 //   kv_xwin close TITLE           asks the window to close (WM_DELETE_WINDOW)
 //   kv_xwin grab TITLE FILE.png   writes the window's pixels to a PNG file
 //   kv_xwin dpi DPI               sets Xft.dpi for programs started later
+//   kv_xwin drag TITLE X1 Y1 X2 Y2  drags with the left button (X test extension)
+//   kv_xwin key TITLE KEYSYM      focuses the window and presses a key there
+//   kv_xwin dark TITLE            prints the number of the window's dark pixels
+//   kv_xwin whites TITLE          prints the number of its pure white pixels
+//   kv_xwin white FILE W H        writes a white W × H PNG (needs no display)
 //
 // Exit code 0 on success, 1 when the window is not there (in time), 2 for
 // bad usage or no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <png.h>
 
 #include <chrono>
@@ -136,6 +142,95 @@ int Grab(const std::string& title, const char* file) {
     return rc;
 }
 
+// A left-button drag with the pointer, through the X test extension (as a
+// user's hand would: the server routes it), from (x1, y1) to (x2, y2) in the
+// window's coordinates, in small steps.
+int Drag(const std::string& title, int x1, int y1, int x2, int y2) {
+    const Window w = One(title);
+    if (w == 0) return 1;
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(gDisplay, w, DefaultRootWindow(gDisplay), 0, 0, &ox, &oy, &child);
+    const int screen = DefaultScreen(gDisplay);
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(15)); };
+    XTestFakeMotionEvent(gDisplay, screen, ox + x1, oy + y1, CurrentTime);
+    XFlush(gDisplay);
+    pause();
+    XTestFakeButtonEvent(gDisplay, 1, True, CurrentTime);
+    XFlush(gDisplay);
+    pause();
+    constexpr int kSteps = 20;
+    for (int i = 1; i <= kSteps; ++i) {
+        XTestFakeMotionEvent(gDisplay, screen, ox + x1 + (x2 - x1) * i / kSteps, oy + y1 + (y2 - y1) * i / kSteps,
+                             CurrentTime);
+        XFlush(gDisplay);
+        pause();
+    }
+    XTestFakeButtonEvent(gDisplay, 1, False, CurrentTime);
+    XSync(gDisplay, False);
+    return 0;
+}
+
+// A key press and release (a key symbol name such as "n") given to the window
+// with the input focus set on it first (no window manager gives focus here).
+int Key(const std::string& title, const char* keysym) {
+    const Window w = One(title);
+    const KeySym sym = XStringToKeysym(keysym);
+    if (w == 0 || sym == NoSymbol) return 1;
+    XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime);
+    XSync(gDisplay, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const KeyCode code = XKeysymToKeycode(gDisplay, sym);
+    XTestFakeKeyEvent(gDisplay, code, True, CurrentTime);
+    XTestFakeKeyEvent(gDisplay, code, False, CurrentTime);
+    XSync(gDisplay, False);
+    return 0;
+}
+
+// The number of the window's dark pixels (each channel below 64), or with
+// white its pure white ones.
+int Count(const std::string& title, bool white) {
+    const Window w = One(title);
+    XWindowAttributes a;
+    if (w == 0 || !XGetWindowAttributes(gDisplay, w, &a)) return 1;
+    XImage* img = XGetImage(gDisplay, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (img == nullptr) return 1;
+    long dark = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const unsigned long r = (p & img->red_mask) >> __builtin_ctzl(img->red_mask);
+            const unsigned long g = (p & img->green_mask) >> __builtin_ctzl(img->green_mask);
+            const unsigned long b = (p & img->blue_mask) >> __builtin_ctzl(img->blue_mask);
+            if (white ? (r == 255 && g == 255 && b == 255) : (r < 64 && g < 64 && b < 64)) ++dark;
+        }
+    XDestroyImage(img);
+    std::printf("%ld\n", dark);
+    return 0;
+}
+
+// A white RGB PNG of w × h pixels.
+int White(const char* file, int w, int h) {
+    if (w <= 0 || h <= 0) return 2;
+    FILE* out = std::fopen(file, "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    int rc = 1;
+    if (out != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, out);
+        png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(static_cast<size_t>(w) * 3, 255);
+        for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+        rc = 0;
+    }
+    if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    if (out != nullptr) std::fclose(out);
+    return rc;
+}
+
 // Programs read the desktop's font resolution from the root window's resources.
 int Dpi(const char* dpi) {
     const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
@@ -177,6 +272,16 @@ int main(int argc, char** argv) {
         rc = Close(argv[2]);
     } else if (cmd == "grab" && argc == 4) {
         rc = Grab(argv[2], argv[3]);
+    } else if (cmd == "drag" && argc == 7) {
+        rc = Drag(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    } else if (cmd == "key" && argc == 4) {
+        rc = Key(argv[2], argv[3]);
+    } else if (cmd == "white" && argc == 5) {
+        rc = White(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    } else if (cmd == "dark" && argc == 3) {
+        rc = Count(argv[2], false);
+    } else if (cmd == "whites" && argc == 3) {
+        rc = Count(argv[2], true);
     } else if (cmd == "dpi" && argc == 3) {
         rc = Dpi(argv[2]);
     }

@@ -17,6 +17,7 @@
 #include "platform/vcl/testing.h"
 #include "platform/win/code_page.h"
 #include "platform/win/instance.h"
+#include "platform/win/message_box.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -160,6 +161,8 @@ TEST_F(HandOverTest, TheFirstArgumentGoesToTheRunningWindowWhichComesForward) {
         handed.clear();
         sizes.clear();
         tags.clear();
+        // The running window opens what it was handed: these files are not there.
+        if (!c.handed.empty()) vcl::testing::ExpectBox(L"File does not exist", win::IDOK);
         EXPECT_EQ(SecondStart(c.args), 0);
         EXPECT_EQ(handed, c.handed);
         for (size_t i = 0; i < handed.size(); ++i) {
@@ -187,6 +190,8 @@ TEST_F(HandOverTest, AFileNamedRelativeToTheStartFolderTravelsAbsolute) {
     std::ofstream(start + "/page 1.kvp") << "x";
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(start);
+    // The running window opens it: not a document it can read.
+    vcl::testing::ExpectBox(L"Failed to read the file", win::IDOK);
     const int rc = SecondStart({L"kovrin", L"page 1.kvp"});
     std::filesystem::current_path(before);
     EXPECT_EQ(rc, 0);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -274,6 +275,95 @@ TEST(TWinControl, RealignPlacesStripsInOrderThenSidesThenClient) {
     }
     top->Hide();  // a hidden strip leaves its place
     EXPECT_EQ(left->Top(), 0);
+}
+
+}  // namespace
+}  // namespace vcl
+
+namespace vcl {
+namespace {
+
+// What a form's mouse handlers see, in order, with the shift state's double flag.
+struct MouseLog {
+    std::vector<std::string> events;
+    void Attach(TForm& form) {
+        form.OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+            events.push_back("down" + std::to_string(b) + (s.Contains(ssDouble) ? "d" : "") + "@" + std::to_string(x) +
+                             "," + std::to_string(y));
+        };
+        form.OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int, int) {
+            events.push_back("up" + std::to_string(b));
+        };
+        form.OnMouseMove = [this](TObject*, TShiftState s, int x, int y) {
+            events.push_back(std::string("move") + (s.Contains(ssLeft) ? "L" : "") + "@" + std::to_string(x) + "," +
+                             std::to_string(y));
+        };
+        form.OnClick = [this](TObject*) { events.push_back("click"); };
+        form.OnDblClick = [this](TObject*) { events.push_back("dbl"); };
+    }
+};
+
+TEST(TControlMouse, ButtonsMovesAndTheDoubleClickComeInTheLibrarysOrder) {
+    struct Row {
+        const char* name;
+        std::function<void(TForm&)> input;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"press, drag, release inside: a click before the release",
+         [](TForm& f) {
+             testing::MouseDown(&f, mbLeft, 10, 12);
+             testing::MouseMove(&f, 20, 22, TShiftState(ssLeft));
+             testing::MouseUp(&f, mbLeft, 20, 22);
+         },
+         {"down0@10,12", "moveL@20,22", "click", "up0"}},
+        {"released outside: no click",
+         [](TForm& f) {
+             testing::MouseDown(&f, mbLeft, 10, 12);
+             testing::MouseUp(&f, mbLeft, -5, 22);
+         },
+         {"down0@10,12", "up0"}},
+        {"right button: no click",
+         [](TForm& f) {
+             testing::MouseDown(&f, mbRight, 3, 4);
+             testing::MouseUp(&f, mbRight, 3, 4);
+         },
+         {"down1@3,4", "up1"}},
+        {"double click: the second press is DblClick then a press with ssDouble",
+         [](TForm& f) {
+             testing::MouseDown(&f, mbLeft, 5, 6);
+             testing::MouseUp(&f, mbLeft, 5, 6);
+             testing::DblClick(&f, 5, 6);
+         },
+         {"down0@5,6", "click", "up0", "dbl", "down0d@5,6", "up0"}},
+        {"a move without a button", [](TForm& f) { testing::MouseMove(&f, 7, 8); }, {"move@7,8"}},
+    };
+    for (const Row& row : rows) {
+        TForm form;
+        form.SetBounds(0, 0, 200, 150);
+        form.Show();
+        MouseLog log;
+        log.Attach(form);
+        row.input(form);
+        EXPECT_EQ(log.events, row.expected) << row.name;
+    }
+}
+
+TEST(TControlMouse, WheelInjectorDeliversClientPointThroughScreenCoordinates) {
+    TForm form;
+    form.SetBounds(30, 40, 200, 150);
+    form.Show();
+    int delta = 0;
+    TPoint at;
+    form.OnMouseWheel = [&](TObject*, TShiftState, int d, TPoint p, bool& handled) {
+        delta = d;
+        at = form.ScreenToClient(p);
+        handled = true;
+    };
+    testing::Wheel(&form, 15, 25, -240);
+    EXPECT_EQ(delta, -240);
+    EXPECT_EQ(at.X, 15);
+    EXPECT_EQ(at.Y, 25);
 }
 
 }  // namespace

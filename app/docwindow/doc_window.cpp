@@ -1,0 +1,310 @@
+#include "app/docwindow/doc_window.h"
+
+#include <clocale>
+#include <cstdio>
+
+#include "app/common/main_config.h"
+#include "app/messages/child_messages.h"
+#include "engine/base/numeric.h"
+#include "engine/document/core.h"
+#include "engine/document/engine.h"
+#include "engine/document/undo.h"
+#include "engine/input/canvas.h"
+#include "engine/input/event.h"
+#include "engine/input/manager.h"
+#include "engine/view/view.h"
+#include "engine/view/view_event.h"
+#include "engine/view/view_info.h"
+#include "platform/win/message_box.h"
+#include "platform/win/system_metrics.h"
+
+namespace {
+
+neet::QuokkaCanvas::TouchType TouchOf(vcl::TMouseButton b) {
+    switch (b) {
+    case vcl::mbRight: return neet::QuokkaCanvas::TouchMouseRight;
+    case vcl::mbMiddle: return neet::QuokkaCanvas::TouchMouseMiddle;
+    default: return neet::QuokkaCanvas::TouchMouseLeft;
+    }
+}
+
+// The mouse is contact −1 of the canvas host.
+constexpr int kMouseId = -1;
+
+// Pixels in centimetres with two decimals and the user's decimal separator.
+std::wstring Cm(int pixels, int dpi) {
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%.2f", neet::Pixel2Cm(pixels, dpi));
+    std::wstring s = buffer;
+    const std::lconv* lc = std::localeconv();
+    if (lc != nullptr && lc->decimal_point != nullptr && lc->decimal_point[0] != '\0' && lc->decimal_point[0] != '.')
+        for (wchar_t& c : s)
+            if (c == L'.') c = static_cast<wchar_t>(static_cast<unsigned char>(lc->decimal_point[0]));
+    return s;
+}
+
+std::wstring FileNamePart(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/:");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+vcl::TPoint CascadePlace(int n) {
+    const int d = (win::Metrics::kCaption + win::Metrics::kSizingFrame) * (n % 3);
+    return {d, d};
+}
+
+TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TForm(owner) {
+    SetName("MDIChild");
+    SetClassName("TMDIChild");
+    SetFormStyle(vcl::fsMDIChild);
+    StatusBar = new vcl::TStatusBar(this);
+    StatusBar->SetName("StatusBar");
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(vcl::alBottom);
+    for (int width : {80, 110, 110, 60, 50}) StatusBar->AddPanel()->SetWidth(width);
+
+    // Placed in cascade from the main window's default child rectangle.
+    int n = 0;
+    if (vcl::TForm* frame = vcl::Application().MainForm()) n = frame->MDIChildCount() - 1;
+    if (n < 0) n = 0;
+    const vcl::TPoint d = CascadePlace(n);
+    if (IMainWindow* main = MainWindow()) {
+        const CMainConfig& c = main->Config();
+        SetBounds(c.ChildLeft + d.X, c.ChildTop + d.Y, c.ChildWidth, c.ChildHeight);
+    } else {
+        SetBounds(d.X, d.Y, 550, 550);
+    }
+
+    canvas_ = data != nullptr ? std::make_unique<neet::QuokkaCanvas>(data) : std::make_unique<neet::QuokkaCanvas>();
+
+    OnCloseQuery = [this](vcl::TObject* s, bool& c) { FormCloseQuery(s, c); };
+    OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](vcl::TObject*) { FreeAC(); };
+    OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+        FormMouseDown(s, b, sh, x, y);
+    };
+    OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+        FormMouseUp(s, b, sh, x, y);
+    };
+    OnDblClick = [this](vcl::TObject* s) { FormDblClick(s); };
+    OnMouseWheel = [this](vcl::TObject* s, vcl::TShiftState sh, int delta, vcl::TPoint p, bool& h) {
+        FormMouseWheel(s, sh, delta, p, h);
+    };
+    OnKeyDown = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyUp = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { FormKeyUp(s, k, sh); };
+    OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
+    OnResize = [this](vcl::TObject*) { FormResize(); };
+}
+
+TMDIChild::~TMDIChild() { FreeAC(); }
+
+void TMDIChild::SetCore(neet::CMangaEngine* core) {
+    if (canvas_ != nullptr) canvas_->SetCore(core);
+}
+
+int TMDIChild::CanvasWidth() const { return std::max(ClientWidth(), 1); }
+
+int TMDIChild::CanvasHeight() const {
+    const int h = ClientHeight() - (StatusBar->Visible() ? StatusBar->Height() : 0);
+    return std::max(h, 1);
+}
+
+bool TMDIChild::Modified() {
+    if (ChangedOutsideUndo) return true;
+    if (canvas_ == nullptr || canvas_->Data() == nullptr) return false;
+    neet::CMangaEngine* core = canvas_->Core();
+    neet::CMangaUndo* undo = canvas_->Data()->Undo();
+    return core != nullptr && undo != nullptr && undo->unsaved != 0 && core->IsEdit();
+}
+
+bool TMDIChild::EditDisabled() {
+    if (canvas_ == nullptr) return true;
+    if (canvas_->MouseDownCount() > 0 || downButton_ >= 0) return true;
+    IMainWindow* main = MainWindow();
+    return main != nullptr && main->ProgressShown();
+}
+
+void TMDIChild::Updated(std::uint32_t flags) {
+    if (flags != 0)
+        if (IMainWindow* main = MainWindow()) main->FormUpdate(static_cast<std::int32_t>(flags));
+}
+
+void TMDIChild::CheckRepaint() {
+    if (canvas_ == nullptr || Handle() == 0) return;
+    canvas_->Win32Repaint(Handle());
+    canvas_->Win32DrawViewCommand(Handle());
+}
+
+void TMDIChild::UpdateView() {
+    if (canvas_ == nullptr) return;
+    canvas_->OnUpdateView();
+    CheckRepaint();
+}
+
+void TMDIChild::UpdateViewDirty() {
+    if (canvas_ == nullptr) return;
+    canvas_->OnUpdateViewDirty();
+    CheckRepaint();
+}
+
+void TMDIChild::FormResize() { DoResize(true); }
+
+void TMDIChild::DoResize(bool redraw) {
+    if (!initialised_ || freed_ || canvas_ == nullptr) return;
+    canvas_->OnResize(CanvasWidth(), CanvasHeight());
+    CheckRepaint();
+    if (redraw) Updated(0x10);
+}
+
+void TMDIChild::FormPaint(vcl::TObject*) {
+    if (canvas_ == nullptr || !initialised_) return;
+    // The whole view image: a paint after an uncovering or a resize.
+    canvas_->OnDisplay();
+    CheckRepaint();
+}
+
+// --- input ---
+
+void TMDIChild::FormMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
+    if (canvas_ == nullptr || !initialised_ || downButton_ >= 0) return;
+    downButton_ = static_cast<int>(button);
+    // Without a pen the mouse presses at full pressure.
+    Updated(canvas_->OnTouchPress(x, y, 1.0, kMouseId, TouchOf(button)));
+    CheckRepaint();
+    UpdateCaption();
+}
+
+void TMDIChild::FormMouseMove(vcl::TObject*, vcl::TShiftState, int x, int y) {
+    if (canvas_ == nullptr || !initialised_) return;
+    if (canvas_->Event() != nullptr && canvas_->View() != nullptr && canvas_->View()->event != nullptr)
+        canvas_->View()->event->SetMousePos(x, y);
+    if (downButton_ >= 0) {
+        Updated(canvas_->OnTouchMove(x, y, 1.0, kMouseId));
+        CheckRepaint();
+    }
+    UpdateCaption();
+}
+
+void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
+    if (canvas_ == nullptr || downButton_ != static_cast<int>(button)) return;
+    downButton_ = -1;
+    Updated(canvas_->OnTouchRelease(x, y, 1.0, kMouseId));
+    CheckRepaint();
+    UpdateCaption();
+}
+
+void TMDIChild::FormDblClick(vcl::TObject*) {
+    if (canvas_ == nullptr || !initialised_) return;
+    Updated(canvas_->OnDoubleClick());
+    CheckRepaint();
+}
+
+void TMDIChild::FormMouseWheel(vcl::TObject*, vcl::TShiftState, int delta, vcl::TPoint pos, bool&) {
+    // The handled flag stays as it is: the frame may still see the turn.
+    if (canvas_ == nullptr || !initialised_ || EditDisabled()) return;
+    const vcl::TPoint client = ScreenToClient(pos);
+    canvas_->OnMouseWheel(client.X, client.Y, delta);
+    CheckRepaint();
+    UpdateCaption();
+}
+
+void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
+    if (canvas_ == nullptr || !initialised_) return;
+    Updated(canvas_->OnKeyDown(key));
+    CheckRepaint();
+}
+
+void TMDIChild::FormKeyUp(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
+    if (canvas_ == nullptr || !initialised_) return;
+    Updated(canvas_->OnKeyUp(key));
+    CheckRepaint();
+}
+
+// --- caption and status ---
+
+std::wstring TMDIChild::CaptionText() {
+    if (canvas_ == nullptr || canvas_->Core() == nullptr) return L"";
+    neet::CMangaEngine* core = canvas_->Core();
+    const double zoom = canvas_->View()->info->Zoom() * canvas_->GetViewCacheZoom();
+    const std::wstring z = std::to_wstring(static_cast<long long>(zoom * 100));
+    std::wstring name = L"Untitled";
+    if (core->path != L"Untitled") {
+        name = FileNamePart(core->path);
+        IMainWindow* main = MainWindow();
+        if (main != nullptr && main->Config().DisplayFullPath) name += L" - " + core->path;
+    }
+    std::wstring caption = name + L" ( " + z + L"% )";
+    neet::QuokkaData* data = canvas_->Data();
+    if (neet::AM()->ReferenceCount(data) >= 2) {
+        int n = 1;
+        if (vcl::TForm* frame = vcl::Application().MainForm()) {
+            // The frame's children, oldest first.
+            for (int i = frame->MDIChildCount() - 1; i >= 0; --i) {
+                auto* other = dynamic_cast<TMDIChild*>(frame->MDIChildren(i));
+                if (other == this || other == nullptr || other->canvas_ == nullptr) break;
+                if (other->canvas_->Data() == data) ++n;
+            }
+        }
+        caption += L" #" + std::to_wstring(n);
+    }
+    return caption;
+}
+
+void TMDIChild::UpdateCaption() {
+    if (canvas_ == nullptr || canvas_->Core() == nullptr) return;
+    const std::wstring caption = CaptionText();
+    if (Caption() != caption) SetCaption(caption);
+    neet::CMangaEngine* core = canvas_->Core();
+    const double zoom = canvas_->View()->info->Zoom() * canvas_->GetViewCacheZoom();
+    std::wstring zoomText = std::to_wstring(static_cast<long long>(zoom * 100)) + L"%";
+    if (canvas_->View()->info->UseMirror()) zoomText += ChildStr(6);
+    const int w = core->width, h = core->height, dpi = core->Dpi();
+    const std::wstring texts[5] = {
+        zoomText,
+        std::to_wstring(w) + L" * " + std::to_wstring(h) + L" pixel",
+        Cm(w, dpi) + L" * " + Cm(h, dpi) + L" cm",
+        std::to_wstring(dpi) + L"dpi",
+        canvas_->Event() != nullptr ? canvas_->Event()->captions[0] : std::wstring(),
+    };
+    for (int i = 0; i < 5; ++i)
+        if (StatusBar->Panels(i)->Text() != texts[i]) StatusBar->Panels(i)->SetText(texts[i]);
+}
+
+// --- closing ---
+
+void TMDIChild::FormCloseQuery(vcl::TObject*, bool& canClose) {
+    // This window's own state decides, whichever window is active.
+    if (EditDisabled()) {
+        canClose = false;
+        return;
+    }
+    if (!Modified()) return;
+    neet::CMangaEngine* core = canvas_->Core();
+    const std::wstring text = ChildStr(5) + L"\n\n" + (core != nullptr ? core->path : std::wstring(L"Untitled"));
+    const int answer = win::MessageBoxW(Handle(), text, L"kovrin+", win::MB_YESNOCANCEL | win::MB_ICONQUESTION);
+    if (answer == win::IDNO) return;
+    canClose = false;
+    if (answer == win::IDYES) {
+        // Saving is not built yet: the save fails and the window stays.
+        IMainWindow* main = MainWindow();
+        const std::wstring failed = main != nullptr ? main->Str(46) : std::wstring(L"Failed to save the file");
+        win::MessageBoxW(Handle(), failed, L"kovrin+", win::MB_OK | win::MB_ICONWARNING);
+    }
+}
+
+void TMDIChild::FormClose(vcl::TObject*, vcl::TCloseAction& action) { action = vcl::caFree; }
+
+void TMDIChild::FreeAC() {
+    if (freed_) return;
+    if (canvas_ != nullptr && canvas_->Data() != nullptr && neet::AM()->ReferenceCount(canvas_->Data()) == 1) {
+        if (IMainWindow* main = MainWindow()) {
+            main->AutoSaveClean(static_cast<int>(canvas_->Data()->id));
+            if (canvas_->Core() != nullptr) main->LockRelease(canvas_->Core()->path);
+        }
+    }
+    canvas_.reset();
+    freed_ = true;
+}

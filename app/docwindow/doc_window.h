@@ -1,0 +1,101 @@
+// The document window: one view of a document inside the main window's
+// frame. It hands mouse input to its canvas host, copies what the view
+// redrew to the screen, names itself in its caption and status bar, and asks
+// before a modified document closes.
+//
+// Threads: user-interface thread only; the pointer handlers take the
+// document lock inside the canvas host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/common/shell_windows.h"
+#include "platform/vcl/common_controls.h"
+#include "platform/vcl/forms.h"
+
+namespace neet {
+class CMangaEngine;
+class QuokkaCanvas;
+class QuokkaData;
+}  // namespace neet
+
+class TMDIChild : public vcl::TForm, public IDocumentWindow {
+public:
+    // A window bound to data's document (a new reference to its slot), or
+    // to a new slot when data is null.
+    TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data);
+    ~TMDIChild() override;
+
+    vcl::TStatusBar* StatusBar;
+
+    // Puts an opened or created document into the window's slot.
+    void SetCore(neet::CMangaEngine* core);
+    // Set by the main window once the zoom is chosen and the view centred.
+    void SetInitialised(bool v) { initialised_ = v; }
+    // The document changed without an undo record (a recovered autosave).
+    bool ChangedOutsideUndo = false;
+
+    // --- the document's state ---
+    // (changes since the last save ≠ 0 and edited) or ChangedOutsideUndo.
+    bool Modified();
+    // Rebuilds the caption and the status panels, touching only what changed.
+    void UpdateCaption();
+    // The caption and panel texts as UpdateCaption would set them.
+    std::wstring CaptionText();
+    // Copies the view's dirty rectangles to the window.
+    void CheckRepaint();
+    // Releases the document: the slot reference, and with it the canvas.
+    void FreeAC();
+
+    // --- handlers ---
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void FormMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void FormMouseMove(vcl::TObject* Sender, vcl::TShiftState Shift, int X, int Y);
+    void FormMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void FormDblClick(vcl::TObject* Sender);
+    void FormMouseWheel(vcl::TObject* Sender, vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos,
+                        bool& Handled);
+    void FormKeyDown(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
+    void FormKeyUp(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
+    void FormPaint(vcl::TObject* Sender);
+
+    // --- IDocumentWindow ---
+    vcl::TForm* Form() override { return this; }
+    neet::QuokkaCanvas* DocCanvas() override { return canvas_.get(); }
+    bool Initialised() const override { return initialised_; }
+    bool Freed() const override { return freed_; }
+    bool EditDisabled() override;
+    void UpdateView() override;
+    void UpdateViewDirty() override;
+    void FormResize() override;
+    void DoResize(bool redraw) override;
+    void UpdateScrollBars() override {}
+    void DisplayLayerPreview(int, int, int) override {}
+    bool TransformMode() override { return false; }
+    bool TransformEnabled() override { return false; }
+    void CancelTransform() override {}
+    void ApplyTransform() override {}
+    std::int32_t LayerMoveDone() override { return 0; }
+    std::int32_t LayerMoveCancel() override { return 0; }
+    void EndAnchorOperation() override {}
+
+    // The canvas's width and height: the client area less the status bar.
+    int CanvasWidth() const;
+    int CanvasHeight() const;
+
+private:
+    // Hands the dispatcher's update word to the main window.
+    void Updated(std::uint32_t flags);
+    std::unique_ptr<neet::QuokkaCanvas> canvas_;
+    bool initialised_ = false;
+    bool freed_ = false;
+    // The button of the contact the mouse holds down, −1 for none.
+    int downButton_ = -1;
+};
+
+// The document windows' places: the n-th window (counted from 0) opened at
+// one of three cascade places.
+vcl::TPoint CascadePlace(int n);

@@ -1,0 +1,273 @@
+#include "app/docwindow/doc_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/common/panel_calls.h"
+#include "app/shell/form_last.h"
+#include "app/shell/main_form.h"
+#include "engine/base/message.h"
+#include "engine/base/text.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/undo.h"
+#include "engine/formats/image/png_file.h"
+#include "engine/image/image.h"
+#include "engine/image/image_tile.h"
+#include "engine/input/canvas.h"
+#include "engine/input/manager.h"
+#include "engine/view/view.h"
+#include "engine/view/view_info.h"
+#include "platform/vcl/testing.h"
+#include "platform/win/message_box.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A grey PNG without a palette, written through libpng's 8-bit grey writer.
+bool SavePng8Linear(const std::wstring& path, neet::CImage8* image) {
+    neet::Tile8 tiles;
+    tiles.Resize(image->Width(), image->Height());
+    return SavePng8(path, &tiles, nullptr);
+}
+
+class DocWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = kvtest::MakeTempDir();
+        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        neet::SetSLocale(1);
+        vcl::TApplication& app = vcl::Application();
+        app.CreateForm(MainForm, [&app] { return new TMainForm(&app); });
+        app.CreateForm(FormLast);
+    }
+    void TearDown() override {
+        vcl::Application().DestroyComponents();
+        MainForm = nullptr;
+        FormLast = nullptr;
+        setenv("XDG_CONFIG_HOME", kvtest::ConfigHome().c_str(), 1);
+        PanelCalls() = TPanelCalls();
+        neet::SetSLocale(0);
+    }
+    // A white PNG of w × h in the temporary folder.
+    std::wstring WhitePng(const std::string& name, int w, int h) {
+        neet::CImage32 image;
+        image.Resize(w, h);
+        image.Fill(neet::TBpp32(0xFFFFFFFFu));
+        const std::wstring path = neet::utf8_to_unicode((fs::path(home_) / name).string());
+        EXPECT_TRUE(SavePng24(path, &image, nullptr, nullptr));
+        return path;
+    }
+    TMDIChild* Child(int i) { return dynamic_cast<TMDIChild*>(MainForm->MDIChildren(i)); }
+    std::string home_;
+};
+
+TEST_F(DocWindowTest, APngOpensIntoAWindowNamedByItsFileAndSize) {
+    const std::wstring path = WhitePng("page.png", 400, 300);
+    ASSERT_TRUE(MainForm->OpenProject(path, true, false));
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    TMDIChild* child = Child(0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->Initialised());
+    EXPECT_EQ(MainForm->ACI(), child);
+    // Smaller than the window: it stays at 100 %.
+    EXPECT_EQ(child->Caption(), L"page.png ( 100% )");
+    EXPECT_EQ(child->StatusBar->Panels(0)->Text(), L"100%");
+    EXPECT_EQ(child->StatusBar->Panels(1)->Text(), L"400 * 300 pixel");
+    const int dpi = child->DocCanvas()->Core()->Dpi();
+    EXPECT_EQ(child->StatusBar->Panels(3)->Text(), std::to_wstring(dpi) + L"dpi");
+}
+
+TEST_F(DocWindowTest, AFileThatCannotBeReadLeavesNoWindowAndSaysSo) {
+    struct Row {
+        const char* name;
+        std::wstring path;
+        std::wstring message;
+    };
+    const std::wstring dir = neet::utf8_to_unicode(home_);
+    std::ofstream(fs::path(home_) / "broken.png") << "not a png at all";
+    std::ofstream(fs::path(home_) / "page.gif") << "GIF89a";
+    std::ofstream(fs::path(home_) / "page.kvps") << "x";
+    const Row rows[] = {
+        {"missing", dir + L"/missing.png", L"missing.png\n\nFile does not exist"},
+        {"not a PNG inside", dir + L"/broken.png", L"Failed to read the file\n\n" + dir + L"/broken.png"},
+        {"a kind that opens nothing", dir + L"/page.gif", L"Failed to read the file"},
+        {"projects are not built", dir + L"/page.kvps", L"Failed to read the file"},
+    };
+    for (const Row& row : rows) {
+        vcl::testing::ExpectBox(row.message, win::IDOK);
+        EXPECT_FALSE(MainForm->OpenProject(row.path, true, false)) << row.name;
+        EXPECT_EQ(MainForm->MDIChildCount(), 0) << row.name;
+    }
+}
+
+TEST_F(DocWindowTest, TheExtensionIsReadWhateverItsCase) {
+    const std::wstring path = WhitePng("PAGE.PNG", 40, 30);
+    EXPECT_TRUE(MainForm->OpenProject(path, false, false));
+    EXPECT_EQ(MainForm->MDIChildCount(), 1);
+}
+
+TEST_F(DocWindowTest, ABrushScriptIsNoDocument) {
+    std::ofstream(fs::path(home_) / "tip.bs") << "-- script";
+    EXPECT_FALSE(MainForm->OpenProject(neet::utf8_to_unicode(home_) + L"/tip.bs", true, false));
+    EXPECT_EQ(MainForm->MDIChildCount(), 0);
+}
+
+TEST_F(DocWindowTest, AGreyPngOpensOnAnEightBitLayer) {
+    neet::CImage8 grey;
+    grey.Resize(20, 10);
+    const std::wstring path = neet::utf8_to_unicode((fs::path(home_) / "grey.png").string());
+    ASSERT_TRUE(SavePng8Linear(path, &grey));
+    ASSERT_TRUE(MainForm->OpenProject(path, false, false));
+    neet::CMangaEngine* core = Child(0)->DocCanvas()->Core();
+    ASSERT_NE(core->ActiveLayer(), nullptr);
+    EXPECT_EQ(core->ActiveLayer()->kind, neet::LayerType8Bpp);
+}
+
+TEST_F(DocWindowTest, TheFirstZoomFitsALargePageOneStepSmaller) {
+    MainForm->SystemSettings.fitZoom = true;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("big.png", 2000, 3000), false, false));
+    const double zoom = Child(0)->DocCanvas()->View()->info->Zoom();
+    EXPECT_LT(zoom, 550.0 / 3000.0);
+    EXPECT_GT(zoom, 0.0);
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("small.png", 400, 300), false, false));
+    EXPECT_EQ(Child(0)->DocCanvas()->View()->info->Zoom(), 1.0);
+}
+
+TEST_F(DocWindowTest, WindowsCascadeInThreePlaces) {
+    const int step = CascadePlace(1).X;
+    EXPECT_GT(step, 0);
+    const int expected[] = {0, step, 2 * step, 0, step, 2 * step};
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(CascadePlace(n).X, expected[n]) << n;
+        EXPECT_EQ(CascadePlace(n).Y, expected[n]) << n;
+    }
+}
+
+TEST_F(DocWindowTest, TwoWindowsOnOneDocumentAreNumberedUntilOneCloses) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false));
+    TMDIChild* first = Child(0);
+    TMDIChild* second = MainForm->CreateMDIChild(first->DocCanvas()->Data());
+    ASSERT_NE(second, nullptr);
+    MainForm->InitChild(second);
+    first->UpdateCaption();
+    EXPECT_EQ(first->Caption(), L"a.png ( 100% ) #1");
+    EXPECT_EQ(second->Caption(), L"a.png ( 100% ) #2");
+    second->Close();
+    vcl::Application().ProcessMessages();
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    first->UpdateCaption();
+    EXPECT_EQ(first->Caption(), L"a.png ( 100% )");
+}
+
+TEST_F(DocWindowTest, TheMouseIsContactMinusOneOfTheCanvasWhileAButtonIsDown) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 400, 300), false, false));
+    TMDIChild* child = Child(0);
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    vcl::testing::MouseMove(child, 50, 60);
+    EXPECT_EQ(canvas->GetTouchCount(), 0);
+    vcl::testing::MouseDown(child, vcl::mbLeft, 50, 60);
+    ASSERT_EQ(canvas->GetTouchCount(), 1);
+    EXPECT_EQ(canvas->GetTouch(0).id, -1);
+    EXPECT_EQ(canvas->GetTouch(0).kind, neet::QuokkaCanvas::TouchMouseLeft);
+    EXPECT_TRUE(child->EditDisabled());
+    // A second button while one is down is not a second contact.
+    vcl::testing::MouseDown(child, vcl::mbRight, 55, 60, vcl::TShiftState(vcl::ssLeft));
+    EXPECT_EQ(canvas->GetTouchCount(), 1);
+    vcl::testing::MouseMove(child, 80, 90, vcl::TShiftState(vcl::ssLeft));
+    EXPECT_EQ(canvas->GetTouch(0).x, 80);
+    vcl::testing::MouseUp(child, vcl::mbLeft, 80, 90);
+    EXPECT_EQ(canvas->GetTouchCount(), 0);
+    EXPECT_FALSE(child->EditDisabled());
+    vcl::testing::MouseDown(child, vcl::mbRight, 10, 10);
+    ASSERT_EQ(canvas->GetTouchCount(), 1);
+    EXPECT_EQ(canvas->GetTouch(0).kind, neet::QuokkaCanvas::TouchMouseRight);
+    vcl::testing::MouseUp(child, vcl::mbRight, 10, 10);
+    EXPECT_EQ(canvas->GetTouchCount(), 0);
+}
+
+// Marks the document changed since the last save, as a recorded step does.
+void Edit(TMDIChild* child, int unsaved, bool edited) {
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    child->DocCanvas()->Data()->Undo()->unsaved = unsaved;
+    if (edited)
+        core->Edit();
+    else
+        core->Save();
+}
+
+TEST_F(DocWindowTest, OnlyAModifiedDocumentAsksBeforeClosing) {
+    struct Row {
+        const char* name;
+        int unsaved;
+        bool edited;
+        bool outside;
+        int answer;  // 0: no question
+        bool closes;
+    };
+    const Row rows[] = {
+        {"only opened", 0, false, false, 0, true},
+        {"every step undone again", 0, true, false, 0, true},
+        {"edited flag without a step", 1, false, false, 0, true},
+        {"one step, No", 1, true, false, win::IDNO, true},
+        {"saved then one undone, No", -1, true, false, win::IDNO, true},
+        {"changed outside the history, No", 0, false, true, win::IDNO, true},
+        {"one step, Cancel", 1, true, false, win::IDCANCEL, false},
+        {"one step, Yes: the save is not there, it fails", 1, true, false, win::IDYES, false},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false)) << row.name;
+        TMDIChild* child = Child(0);
+        Edit(child, row.unsaved, row.edited);
+        child->ChangedOutsideUndo = row.outside;
+        if (row.answer != 0) vcl::testing::ExpectBox(L"Save before closing?", row.answer);
+        if (row.answer == win::IDYES) vcl::testing::ExpectBox(L"Failed to save the file", win::IDOK);
+        child->Close();
+        vcl::Application().ProcessMessages();
+        EXPECT_EQ(MainForm->MDIChildCount(), row.closes ? 0 : 1) << row.name;
+        if (!row.closes) {
+            Edit(child, 0, false);
+            child->ChangedOutsideUndo = false;
+            child->Close();
+            vcl::Application().ProcessMessages();
+        }
+        ASSERT_EQ(MainForm->MDIChildCount(), 0) << row.name;
+    }
+}
+
+TEST_F(DocWindowTest, ABusyWindowRefusesToCloseWithoutAsking) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false));
+    TMDIChild* child = Child(0);
+    Edit(child, 1, true);
+    vcl::testing::MouseDown(child, vcl::mbLeft, 5, 5);
+    child->Close();
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(MainForm->MDIChildCount(), 1);
+    vcl::testing::MouseUp(child, vcl::mbLeft, 5, 5);
+    Edit(child, 0, false);
+}
+
+TEST_F(DocWindowTest, TheLastWindowOfADocumentFreesItsSlot) {
+    const int before = neet::AM()->CanCreateData() ? 1 : 0;
+    ASSERT_EQ(before, 1);
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false));
+    neet::QuokkaData* data = Child(0)->DocCanvas()->Data();
+    TMDIChild* second = MainForm->CreateMDIChild(data);
+    MainForm->InitChild(second);
+    EXPECT_EQ(neet::AM()->ReferenceCount(data), 2);
+    second->Close();
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(neet::AM()->ReferenceCount(data), 1);
+    Child(0)->Close();
+    vcl::Application().ProcessMessages();
+    for (neet::QuokkaData* slot : neet::AM()->dataSlots) EXPECT_NE(slot, data);
+}
+
+}  // namespace

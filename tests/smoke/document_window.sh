@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A document as a user opens it: `kovrin page.png` shows the page in a
+# document window inside the main window; opened and closed politely without
+# a change, it asks nothing and the program ends with 0.
+# Usage: document_window.sh KOVRIN KV_XWIN
+kovrin=$1
+xwin=$2
+title="kovrin+ (64bit)"
+question="kovrin+"
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+"$xwin" white "$root/page.png" 400 300 || fail "cannot write the test page"
+
+# Starts the program on the page and waits until the page shows: the
+# main window's dark pixels stop changing (the frame and its texts).
+start() {
+  timeout 60 "$kovrin" "$root/page.png" &
+  app_pid=$!
+  "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
+  sleep 2
+}
+
+finish() {
+  wait "$app_pid"
+  local rc=$?
+  app_pid=""
+  [ "$rc" = 0 ] || fail "the program ended with $rc $1"
+}
+
+# Opened and closed untouched: the page shows, and no question comes.
+start
+whites=$("$xwin" whites "$title")
+# The 400 x 300 page at 100 %, less its grid lines.
+[ "$whites" -gt 100000 ] || fail "the page does not show ($whites white pixels)"
+"$xwin" close "$title" || fail "the main window went before it was closed"
+finish "after closing an untouched document"
+
+echo "smoke: passed"
