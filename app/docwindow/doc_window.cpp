@@ -1,11 +1,15 @@
 #include "app/docwindow/doc_window.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 
 #include "app/common/main_config.h"
 #include "app/messages/child_messages.h"
+#include "engine/base/file.h"
 #include "engine/base/numeric.h"
+#include "engine/base/text.h"
 #include "engine/document/core.h"
 #include "engine/document/engine.h"
 #include "engine/document/undo.h"
@@ -50,6 +54,17 @@ std::wstring FileNamePart(const std::wstring& path) {
 
 }  // namespace
 
+std::int64_t NextDocumentId(std::int64_t now, const std::wstring& autosaveFolder) {
+    static std::int64_t last = 0;
+    std::int64_t id = std::max(now, last + 1);
+    auto folder = [&](std::int64_t v) {
+        return autosaveFolder + neet::utf8_to_unicode(std::to_string(static_cast<std::int32_t>(v & 0xFFFFFFFF)));
+    };
+    while (!autosaveFolder.empty() && neet::IsFolderExists(folder(id))) ++id;
+    last = id;
+    return id;
+}
+
 vcl::TPoint CascadePlace(int n) {
     const int d = (win::Metrics::kCaption + win::Metrics::kSizingFrame) * (n % 3);
     return {d, d};
@@ -78,6 +93,12 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
     }
 
     canvas_ = data != nullptr ? std::make_unique<neet::QuokkaCanvas>(data) : std::make_unique<neet::QuokkaCanvas>();
+    if (neet::QuokkaData* d = canvas_->Data(); d != nullptr && d->id == 0) {
+        IMainWindow* main = MainWindow();
+        const std::wstring autosave = main != nullptr ? main->SettingsFolder() + L"autosave/" : std::wstring();
+        d->id = NextDocumentId(static_cast<std::int64_t>(std::time(nullptr)),
+                               main != nullptr && !main->SettingsFolder().empty() ? autosave : std::wstring());
+    }
 
     OnCloseQuery = [this](vcl::TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
@@ -297,11 +318,16 @@ void TMDIChild::FormCloseQuery(vcl::TObject*, bool& canClose) {
 
 void TMDIChild::FormClose(vcl::TObject*, vcl::TCloseAction& action) { action = vcl::caFree; }
 
+std::string TMDIChild::AutoSaveID() const {
+    if (canvas_ == nullptr || canvas_->Data() == nullptr) return "0";
+    return std::to_string(static_cast<std::int32_t>(canvas_->Data()->id & 0xFFFFFFFF));
+}
+
 void TMDIChild::FreeAC() {
     if (freed_) return;
     if (canvas_ != nullptr && canvas_->Data() != nullptr && neet::AM()->ReferenceCount(canvas_->Data()) == 1) {
         if (IMainWindow* main = MainWindow()) {
-            main->AutoSaveClean(static_cast<int>(canvas_->Data()->id));
+            main->AutoSaveClean(static_cast<std::int32_t>(canvas_->Data()->id & 0xFFFFFFFF));
             if (canvas_->Core() != nullptr) main->LockRelease(canvas_->Core()->path);
         }
     }

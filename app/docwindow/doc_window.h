@@ -48,6 +48,9 @@ public:
     void CheckRepaint();
     // Releases the document: the slot reference, and with it the canvas.
     void FreeAC();
+    // The document's id as its autosave folder's name: the low 32 bits as a
+    // signed number.
+    std::string AutoSaveID() const;
 
     // --- handlers ---
     void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
@@ -95,6 +98,11 @@ private:
     // The button of the contact the mouse holds down, −1 for none.
     int downButton_ = -1;
 };
+
+// A fresh document's id: the time in seconds, but always above the last id
+// given, and past any id whose autosave folder (under autosaveFolder, when
+// not empty) exists, so two documents made in one second never share one.
+std::int64_t NextDocumentId(std::int64_t now, const std::wstring& autosaveFolder);
 
 // The document windows' places: the n-th window (counted from 0) opened at
 // one of three cascade places.

@@ -141,6 +141,26 @@ TEST_F(DocWindowTest, TheFirstZoomFitsALargePageOneStepSmaller) {
     EXPECT_EQ(Child(0)->DocCanvas()->View()->info->Zoom(), 1.0);
 }
 
+TEST_F(DocWindowTest, DocumentsMadeInOneSecondGetIdsOfTheirOwn) {
+    const std::wstring autosave = neet::utf8_to_unicode(home_) + L"/autosave/";
+    const std::int64_t now = 4000000000LL;  // later than any id given so far
+    const std::int64_t first = NextDocumentId(now, autosave);
+    EXPECT_EQ(first, now);
+    EXPECT_EQ(NextDocumentId(now, autosave), now + 1);
+    // A clock that went back still gives a new id.
+    EXPECT_EQ(NextDocumentId(now - 10, autosave), now + 2);
+    // An id whose autosave folder is there (by its low 32 bits) is skipped.
+    fs::create_directories(fs::path(home_) / "autosave" /
+                           std::to_string(static_cast<std::int32_t>((now + 3) & 0xFFFFFFFF)));
+    EXPECT_EQ(NextDocumentId(now + 3, autosave), now + 4);
+}
+
+TEST_F(DocWindowTest, TwoOpensGiveTwoDocumentIds) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false));
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("b.png", 40, 30), false, false));
+    EXPECT_NE(Child(0)->AutoSaveID(), Child(1)->AutoSaveID());
+}
+
 TEST_F(DocWindowTest, WindowsCascadeInThreePlaces) {
     const int step = CascadePlace(1).X;
     EXPECT_GT(step, 0);
