@@ -115,6 +115,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     TimerWatch = timer("TimerWatch", 50, &TMainForm::TimerWatchTimer);
     TimerScroll = timer("TimerScroll", 100, &TMainForm::TimerScrollTimer);
     TimerAnt = timer("TimerAnt", 200, &TMainForm::TimerAntTimer);
+    TimerHandOver = timer("TimerHandOver", 1, &TMainForm::TimerHandOverTimer);
 
     SetCaption(std::wstring(kProgramTitle) + L" (64bit)");
     // The program's own files lie beside it.
@@ -370,7 +371,17 @@ void TMainForm::WMCOPYDATA(vcl::TMessage& message) {
     if (data->cbData % 2 != 0 || data->cbData / 2 > kMaxHandOverPath) return;
     if (data->cbData > 0 && data->lpData == nullptr) return;
     const auto* units = static_cast<const char16_t*>(data->lpData);
-    OpenProject(win::Utf16ToWide(units, data->cbData / 2), true, false);
+    // Opened once the message is answered: a question or an error box of the
+    // open must not keep the second start waiting.
+    HandedOver.push_back(win::Utf16ToWide(units, data->cbData / 2));
+    TimerHandOver->SetEnabled(true);
+}
+
+void TMainForm::TimerHandOverTimer(vcl::TObject*) {
+    TimerHandOver->SetEnabled(false);
+    std::vector<std::wstring> paths;
+    paths.swap(HandedOver);
+    for (const std::wstring& path : paths) OpenProject(path, true, false);
 }
 
 void TMainForm::WMDROPFILES(vcl::TMessage& message) {

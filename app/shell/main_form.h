@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/common/main_config.h"
 #include "app/common/shell_windows.h"
@@ -85,6 +86,9 @@ public:
     vcl::TTimer* TimerWatch;
     vcl::TTimer* TimerScroll;
     vcl::TTimer* TimerAnt;
+    // Opens the paths second starts handed over, after their messages.
+    vcl::TTimer* TimerHandOver;
+    std::vector<std::wstring> HandedOver;
 
     // --- members, in the order they are made ---
     neet::CTabletPC PointerInput;
@@ -171,6 +175,7 @@ public:
     void TimerWatchTimer(vcl::TObject* Sender);
     void TimerScrollTimer(vcl::TObject* Sender);
     void TimerAntTimer(vcl::TObject* Sender);
+    void TimerHandOverTimer(vcl::TObject* Sender);
 
     // --- what the other windows ask ---
     IDocumentWindow* AC() override;

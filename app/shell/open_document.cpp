@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <string>
 
 #include "app/docwindow/doc_window.h"
 #include "app/shell/main_form.h"
 #include "engine/base/file.h"
+#include "engine/base/progress.h"
 #include "engine/document/engine.h"
+#include "engine/formats/image/bmp_file.h"
 #include "engine/formats/image/png_file.h"
+#include "engine/formats/image/tiff_file.h"
+#include "engine/formats/native/kvi_reader.h"
+#include "engine/formats/native/kvp_file.h"
 #include "engine/image/image.h"
 #include "engine/input/canvas.h"
 #include "engine/input/manager.h"
@@ -42,6 +48,63 @@ neet::CMangaEngine* ReadPng(const std::wstring& path) {
     neet::CImage32 image;
     if (!DecodePng32(&decoder, &image, nullptr)) return nullptr;
     return neet::AM()->CreateCore(&image, nullptr, nullptr, decoder.resolution);
+}
+
+// A picture file read into a linear image of the depth it reports (24 → 32
+// bits, 8, 1) as a one-layer document; null when it cannot be read.
+neet::CMangaEngine* ReadTiff(const std::wstring& path) {
+    neet::CImage32 i32;
+    neet::CImage8 i8;
+    neet::CImage1 i1;
+    int dpi = 0, kind = 0;
+    if (!neet::OpenTiff(&i32, &i8, &i1, &dpi, &kind, path, nullptr)) return nullptr;
+    // Another depth has nothing to show.
+    if (kind == 24) return neet::AM()->CreateCore(&i32, nullptr, nullptr, dpi);
+    if (kind == 8) return neet::AM()->CreateCore(nullptr, &i8, nullptr, dpi);
+    if (kind == 1) return neet::AM()->CreateCore(nullptr, nullptr, &i1, dpi);
+    return nullptr;
+}
+
+neet::CMangaEngine* ReadBitmap(const std::wstring& path) {
+    int bits = 0;
+    bool compressed = false, color = false;
+    if (!neet::CheckBitmapHeader(path, &bits, &compressed, &color)) return nullptr;
+    int dpi = 0;
+    if (bits == 24 || (bits == 8 && color)) {
+        neet::CImage32 image;
+        const bool ok = bits == 24 ? neet::OpenBitmap24(image, path, &dpi, nullptr)
+                                   : neet::OpenBitmap8Color(image, path, &dpi, nullptr);
+        return ok ? neet::AM()->CreateCore(&image, nullptr, nullptr, dpi) : nullptr;
+    }
+    if (bits == 8) {
+        neet::CImage8 image;
+        return neet::OpenBitmap8(image, path, &dpi, nullptr) ? neet::AM()->CreateCore(nullptr, &image, nullptr, dpi)
+                                                             : nullptr;
+    }
+    if (bits == 1) {
+        neet::CImage1 image;
+        return neet::OpenBitmap1(image, path, &dpi, nullptr) ? neet::AM()->CreateCore(nullptr, nullptr, &image, dpi)
+                                                             : nullptr;
+    }
+    return nullptr;
+}
+
+// A kvp or kvi document; a failed read's engine is freed here.
+neet::CMangaEngine* ReadNative(const std::wstring& path, bool kvp, const neet::CFontList* fonts) {
+    std::unique_ptr<neet::CMangaEngine> core(neet::AM()->CreateCore());
+    neet::CKVIOpenInfo info;
+    neet::BeforeProgress(false);
+    const bool ok = kvp ? neet::OpenKVP(core.get(), path, fonts, &info, neet::MangaCallback())
+                        : neet::OpenKVIFile(core.get(), path, fonts, &info, neet::MangaCallback());
+    neet::AfterProgress();
+    return ok ? core.release() : nullptr;
+}
+
+std::wstring WithExtension(const std::wstring& path, const std::wstring& ext) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    const std::size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return path + ext;
+    return path.substr(0, dot) + ext;
 }
 
 }  // namespace
@@ -87,12 +150,31 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     if (ext == L".bs") return false;
     if (!neet::AM()->CanCreateData()) return false;
     neet::CMangaEngine* core = nullptr;
-    if (ext == L".png") core = ReadPng(path);
+    std::wstring documentPath = path;
+    if (ext == L".kvi" || ext == L".kvibin") {
+        documentPath = WithExtension(path, L".kvi");
+        const std::wstring bin = WithExtension(path, L".kvibin");
+        if (!neet::IsFileExists(documentPath) || !neet::IsFileExists(bin)) {
+            const bool xml = !neet::IsFileExists(documentPath);
+            win::MessageBoxW(0, Str(xml ? 42 : 43) + L"\n\n" + (xml ? documentPath : bin), kProgramTitle,
+                             win::MB_OK | win::MB_ICONWARNING);
+            return false;
+        }
+        core = ReadNative(documentPath, false, &FontList);
+    } else if (ext == L".kvp") {
+        core = ReadNative(path, true, &FontList);
+    } else if (ext == L".png") {
+        core = ReadPng(path);
+    } else if (ext == L".tif" || ext == L".tiff") {
+        core = ReadTiff(path);
+    } else if (ext == L".bmp") {
+        core = ReadBitmap(path);
+    }
     if (core == nullptr) {
         win::MessageBoxW(Handle(), Str(34) + L"\n\n" + path, kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
         return false;
     }
-    core->path = path;
+    core->path = documentPath;
     TMDIChild* child = CreateMDIChild(nullptr);
     if (child == nullptr) {
         delete core;
@@ -101,7 +183,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     child->SetCore(core);
     InitChild(child);
     if (addRecent) {
-        MRUFiles.Add(path);
+        MRUFiles.Add(documentPath);
         MainConfig.LastOpenFile = path;
     }
     return true;

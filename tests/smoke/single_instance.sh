@@ -25,7 +25,10 @@ size=$("$xwin" size "$title")
 # come off that.
 [ "$size" = "1912 1026" ] || fail "the main window is $size pixels, not 1912 1026 (is the desktop's scale applied?)"
 
-timeout 5 "$kovrin" /tmp/x.kvp
+# The running one opens the handed file in a document window of its own
+# frame, which is no top-level window.
+"$xwin" white "$root/x.png" 40 30 || fail "cannot write the test page"
+timeout 5 "$kovrin" "$root/x.png"
 rc=$?
 [ "$rc" = 0 ] || fail "the second start exited with $rc"
 [ "$("$xwin" count "$title")" = 1 ] || fail "a second main window appeared"

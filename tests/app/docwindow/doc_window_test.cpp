@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "engine/document/layer.h"
 #include "engine/document/undo.h"
 #include "engine/formats/image/png_file.h"
+#include "engine/formats/image/tiff_file.h"
+#include "engine/formats/native/kvi_save.h"
+#include "engine/formats/native/kvp_file.h"
 #include "engine/image/image.h"
 #include "engine/image/image_tile.h"
 #include "engine/input/canvas.h"
@@ -112,6 +116,59 @@ TEST_F(DocWindowTest, TheExtensionIsReadWhateverItsCase) {
     const std::wstring path = WhitePng("PAGE.PNG", 40, 30);
     EXPECT_TRUE(MainForm->OpenProject(path, false, false));
     EXPECT_EQ(MainForm->MDIChildCount(), 1);
+}
+
+TEST_F(DocWindowTest, DocumentsAndPicturesOpenByTheirExtension) {
+    const std::wstring dir = neet::utf8_to_unicode(home_);
+    {
+        std::unique_ptr<neet::CMangaEngine> doc(neet::AM()->CreateCore(64, 48, neet::LayerType32Bpp, 300));
+        ASSERT_TRUE(neet::SaveKVP(doc.get(), dir + L"/page.kvp", nullptr));
+        ASSERT_TRUE(neet::SaveKVI(doc.get(), dir + L"/pair.kvi", nullptr));
+        neet::Tile32 tiles;
+        tiles.Resize(70, 50);
+        ASSERT_TRUE(neet::SaveTiff24(&tiles, 150, dir + L"/scan.tif", nullptr));
+    }
+    struct Row {
+        const char* name;
+        std::wstring path;
+        int width, height;
+        std::wstring documentPath;
+    };
+    const Row rows[] = {
+        {"kvp", dir + L"/page.kvp", 64, 48, dir + L"/page.kvp"},
+        {"kvi", dir + L"/pair.kvi", 64, 48, dir + L"/pair.kvi"},
+        {"the kvi pair's data file names the kvi", dir + L"/pair.kvibin", 64, 48, dir + L"/pair.kvi"},
+        {"24-bit TIFF", dir + L"/scan.tif", 70, 50, dir + L"/scan.tif"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(MainForm->OpenProject(row.path, false, false)) << row.name;
+        neet::CMangaEngine* core = Child(0)->DocCanvas()->Core();
+        EXPECT_EQ(core->width, row.width) << row.name;
+        EXPECT_EQ(core->height, row.height) << row.name;
+        EXPECT_EQ(core->path, row.documentPath) << row.name;
+    }
+}
+
+TEST_F(DocWindowTest, AKviWithoutItsPartnerOrABrokenDocumentLeavesNoWindow) {
+    const std::wstring dir = neet::utf8_to_unicode(home_);
+    std::ofstream(fs::path(home_) / "lone.kvi") << "<Kovrin/>";
+    std::ofstream(fs::path(home_) / "orphan.kvibin") << "x";
+    std::ofstream(fs::path(home_) / "broken.kvp") << "not a document";
+    struct Row {
+        const char* name;
+        std::wstring path;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        {"kvi without data", dir + L"/lone.kvi", L"BINARY part not found\n\n" + dir + L"/lone.kvibin"},
+        {"data without kvi", dir + L"/orphan.kvibin", L"XML part not found\n\n" + dir + L"/orphan.kvi"},
+        {"broken kvp", dir + L"/broken.kvp", L"Failed to read the file"},
+    };
+    for (const Row& row : rows) {
+        vcl::testing::ExpectBox(row.message, win::IDOK);
+        EXPECT_FALSE(MainForm->OpenProject(row.path, false, false)) << row.name;
+        EXPECT_EQ(MainForm->MDIChildCount(), 0) << row.name;
+    }
 }
 
 TEST_F(DocWindowTest, ABrushScriptIsNoDocument) {

@@ -164,6 +164,7 @@ TEST_F(HandOverTest, TheFirstArgumentGoesToTheRunningWindowWhichComesForward) {
         // The running window opens what it was handed: these files are not there.
         if (!c.handed.empty()) vcl::testing::ExpectBox(L"File does not exist", win::IDOK);
         EXPECT_EQ(SecondStart(c.args), 0);
+        MainForm->TimerHandOver->Fire();  // the open follows the answer
         EXPECT_EQ(handed, c.handed);
         for (size_t i = 0; i < handed.size(); ++i) {
             EXPECT_EQ(sizes[i], handed[i].size() * 2);  // bytes, surrogates counted, no terminator
@@ -193,6 +194,7 @@ TEST_F(HandOverTest, AFileNamedRelativeToTheStartFolderTravelsAbsolute) {
     // The running window opens it: not a document it can read.
     vcl::testing::ExpectBox(L"Failed to read the file", win::IDOK);
     const int rc = SecondStart({L"kovrin", L"page 1.kvp"});
+    MainForm->TimerHandOver->Fire();  // the open follows the answer
     std::filesystem::current_path(before);
     EXPECT_EQ(rc, 0);
     const std::u16string absolute = win::WideToUtf16(std::wstring(start.begin(), start.end()) + L"/page 1.kvp");

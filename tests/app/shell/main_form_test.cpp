@@ -516,6 +516,9 @@ TEST_F(MainFormTest, ASecondStartsPathIsOpenedWhenItIsOne) {
         data.cbData = static_cast<std::uint32_t>(c.payload.size() * 2 + c.extraByte);
         data.lpData = buffer.data();
         win::SendMessageW(form->Handle(), win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
+        // The open waits until the message is answered.
+        EXPECT_TRUE(form->opened.empty());
+        form->TimerHandOver->Fire();
         ASSERT_EQ(form->opened.size(), c.opened ? 1u : 0u);
         if (c.opened) {
             EXPECT_EQ(win::WideToUtf16(form->opened[0]), c.payload);
