@@ -324,6 +324,7 @@ TEST(DivFrameRectN, AMaterialGridNeedsARectangleFrame) {
     CMangaLayerOverlayProp p;
     p.points = {{0, 0}, {100, 0}, {50, 100}};
     l->overlay.AddFrame(-1, p, false, false);
+    l->overlay.Update();
     const DocSnapshot before(f.doc);
     EventDivFrameRectN(f.event.get(), 0, 0, 2, 2, 0, 0, 1);
     EXPECT_TRUE(before.Same(f.doc));
