@@ -9,6 +9,7 @@
 #include "app/messages/child_messages.h"
 #include "engine/base/file.h"
 #include "engine/base/numeric.h"
+#include "engine/base/system.h"
 #include "engine/base/text.h"
 #include "engine/document/core.h"
 #include "engine/document/engine.h"
@@ -111,8 +112,11 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
         FormMouseUp(s, b, sh, x, y);
     };
     OnDblClick = [this](vcl::TObject* s) { FormDblClick(s); };
-    OnMouseWheel = [this](vcl::TObject* s, vcl::TShiftState sh, int delta, vcl::TPoint p, bool& h) {
-        FormMouseWheel(s, sh, delta, p, h);
+    OnMouseWheelDown = [this](vcl::TObject* s, vcl::TShiftState sh, vcl::TPoint p, bool& h) {
+        FormMouseWheelDown(s, sh, p, h);
+    };
+    OnMouseWheelUp = [this](vcl::TObject* s, vcl::TShiftState sh, vcl::TPoint p, bool& h) {
+        FormMouseWheelUp(s, sh, p, h);
     };
     OnKeyDown = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { FormKeyDown(s, k, sh); };
     OnKeyUp = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { FormKeyUp(s, k, sh); };
@@ -223,14 +227,42 @@ void TMDIChild::FormDblClick(vcl::TObject*) {
     CheckRepaint();
 }
 
-void TMDIChild::FormMouseWheel(vcl::TObject*, vcl::TShiftState, int delta, vcl::TPoint pos, bool&) {
-    // The handled flag stays as it is: the frame may still see the turn.
-    if (canvas_ == nullptr || !initialised_ || EditDisabled()) return;
-    const vcl::TPoint client = ScreenToClient(pos);
-    canvas_->OnMouseWheel(client.X, client.Y, delta);
+bool TMDIChild::CursorInside(vcl::TPoint screen) const {
+    const vcl::TPoint p = ScreenToClient(screen);
+    return p.X >= 0 && p.Y >= 0 && p.X < CanvasWidth() && p.Y < CanvasHeight();
+}
+
+void TMDIChild::ZoomIn(bool centred) { ZoomStep(true, centred, nullptr); }
+void TMDIChild::ZoomOut(bool centred) { ZoomStep(false, centred, nullptr); }
+
+void TMDIChild::ZoomStep(bool in, bool centred, const vcl::TPoint* at) {
+    if (canvas_ == nullptr || canvas_->Event() == nullptr) return;
+    neet::CMangaEvent* ev = canvas_->Event();
+    const win::HWND wnd = Handle();
+    const win::HCURSOR previous = neet::BeginWaitCursor();
+    std::uint32_t word;
+    if (centred)
+        word = in ? ev->OnWheelDownCenter(wnd) : ev->OnWheelUpCenter(wnd);
+    else if (at != nullptr)
+        word = in ? ev->OnWheelDown(wnd, at->X, at->Y) : ev->OnWheelUp(wnd, at->X, at->Y);
+    else
+        word = in ? ev->OnWheelDown(wnd) : ev->OnWheelUp(wnd);
+    neet::EndWaitCursor(previous);
     CheckRepaint();
     UpdateCaption();
+    Updated(word);
 }
+
+// Over the canvas the step keeps the point under the mouse in place, else
+// the centre. The handled flag stays as it is: the frame may still see the turn.
+void TMDIChild::WheelStep(bool in, vcl::TPoint screen) {
+    if (canvas_ == nullptr || !initialised_ || EditDisabled()) return;
+    const vcl::TPoint client = ScreenToClient(screen);
+    ZoomStep(in, !CursorInside(screen), &client);
+}
+
+void TMDIChild::FormMouseWheelDown(vcl::TObject*, vcl::TShiftState, vcl::TPoint pos, bool&) { WheelStep(true, pos); }
+void TMDIChild::FormMouseWheelUp(vcl::TObject*, vcl::TShiftState, vcl::TPoint pos, bool&) { WheelStep(false, pos); }
 
 void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
     if (canvas_ == nullptr || !initialised_) return;

@@ -59,8 +59,17 @@ public:
     void FormMouseMove(vcl::TObject* Sender, vcl::TShiftState Shift, int X, int Y);
     void FormMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
     void FormDblClick(vcl::TObject* Sender);
-    void FormMouseWheel(vcl::TObject* Sender, vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos,
-                        bool& Handled);
+    // The wheel zooms one step, in when turned towards the user; about the
+    // mouse when it is over the canvas, else about the centre. Other windows
+    // hand their wheel turns here too.
+    void FormMouseWheelDown(vcl::TObject* Sender, vcl::TShiftState Shift, vcl::TPoint MousePos, bool& Handled);
+    void FormMouseWheelUp(vcl::TObject* Sender, vcl::TShiftState Shift, vcl::TPoint MousePos, bool& Handled);
+    // One zoom step; centred keeps the view centre in place, else the point
+    // under the last mouse position.
+    void ZoomIn(bool centred);
+    void ZoomOut(bool centred);
+    // Whether the screen point lies in the canvas.
+    bool CursorInside(vcl::TPoint screen) const;
     void FormKeyDown(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
     void FormKeyUp(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
     void FormPaint(vcl::TObject* Sender);
@@ -92,6 +101,8 @@ public:
 private:
     // Hands the dispatcher's update word to the main window.
     void Updated(std::uint32_t flags);
+    void ZoomStep(bool in, bool centred, const vcl::TPoint* at);
+    void WheelStep(bool in, vcl::TPoint screen);
     std::unique_ptr<neet::QuokkaCanvas> canvas_;
     bool initialised_ = false;
     bool freed_ = false;

@@ -270,6 +270,60 @@ TEST_F(DocWindowTest, TheMouseIsContactMinusOneOfTheCanvasWhileAButtonIsDown) {
     EXPECT_EQ(canvas->GetTouchCount(), 0);
 }
 
+// The wheel zooms one step: turned towards the user in, away out. Over the
+// canvas the image point under the mouse stays where it is; over the status
+// bar (outside the canvas) the view's centre does. A held button refuses it.
+TEST_F(DocWindowTest, TheWheelZoomsAboutTheMouseOverTheCanvasElseAboutTheCentre) {
+    struct Row {
+        const char* name;
+        int delta;
+        bool inside;
+        bool busy;
+    };
+    const Row rows[] = {
+        {"towards the user over the canvas", -120, true, false},
+        {"away over the canvas", 120, true, false},
+        {"towards the user outside the canvas", -120, false, false},
+        {"away outside the canvas", 120, false, false},
+        {"while a button is held", -120, true, true},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(MainForm->OpenProject(WhitePng("w.png", 400, 300), false, false)) << row.name;
+        TMDIChild* child = Child(0);
+        neet::CMangaView* view = child->DocCanvas()->View();
+        const double zoom = view->info->Zoom();
+        ASSERT_EQ(zoom, 1.0) << row.name;
+        // Inside: over the page's point (100, 80), off its centre.
+        double ix = 0, iy = 0;
+        view->ImageToClient(100, 80, &ix, &iy);
+        const int x = row.inside ? static_cast<int>(ix) : child->CanvasWidth() / 3;
+        const int y = row.inside ? static_cast<int>(iy) : child->CanvasHeight() + 4;
+        const double fx = row.inside ? x : view->ClientWidth() / 2.0;
+        const double fy = row.inside ? y : view->ClientHeight() / 2.0;
+        double px = 0, py = 0;
+        view->ClientToImage(fx, fy, &px, &py);
+        if (row.busy) vcl::testing::MouseDown(child, vcl::mbRight, 5, 5);
+        vcl::testing::Wheel(child, x, y, row.delta);
+        if (row.busy) {
+            EXPECT_EQ(view->info->Zoom(), zoom) << row.name;
+            vcl::testing::MouseUp(child, vcl::mbRight, 5, 5);
+        } else {
+            if (row.delta < 0)
+                EXPECT_GT(view->info->Zoom(), zoom) << row.name;
+            else
+                EXPECT_LT(view->info->Zoom(), zoom) << row.name;
+            double qx = 0, qy = 0;
+            view->ClientToImage(fx, fy, &qx, &qy);
+            EXPECT_NEAR(qx, px, 1.0) << row.name;
+            EXPECT_NEAR(qy, py, 1.0) << row.name;
+            EXPECT_NE(child->Caption().find(L"%"), std::wstring::npos) << row.name;
+        }
+        child->Close();
+        vcl::Application().ProcessMessages();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0) << row.name;
+    }
+}
+
 // Marks the document changed since the last save, as a recorded step does.
 void Edit(TMDIChild* child, int unsaved, bool edited) {
     neet::CMangaEngine* core = child->DocCanvas()->Core();
