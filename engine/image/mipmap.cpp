@@ -1,5 +1,6 @@
 #include "engine/image/mipmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -653,21 +654,27 @@ struct CMipmapFastUpdate {
                         (!dstInside ||
                          !dst->Tile(static_cast<int>(dx >> kTileShift), static_cast<int>(dy >> kTileShift))))
                         continue;
+                    // Only the part of the quadrant inside level k + 1: the pixels
+                    // past its size keep what their tile was filled with, as every
+                    // other rule leaves them, since the next level reads them.
+                    const int qw = static_cast<int>(std::min<int64_t>(kHalf, dst->Width() - dx));
+                    const int qh = static_cast<int>(std::min<int64_t>(kHalf, dst->Height() - dy));
+                    if (qw <= 0 || qh <= 0) continue;
                     TI* t = dst->TileAlloc(static_cast<int>(FloorDiv(c, 2)), static_cast<int>(FloorDiv(r, 2)));
                     if (!t) continue;
                     P* d = t->PixelAddress(0, 0) + (r & 1) * kHalf * kTileEdge + (c & 1) * kHalf;
                     const P* sp = s ? TilePixels(s) : nullptr;
                     const int ci = static_cast<int>(c), ri = static_cast<int>(r);
                     const size_t index = static_cast<size_t>(ci) + static_cast<size_t>(ri) * src->Cols();
-                    if (!in) {
+                    if (!in && qw == kHalf && qh == kHalf) {
                         BltMipmap(sp, d, flat);
                         if (s) reduced[index] = s;
                         continue;
                     }
-                    Quadrant<P> q{d, out, static_cast<int>(dx), static_cast<int>(dy)};
+                    Quadrant<P> q{d, out, static_cast<int>(dx), static_cast<int>(dy), qw, qh};
                     if (!s) {
                         q.Fill(flat);
-                    } else if (reduced[index] != s) {
+                    } else if (!in || reduced[index] != s) {
                         q.Reduce(sp, 0, kHalf, [](int, int* lo, int* hi) {
                             *lo = 0;
                             *hi = kHalf - 1;
@@ -701,6 +708,7 @@ private:
         P* d;
         CChangedRows* out;
         int x, y;
+        int w, h;  // the part inside the level
 
         void Put(int j, int i, P v, int& lo, int& hi) {
             P& o = d[j * kTileEdge + i];
@@ -713,9 +721,9 @@ private:
             if (out && lo >= 0) out->MarkColumn(y + j, x >> kTileShift, (x & kTileMask) + lo, (x & kTileMask) + hi);
         }
         void Fill(P v) {
-            for (int j = 0; j < kHalf; j++) {
+            for (int j = 0; j < h; j++) {
                 int lo = -1, hi = -1;
-                for (int i = 0; i < kHalf; i++) Put(j, i, v, lo, hi);
+                for (int i = 0; i < w; i++) Put(j, i, v, lo, hi);
                 Note(j, lo, hi);
             }
         }
@@ -723,9 +731,10 @@ private:
         // source tile's pixels.
         template <class Span>
         void Reduce(const P* src, int j0, int j1, Span span) {
-            for (int j = j0; j < j1; j++) {
+            for (int j = j0; j < std::min(j1, h); j++) {
                 int a, b;
                 if (!span(j, &a, &b)) continue;
+                b = std::min(b, w - 1);
                 const P* s0 = src + 2 * j * kTileEdge;
                 int lo = -1, hi = -1;
                 for (int i = a; i <= b; i++) Put(j, i, Reduce2x2(s0 + 2 * i), lo, hi);

@@ -58,8 +58,8 @@ TEST(UndoStroke, AStrokeAtEveryDepthGoesBackAndForth) {
         e.Brush()->BrushClose(0, last);
         ASSERT_EQ(f.undo.count, 1);
         // The stroke brings the levels down dab by dab, which leaves colour
-        // in transparent level pixels and pixels past a level's edge that a
-        // rebuild zeroes; the states compare with one rebuilt chain.
+        // in fully transparent level pixels where the rebuild after a redo
+        // leaves 0; the states compare with one rebuilt chain.
         f.Layer(row.layer)->OnUpdate();
         Settle(f);
         const DocSnapshot s1(f.doc);

@@ -491,6 +491,63 @@ TEST(MipmapFast, TheChangedPixelsGiveTheWholeTilePixels) {
     });
 }
 
+// A stroke reaching the base's right or bottom edge, brought down by the
+// rectangle update (told the changed pixels or not), against a full build:
+// every tile pixel, those past each level's size included. Base 1000 gives
+// level 3 126 and level 4 62 pixels, so level 3's last columns stand past
+// level 4's edge, and level 5 reads the pixels there.
+template <class TI>
+void ExpectEdgeStrokeLeavesNothingPastTheLevels(typename TI::PixelType color) {
+    using IMG = CImageTile<TI>;
+    struct Case {
+        const char* name;
+        int w, h;
+        NRECT stroke;
+        bool noted;
+    } cases[] = {
+        {"right edge", 1000, 300, NRECT(930, 40, 70, 200), false},
+        {"right edge, changes noted", 1000, 300, NRECT(930, 40, 70, 200), true},
+        {"bottom edge", 300, 1000, NRECT(40, 930, 200, 70), false},
+        {"bottom edge, changes noted", 300, 1000, NRECT(40, 930, 200, 70), true},
+        {"corner, odd base", 1001, 999, NRECT(900, 900, 101, 99), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMG base;
+        ASSERT_TRUE(base.Resize(c.w, c.h));
+        CMipmapTile<TI, TI> fast, full;
+        fast.SetBase(&base);
+        fast.Resize();
+        ASSERT_TRUE(fast.Update());
+        CChangedRows changes;
+        ASSERT_TRUE(changes.Resize(c.w, c.h));
+        // Dab by dab along the stroke, as the brush brings the levels down.
+        for (int i = 0; i < 4; i++) {
+            changes.Clear();
+            const NRECT dab(c.stroke.x + i * c.stroke.w / 4, c.stroke.y + i * c.stroke.h / 4, c.stroke.w / 4 + 8,
+                            c.stroke.h / 4 + 8);
+            NRECT inside(dab);
+            inside.Clip(c.w, c.h);
+            FillRect(base, inside.x, inside.y, inside.w, inside.h, color);
+            changes.MarkRect(inside);
+            if constexpr (std::is_same_v<TI, CImage64>)
+                UpdateMipmapFast(&fast, dab.x, dab.y, dab.w, dab.h);
+            else
+                UpdateMipmapFast(&fast, dab.x, dab.y, dab.w, dab.h, c.noted ? &changes : nullptr);
+        }
+        full.SetBase(&base);
+        full.Resize();
+        ASSERT_TRUE(full.Update());
+        for (int k = 1; k <= 10; k++) EXPECT_EQ(TileDifference(*fast.Level(k), *full.Level(k)), "") << "level " << k;
+    }
+}
+
+TEST(MipmapFast, AStrokeAtTheEdgeWritesNothingPastALevel) {
+    ExpectEdgeStrokeLeavesNothingPastTheLevels<CImage8>(TBpp8(230));
+    ExpectEdgeStrokeLeavesNothingPastTheLevels<CImage32>(TBpp32(0x19C02010u));
+    ExpectEdgeStrokeLeavesNothingPastTheLevels<CImage64>(Bpp64(50000, 3000, 40000, 6500));
+}
+
 TEST(MipmapFast, AChangeRecordOfAnotherSizeOrWithLostNotesCountsAsNone) {
     Tile8 base;
     ASSERT_TRUE(base.Resize(300, 200));
