@@ -78,4 +78,48 @@ TEST(UndoStroke, AStrokeAtEveryDepthGoesBackAndForth) {
     }
 }
 
+// The stroke of the test above as the canvas draws it, on one layer; the
+// levels are left as its dabs brought them down.
+void DrawStroke(CommandDoc& f, int layer) {
+    CBrushInfo pen;
+    pen.type = BRUSH_PEN;
+    pen.size = pen.R = 9.0;
+    f.control.SetBrushPen(&pen);
+    f.control.SetBrushEraser(&pen);
+    f.control.SetColor(TBpp32(0xFFC02010u));
+    MangaTool()->SetBrushPen();
+    CMangaEvent& e = *f.event;
+    e.Brush()->Renderer()->SetTickSource(&FixedTick);
+    e.Mouse()->SetMouseDown(true);
+    f.Activate(layer);
+    f.undo.Clear();
+    CStrokePoint last;
+    for (int i = 0; i < 16; ++i) {
+        last = CStrokePoint(40.0 + i * 11.0, 50.0 + i * 9.0, 0.3 + 0.04 * i, 0.0, 1000 + 10 * i);
+        e.Brush()->BrushDraw(0, last, false, true);
+    }
+    e.Brush()->BrushClose(0, last);
+}
+
+// Undone straight after the stroke, without any other rebuild of the levels:
+// on the moved layer the stroke reaches the layer's right edge, where the
+// dabs' level updates once wrote past the reduced levels' edges and the
+// undo's rebuild read them back into level 5.
+TEST(UndoStroke, AnUndoneStrokeLeavesNoTraceInTheLevels) {
+    for (const int layer : {CommandDoc::k32, CommandDoc::k8, CommandDoc::k1, CommandDoc::k64, CommandDoc::kMoved}) {
+        SCOPED_TRACE(layer);
+        CommandDoc f;
+        f.Activate(layer);
+        Settle(f);
+        const DocSnapshot s0(f.doc);
+        DrawStroke(f, layer);
+        ASSERT_EQ(f.undo.count, 1);
+        ASSERT_FALSE(s0.Same(f.doc)) << "the stroke drew nothing";
+        int kind = 0;
+        EXPECT_EQ(UndoRedoAct(0, 0, &f.doc, f.view.get(), &f.undo, &kind), 0x11u);
+        Settle(f);
+        EXPECT_TRUE(s0.Same(f.doc));
+    }
+}
+
 }  // namespace
