@@ -520,12 +520,23 @@ bool AnySource(CImageTile<TS>* upper, int c, int r) {
     return false;
 }
 
+// The pixels of level tile (c, r) at d past the level's size back to the
+// colour the tile was allocated with, as a level build leaves them: the
+// next level reads them, and rectangle rebuilds never write them.
+void KeepPastTheEdge(const Tile8* level, int c, int r, TBpp8* d, TBpp8 flat) {
+    const int w = level->Width() - c * kTileEdge, h = level->Height() - r * kTileEdge;
+    if (w >= kTileEdge && h >= kTileEdge) return;
+    for (int y = 0; y < kTileEdge; y++)
+        for (int x = y < h ? std::max(w, 0) : 0; x < kTileEdge; x++) d[y * kTileEdge + x] = flat;
+}
+
 // Level from the 8-bit level above by whole destination tiles, into a level
 // that has just been emptied.
 void FastLevel8(Tile8* level, Tile8* upper) {
     for (int r = 0; r < level->Rows(); r++) {
         for (int c = 0; c < level->Cols(); c++) {
             if (!AnySource(upper, c, r)) continue;
+            const TBpp8 flat = level->TileColor(c, r);
             CImage8* t = level->TileAlloc(c, r);
             if (!t) continue;
             TBpp8* d = t->PixelAddress(0, 0);
@@ -535,6 +546,7 @@ void FastLevel8(Tile8* level, Tile8* upper) {
                 BltMipmap8(s ? TilePixels(s) : nullptr, d + (q >> 1) * kHalf * kTileEdge + (q & 1) * kHalf,
                            upper->TileColor(sc, sr));
             }
+            KeepPastTheEdge(level, c, r, d, flat);
         }
     }
 }
@@ -544,6 +556,7 @@ void FastLevel1(Tile8* level, Tile1* base) {
     for (int r = 0; r < level->Rows(); r++) {
         for (int c = 0; c < level->Cols(); c++) {
             if (!AnySource(base, c, r)) continue;
+            const TBpp8 flat = level->TileColor(c, r);
             CImage8* t = level->TileAlloc(c, r);
             if (!t) continue;
             TBpp8* d = t->PixelAddress(0, 0);
@@ -562,6 +575,7 @@ void FastLevel1(Tile8* level, Tile1* base) {
                     for (int x = 0; x < kHalf; x++) quad[y * kTileEdge + x] = Reduce1(r0, r0 + stride, 2 * x);
                 }
             }
+            KeepPastTheEdge(level, c, r, d, flat);
         }
     }
 }

@@ -548,6 +548,44 @@ TEST(MipmapFast, AStrokeAtTheEdgeWritesNothingPastALevel) {
     ExpectEdgeStrokeLeavesNothingPastTheLevels<CImage64>(Bpp64(50000, 3000, 40000, 6500));
 }
 
+// The fast full rebuild of a base with content up to its right and bottom
+// edges against Update(), every tile pixel, those past each level's size
+// included: the next level reads them, and a later rectangle rebuild, which
+// writes only inside the levels, would keep whatever the fast rebuild left
+// there.
+TEST(MipmapFast, AFullRebuildWritesNothingPastALevel) {
+    struct Case {
+        int w, h;
+    } cases[] = {{1000, 300}, {300, 1000}, {1001, 999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        Tile8 base8;
+        ASSERT_TRUE(base8.Resize(c.w, c.h));
+        FillRect(base8, c.w - 90, 0, 90, c.h, TBpp8(230));
+        FillRect(base8, 0, c.h - 90, c.w, 90, TBpp8(120));
+        Tile1 base1;
+        ASSERT_TRUE(base1.Resize(c.w, c.h));
+        FillRect(base1, c.w - 90, 0, 90, c.h, TBpp1(1));
+        FillRect(base1, 0, c.h - 90, c.w, 90, TBpp1(1));
+        CMipmapTile<CImage8, CImage8> fast8, full8;
+        CMipmapTile<CImage8, CImage1> fast1, full1;
+        fast8.SetBase(&base8);
+        full8.SetBase(&base8);
+        fast1.SetBase(&base1);
+        full1.SetBase(&base1);
+        UpdateMipmapFast(&fast8);
+        UpdateMipmapFast(&fast1);
+        full8.Resize();
+        full1.Resize();
+        ASSERT_TRUE(full8.Update());
+        ASSERT_TRUE(full1.Update());
+        for (int k = 1; k <= 10; k++) {
+            EXPECT_EQ(TileDifference(*fast8.Level(k), *full8.Level(k)), "") << "8-bit level " << k;
+            EXPECT_EQ(TileDifference(*fast1.Level(k), *full1.Level(k)), "") << "1-bit level " << k;
+        }
+    }
+}
+
 TEST(MipmapFast, AChangeRecordOfAnotherSizeOrWithLostNotesCountsAsNone) {
     Tile8 base;
     ASSERT_TRUE(base.Resize(300, 200));
