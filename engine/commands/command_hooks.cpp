@@ -11,6 +11,7 @@
 #include "engine/commands/select_commands.h"
 #include "engine/commands/layer_rotate.h"
 #include "engine/commands/frame_division.h"
+#include "engine/commands/manga_act.h"
 #include "engine/commands/material.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/input/event.h"
@@ -47,6 +48,9 @@ void RegisterCommandHooks() {
     CommandHooks().EventUpperMaterial = &EventUpperMaterial;
     CommandHooks().EventLowerMaterial = &EventLowerMaterial;
     CommandHooks().EventDeleteMaterial = &EventDeleteMaterial;
+    CommandHooks().VectorEdit = [](CMangaEvent* e, CMangaLayer* layer, CMangaVector* object) {
+        CMangaAct::VectorEdit(e, layer, object);
+    };
 }
 
 }  // namespace neet

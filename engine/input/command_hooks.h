@@ -21,6 +21,8 @@ class CMangaEngine;
 class CMangaEvent;
 class CMangaUndo;
 class CMangaEventMouse;
+class CMangaLayer;
+class CMangaVector;
 class CMangaView;
 struct CCallbackInfo;
 struct CTransformInfo;
@@ -69,6 +71,8 @@ struct CCommandHooks {
     // Commits the pending moves; its word is the release's.
     uint32_t (*EventLayerMove)(CMangaEvent* e, bool snap) = nullptr;
     uint32_t (*EventLayerMovePart)(CMangaEvent* e) = nullptr;
+    // Announces an object edited on the canvas: thumbnails, dirty area, document edited.
+    void (*VectorEdit)(CMangaEvent* e, CMangaLayer* layer, CMangaVector* object) = nullptr;
     uint32_t (*EventFillGrad)(CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc progress) = nullptr;
     uint32_t (*EventFillGrad2)(CMangaEvent* e, int x0, int y0, int x1, int y1, TCallbackFunc progress) = nullptr;
     // One drag step on a floating transform: pointer now and at the previous move, window coordinates.

@@ -324,6 +324,8 @@ public:
     // (the open stroke's close into one record: its update word).
     bool BrushDragStep(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     uint32_t BrushReleaseStep(win::HWND wnd, TButtonType button, double x, double y, double pressure);
+    // One drag step of the path tool's handle or vertex move (anchor.cpp).
+    void VectorOp(win::HWND wnd);
 
     bool layerMove = false;
     bool partMove = false;

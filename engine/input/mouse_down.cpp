@@ -7,6 +7,7 @@
 #include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/input/anchor.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/view/floating/view_floating.h"
@@ -143,8 +144,9 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
         core->SetActive(textLayer);
         result |= 0x103;
     }
-    // The path tool's anchors and the layer materials take the press here
-    // once they can be edited by mouse.
+    // The path tool's anchors; the layer materials take the press here once
+    // they can be edited by mouse.
+    AnchorPress(owner, wnd);
 
     if (FloatingTransform(view)) {
         const CCommandHooks& h = CommandHooks();

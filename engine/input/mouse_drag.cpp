@@ -11,6 +11,7 @@
 #include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
+#include "engine/input/anchor.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/input/mouse_geometry.h"
@@ -171,6 +172,15 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
             v->UpdateViewFast(wnd);
             e->SetCaptionOffset();
         }
+    }
+
+    // The path tool: the hover over the active vector layer's anchors while
+    // no operation runs, otherwise the running vertex move or pick.
+    if (tool->IsPath()) {
+        if (!e->anchor.Operating())
+            OnAnchor(e, static_cast<int>(x), static_cast<int>(y), &e->anchor);
+        else
+            AnchorDrag(e, wnd);
     }
 
     // The pen-size drag: a quarter of a brush pixel per window pixel, twice
@@ -501,11 +511,15 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
             word |= OnLayerMoveDone();
     }
 
-    // A dragged object is committed.
+    // An edited vertex or bent outline is announced, a dragged object
+    // committed, and the hover found again at the release point.
+    const bool anchorOp = e->anchor.Operating();
+    word |= AnchorRelease(e, wnd);
     if (e->anchor.objectMoveOp) {
         WaitCursor wait;
         if (hooks.EventLayerMove != nullptr) word |= hooks.EventLayerMove(e, true);
     }
+    if (anchorOp) OnAnchor(e, static_cast<int>(x), static_cast<int>(y), &e->anchor);
 
     // Zoom at the release: the zoom keys (unless a drag already zoomed) and
     // the zoom tools.
