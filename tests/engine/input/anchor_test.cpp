@@ -269,6 +269,23 @@ TEST_F(AnchorTest, AVertexDragIsOneRecordAndTheReleaseAnnouncesIt) {
     EXPECT_EQ(UndoDepth(), 1);
 }
 
+TEST_F(AnchorTest, AnEdgeMiddleDragMovesBothEnds) {
+    CMangaVector* o = Add(VectorFrame, {{50, 150}, {90, 150}, {90, 190}, {50, 190}}, true);
+    const CVector2<double> a = At(70, 150), b = At(75, 157);
+    PressAt(a);
+    ASSERT_TRUE(e->anchor.anchorMoveOp);
+    EXPECT_EQ(e->anchor.anchor, 4);
+    e->OnMouseMove(0, 1, b.x, b.y, 1.0);
+    const Points want{{55, 157}, {95, 157}, {90, 190}, {50, 190}};
+    ASSERT_EQ(o->vertices.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(o->vertices[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(o->vertices[i].y, want[i].y, 1e-9) << i;
+    }
+    e->OnMouseUp(0, 1, b.x, b.y, 1.0);
+    EXPECT_EQ(UndoDepth(), 1);
+}
+
 TEST_F(AnchorTest, NoVertexOperationInATurnedView) {
     CMangaVector* o = Add(VectorPolygon, {{50, 50}, {100, 50}, {100, 100}}, true);
     view->info->SetRot(M_PI / 6);
