@@ -12,9 +12,6 @@ const std::array<const wchar_t*, CMainConfig::kPaletteLabels> kPaletteLabelDefau
 
 std::wstring DefaultLayerName(int n) { return L"Undefined " + std::to_wstring(n); }
 
-bool CLockInfo::LockReleaseAll(const std::wstring&) { return false; }
-bool CLockInfo::LockRelease(const std::wstring&, const std::wstring&) { return false; }
-
 namespace {
 
 constexpr const char* kTabKeys[CMainConfig::kTabFlags] = {"TabNavi",         "TabLayer", "TabObject",  "TabBrush",

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "app/common/lock_info.h"
 #include "engine/base/config_file.h"
 
 namespace neet {
@@ -22,20 +23,6 @@ struct TManagerOptions {
     bool singleTouchPaint = false;  // one finger paints
     bool lowLatency = false;        // the brush draws as soon as a packet arrives
     bool mouseCoordinates = false;  // "MouseCoordinates": pen positions from the mouse
-};
-
-// The file-lock switch and the name written into lock files ("FileLock",
-// "FileLockUser"). Taking and releasing locks come with the file-lock work;
-// until then nothing is locked and the release calls change nothing.
-class CLockInfo {
-public:
-    bool enabled = false;
-    std::wstring userName = L"UserName";
-
-    // Removes every lock file this instance listed in lock.xml, and lock.xml;
-    // false, changing nothing, until locks are built.
-    bool LockReleaseAll(const std::wstring& settingsFolder);
-    bool LockRelease(const std::wstring& settingsFolder, const std::wstring& path);
 };
 
 class CMainConfig {

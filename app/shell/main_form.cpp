@@ -9,6 +9,7 @@
 #include "app/project/progress_form.h"
 #include "app/shell/cursors.h"
 #include "app/shell/entry.h"
+#include "app/shell/file_kinds.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"
 #include "engine/base/progress.h"
@@ -147,6 +148,9 @@ void TMainForm::FormCreate(vcl::TObject*) {
     app.OnMessage = [this](win::MSG& msg, bool& handled) { AppMessage(msg, handled); };
     app.OnRestore = [this](vcl::TObject* sender) { AppRestore(sender); };
     app.OnDeactivate = [this](vcl::TObject* sender) { AppDeactivate(sender); };
+    RegistOpenPicturePreiew();
+    if (auto* client = dynamic_cast<vcl::TControl*>(FindComponent("ClientArea")))
+        client->OnDblClick = [this](vcl::TObject* sender) { FormDblClick(sender); };
     neet::NDialog::SetTitle(kProgramTitle);
     const win::HDC dc = win::GetDC(Handle());
     FontList.ListUpFonts(dc, true);
@@ -597,13 +601,7 @@ void TMainForm::ActionHelpFolderExecute(vcl::TObject*) {
 
 // --- timers -------------------------------------------------------------------------------
 
-void TMainForm::AppMessage(win::MSG&, bool&) {}
-void TMainForm::AppRestore(vcl::TObject*) {}
-void TMainForm::AppDeactivate(vcl::TObject*) {}
-
-void TMainForm::TimerWatchTimer(vcl::TObject*) {}
-void TMainForm::TimerScrollTimer(vcl::TObject*) {}
-void TMainForm::TimerAntTimer(vcl::TObject*) {}
+// The hook and the timers live in pen_messages.cpp and main_timers.cpp.
 
 // --- services -----------------------------------------------------------------------------
 

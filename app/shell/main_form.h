@@ -21,6 +21,7 @@
 #include "app/shell/main_menu.h"
 #include "engine/base/recent_files.h"
 #include "engine/base/tablet.h"
+#include "engine/base/tool_state.h"
 #include "engine/document/system_settings.h"
 #include "engine/image/text_render.h"
 #include "platform/vcl/common_controls.h"
@@ -31,7 +32,8 @@
 
 namespace neet {
 class QuokkaData;
-}
+class QuokkaEventThread;
+}  // namespace neet
 class TMDIChild;
 
 // The program's title: the application's, the main window's caption and the
@@ -165,16 +167,50 @@ public:
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
-    // The application's message hook, restore and deactivate events (pen,
-    // touch and key input come with their issue; until then nothing).
+    // --- pen, touch and keys from the message hook (pen_messages.cpp) ---
+    // The hook: Space for the 3D editor, Alt+Space and Alt to the canvas,
+    // then the pointer, Wintab and debug handlers; none of these takes the
+    // message from its normal road.
     void AppMessage(win::MSG& msg, bool& handled);
     void AppRestore(vcl::TObject* Sender);
     void AppDeactivate(vcl::TObject* Sender);
+    void ProcessTabletPCMessage(IDocumentWindow* w, const win::MSG& msg);
+    void ProcessWintabMessage(IDocumentWindow* w, const win::MSG& msg);
+    void ProcessDebugMessage(const win::MSG& msg);
+    // The current Wintab sample in the window's client coordinates (the
+    // client origin estimated from the frame and caption sizes).
+    void GetWintabCoord(win::HWND wnd, double* x, double* y, double* pressure, double* altitude);
+    // Reopens the Wintab context; false during a brush stroke.
+    bool ResetTablet();
+    void OnWheneverKeydown(std::uint16_t key);
+    void OnWheneverKeyup(std::uint16_t key);
+    // The active window's input thread is working through queued events.
+    bool EventThreadProcessing();
+    bool AppMessageDebug = false;         // input messages go to the debug log
+    std::uint32_t CancelledPointers = 0;  // pointer messages Wintab overrode
+    // A pen sample for the document window's pen roads: (window, x, y,
+    // pressure, 1.0, pointer id) and (window, x, y, pressure, altitude) in
+    // client coordinates. Set by the document window; unset, nothing is drawn.
+    std::function<void(IDocumentWindow*, double, double, double, double, int)> ChildTabletPC;
+    std::function<void(IDocumentWindow*, double, double, double, double)> ChildWintab;
+    // When the document window last recorded a key (NTick ms); unset, 0.
+    std::function<std::uint64_t(IDocumentWindow*)> ChildKeyTime;
+    // The window's input thread (with the input-queue option); unset, none.
+    std::function<neet::QuokkaEventThread*(IDocumentWindow*)> ChildEventThread;
+    // The tool the user had before the pen's eraser end switched.
+    neet::CMangaTool TailSavedTool;
 
-    // --- timers (their work comes with the document windows) ---
+    // --- timers and status bar (main_timers.cpp) ---
     void TimerWatchTimer(vcl::TObject* Sender);
     void TimerScrollTimer(vcl::TObject* Sender);
     void TimerAntTimer(vcl::TObject* Sender);
+    // A double click on the frame's empty area: the Open dialog in the
+    // folder of the last opened file.
+    void FormDblClick(vcl::TObject* Sender);
+    // The idle autosave the ant timer starts; unset, none.
+    std::function<void()> AutoSaveTick;
+    // The Open dialog (open_dialog.cpp): true when the last chosen file opened.
+    bool OpenProjectDialog(const std::wstring& initialDir);
     void TimerHandOverTimer(vcl::TObject* Sender);
 
     // --- what the other windows ask ---
@@ -207,6 +243,7 @@ public:
 
 private:
     bool startupDone_ = false;
+    bool wintabStroke_ = false;  // a Wintab stroke started inside the client area
 };
 
 extern TMainForm* MainForm;
@@ -224,3 +261,7 @@ int LanguageFor(int langIndex, std::uint16_t userLang, int current);
 void BeforeProgressFunc(bool cancellable);
 void AfterProgressFunc();
 void DisableCancelProgressFunc();
+
+// Starts a new group in the debug log (an empty line) when the message kind
+// differs from the one logged last, and records it.
+void UpdateLastMsg(std::uint32_t message);

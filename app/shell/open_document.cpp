@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/docwindow/doc_window.h"
+#include "app/shell/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "engine/base/file.h"
 #include "engine/base/progress.h"
+#include "engine/document/color_management.h"
 #include "engine/document/engine.h"
 #include "engine/formats/image/bmp_file.h"
 #include "engine/formats/image/png_file.h"
@@ -22,6 +24,7 @@
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
 #include "platform/win/message_box.h"
+#include "platform/win/pointer.h"
 
 namespace {
 
@@ -100,6 +103,31 @@ neet::CMangaEngine* ReadNative(const std::wstring& path, bool kvp, const neet::C
     return ok ? core.release() : nullptr;
 }
 
+// A picture file read as one 32-bit layer; a JPEG brings its colour profile.
+neet::CMangaEngine* ReadPicture(const std::wstring& path, const std::wstring& ext) {
+    neet::CImage32 image;
+    int dpi = 0;
+    if (!LoadImageAuto(&image, path, ext, &dpi, nullptr)) return nullptr;
+    neet::CMangaEngine* core = neet::AM()->CreateCore(&image, nullptr, nullptr, dpi);
+    if (core != nullptr && core->cms != nullptr && (ext == L".jpg" || ext == L".jpeg")) core->cms->OpenProfileJpeg(path);
+    return core;
+}
+
+// A user name is short; a larger lock file is read only this far.
+constexpr std::uint64_t kMaxLockBytes = 4096;
+
+// With locks on, a lock file beside the path names who has it open: going
+// on takes it over. False when the user declines.
+bool LockQuestion(TMainForm* form, const std::wstring& path) {
+    if (!form->Lock.enabled || !neet::IsFileExists(CLockInfo::LockPath(path))) return true;
+    neet::CFileRead lock;
+    std::string bytes;
+    if (lock.Open(CLockInfo::LockPath(path), kMaxLockBytes))
+        bytes.assign(reinterpret_cast<const char*>(lock.Data()), static_cast<std::size_t>(lock.Size()));
+    const std::wstring text = form->Str(6) + L"\n\n" + CLockInfo::LockUser(bytes);
+    return win::MessageBoxW(form->Handle(), text, kProgramTitle, win::MB_OKCANCEL | win::MB_ICONWARNING) == win::IDOK;
+}
+
 std::wstring WithExtension(const std::wstring& path, const std::wstring& ext) {
     const std::size_t slash = path.find_last_of(L"/\\");
     const std::size_t dot = path.find_last_of(L'.');
@@ -135,6 +163,7 @@ void TMainForm::InitChild(TMDIChild* child) {
         }
     }
     view->SetViewCenter();
+    win::AcceptTouch(child->Handle());
     child->UpdateView();
     for (int i = 0; i < MDIChildCount(); ++i)
         if (auto* other = dynamic_cast<TMDIChild*>(MDIChildren(i))) other->UpdateCaption();
@@ -148,6 +177,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     const std::wstring ext = LowerExtension(path);
     // Brush scripts belong to the brush panel, which is not built yet.
     if (ext == L".bs") return false;
+    if (!LockQuestion(this, path)) return false;
     if (!neet::AM()->CanCreateData()) return false;
     neet::CMangaEngine* core = nullptr;
     std::wstring documentPath = path;
@@ -170,6 +200,8 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     } else if (ext == L".bmp") {
         core = ReadBitmap(path);
     }
+    // Second chance: the file as a single picture (JPEG has no other reader).
+    if (core == nullptr && ext != L".psd") core = ReadPicture(path, ext);
     if (core == nullptr) {
         win::MessageBoxW(Handle(), Str(34) + L"\n\n" + path, kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
         return false;
@@ -186,5 +218,6 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
         MRUFiles.Add(documentPath);
         MainConfig.LastOpenFile = path;
     }
+    if (Lock.enabled) Lock.LockAdd(SettingsFolder_, path);
     return true;
 }

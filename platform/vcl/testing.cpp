@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/vcl/picture_dialog.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/win/code_page.h"
 #include "platform/win/device_context.h"
@@ -39,8 +40,15 @@ struct BoxScript {
     int answer = 0;
 };
 
+struct OpenScript {
+    std::vector<std::wstring> files;
+    int filterIndex = 0;
+    std::function<void(const TOpenPictureDialog&)> check;
+};
+
 struct Scripts {
     std::function<void(const std::string&)> fail;
+    std::deque<OpenScript> opens;
     std::deque<ModalScript> modals;
     std::deque<BoxScript> boxes;
     std::vector<std::pair<std::wstring, std::wstring>> shell;
@@ -86,6 +94,22 @@ int AnswerBox(const win::MessageBoxRequest& box) {
     return answer;
 }
 
+bool AnswerOpen(TOpenPictureDialog& dialog) {
+    std::deque<OpenScript>& opens = State().opens;
+    if (opens.empty()) {
+        Fail("no script for the open dialog \"" + Utf8(dialog.Title) + "\"");
+        return false;
+    }
+    OpenScript script = std::move(opens.front());
+    opens.pop_front();
+    if (script.check) script.check(dialog);
+    if (script.files.empty()) return false;
+    dialog.Files = script.files;
+    dialog.FileName = script.files.front();
+    if (script.filterIndex > 0) dialog.FilterIndex = script.filterIndex;
+    return true;
+}
+
 void SendMouse(QWidget* w, QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
     QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, QGuiApplication::keyboardModifiers());
     QApplication::sendEvent(w, &e);
@@ -98,6 +122,7 @@ void Enable(std::function<void(const std::string&)> fail) {
     detail::SetModalScriptRunner(RunModalScript);
     detail::SetScriptFaultReporter(Fail);
     win::detail::SetScriptedAnswers(AnswerBox);
+    detail::SetOpenDialogScript(AnswerOpen);
     win::detail::SetShellRecorder(
         [](const std::wstring& verb, const std::wstring& file) { State().shell.emplace_back(verb, file); });
 }
@@ -106,6 +131,8 @@ void TearDown() {
     Scripts& s = State();
     for (const ModalScript& m : s.modals) Fail("the script for the modal form " + m.className + " was not used");
     for (const BoxScript& b : s.boxes) Fail("the answer to the message box \"" + Utf8(b.textPart) + "\" was not used");
+    if (!s.opens.empty()) Fail("an answer to the open dialog was not used");
+    s.opens.clear();
     s.modals.clear();
     s.boxes.clear();
     s.shell.clear();
@@ -117,6 +144,11 @@ std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted() { return Stat
 
 void ExpectModal(const std::string& className, std::function<void(TForm&)> script) {
     State().modals.push_back(ModalScript{className, std::move(script)});
+}
+
+void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex,
+                    std::function<void(const TOpenPictureDialog&)> check) {
+    State().opens.push_back(OpenScript{std::move(files), filterIndex, std::move(check)});
 }
 
 void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }

@@ -18,6 +18,7 @@
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/picture_dialog.h"
 #include "platform/win/handles.h"
 
 namespace vcl::testing {
@@ -34,6 +35,11 @@ void ExpectModal(const std::string& className, std::function<void(TForm& form)> 
 // The next message box, which must contain textPart, answers answer (IDOK …).
 void ExpectBox(const std::wstring& textPart, int answer);
 
+// The next open-picture dialog answers: the files (none: Cancel), with the
+// filter the user left chosen (0 keeps the dialog's own). check, when set,
+// sees the dialog as its caller set it up.
+void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex = 0,
+                    std::function<void(const TOpenPictureDialog&)> check = nullptr);
 // What ShellExecuteW was asked since the test began, (verb, file) each; in
 // test mode nothing reaches the desktop.
 std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted();

@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWidget>
 
 #include <cmath>
 #include <numbers>
 
 #include "platform/win/dib.h"  // FindWindowOf
+#include "platform/win/pointer.h"
 #include "platform/win/system_info.h"
 
 namespace win {
@@ -71,6 +73,37 @@ protected:
                 for (MSG& m : messages) SendApplicationMessage(m);
                 break;
             }
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (widget == nullptr || !widget->testAttribute(Qt::WA_AcceptTouchEvents)) break;
+                const HWND target = FindWindowOf(widget);
+                if (target == 0) break;
+                std::vector<MSG> messages;
+                const auto* touch = static_cast<QTouchEvent*>(e);
+                for (const QEventPoint& point : touch->points()) {
+                    TouchSample s;
+                    s.target = target;
+                    s.id = point.id();
+                    s.x = point.globalPosition().x();
+                    s.y = point.globalPosition().y();
+                    s.time = static_cast<std::uint32_t>(GetTickCount64());
+                    if (point.state() == QEventPoint::State::Stationary) continue;
+                    s.kind = point.state() == QEventPoint::State::Pressed    ? TouchSample::kPress
+                             : point.state() == QEventPoint::State::Released ? TouchSample::kRelease
+                                                                             : TouchSample::kMove;
+                    // A cancelled sequence lifts every finger.
+                    if (e->type() == QEvent::TouchCancel) s.kind = TouchSample::kRelease;
+                    PointerTouchEvent(s, messages);
+                }
+                for (MSG& m : messages) SendApplicationMessage(m);
+                // Taken here: the canvas follows its contacts itself, so no
+                // mouse input is made from them.
+                e->accept();
+                return true;
+            }
             default:
                 break;
         }
@@ -86,6 +119,13 @@ QPointer<PenFilter>& Filter() {
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallPenInput)
+
+bool AcceptTouch(HWND wnd) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr) return false;
+    widget->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    return true;
+}
 
 void InstallPenInput() {
     QCoreApplication* app = QCoreApplication::instance();

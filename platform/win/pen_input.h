@@ -29,6 +29,18 @@ void WintabPenEvent(const PenSample& s, std::vector<MSG>& out);
 // Updates the pen's pointer frame and appends its pointer message.
 void PointerPenEvent(const PenSample& s, std::vector<MSG>& out);
 
+// One touch point of a touch event, screen position and the platform's id.
+struct TouchSample {
+    enum Kind { kPress, kMove, kRelease };
+    Kind kind = kMove;
+    double x = 0, y = 0;
+    int id = 0;
+    HWND target = 0;
+    std::uint32_t time = 0;
+};
+// Updates the point's touch frame and appends its pointer messages.
+void PointerTouchEvent(const TouchSample& s, std::vector<MSG>& out);
+
 // Installs the application filter that feeds both; does nothing when there is
 // no application or it is installed already.
 void InstallPenInput();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <vector>
 #include <optional>
 
 #include "platform/win/pen_input.h"
@@ -13,6 +15,8 @@ namespace {
 
 struct State {
     std::mutex mutex;
+    std::map<std::uint32_t, POINTER_TOUCH_INFO> touches;  // the contacts' frames
+    std::vector<std::uint32_t> lifted;                    // released: readable until the next touch event
     std::optional<POINTER_PEN_INFO> pen;  // the pen's latest frame while it is in range
     bool left = false;                    // the frame of the leave, readable until the next event
     std::uint32_t frame = 0;
@@ -28,7 +32,12 @@ State& Pointers() {
 int GetPointerType(std::uint32_t pointerId, std::uint32_t* type) {
     State& s = Pointers();
     std::lock_guard lock(s.mutex);
-    if (type == nullptr || !s.pen || pointerId != kPenPointerId) return 0;
+    if (type == nullptr) return 0;
+    if (s.touches.count(pointerId) != 0) {
+        *type = PT_TOUCH;
+        return 1;
+    }
+    if (!s.pen || pointerId != kPenPointerId) return 0;
     *type = PT_PEN;
     return 1;
 }
@@ -41,7 +50,63 @@ int GetPointerPenInfo(std::uint32_t pointerId, POINTER_PEN_INFO* info) {
     return 1;
 }
 
-int GetPointerTouchInfo(std::uint32_t, POINTER_TOUCH_INFO*) { return 0; }
+int GetPointerTouchInfo(std::uint32_t pointerId, POINTER_TOUCH_INFO* info) {
+    State& s = Pointers();
+    std::lock_guard lock(s.mutex);
+    const auto it = s.touches.find(pointerId);
+    if (info == nullptr || it == s.touches.end()) return 0;
+    *info = it->second;
+    return 1;
+}
+
+void PointerTouchEvent(const TouchSample& sample, std::vector<MSG>& out) {
+    State& s = Pointers();
+    std::lock_guard lock(s.mutex);
+    for (std::uint32_t id : s.lifted) s.touches.erase(id);
+    s.lifted.clear();
+    const std::uint32_t id = (kTouchPointerIdBase + static_cast<std::uint32_t>(sample.id)) & 0xFFFF;
+    const bool isNew = s.touches.count(id) == 0;
+    if (isNew && sample.kind != TouchSample::kPress) return;  // a point this filter never saw begin
+    POINTER_TOUCH_INFO& info = s.touches[id];
+    POINTER_INFO& p = info.pointerInfo;
+    p.pointerType = PT_TOUCH;
+    p.pointerId = id;
+    p.frameId = ++s.frame;
+    p.hwndTarget = sample.target;
+    p.ptPixelLocation = POINT{static_cast<std::int32_t>(std::lround(sample.x)),
+                              static_cast<std::int32_t>(std::lround(sample.y))};
+    p.ptPixelLocationRaw = p.ptPixelLocation;
+    p.dwTime = sample.time;
+    std::uint32_t flags = POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
+    std::vector<std::uint32_t> messages;
+    switch (sample.kind) {
+        case TouchSample::kPress:
+            flags |= POINTER_FLAG_DOWN | POINTER_FLAG_NEW;
+            messages = {WM_POINTERDOWN};
+            break;
+        case TouchSample::kMove:
+            flags |= POINTER_FLAG_UPDATE;
+            messages = {WM_POINTERUPDATE};
+            break;
+        case TouchSample::kRelease:
+            flags = POINTER_FLAG_UP;
+            messages = {WM_POINTERUP, WM_POINTERLEAVE};
+            s.lifted.push_back(id);
+            break;
+    }
+    p.pointerFlags = flags;
+    for (std::uint32_t message : messages) {
+        MSG m;
+        m.hwnd = sample.target;
+        m.message = message;
+        m.wParam = MAKELONG(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(flags & 0xFFFF));
+        m.lParam = static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(p.ptPixelLocation.x),
+                                                static_cast<std::uint16_t>(p.ptPixelLocation.y)));
+        m.time = sample.time;
+        m.pt = p.ptPixelLocation;
+        out.push_back(m);
+    }
+}
 
 ModuleDefinition PointerModule() {
     ModuleDefinition def;

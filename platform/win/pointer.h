@@ -6,8 +6,10 @@
 // The pointer id is in the low word of wParam, the pointer flags in the high
 // word, and the rounded screen position in lParam. While such a message is
 // handled, GetPointerType and GetPointerPenInfo describe the pen's latest
-// frame. Touch frames come with the document window; until then
-// GetPointerTouchInfo answers false.
+// frame. A touch point on a window that accepts touch (AcceptTouch) gives
+// WM_POINTERDOWN, WM_POINTERUPDATE, and WM_POINTERUP then WM_POINTERLEAVE on
+// its release, with its own pointer id; GetPointerType and
+// GetPointerTouchInfo describe it until the next touch event.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,10 @@ constexpr std::uint32_t PEN_MASK_ROTATION = 0x2;
 constexpr std::uint32_t PEN_MASK_TILT_X = 0x4;
 constexpr std::uint32_t PEN_MASK_TILT_Y = 0x8;
 
-// The pen's pointer id; touch contacts will take their own.
+// The pen's pointer id; touch contacts take kTouchPointerIdBase + their
+// own number (within the low 16 bits).
 constexpr std::uint32_t kPenPointerId = 1;
+constexpr std::uint32_t kTouchPointerIdBase = 16;
 // Pen pressure in a frame: 0..1024.
 constexpr std::uint32_t kPointerPressureMax = 1024;
 
@@ -95,6 +99,10 @@ using GETPOINTERTOUCHINFO = int (*)(std::uint32_t pointerId, POINTER_TOUCH_INFO*
 int GetPointerType(std::uint32_t pointerId, std::uint32_t* type);
 int GetPointerPenInfo(std::uint32_t pointerId, POINTER_PEN_INFO* info);
 int GetPointerTouchInfo(std::uint32_t pointerId, POINTER_TOUCH_INFO* info);
+
+// Lets the window take touch input: its touch points become pointer
+// messages and no mouse input is made from them. False for an unknown window.
+bool AcceptTouch(HWND wnd);
 
 // The definition behind "user32.dll".
 ModuleDefinition PointerModule();

@@ -9,6 +9,7 @@
 #include <QPointingDevice>
 #include <QString>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -172,6 +173,23 @@ void PenLeave() {
     s.down = false;
     s.inProximity = false;
     SendTablet(QCoreApplication::instance(), QEvent::TabletLeaveProximity, s, 0);
+}
+
+bool Touch(HWND wnd, int id, double x, double y, int kind) {
+    auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
+    if (widget == nullptr || QCoreApplication::instance() == nullptr) return false;
+    static const QPointingDevice* screen =
+        new QPointingDevice(QStringLiteral("touch screen"), 7001, QInputDevice::DeviceType::TouchScreen,
+                            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+    const QEventPoint::State state = kind == 0   ? QEventPoint::State::Pressed
+                                     : kind == 2 ? QEventPoint::State::Released
+                                                 : QEventPoint::State::Updated;
+    const QPointF local(x, y);
+    const QEventPoint point(id, state, local, widget->mapToGlobal(local));
+    const QEvent::Type type = kind == 0 ? QEvent::TouchBegin : kind == 2 ? QEvent::TouchEnd : QEvent::TouchUpdate;
+    QTouchEvent e(type, screen, Qt::NoModifier, {point});
+    QCoreApplication::sendEvent(widget, &e);
+    return true;
 }
 
 }  // namespace win::testing

@@ -31,4 +31,9 @@ bool Pen(HWND wnd, double x, double y, double pressure, bool eraser);
 // Lifts the pen, if pressed, and takes it out of proximity.
 void PenLeave();
 
+// A finger of the touch screen at (x, y) of the window's client area: id
+// names the finger; kind 0 puts it down, 1 moves it, 2 lifts it. The
+// window must accept touch. False when the window is unknown.
+bool Touch(HWND wnd, int id, double x, double y, int kind);
+
 }  // namespace win::testing
