@@ -15,6 +15,7 @@ namespace {
 constexpr FuzzTarget kTargets[] = {
     {"config_file", FuzzConfigFile},
     {"main_config", FuzzMainConfig},
+    {"lock_list", FuzzLockList},
     {"zlib", FuzzZlib},
     {"text", FuzzText},
     {"bit_buffer", FuzzBitBuffer},

@@ -106,10 +106,6 @@ void SetCImage32(vcl::TBitmap* bitmap, const neet::CImage32* image) {
     }
 }
 
-bool OpenJpegCallback(neet::CImage32* image, const std::uint8_t* data, int size) {
-    return neet::LoadJpegStream(image, data, size);
-}
-
 void TKvpImage::LoadFromFile(const vcl::UnicodeString& fileName) {
     neet::CImage32 image;
     int width = 0, height = 0;

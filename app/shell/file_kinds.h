@@ -34,8 +34,8 @@ bool LoadImageAuto(neet::CImage32* image, const std::wstring& path, const std::w
 // pixel; alpha dropped, not composited.
 void SetCImage32(vcl::TBitmap* bitmap, const neet::CImage32* image);
 
-// JPEG bytes decoded into the image (the PSD thumbnail's reader).
-bool OpenJpegCallback(neet::CImage32* image, const std::uint8_t* data, int size);
+// The PSD thumbnail's JPEG bytes are decoded by OpenJpegCallback
+// (engine/formats/image/jpeg_file.h).
 
 // Preview pictures: a kvp file's thumbnail, a PNG over white, a PSD's
 // thumbnail (none until PSD files are read).
