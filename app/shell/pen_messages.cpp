@@ -182,9 +182,10 @@ void TMainForm::ProcessTabletPCMessage(IDocumentWindow* w, const win::MSG& msg) 
     // WM_POINTERLEAVE
     if (type == win::PT_PEN) {
         win::POINTER_PEN_INFO info;
-        if (target != nullptr && ChildTabletPC && PointerInput.GetPointerPenInfo(id, &info)) {
-            const win::POINT p = ToClient(wnd, info.pointerInfo.ptPixelLocationRaw);
-            ChildTabletPC(target, p.x, p.y, 0.0, 1.0, -1);
+        // A pen leaving only closes: the window hears it wherever the pen was.
+        if (w != nullptr && ChildTabletPC && PointerInput.GetPointerPenInfo(id, &info)) {
+            const win::POINT p = ToClient(HandleOf(w), info.pointerInfo.ptPixelLocationRaw);
+            ChildTabletPC(w, p.x, p.y, 0.0, 1.0, -1);
         }
         control->pointerPressure = 1.0;
         PointerPenDown = false;
