@@ -18,7 +18,8 @@ int FuzzLockList(const uint8_t* data, size_t size) {
     const std::string work = FuzzWorkDir() + "/locks/";
     fs::create_directories(work);
     const std::wstring folder = neet::utf8_to_unicode(work);
-    std::ofstream(work + "lock.xml", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    std::ofstream(work + "lock.xml", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), size);
 
     std::vector<std::wstring> first;
     CLockInfo::GetLockList(folder, first);

@@ -71,11 +71,13 @@ bool IsSavableExt(const std::wstring& ext) { return Listed(kSavable, ext); }
 std::string OpenImageFilter() {
     const std::wstring program = kProgram;
     return Narrow(MainStr(41) + L"|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff;*.kvp;*.kvi;*.kvibin;*.rvl;*.psd" + L"|" +
-                  program + L" (*.kvp)|*.kvp" + L"|" + program + L" (*.kvi+.kvibin)|*.kvi;*.kvibin" + L"|" +
-                  program + MainStr(40) + L" (*.kvps)|*.kvps" + L"|PSD (*.psd)|*.psd" + kImageKinds);
+                  program + L" (*.kvp)|*.kvp" + L"|" + program + L" (*.kvi+.kvibin)|*.kvi;*.kvibin" + L"|" + program +
+                  MainStr(40) + L" (*.kvps)|*.kvps" + L"|PSD (*.psd)|*.psd" + kImageKinds);
 }
 
-std::string ImportImageFilter() { return Narrow(MainStr(41) + L"|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff" + kImageKinds); }
+std::string ImportImageFilter() {
+    return Narrow(MainStr(41) + L"|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff" + kImageKinds);
+}
 
 bool LoadImageAuto(neet::CImage32* image, const std::wstring& path, const std::wstring& ext, int* dpi, int*) {
     *dpi = kDefaultDpi;

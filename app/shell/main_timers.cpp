@@ -128,8 +128,7 @@ void TMainForm::TimerScrollTimer(vcl::TObject*) {
     const win::HWND wnd = w->Form()->Handle();
     win::POINT at;
     int width = 0, height = 0;
-    if (!win::GetCursorPos(&at) || !win::ScreenToClient(wnd, &at) || !win::GetClientSize(wnd, &width, &height))
-        return;
+    if (!win::GetCursorPos(&at) || !win::ScreenToClient(wnd, &at) || !win::GetClientSize(wnd, &width, &height)) return;
     int dx = 0, dy = 0;
     if (!EdgeScrollStep(at.x, at.y, width, height, &dx, &dy)) return;
     view->info->AddViewOnWindow(dx, dy);

@@ -109,7 +109,8 @@ neet::CMangaEngine* ReadPicture(const std::wstring& path, const std::wstring& ex
     int dpi = 0;
     if (!LoadImageAuto(&image, path, ext, &dpi, nullptr)) return nullptr;
     neet::CMangaEngine* core = neet::AM()->CreateCore(&image, nullptr, nullptr, dpi);
-    if (core != nullptr && core->cms != nullptr && (ext == L".jpg" || ext == L".jpeg")) core->cms->OpenProfileJpeg(path);
+    if (core != nullptr && core->cms != nullptr && (ext == L".jpg" || ext == L".jpeg"))
+        core->cms->OpenProfileJpeg(path);
     return core;
 }
 

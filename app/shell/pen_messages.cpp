@@ -11,8 +11,8 @@
 #include "app/shell/main_form.h"
 #include "engine/base/system.h"
 #include "engine/input/canvas.h"
-#include "engine/input/event.h"
 #include "engine/input/control.h"
+#include "engine/input/event.h"
 #include "engine/input/event_state.h"
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
@@ -41,20 +41,20 @@ void DebugLine(const std::wstring& text) { PanelCall(PanelCalls().FormDebugLog_P
 
 const wchar_t* PointerTypeName(std::uint32_t type) {
     switch (type) {
-        case win::PT_POINTER: return L"PT_POINTER";
-        case win::PT_TOUCH: return L"PT_TOUCH";
-        case win::PT_PEN: return L"PT_PEN";
-        case win::PT_MOUSE: return L"PT_MOUSE";
-        case 5: return L"PT_TOUCHPAD";
-        default: return L"";
+    case win::PT_POINTER: return L"PT_POINTER";
+    case win::PT_TOUCH: return L"PT_TOUCH";
+    case win::PT_PEN: return L"PT_PEN";
+    case win::PT_MOUSE: return L"PT_MOUSE";
+    case 5: return L"PT_TOUCHPAD";
+    default: return L"";
     }
 }
 
 const wchar_t* PointerMessageName(std::uint32_t message) {
     switch (message) {
-        case win::WM_POINTERDOWN: return L"WM_POINTERDOWN";
-        case win::WM_POINTERUPDATE: return L"WM_POINTERUPDATE";
-        default: return L"WM_POINTERLEAVE";
+    case win::WM_POINTERDOWN: return L"WM_POINTERDOWN";
+    case win::WM_POINTERUPDATE: return L"WM_POINTERUPDATE";
+    default: return L"WM_POINTERLEAVE";
     }
 }
 
@@ -83,7 +83,9 @@ win::POINT ToClient(win::HWND wnd, win::POINT p) {
 // The window whose canvas a pointer message aims at: the document window
 // only when the message is addressed to it (a pen over a tool window or the
 // status bar belongs there).
-bool AimsAt(const win::MSG& msg, IDocumentWindow* w) { return w != nullptr && msg.hwnd != 0 && msg.hwnd == HandleOf(w); }
+bool AimsAt(const win::MSG& msg, IDocumentWindow* w) {
+    return w != nullptr && msg.hwnd != 0 && msg.hwnd == HandleOf(w);
+}
 
 void AfterTouch(IDocumentWindow* w) {
     if (TMDIChild* child = AsChild(w)) {
@@ -274,15 +276,15 @@ void TMainForm::ProcessDebugMessage(const win::MSG& msg) {
     if (!AppMessageDebug || !StartupDone()) return;
     std::wstring line;
     switch (msg.message) {
-        case win::WT_PACKET: line = L"WT_PACKET"; break;
-        case win::WT_PROXIMITY:
-            line = (msg.lParam & 0xFFFF) != 0 ? L"WT_PROXIMITY (Enter)" : L"WT_PROXIMITY (Leave)";
-            break;
-        case win::WM_LBUTTONDOWN: line = L"WM_LBUTTONDOWN"; break;
-        case win::WM_LBUTTONUP: line = L"WM_LBUTTONUP"; break;
-        case win::WM_RBUTTONDOWN: line = L"WM_RBUTTONDOWN"; break;
-        case win::WM_RBUTTONUP: line = L"WM_RBUTTONUP"; break;
-        default: return;
+    case win::WT_PACKET: line = L"WT_PACKET"; break;
+    case win::WT_PROXIMITY:
+        line = (msg.lParam & 0xFFFF) != 0 ? L"WT_PROXIMITY (Enter)" : L"WT_PROXIMITY (Leave)";
+        break;
+    case win::WM_LBUTTONDOWN: line = L"WM_LBUTTONDOWN"; break;
+    case win::WM_LBUTTONUP: line = L"WM_LBUTTONUP"; break;
+    case win::WM_RBUTTONDOWN: line = L"WM_RBUTTONDOWN"; break;
+    case win::WM_RBUTTONUP: line = L"WM_RBUTTONUP"; break;
+    default: return;
     }
     UpdateLastMsg(msg.message);
     DebugLine(line);

@@ -98,7 +98,8 @@ std::wstring QtFilter(const std::wstring& filter) {
         const std::wstring suffix = L"(" + patterns + L")";
         const std::wstring& desc = parts[i];
         if (!out.empty()) out += L";;";
-        const bool carries = desc.size() >= suffix.size() && desc.compare(desc.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const bool carries = desc.size() >= suffix.size() &&
+                             desc.compare(desc.size() - suffix.size(), suffix.size(), suffix) == 0;
         out += carries ? desc : desc + L" " + suffix;
     }
     return out;
@@ -119,7 +120,8 @@ bool TOpenPictureDialog::Execute() {
     auto* preview = new QLabel;
     preview->setFixedSize(200, 200);
     preview->setAlignment(Qt::AlignCenter);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(preview, 0, grid->columnCount(), -1, 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 0, grid->columnCount(), -1, 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
         std::unique_ptr<TBitmap> picture = TPicture::Load(path.toStdWString());
         if (picture == nullptr || picture->Width() == 0 || picture->Height() == 0) {

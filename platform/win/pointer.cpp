@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "platform/win/pen_input.h"
 
@@ -80,19 +80,19 @@ void PointerTouchEvent(const TouchSample& sample, std::vector<MSG>& out) {
     std::uint32_t flags = POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
     std::vector<std::uint32_t> messages;
     switch (sample.kind) {
-        case TouchSample::kPress:
-            flags |= POINTER_FLAG_DOWN | POINTER_FLAG_NEW;
-            messages = {WM_POINTERDOWN};
-            break;
-        case TouchSample::kMove:
-            flags |= POINTER_FLAG_UPDATE;
-            messages = {WM_POINTERUPDATE};
-            break;
-        case TouchSample::kRelease:
-            flags = POINTER_FLAG_UP;
-            messages = {WM_POINTERUP, WM_POINTERLEAVE};
-            s.lifted.push_back(id);
-            break;
+    case TouchSample::kPress:
+        flags |= POINTER_FLAG_DOWN | POINTER_FLAG_NEW;
+        messages = {WM_POINTERDOWN};
+        break;
+    case TouchSample::kMove:
+        flags |= POINTER_FLAG_UPDATE;
+        messages = {WM_POINTERUPDATE};
+        break;
+    case TouchSample::kRelease:
+        flags = POINTER_FLAG_UP;
+        messages = {WM_POINTERUP, WM_POINTERLEAVE};
+        s.lifted.push_back(id);
+        break;
     }
     p.pointerFlags = flags;
     for (std::uint32_t message : messages) {
@@ -100,8 +100,8 @@ void PointerTouchEvent(const TouchSample& sample, std::vector<MSG>& out) {
         m.hwnd = sample.target;
         m.message = message;
         m.wParam = MAKELONG(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(flags & 0xFFFF));
-        m.lParam = static_cast<LPARAM>(MAKELONG(static_cast<std::uint16_t>(p.ptPixelLocation.x),
-                                                static_cast<std::uint16_t>(p.ptPixelLocation.y)));
+        m.lParam = static_cast<LPARAM>(
+            MAKELONG(static_cast<std::uint16_t>(p.ptPixelLocation.x), static_cast<std::uint16_t>(p.ptPixelLocation.y)));
         m.time = sample.time;
         m.pt = p.ptPixelLocation;
         out.push_back(m);

@@ -178,9 +178,9 @@ void PenLeave() {
 bool Touch(HWND wnd, int id, double x, double y, int kind) {
     auto* widget = static_cast<QWidget*>(WindowWidget(wnd));
     if (widget == nullptr || QCoreApplication::instance() == nullptr) return false;
-    static const QPointingDevice* screen =
-        new QPointingDevice(QStringLiteral("touch screen"), 7001, QInputDevice::DeviceType::TouchScreen,
-                            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+    static const QPointingDevice* screen = new QPointingDevice(
+        QStringLiteral("touch screen"), 7001, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
     const QEventPoint::State state = kind == 0   ? QEventPoint::State::Pressed
                                      : kind == 2 ? QEventPoint::State::Released
                                                  : QEventPoint::State::Updated;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +39,10 @@ TEST(FileKinds, TheExtensionListsAreExactAndCaseSensitive) {
         bool loadable, savable;
     };
     const Case cases[] = {
-        {L".jpg", true, true},   {L".jpeg", true, true},   {L".png", true, true},   {L".tif", true, true},
-        {L".tiff", true, true},  {L".bmp", true, true},    {L".kvp", true, true},   {L".kvi", true, true},
-        {L".psd", true, true},   {L".rvl", true, false},   {L".kvps", true, false}, {L".kvibin", false, false},
-        {L".bs", false, false},  {L".JPG", false, false},  {L"jpg", false, false},  {L"", false, false},
+        {L".jpg", true, true},  {L".jpeg", true, true},  {L".png", true, true},   {L".tif", true, true},
+        {L".tiff", true, true}, {L".bmp", true, true},   {L".kvp", true, true},   {L".kvi", true, true},
+        {L".psd", true, true},  {L".rvl", true, false},  {L".kvps", true, false}, {L".kvibin", false, false},
+        {L".bs", false, false}, {L".JPG", false, false}, {L"jpg", false, false},  {L"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsLoadableExt(c.ext), c.loadable) << neet::unicode_to_utf8(c.ext);
@@ -51,10 +51,11 @@ TEST(FileKinds, TheExtensionListsAreExactAndCaseSensitive) {
 }
 
 TEST_F(FileKindsTest, TheOpenFilterListsNineEntriesAndTheImportFilterFive) {
-    EXPECT_EQ(OpenImageFilter(),
-              "Image File|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff;*.kvp;*.kvi;*.kvibin;*.rvl;*.psd"
-              "|kovrin+ (*.kvp)|*.kvp|kovrin+ (*.kvi+.kvibin)|*.kvi;*.kvibin|kovrin+Project (*.kvps)|*.kvps"
-              "|PSD (*.psd)|*.psd|PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg;*.jpeg|TIFF (*.tif)|*.tif;*.tiff");
+    EXPECT_EQ(
+        OpenImageFilter(),
+        "Image File|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff;*.kvp;*.kvi;*.kvibin;*.rvl;*.psd"
+        "|kovrin+ (*.kvp)|*.kvp|kovrin+ (*.kvi+.kvibin)|*.kvi;*.kvibin|kovrin+Project (*.kvps)|*.kvps"
+        "|PSD (*.psd)|*.psd|PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg;*.jpeg|TIFF (*.tif)|*.tif;*.tiff");
     EXPECT_EQ(ImportImageFilter(),
               "Image File|*.bmp;*.png;*.jpeg;*.jpg;*.tif;*.tiff|PNG (*.png)|*.png|BMP (*.bmp)|*.bmp"
               "|JPEG (*.jpg)|*.jpg;*.jpeg|TIFF (*.tif)|*.tif;*.tiff");
