@@ -109,7 +109,8 @@ bool TOpenPictureDialog::Execute() {
     Files.clear();
     FileName.clear();
     if (Script()) return Script()(*this);
-    QFileDialog dialog(nullptr, Q(Title));
+    // The system's own caption when the caller gives none.
+    QFileDialog dialog(nullptr, Title.empty() ? QStringLiteral("Open") : Q(Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     const QStringList filters = Q(QtFilter(Filter)).split(QStringLiteral(";;"));

@@ -14,14 +14,20 @@
 //   kv_xwin dark TITLE            prints the number of the window's dark pixels
 //   kv_xwin whites TITLE          prints the number of its pure white pixels
 //   kv_xwin white FILE W H        writes a white W × H PNG (needs no display)
+//   kv_xwin jpeg FILE W H RRGGBB  writes a JPEG of one colour (needs no display)
+//   kv_xwin dblclick TITLE X Y    double-clicks the left button there
+//   kv_xwin type TITLE TEXT       focuses the window and types the text
+//   kv_xwin colour TITLE RRGGBB   prints the number of pixels within 24 of the colour
 //
 // Exit code 0 on success, 1 when the window is not there (in time), 2 for
 // bad usage or no display.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <jpeglib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -231,6 +237,111 @@ int White(const char* file, int w, int h) {
     return rc;
 }
 
+// A JPEG of one colour, quality 95.
+int Jpeg(const char* file, int w, int h, unsigned long rgb) {
+    if (w <= 0 || h <= 0) return 2;
+    FILE* out = std::fopen(file, "wb");
+    if (out == nullptr) return 1;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[x * 3 + 0] = static_cast<JSAMPLE>(rgb >> 16 & 0xFF);
+        row[x * 3 + 1] = static_cast<JSAMPLE>(rgb >> 8 & 0xFF);
+        row[x * 3 + 2] = static_cast<JSAMPLE>(rgb & 0xFF);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    for (int y = 0; y < h; ++y) jpeg_write_scanlines(&c, rows, 1);
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(out);
+    return 0;
+}
+
+// A double click of the left button at (x, y) of the window.
+int DblClick(const std::string& title, int x, int y) {
+    const Window w = One(title);
+    if (w == 0) return 1;
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(gDisplay, w, DefaultRootWindow(gDisplay), 0, 0, &ox, &oy, &child);
+    XTestFakeMotionEvent(gDisplay, DefaultScreen(gDisplay), ox + x, oy + y, CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(gDisplay, 1, True, CurrentTime);
+        XTestFakeButtonEvent(gDisplay, 1, False, CurrentTime);
+        XFlush(gDisplay);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    XSync(gDisplay, False);
+    return 0;
+}
+
+// Types the text into the window that has the focus set on it: letters,
+// digits and the few signs a path holds.
+int Type(const std::string& title, const std::string& text) {
+    const Window w = One(title);
+    if (w == 0) return 1;
+    XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime);
+    XSync(gDisplay, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const KeyCode shift = XKeysymToKeycode(gDisplay, XK_Shift_L);
+    for (char ch : text) {
+        const char* name = nullptr;
+        switch (ch) {
+            case '/': name = "slash"; break;
+            case '.': name = "period"; break;
+            case '-': name = "minus"; break;
+            case '_': name = "underscore"; break;
+            default: break;
+        }
+        const std::string single(1, ch);
+        const KeySym sym = XStringToKeysym(name != nullptr ? name : single.c_str());
+        if (sym == NoSymbol) return 2;
+        const KeyCode code = XKeysymToKeycode(gDisplay, sym);
+        const bool shifted = XkbKeycodeToKeysym(gDisplay, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(gDisplay, shift, True, CurrentTime);
+        XTestFakeKeyEvent(gDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(gDisplay, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(gDisplay, shift, False, CurrentTime);
+        XSync(gDisplay, False);
+    }
+    return 0;
+}
+
+// The number of the window's pixels within 24 of the colour in each channel.
+int Colour(const std::string& title, unsigned long rgb) {
+    const Window w = One(title);
+    XWindowAttributes a;
+    if (w == 0 || !XGetWindowAttributes(gDisplay, w, &a)) return 1;
+    XImage* img = XGetImage(gDisplay, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (img == nullptr) return 1;
+    long n = 0;
+    const long want[3] = {static_cast<long>(rgb >> 16 & 0xFF), static_cast<long>(rgb >> 8 & 0xFF),
+                          static_cast<long>(rgb & 0xFF)};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const long c[3] = {static_cast<long>((p & img->red_mask) >> __builtin_ctzl(img->red_mask)),
+                               static_cast<long>((p & img->green_mask) >> __builtin_ctzl(img->green_mask)),
+                               static_cast<long>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask))};
+            if (std::labs(c[0] - want[0]) <= 24 && std::labs(c[1] - want[1]) <= 24 && std::labs(c[2] - want[2]) <= 24)
+                ++n;
+        }
+    XDestroyImage(img);
+    std::printf("%ld\n", n);
+    return 0;
+}
+
 // Programs read the desktop's font resolution from the root window's resources.
 int Dpi(const char* dpi) {
     const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
@@ -284,6 +395,14 @@ int main(int argc, char** argv) {
         rc = Count(argv[2], true);
     } else if (cmd == "dpi" && argc == 3) {
         rc = Dpi(argv[2]);
+    } else if (cmd == "jpeg" && argc == 6) {
+        rc = Jpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 16));
+    } else if (cmd == "dblclick" && argc == 5) {
+        rc = DblClick(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    } else if (cmd == "type" && argc == 4) {
+        rc = Type(argv[2], argv[3]);
+    } else if (cmd == "colour" && argc == 4) {
+        rc = Colour(argv[2], std::strtoul(argv[3], nullptr, 16));
     }
     XCloseDisplay(gDisplay);
     return rc;
