@@ -53,6 +53,23 @@ bool Busy(IDocumentWindow* w) {
     return core != nullptr && core->busy;
 }
 
+// The document's lock for one tick, taken without waiting: while a queued
+// stroke holds it on the input thread, the tick leaves the document alone.
+class TTickLock {
+public:
+    explicit TTickLock(IDocumentWindow* w) : core_(CoreOf(w)) { held_ = core_ == nullptr || core_->TryLock(); }
+    ~TTickLock() {
+        if (held_ && core_ != nullptr) core_->Unlock();
+    }
+    TTickLock(const TTickLock&) = delete;
+    TTickLock& operator=(const TTickLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    neet::CMangaEngine* core_;
+    bool held_ = false;
+};
+
 neet::CMangaEvent* EventOf(IDocumentWindow* w) {
     neet::QuokkaCanvas* canvas = w != nullptr ? w->DocCanvas() : nullptr;
     return canvas != nullptr ? canvas->Event() : nullptr;
@@ -91,9 +108,12 @@ void RefreshOtherToolWindows() {
 
 void TMainForm::TimerWatchTimer(vcl::TObject*) {
     IDocumentWindow* const w = ACI();
-    if (w != nullptr && Busy(w)) return;
     TPanelCalls& p = PanelCalls();
-    if (w != WatchedChild) {
+    // The switch refresh reads the document; the polling below only reads
+    // the input thread's atomics, so it runs while a queued stroke draws.
+    const TTickLock lock(w);
+    if (lock.Held() && w != nullptr && Busy(w)) return;
+    if (lock.Held() && w != WatchedChild) {
         const win::HCURSOR previous = neet::BeginWaitCursor();
         PanelCall(p.FormNavi_DoResize, true);
         if (w != nullptr) {
@@ -122,7 +142,8 @@ void TMainForm::TimerWatchTimer(vcl::TObject*) {
 void TMainForm::TimerScrollTimer(vcl::TObject*) {
     IDocumentWindow* const w = ACI();
     neet::CMangaEvent* const event = EventOf(w);
-    if (event == nullptr || !EdgeScrollWanted(event)) return;
+    const TTickLock lock(w);
+    if (event == nullptr || !lock.Held() || !EdgeScrollWanted(event)) return;
     neet::CMangaView* view = w->DocCanvas()->View();
     if (view == nullptr || view->floating == nullptr || view->floating->TransformMode()) return;
     const win::HWND wnd = w->Form()->Handle();
@@ -139,6 +160,8 @@ void TMainForm::TimerScrollTimer(vcl::TObject*) {
 void TMainForm::TimerAntTimer(vcl::TObject*) {
     IDocumentWindow* const w = ACI();
     if (w == nullptr) return;
+    const TTickLock lock(w);
+    if (!lock.Held()) return;
     neet::CMangaEvent* const event = EventOf(w);
     const bool stroke = event != nullptr && event->Brushing();
     const bool hand = event != nullptr && event->Mouse() != nullptr && event->Mouse()->HandMode() != 0;

@@ -3,9 +3,11 @@
 // eraser end; and the timers and the Open dialog around it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/common/panel_calls.h"
@@ -369,6 +371,33 @@ TEST_F(PenMessagesTest, TheWatchTickRefreshesOncePerSwitchAndClearsTheStatusWith
         EXPECT_EQ(MainForm->StatusBar->Panels(0)->Text(), L"") << step;
         EXPECT_EQ(MainForm->StatusBar->Panels(1)->Text(), L"") << step;
     }
+}
+
+TEST_F(PenMessagesTest, TheAntTickLeavesADocumentThatAQueuedStrokeHoldsAlone) {
+    TMDIChild* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    int autosaves = 0;
+    MainForm->AutoSaveTick = [&autosaves] { ++autosaves; };
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    std::atomic<bool> held{false}, release{false};
+    std::thread input([&] {
+        core->Lock();
+        held = true;
+        while (!release) std::this_thread::yield();
+        core->Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    MainForm->TimerAnt->Fire();
+    EXPECT_EQ(autosaves, 0);
+    release = true;
+    input.join();
+    MainForm->TimerAnt->Fire();
+    EXPECT_EQ(autosaves, 1);
+    // A busy document skips the outline and the autosave.
+    core->busy = true;
+    MainForm->TimerAnt->Fire();
+    core->busy = false;
+    EXPECT_EQ(autosaves, 1);
 }
 
 TEST_F(PenMessagesTest, ADoubleClickOnTheEmptyFrameOpensTheDialogInTheLastFolder) {
