@@ -66,7 +66,22 @@ protected:
             case QEvent::TabletPress:
             case QEvent::TabletMove:
             case QEvent::TabletRelease: {
-                const PenSample s = SampleOf(*static_cast<QTabletEvent*>(e), watched);
+                // A tablet event no widget took climbs to the parents, and
+                // this filter sees it again at each: one pen event, one sample.
+                // (Qt hands some parents a copy, so the copy is known by
+                // its values.)
+                const auto* tablet = static_cast<QTabletEvent*>(e);
+                auto* from = qobject_cast<QWidget*>(lastReceiver_.data());
+                auto* to = qobject_cast<QWidget*>(watched);
+                const bool climbing = from != nullptr && to != nullptr && to->isAncestorOf(from) &&
+                                      e->type() == lastType_ && tablet->globalPosition() == lastGlobal_ &&
+                                      tablet->pressure() == lastPressure_;
+                lastReceiver_ = watched;
+                lastType_ = e->type();
+                lastGlobal_ = tablet->globalPosition();
+                lastPressure_ = tablet->pressure();
+                if (climbing) break;
+                const PenSample s = SampleOf(*tablet, watched);
                 std::vector<MSG> messages;
                 WintabPenEvent(s, messages);
                 PointerPenEvent(s, messages);
@@ -109,6 +124,12 @@ protected:
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    QPointer<QObject> lastReceiver_;
+    QEvent::Type lastType_ = QEvent::None;
+    QPointF lastGlobal_;
+    double lastPressure_ = -1;
 };
 
 QPointer<PenFilter>& Filter() {

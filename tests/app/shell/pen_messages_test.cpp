@@ -3,6 +3,7 @@
 // eraser end; and the timers and the Open dialog around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "engine/image/image.h"
 #include "engine/input/canvas.h"
 #include "engine/input/control.h"
+#include "engine/base/tablet.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/dib.h"
@@ -314,6 +316,39 @@ TEST_F(PenMessagesTest, DebugLinesAreGroupedByMessageKind) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"", "WM_LBUTTONDOWN", "WM_LBUTTONDOWN", "", "WM_LBUTTONUP", "",
                                                  "WT_PROXIMITY (Enter)"}));
     EXPECT_FALSE(handled);
+}
+
+TEST_F(PenMessagesTest, AWintabPenInRangeCancelsPointerMessagesAndTheLogCountsThem) {
+    MainForm->SystemSettings.SetTabletAPI(0);
+    TMDIChild* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    MainForm->AppMessageDebug = true;
+    // The pointer road's log lines: a separator only when the kind changes.
+    ASSERT_TRUE(win::testing::Pen(child->Handle(), 10, 12, 0.5, false));
+    ASSERT_TRUE(win::testing::Pen(child->Handle(), 11, 12, 0.5, false));
+    win::POINT screen{11, 12};
+    win::ClientToScreen(child->Handle(), &screen);
+    const std::string update = "WM_POINTERUPDATE (PT_PEN): (" + std::to_string(screen.x) + "," +
+                               std::to_string(screen.y) + ") - (0,0) - 512/1024 - [id:1]";
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls().back(), update);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), update), 1);  // one line per pen event
+    // The dispatcher's reader sees the Wintab pen: every pointer message is
+    // dropped with a numbered line.
+    neet::CTablet* reader = neet::AM()->Tablet();
+    const bool opened = reader->opened, inContext = reader->inContext;
+    reader->opened = reader->inContext = true;
+    Calls().clear();
+    samples_.clear();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(win::testing::Pen(child->Handle(), 20 + i, 12, 0.5, false));
+    reader->opened = opened;
+    reader->inContext = inContext;
+    std::vector<std::string> cancelled;
+    for (const std::string& line : Calls())
+        if (line.rfind("WM_POINTER Canceled", 0) == 0) cancelled.push_back(line);
+    EXPECT_EQ(cancelled, (std::vector<std::string>{"WM_POINTER Canceled (0)", "WM_POINTER Canceled (1)",
+                                                   "WM_POINTER Canceled (2)"}));
+    EXPECT_TRUE(samples_.empty());
 }
 
 // --- timers -------------------------------------------------------------------------------
