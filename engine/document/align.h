@@ -7,6 +7,7 @@
 // with the brush input.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,16 +79,21 @@ public:
 
     TMangaAlignShape shape = AlignShapeOff;
     TMangaAlignBrush brush = AlignBrushOff;
-    int32_t axis = 0;  // crisscross: 1 vertical lines (x held), 0 horizontal
+    // The fields a stroke writes as it snaps (the crisscross axis, the
+    // parallel's across flag, the curve's last vertex, the 3D target) and
+    // those a brush press writes (the circle's radius, the near-curve flag)
+    // are atomics: the input thread writes them during a queued stroke while
+    // the other windows' views read them to draw the guides.
+    std::atomic<int32_t> axis{0};  // crisscross: 1 vertical lines (x held), 0 horizontal
     int32_t centerX = 10;
     int32_t centerY = 10;
-    int32_t radius = 10;
+    std::atomic<int32_t> radius{10};
     CAlignPoint setPoints[4] = {};  // lines 0-1 and 2-3 cross at the vanishing point
     int32_t setCount = 0;
     int32_t vanishX = 0;
     int32_t vanishY = 0;
     double angle = 0.7853981633974483;  // π/4
-    int32_t across = 0;
+    std::atomic<int32_t> across{0};
     int32_t rulerX = 0;
     int32_t rulerY = 0;
     std::vector<CAlignPoint> curve;
@@ -99,12 +105,12 @@ public:
     int32_t vertexIndex = -1;
     double cursorX = 0;
     double cursorY = 0;
-    bool nearCurve = false;
+    std::atomic<bool> nearCurve{false};
     uint64_t curveTick = 0;  // NTick when the curve was last completed
     bool closed = false;
     bool editorFlag = false;
     bool ellipseDrag = false;
-    int32_t lastVertex = -1;
+    std::atomic<int32_t> lastVertex{-1};
     int64_t editorValue = 0;
     bool editorFlagA = false;  // keep the curve's length while editing
     bool editorFlagB = false;  // a rotation centre is set
@@ -122,7 +128,7 @@ public:
     double markY2 = -1.0;
     // 3D guide: state, layer, object, vanishing point, angle, and the input
     // handler's own snapping slot; -1 = none.
-    int32_t target3D[6] = {-1, -1, -1, -1, -1, -1};
+    std::atomic<int32_t> target3D[6] = {-1, -1, -1, -1, -1, -1};
     bool setting = false;
 };
 

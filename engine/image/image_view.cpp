@@ -1,6 +1,7 @@
 #include "engine/image/image_view.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace neet {
 
@@ -65,6 +66,9 @@ bool CImageViewWin32::Display(win::HWND wnd) { return Display(wnd, 0, 0, 0, 0, w
 bool CImageViewWin32::Display(win::HWND wnd, int x, int y) { return Display(wnd, x, y, 0, 0, width_, height_); }
 
 bool CImageViewWin32::Display(win::HWND wnd, int dx, int dy, int sx, int sy, int w, int h) {
+    // Windows are the user-interface thread's: other threads render into the
+    // view image and the repaint copies it.
+    assert(!win::OffUiThread());
     const win::HDC dc = win::GetDC(wnd);
     if (dc == 0) return false;
     const int ok = DisplayDC(dc, dx, dy, sx, sy, w, h);

@@ -1,5 +1,6 @@
 #include "engine/input/event_thread.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/document/core.h"
@@ -25,6 +26,7 @@ void QuokkaEventThread::Init() {
     {
         std::lock_guard guard(lock);
         queueIndex = 0;
+        downIds.clear();
     }
     notStarted = true;
     done = false;
@@ -49,12 +51,17 @@ void QuokkaEventThread::Push(EventType type, double x, double y, double pressure
                              QuokkaCanvas::TouchType kind) {
     if (terminated) return;
     if (notStarted.exchange(false)) StartThread();
-    if (type == EventPress) mouseDown = true;
-    if (type == EventRelease) mouseDown = false;
     {
         // The input thread empties and resets the queue: its emptiness is
         // asked under the lock.
         std::unique_lock guard(lock);
+        // A finger's release while the pen stays down leaves the gesture
+        // open: the pen's later moves still go through the queue, since run
+        // here they would wait for the document the input thread holds.
+        const auto held = std::find(downIds.begin(), downIds.end(), id);
+        if (type == EventPress && held == downIds.end()) downIds.push_back(id);
+        if (type == EventRelease && held != downIds.end()) downIds.erase(held);
+        if (type != EventMove) mouseDown = !downIds.empty();
         if (type != EventMove || mouseDown || !queue.empty()) {
             queue.push_back({type, x, y, pressure, id, kind});
             return;
@@ -82,7 +89,8 @@ void QuokkaEventThread::Dispatch(const MouseEvent& ev) {
     case EventMove: updateWord |= canvas->OnTouchMove(ev.x, ev.y, ev.pressure, ev.id); break;
     case EventRelease:
         updateWord |= canvas->OnTouchRelease(ev.x, ev.y, ev.pressure, ev.id);
-        gestureOpen = false;
+        // Another contact still down keeps the gesture (and the document).
+        gestureOpen = canvas->GetTouchCount() > 0;
         break;
     }
     if (!gestureOpen) ReleaseDocument();

@@ -82,6 +82,7 @@ private:
     std::atomic<int32_t> skipCount{0};
     std::vector<MouseEvent> queue;
     int64_t queueIndex = 0;
+    std::vector<int32_t> downIds;  // the contacts pushed down and not yet up
     std::mutex lock;
     std::atomic<bool> terminated{false};
     // A press was dispatched and its release not yet.

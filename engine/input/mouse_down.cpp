@@ -88,7 +88,7 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
     buttonDown = true;
     button = pressed;
     pressTime = NTick();
-    // The hand-scroll cache is built here once the view keeps one.
+    if (HandMode() != 0 && !FloatingTransform(view)) owner->CreateHandCache(wnd);
 
     // The brush press.
     if (tool->IsBrush() || selectPen) {

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -382,7 +383,10 @@ bool GetWindowRect(HWND wnd, RECT* rect) {
     return true;
 }
 
+bool OffUiThread() { return QCoreApplication::instance() != nullptr && !OnGuiThread(); }
+
 HDC GetDC(HWND wnd) {
+    assert(wnd == 0 || !OffUiThread());
     Table& t = Handles();
     std::lock_guard lock(t.mutex);
     if (wnd != 0 && t.FindWindow(wnd) == nullptr) return 0;

@@ -77,7 +77,12 @@ void SetWindowFrame(HWND wnd, const RECT& insets);
 // coordinates grown by its frame. False (rect untouched) for an unknown window.
 bool GetWindowRect(HWND wnd, RECT* rect);
 
+// True when an application object runs and the caller is not on its thread.
+// What belongs to the user-interface thread asserts the opposite.
+bool OffUiThread();
+
 // The device context of a window's client area; 0 for an unknown window.
+// A window's context is the user-interface thread's (a debug assertion).
 // GetDC(0) is the screen's context: it answers device and font questions and
 // is the context that compatible memory contexts are made for.
 HDC GetDC(HWND wnd);

@@ -63,7 +63,7 @@ public:
         g->angle = kPi / 4;
         g->across = 0;
         g->axis = 0;
-        for (int32_t& t : g->target3D) t = -1;
+        for (auto& t : g->target3D) t = -1;
     }
     void PressAt(double x, double y) {
         e->Mouse()->downImageX = x;

@@ -178,6 +178,30 @@ TEST_F(KeyTest, SpaceBuildsTheHandCacheAndItsReleaseEndsIt) {
     EXPECT_FALSE(e->handCacheValid);
 }
 
+// A press that starts a hand drag builds the cache at once, so the first
+// move already scrolls the cached view; a pen press builds none.
+TEST_F(KeyTest, APressThatStartsAHandDragBuildsTheHandCache) {
+    struct Case {
+        const char* what;
+        void (CMangaTool::*tool)();
+        bool built;
+    };
+    const Case cases[] = {
+        {"view move", &CMangaTool::SetViewMove, true},
+        {"view rotate", &CMangaTool::SetViewRot, true},
+        {"pen", &CMangaTool::SetBrushPen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (MangaTool()->*c.tool)();
+        ASSERT_FALSE(e->handCacheValid);
+        e->OnMouseDown(0, 1, 100, 100, 1.0);
+        EXPECT_EQ(e->handCacheValid, c.built);
+        Release(100, 100);
+        EXPECT_FALSE(e->handCacheValid) << "the release ends it";
+    }
+}
+
 TEST_F(KeyTest, AReleaseWithNoKeyHeldClearsTheKeyState) {
     e->OnKeyDown(0, kKeySpace);  // the history only: the keyboard has it up
     ASSERT_EQ(e->keyMode, 1);
