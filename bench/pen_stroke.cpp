@@ -12,12 +12,23 @@
 // (2). BM_EngineOnly runs the brush engine's own loop (UpdateAll and the fast
 // mipmap update) over the same stroke, for comparison. BM_RawRoad: 10,000
 // samples at radius 10 on the raw road (tablet packets).
+//
+// BM_QueuedRoad: the mouse road's stroke at 100 % pushed through the input
+// thread, a sample every millisecond, while this (the UI) thread repaints
+// the window on a 50 ms watch: dabs/s from the first push to the drained
+// queue, and the latency of a sample from its push to the first repaint
+// after its dispatch. BM_FastHover: 400 hover moves pushed as fast as they
+// come right after a queued stroke's release, while the thread still draws:
+// the deepest queue seen, the moves skipped, and the time until drained. The
+// pause at the direction decision of a 2,000-point parallel stroke is
+// BM_SnapDecision2000 in input_thread.cpp.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/base/bench_timer.h"
@@ -25,6 +36,7 @@
 #include "engine/document/density.h"
 #include "engine/document/undo.h"
 #include "engine/image/mipmap.h"
+#include "engine/input/event_thread.h"
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
 #include "tests/support/canvas_host.h"
@@ -202,9 +214,106 @@ void BM_EngineOnly(benchmark::State& state) {
     state.counters["dabs/stroke"] = static_cast<double>(dabs) / static_cast<double>(state.iterations());
 }
 
+using Thread = QuokkaEventThread;
+
+void PushSample(Thread& t, Thread::EventType type, const CVector2<double>& p, double pressure) {
+    t.Push(type, p.x, p.y, pressure, -1, QuokkaCanvas::TouchMouseLeft);
+}
+
+// A queued stroke from this thread: the samples pushed a millisecond apart,
+// the window repainted every 50 ms, each sample's latency taken at the first
+// repaint after the thread took it.
+void BM_QueuedRoad(benchmark::State& state) {
+    Setup s(300, 1.0);
+    const CVector2<double> c = s.Centre();
+    const auto window = s.ToWindow(ZigZag(1000, 30.0, c.x - 1000, c.x + 1000, c.y - 300));
+    const auto watch = std::chrono::milliseconds(50);
+    std::vector<double> latency;
+    std::vector<Clock::time_point> pushed(window.size() + 1);
+    double seconds = 0;
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        Thread thread;
+        thread.Set(s.host.canvas.get());
+        g_dabs = 0;
+        latency.clear();
+        size_t seen = 0;  // samples whose latency is taken
+        Clock::time_point lastRepaint = Clock::now();
+        const auto repaint = [&](bool drained) {
+            s.host.Repaint();
+            lastRepaint = Clock::now();
+            const size_t taken = drained ? pushed.size() : static_cast<size_t>(thread.QueueIndex());
+            for (; seen < taken && seen < window.size(); ++seen)
+                latency.push_back(std::chrono::duration<double, std::milli>(lastRepaint - pushed[seen]).count());
+        };
+        const auto start = Clock::now();
+        for (size_t i = 0; i < window.size(); ++i) {
+            pushed[i] = Clock::now();
+            PushSample(thread, i == 0 ? Thread::EventPress : Thread::EventMove, window[i], 0.8);
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i + 1));
+            if (Clock::now() - lastRepaint >= watch) repaint(false);
+        }
+        pushed.back() = Clock::now();
+        PushSample(thread, Thread::EventRelease, window.back(), 0.0);
+        while (!thread.Done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (Clock::now() - lastRepaint >= watch) repaint(false);
+        }
+        repaint(true);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        dabs += g_dabs;
+        state.PauseTiming();
+        s.host.event()->undo->Clear();
+        state.ResumeTiming();
+    }
+    state.counters["dabs/s"] = static_cast<double>(dabs) / seconds;
+    state.counters["dabs/stroke"] = static_cast<double>(dabs) / static_cast<double>(state.iterations());
+    state.counters["latency_median_ms"] = Percentile(latency, 0.5);
+    state.counters["latency_p99_ms"] = Percentile(latency, 0.99);
+}
+
+// Hover moves right behind a queued stroke: while the queue still holds the
+// stroke they are queued too, and the thread keeps only the first and last
+// of the run.
+void BM_FastHover(benchmark::State& state) {
+    Setup s(300, 1.0);
+    const CVector2<double> c = s.Centre();
+    const auto window = s.ToWindow(ZigZag(300, 30.0, c.x - 1000, c.x + 1000, c.y - 300));
+    constexpr int kHover = 400;
+    int64_t deepest = 0, skipped = 0;
+    double drainMs = 0;
+    for (auto _ : state) {
+        Thread thread;
+        thread.Set(s.host.canvas.get());
+        for (size_t i = 0; i < window.size(); ++i)
+            PushSample(thread, i == 0 ? Thread::EventPress : Thread::EventMove, window[i], 0.8);
+        PushSample(thread, Thread::EventRelease, window.back(), 0.0);
+        int64_t count = static_cast<int64_t>(window.size()) + 1;
+        for (int i = 0; i < kHover; ++i) {
+            PushSample(thread, Thread::EventMove, {100.0 + i, 100.0 + (i % 7)}, 0.0);
+            ++count;
+            if (thread.Processing()) deepest = std::max(deepest, count - thread.QueueIndex());
+        }
+        const auto pushedAll = Clock::now();
+        while (!thread.Done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        drainMs += std::chrono::duration<double, std::milli>(Clock::now() - pushedAll).count();
+        skipped += thread.SkipMoveCount();
+        state.PauseTiming();
+        s.host.Repaint();
+        s.host.event()->undo->Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["deepest_queue"] = static_cast<double>(deepest);
+    state.counters["hover_skipped/run"] = static_cast<double>(skipped) / n;
+    state.counters["drain_after_hover_ms"] = drainMs / n;
+}
+
 BENCHMARK(BM_MouseRoad)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_RawRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_QueuedRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FastHover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

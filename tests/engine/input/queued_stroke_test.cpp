@@ -142,6 +142,9 @@ TEST_F(QueuedStrokeTest, AFingerMidStrokeRestoresTheLayerAndRecordsNothing) {
     Push(thread, QuokkaEventThread::EventMove, Sample(11), Pressure(11));
     EXPECT_TRUE(thread.Processing()) << "the pen's move waits in the queue, not on the document";
     Push(thread, QuokkaEventThread::EventRelease, Sample(12), 0.0);
+    // The pointer hovers on while the thread catches up: queued behind the
+    // gesture or, once it is drained, run here at once.
+    for (int i = 0; i < 20; ++i) Push(thread, QuokkaEventThread::EventMove, Sample(i), 0.0);
     ASSERT_TRUE(RepaintUntil(d, [&] { return thread.Done(); }));
     EXPECT_TRUE(d.Untouched());
     EXPECT_FALSE(d.Recorded());
