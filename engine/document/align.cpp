@@ -72,7 +72,7 @@ void CMangaAlign::SetEllipse(double cx, double cy, double r) {
         curve.emplace_back(cx + r * std::sin(t), cy + r * std::cos(t));
     }
     curveBackup = curve;
-    closed = true;
+    closed = closedBackup = true;
 }
 
 double MangaSnap(double v, double step) {
@@ -162,7 +162,7 @@ void CSnapData::Set(CMangaAlign* align) const {
             align->brush = AlignBrushCurve;
             align->curve = curve;
             align->curveBackup = curve;
-            align->closed = closed;
+            align->closed = align->closedBackup = closed;
             break;
         case KindVanish:
             align->brush = AlignBrushVanish;

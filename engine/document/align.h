@@ -130,6 +130,7 @@ public:
     // handler's own snapping slot; -1 = none.
     std::atomic<int32_t> target3D[6] = {-1, -1, -1, -1, -1, -1};
     bool setting = false;
+    bool closedBackup = false;  // the closed flag kept with curveBackup
 };
 
 // A saved brush snap, as the snap list and documents keep them.

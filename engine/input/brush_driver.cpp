@@ -17,6 +17,7 @@
 #include "engine/image/dither_table.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
+#include "engine/input/snap_guide_edit.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 
@@ -178,6 +179,8 @@ bool CMangaEventBrush::CanBeginBrush() {
     if ((button == 2 && rightSpoit) || button == 4) return false;
     if (owner_->view != nullptr && owner_->view->floating != nullptr && owner_->view->floating->TransformMode())
         return false;
+    // A press the snap guides take, or one that places the base mark, draws nothing.
+    if (SnapGuideTakesPress(owner_)) return false;
     return owner_->Editable();
 }
 

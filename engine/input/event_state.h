@@ -95,6 +95,15 @@ struct CAnchorInfo {
 
     void EndOperation();
     bool Operating() const { return anchorMoveOp || pickOp || objectMoveOp; }
+    // The material handle classes: an edge middle that changes only the
+    // width (3, 7) or the height (1, 5), or a corner (0, 2, 4, 6). Without
+    // an argument: the stored handle, while a material operation runs.
+    bool MaterialAnchorX(int h) const { return h == 3 || h == 7; }
+    bool MaterialAnchorY(int h) const { return h == 1 || h == 5; }
+    bool MaterialAnchorXY(int h) const { return h == 0 || h == 2 || h == 4 || h == 6; }
+    bool MaterialAnchorX() const { return materialOp && MaterialAnchorX(materialHandle); }
+    bool MaterialAnchorY() const { return materialOp && MaterialAnchorY(materialHandle); }
+    bool MaterialAnchorXY() const { return materialOp && MaterialAnchorXY(materialHandle); }
 };
 
 // The drag on a floating transform: the handle touched (−1 none), the press
@@ -326,6 +335,11 @@ public:
     uint32_t BrushReleaseStep(win::HWND wnd, TButtonType button, double x, double y, double pressure);
     // One drag step of the path tool's handle or vertex move (anchor.cpp).
     void VectorOp(win::HWND wnd);
+    // The snap guides' part of a press (snap_guide_edit.cpp): the base mark,
+    // the points of a guide being set, the curve panel and handles, and the
+    // radius of concentric circles. With handled set the press does nothing
+    // else.
+    void CheckMouseDownSnap(win::HWND wnd, TButtonType pressed, uint32_t& flags, bool& handled);
 
     bool layerMove = false;
     bool partMove = false;

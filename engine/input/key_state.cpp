@@ -128,6 +128,7 @@ uint32_t CMangaEvent::OnKeyDown(win::HWND wnd, uint16_t key) {
         polygon.clear();
         if (guides != nullptr && guides->setting) {
             guides->curve = guides->curveBackup;
+            guides->closed = guides->closedBackup;
             guides->setting = false;
             result = 0x40;
         }

@@ -10,6 +10,7 @@
 #include "engine/input/anchor.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
+#include "engine/input/material_edit.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_command.h"
@@ -83,7 +84,10 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
         const bool polygonTool = tool->UIPolygon(control->brushShape) || tool->UICurve(control->brushShape);
         if ((polygonTool && owner->keyState.OnSelectable()) || tool->IsText()) return result;
     }
-    // The snap guides take the press here once they can be edited by mouse.
+    // The snap guides.
+    bool snapTaken = false;
+    CheckMouseDownSnap(wnd, pressed, result, snapTaken);
+    if (snapTaken) return result;
 
     buttonDown = true;
     button = pressed;
@@ -144,9 +148,9 @@ uint32_t CMangaEventMouse::OnMouseDown(win::HWND wnd, TButtonType pressed, doubl
         core->SetActive(textLayer);
         result |= 0x103;
     }
-    // The path tool's anchors; the layer materials take the press here once
-    // they can be edited by mouse.
+    // The path tool's anchors and the layer's materials.
     AnchorPress(owner, wnd);
+    result |= MaterialPress(owner);
 
     if (FloatingTransform(view)) {
         const CCommandHooks& h = CommandHooks();

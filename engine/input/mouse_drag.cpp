@@ -14,7 +14,9 @@
 #include "engine/input/anchor.h"
 #include "engine/input/control.h"
 #include "engine/input/event.h"
+#include "engine/input/material_edit.h"
 #include "engine/input/mouse_geometry.h"
+#include "engine/input/snap_guide_edit.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/overlays/view_aux.h"
 #include "engine/view/view.h"
@@ -105,6 +107,9 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
     const bool spaceHeld = Held(kKeySpace);
     const double zoom = v->info->Zoom();
 
+    // The snap guide being set, or a running curve drag, takes the move.
+    if (SnapGuideDrag(e, wnd, prevMoveX, prevMoveY, dx, dy)) return 0;
+
     // The brush: a stroke in progress takes the point and nothing else runs,
     // so drawing is never slowed by the previews.
     if (BrushDragStep(wnd, pressed, x, y, pressure)) return 0;
@@ -182,6 +187,7 @@ uint32_t CMangaEventMouse::OnMouseMove(win::HWND wnd, TButtonType pressed, doubl
         else
             AnchorDrag(e, wnd);
     }
+    MaterialDrag(e, wnd, prevMoveX, prevMoveY, dx, dy);
 
     // The pen-size drag: a quarter of a brush pixel per window pixel, twice
     // that for brushes above 100.
@@ -311,8 +317,9 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
     e->forcedMouse = false;
     pressing = false;
     if (v->event != nullptr) v->event->SetMouseDown(false);
-    // A drag of a snap-curve vertex ends here with the guides' release.
-    const bool vertexDrag = false;
+    // The guides' drags end first; a curve vertex drag makes no shape.
+    bool vertexDrag = false;
+    word |= SnapGuideRelease(e, wnd, &vertexDrag);
 
     if (!buttonDown) {
         e->InitStates(false);
@@ -520,6 +527,7 @@ uint32_t CMangaEventMouse::OnMouseUp(win::HWND wnd, TButtonType released, double
         if (hooks.EventLayerMove != nullptr) word |= hooks.EventLayerMove(e, true);
     }
     if (anchorOp) OnAnchor(e, static_cast<int>(x), static_cast<int>(y), &e->anchor);
+    word |= MaterialRelease(e, wnd);
 
     // Zoom at the release: the zoom keys (unless a drag already zoomed) and
     // the zoom tools.
@@ -580,6 +588,7 @@ uint32_t CMangaEventMouse::OnMouseDouble(win::HWND wnd) {
     doubleClick = true;
     const int64_t shape = e->control->brushShape;
     if ((tool->UIPolygon(shape) || tool->UICurve(shape)) && e->SelectKeydown()) word = e->FinishPolygon(wnd);
+    word |= SnapGuideDouble(e, wnd);
     if (tool->IsSelectLasso() && e->SelectKeydown() && !TransformActive(e)) {
         e->polygon.clear();
         if (CommandHooks().EventSelectDeselect != nullptr) CommandHooks().EventSelectDeselect(e);

@@ -98,8 +98,11 @@ uint32_t CMangaEvent::OnStylus(win::HWND wnd, double x, double y, double pressur
         const win::HWND found = win::WindowFromPoint(at);
         if (found == canvasWindow && x < view->ClientWidth() && y < view->ClientHeight()) {
             mouse->SetMouseCoord(x, y);
-            // The snap guides' press check comes with their mouse editing.
-            mouse->SetMouseDown(true);
+            uint32_t snapFlags = 0;
+            bool snapTaken = false;
+            mouse->CheckMouseDownSnap(wnd, 1, snapFlags, snapTaken);
+            result |= snapFlags;
+            if (!snapTaken) mouse->SetMouseDown(true);
         }
         penWindow = found;
     }
