@@ -158,8 +158,9 @@ inline void SetRecordingRows() {
     };
 }
 
-// A 256 × 256 document in a 320 × 240 view at zoom 1, the test clock, every
-// row recording; the shared tool state and settings put back afterwards.
+// A 256 × 256 document (unless a fixture sets another size) in a 320 × 240
+// view at zoom 1, the test clock, every row recording; the shared tool state
+// and settings put back afterwards.
 class GestureTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -167,7 +168,7 @@ public:
         detail::gTickSource = &TestTick;
         ResetShared();
         canvas = std::make_unique<QuokkaCanvas>();
-        canvas->Initialize(256, 256, 72);
+        canvas->Initialize(docWidth, docHeight, 72);
         canvas->OnResize(320, 240);
         e = canvas->Event();
         m = e->Mouse();
@@ -269,6 +270,8 @@ public:
         return out;
     }
 
+    // The document's size; a fixture may set another before SetUp.
+    int docWidth = 256, docHeight = 256;
     std::unique_ptr<QuokkaCanvas> canvas;
     CMangaEvent* e = nullptr;
     CMangaEventMouse* m = nullptr;
