@@ -55,10 +55,10 @@ void Stretch(CMangaEventMouse* m, CMangaLayerOverlayData* d, int h, const CVecto
         if (h == 3 || h == 7) d->mulx = gx;
     } else if (d->kind == CMangaLayerOverlayData::KindFrameRect) {
         // The corners and edges each handle moves: left, top, right, bottom.
-        static constexpr bool kMoves[8][4] = {{true, true, false, false},  {false, true, false, false},
-                                              {false, true, true, false},  {false, false, true, false},
-                                              {false, false, true, true},  {false, false, false, true},
-                                              {true, false, false, true},  {true, false, false, false}};
+        static constexpr bool kMoves[8][4] = {{true, true, false, false}, {false, true, false, false},
+                                              {false, true, true, false}, {false, false, true, false},
+                                              {false, false, true, true}, {false, false, false, true},
+                                              {true, false, false, true}, {true, false, false, false}};
         if (h < 0 || h > 7) return;
         if (kMoves[h][0]) d->x0 += mv.x;
         if (kMoves[h][1]) d->y0 += mv.y;

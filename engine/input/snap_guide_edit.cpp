@@ -45,9 +45,7 @@ bool BaseMarkApplies(const CMangaEvent* e) {
     return b != nullptr && b->type == BRUSH_PROGRAM && b->useBase && e->tool->IsBrushPen();
 }
 
-bool BaseMarkPress(const CMangaEvent* e) {
-    return BaseMarkApplies(e) && e->EllipseKeyDown() && !Transforming(e);
-}
+bool BaseMarkPress(const CMangaEvent* e) { return BaseMarkApplies(e) && e->EllipseKeyDown() && !Transforming(e); }
 
 // The current point in window coordinates, truncated.
 void CurrentWindowPoint(const CMangaEvent* e, int* px, int* py) {

@@ -169,7 +169,7 @@ TEST_F(MaterialTest, StretchingFramesByTheirHandlesAndEdgeMiddles) {
     struct Case {
         const char* what;
         int material;
-        double fromX, fromY;  // on the handle
+        double fromX, fromY;       // on the handle
         std::vector<double> want;  // x0, y0, x1, y1, or the polygon's points
     };
     const Case cases[] = {
