@@ -349,5 +349,99 @@ TEST_F(AnchorTest, APickOfAnEndTurnsTheLineAboutTheOtherEnd) {
     EXPECT_NEAR(o->vertices[2].y, 20, 1e-9);
 }
 
+TEST_F(AnchorTest, EachRectangleHandleMovesItsEdges) {
+    // (120, 20) to (160, 50), every handle dragged by (10, 6).
+    const int want[8][4] = {{130, 26, 30, 24}, {120, 26, 40, 24}, {120, 26, 50, 24}, {120, 20, 50, 30},
+                            {120, 20, 50, 36}, {120, 20, 40, 36}, {130, 20, 30, 36}, {130, 20, 30, 30}};
+    for (int h = 0; h < 8; ++h) {
+        SCOPED_TRACE(h);
+        while (layer->objects.Count() > 0) layer->objects.erase(0);
+        selection.clear();
+        CMangaVector* o = Add(VectorRect, {{120, 20}, {40, 30}}, true);
+        const CVector2<double> q = o->RectVertex(h);
+        const CVector2<double> a = At(q.x, q.y), b = At(q.x + 10, q.y + 6);
+        PressAt(a);
+        ASSERT_TRUE(e->anchor.anchorMoveOp);
+        ASSERT_EQ(e->anchor.anchor, h);
+        e->OnMouseMove(0, 1, b.x, b.y, 1.0);
+        EXPECT_EQ(o->rect.x, want[h][0]);
+        EXPECT_EQ(o->rect.y, want[h][1]);
+        EXPECT_EQ(o->rect.w, want[h][2]);
+        EXPECT_EQ(o->rect.h, want[h][3]);
+        e->OnMouseUp(0, 1, b.x, b.y, 1.0);
+    }
+}
+
+TEST_F(AnchorTest, ShiftKeepsAVertexOnTheAxisOfTheLongerMove) {
+    struct Case {
+        const char* what;
+        bool shift;
+        double dx, dy;
+        CVector2<double> want;
+    };
+    const Case cases[] = {
+        {"Shift, mostly across: only x", true, 10, 4, {110, 100}},
+        {"Shift, mostly down: only y", true, 3, 9, {100, 109}},
+        {"Shift, a tie goes down", true, 5, 5, {100, 105}},
+        {"without Shift: the pointer", false, 10, 4, {110, 104}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (layer->objects.Count() > 0) layer->objects.erase(0);
+        selection.clear();
+        e->keys.Clear();
+        CMangaVector* o = Add(VectorPolygon, kSquare, true);
+        o->vertices = {{50, 50}, {100, 50}, {100, 100}, {50, 100}};
+        const CVector2<double> a = At(100, 100), b = At(100 + c.dx, 100 + c.dy);
+        PressAt(a);
+        ASSERT_TRUE(e->anchor.anchorMoveOp);
+        if (c.shift) e->keys.OnKeyDown(kKeyShift);
+        e->OnMouseMove(0, 1, b.x, b.y, 1.0);
+        EXPECT_NEAR(o->vertices[2].x, c.want.x, 1e-9);
+        EXPECT_NEAR(o->vertices[2].y, c.want.y, 1e-9);
+        e->keys.Clear();
+        e->OnMouseUp(0, 1, b.x, b.y, 1.0);
+    }
+}
+
+TEST_F(AnchorTest, TheHandlesOfImagesAndTextsMoveTheObject) {
+    for (const TVectorType kind : {VectorImage, VectorText}) {
+        for (const int h : {0, 3, 4}) {
+            SCOPED_TRACE(std::to_string(kind) + " handle " + std::to_string(h));
+            while (layer->objects.Count() > 0) layer->objects.erase(0);
+            selection.clear();
+            while (e->undo->CanUndo()) e->undo->PopUndo(*core);
+            int i = -1;
+            CMangaVector* o = layer->objects.add(&i);
+            o->SetParent(core);
+            if (kind == VectorImage) {
+                // Shown at the canvas's 72 dpi against the image's 600: 60 × 45.
+                CImage32 img;
+                img.Resize(500, 375);
+                o->SetImg32(&img, VectorImage);
+                o->SetOffset(60, 40);
+            } else {
+                o->SetText(L"text");
+                o->rect = NRECT(60, 40, 50, 30);
+            }
+            selection.push_back(true);
+            Reselect();
+            ASSERT_GT(o->RectVertex(2).x - o->RectVertex(0).x, 40);
+            const CVector2<double> q = o->RectVertex(h);
+            ASSERT_TRUE(Hover(At(q.x, q.y, 2, 1)));
+            const CAnchorInfo& a = e->anchor;
+            EXPECT_FALSE(a.vertexHit);
+            EXPECT_TRUE(a.objectHit);
+            EXPECT_EQ(a.anchor, h);
+            // The press starts the object's move, not a handle edit.
+            PressAt(At(q.x, q.y, 2, 1));
+            EXPECT_TRUE(e->anchor.objectMoveOp);
+            EXPECT_FALSE(e->anchor.anchorMoveOp);
+            EXPECT_FALSE(e->undo->CanUndo());
+            e->OnMouseUp(0, 1, At(q.x, q.y, 2, 1).x, At(q.x, q.y, 2, 1).y, 1.0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace neet::inputtest
