@@ -291,8 +291,12 @@ bool SnapGuideDrag(CMangaEvent* e, win::HWND wnd, double px, double py, double d
     CMangaAlign* g = GuidesOf(e);
     if (g == nullptr) return false;
     const CMangaEventMouse* m = e->Mouse();
-    g->cursorX = m->curImageX;
-    g->cursorY = m->curImageY;
+    // Only hover moves, which the user-interface thread runs, give the curve
+    // editor its hover point: a queued stroke's moves leave the guides alone.
+    if (!m->pressing) {
+        g->cursorX = m->curImageX;
+        g->cursorY = m->curImageY;
+    }
     if (g->setting && SettingKeys(e) && SettingDrag(e, g, wnd)) return true;
     return !g->setting && g->Brush() == AlignBrushCurve && CurveDrag(e, g, wnd, px, py, dx, dy);
 }

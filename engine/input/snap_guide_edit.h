@@ -17,9 +17,9 @@ class CMangaEvent;
 // current point, or place the base mark there: a test without side effects,
 // so the stroke driver can refuse to begin such a press.
 bool SnapGuideTakesPress(const CMangaEvent* e);
-// One move of the guides at the current point (also the hover point the
-// curve editor reads): the guide being set follows the pointer, a running
-// curve drag goes on. (dx, dy) is the window movement from (px, py). True
+// One move of the guides at the current point (without a button, also the
+// hover point the curve editor reads): the guide being set follows the
+// pointer, a running curve drag goes on. (dx, dy) is the window movement from (px, py). True
 // when the move ends here.
 bool SnapGuideDrag(CMangaEvent* e, win::HWND wnd, double px, double py, double dx, double dy);
 // Ends the curve drags and an ellipse dragged out while setting a curve;

@@ -175,6 +175,8 @@ TEST_F(HostStrokeTest, AFingerMidStrokeRestoresTheLayer) {
 // window is recorded once and forgotten at the lift.
 TEST_F(HostStrokeTest, ASensitiveStylusPressesOnItsFirstPacket) {
     AM()->System()->sensitiveStylus = true;
+    CMangaAlign* guides = AM()->Align();
+    guides->centerX = guides->centerY = 10;
     CMangaEvent* e = host->event();
     bool closed = false;
     win::POINT origin{0, 0};
@@ -190,6 +192,9 @@ TEST_F(HostStrokeTest, ASensitiveStylusPressesOnItsFirstPacket) {
     EXPECT_EQ(control()->Count(), 1);
     EXPECT_EQ(e->Mouse()->downX, x);
     EXPECT_EQ(e->Mouse()->downY, y);
+    // The guides saw the press: concentric circles pass through it.
+    const CMangaEventMouse* m = e->Mouse();
+    EXPECT_EQ(guides->radius, static_cast<int>(std::hypot(m->downImageX - 10, m->downImageY - 10)));
     e->OnWintabMove(host->wnd, 90, 80, 0.0, 1.0, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(e->penWindow, 0u);

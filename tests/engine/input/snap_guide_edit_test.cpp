@@ -265,6 +265,7 @@ TEST_F(SnapGuideTest, ACtrlDragMovesTheCurveVertexUnderThePointer) {
     LayOutCurve({{60, 60}, {120, 90}, {180, 60}});
     Keys({kKeyCtrl});
     const CVector2<double> at = Win(122, 91);
+    Move(at.x, at.y);
     Down(at);
     EXPECT_TRUE(g->draggingVertex);
     EXPECT_EQ(g->vertexIndex, 1);
