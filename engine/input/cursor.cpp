@@ -171,7 +171,7 @@ TToolCursor Choose(CMangaEvent& e) {
                 if (material != nullptr && material->kind == CMangaLayerOverlayData::KindFramePolygon)
                     c = kCursorPathMove;
                 else
-                    c = (h == 1 || h == 5) ? kCursorPathUD : (h == 3 || h == 7) ? kCursorPathLR : kCursorPathMove;
+                    c = a.MaterialAnchorY(h) ? kCursorPathUD : a.MaterialAnchorX(h) ? kCursorPathLR : kCursorPathMove;
             }
         }
     }
