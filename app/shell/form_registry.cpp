@@ -1,6 +1,8 @@
 #include "app/shell/form_registry.h"
 
+#include "app/project/print_out_form.h"
 #include "app/project/progress_form.h"
+#include "app/project/rasterize_option_form.h"
 #include "app/shell/form_last.h"
 #include "app/shell/main_form.h"
 #include "app/shell/stand_ins.h"

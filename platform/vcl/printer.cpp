@@ -146,6 +146,7 @@ bool TPrinter::BeginDoc() {
         d.printing = d.painter.begin(&d.page);
     } else {
         d.printer->setDocName(QString::fromStdWString(title_));
+        d.printer->setCopyCount(copies_);
         d.printing = d.painter.begin(d.printer.get());
     }
     return d.printing;

@@ -40,6 +40,9 @@ public:
     // The job's name in the printer queue.
     void SetTitle(const std::wstring& title) { title_ = title; }
     const std::wstring& Title() const { return title_; }
+    // The copies a job prints (at least 1); the printer's driver makes them.
+    int Copies() const { return copies_; }
+    void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
 
     // The device context; 0 when there is no printer (and no file to print to).
     win::HDC Handle();
@@ -70,6 +73,7 @@ private:
     int printerIndex_ = -1;
     std::wstring fileName_;
     std::wstring title_;
+    int copies_ = 1;
 };
 
 // The program's printer.
