@@ -28,7 +28,7 @@
 #include "engine/input/canvas.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/printer.h"
-#include "platform/win/dib.h"
+#include "platform/win/device_caps.h"
 
 namespace {
 
@@ -96,6 +96,13 @@ bool AllWhite(const neet::CImage32& image) {
         for (int x = 0; x < image.Width(); ++x)
             if (image.PixelGet(x, y).value != 0xFFFFFFFFu) return false;
     return true;
+}
+
+// A one-to-one copy onto the printer's page. The blit to a device context is
+// the stretched one of our platform layer, at the image's own size.
+void SendToPrinter(win::HDC dc, int x, int y, const neet::CImageViewWin32& image) {
+    win::StretchBlt(dc, x, y, image.Width(), image.Height(), image.MemoryDC(), 0, 0, image.Width(), image.Height(),
+                    win::SRCCOPY);
 }
 
 void ReportCount(int count) {
@@ -269,7 +276,7 @@ void PrintDocument_Print(vcl::TPrinter* printer, neet::CMangaEngine* doc, neet::
                 ++gPrintStats.skipped;
                 continue;
             }
-            win::BitBlt(dc, x, y + n * kPrintBand, view.Width(), view.Height(), view.MemoryDC(), 0, 0, win::SRCCOPY);
+            SendToPrinter(dc, x, y + n * kPrintBand, view);
             ++gPrintStats.sent;
             ReportCount(n + 1);
         }
@@ -290,7 +297,7 @@ void PrintDocument_Print(vcl::TPrinter* printer, neet::CMangaEngine* doc, neet::
                 ++gPrintStats.skipped;
                 continue;
             }
-            win::BitBlt(dc, 0, kPrintStrip * i, strip.Width(), strip.Height(), strip.MemoryDC(), 0, 0, win::SRCCOPY);
+            SendToPrinter(dc, 0, kPrintStrip * i, strip);
             ++gPrintStats.sent;
             ReportCount(i);
         }

@@ -106,6 +106,12 @@ void TPrinter::PrintToImage(const TPrinterPage& page) {
     device_->printer.reset();
 }
 
+void TPrinter::PrintToDevice() {
+    if (Printing()) return;
+    device_->imagePage.reset();
+    device_->page = QImage();
+}
+
 win::HDC TPrinter::Handle() {
     Device& d = *device_;
     if (d.imagePage || d.printer != nullptr) return d.dc;

@@ -62,6 +62,8 @@ public:
 
     // For tests: print onto an image page with the given geometry instead.
     void PrintToImage(const TPrinterPage& page);
+    // Back to the printer (or the PDF file) after PrintToImage.
+    void PrintToDevice();
     // The image page as drawn (0xAARRGGBB rows); false when there is none.
     bool PageImage(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
