@@ -1,3 +1,4 @@
+#include "engine/base/text.h"
 #include "app/project/rasterize_option_form.h"
 
 #include <string>
@@ -12,19 +13,6 @@ TFormRasterizeOption* FormRasterizeOption = nullptr;
 namespace {
 
 constexpr const char* kFolder = "RasterizeOption";
-
-// The whole text as a decimal integer; false for anything else.
-bool ParseInt(const std::wstring& text, int& out) {
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(text, &used, 10);
-        if (used != text.size()) return false;
-        out = v;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 neet::CConfigFile* Settings() { return MainWindow() != nullptr ? &MainWindow()->Config().Config : nullptr; }
 
@@ -111,7 +99,7 @@ void TFormRasterizeOption::UpdateControl() {
 
 void TFormRasterizeOption::SaveConfig() {
     int w = 0, h = 0;
-    if (!ParseInt(EditWidth->Text(), w) || !ParseInt(EditHeight->Text(), h)) return;
+    if (!neet::StringToInt(EditWidth->Text(), w) || !neet::StringToInt(EditHeight->Text(), h)) return;
     neet::CConfigFile* config = Settings();
     if (config == nullptr) return;
     neet::CConfigValue v;

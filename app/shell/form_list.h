@@ -51,7 +51,7 @@
     KV_STAND_IN(40, TFormSelectBorder, FormSelectBorder, L"selection border dialog", 14)                 \
     KV_STAND_IN(41, TFormObject3D, FormObject3D, L"3D object editor", 18)                                \
     KV_STAND_IN(42, TFormObject3DProperty, FormObject3DProperty, L"3D object properties dialog", 18)     \
-    KV_STAND_IN(43, TFormEnv, FormEnv, L"environment settings dialog", 14)                               \
+    KV_REAL(43, TFormEnv, FormEnv, L"environment settings dialog", 14)                               \
     KV_STAND_IN(44, TFormTextureName, FormTextureName, L"pattern rename dialog", 14)                     \
     KV_STAND_IN(45, TFormTab, FormTab, L"Tab-key (hide windows) settings dialog", 14)                    \
     KV_STAND_IN(46, TFormFilterHSV, FormFilterHSV, L"hue, saturation and value filter", 16)              \

@@ -1,5 +1,6 @@
 #include "app/shell/form_registry.h"
 
+#include "app/panels/env_form.h"
 #include "app/project/print_out_form.h"
 #include "app/project/progress_form.h"
 #include "app/project/rasterize_option_form.h"

@@ -72,6 +72,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
         HelpDevItem->SetVisible(false);
         HelpDebugViewItem->SetVisible(false);
     }
+    BindFileExtrasMenu();
     auto list = [this](const char* name) {
         auto* l = new vcl::TActionList(this);
         l->SetName(name);

@@ -167,6 +167,16 @@ public:
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
+    // --- File-menu extras and preferences (file_extras.cpp, env_action.cpp) ---
+    void ActionFileProjectExecute(vcl::TObject* Sender);
+    void ActionFileClipboardExecute(vcl::TObject* Sender);
+    void ActionFileRasterCMYKExecute(vcl::TObject* Sender);
+    void ActionFileSerialExecute(vcl::TObject* Sender);
+    void ActionFileEnvExecute(vcl::TObject* Sender);
+    // Ties the rasterize, print, rotate, File-extras and Settings items to
+    // their handlers.
+    void BindFileExtrasMenu();
+
     // --- pen, touch and keys from the message hook (pen_messages.cpp) ---
     // The hook: Space for the 3D editor, Alt+Space and Alt to the canvas,
     // then the pointer, Wintab and debug handlers; none of these takes the

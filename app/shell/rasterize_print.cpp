@@ -1,3 +1,4 @@
+#include "engine/base/text.h"
 #include "app/shell/rasterize_print.h"
 
 #include <algorithm>
@@ -45,18 +46,6 @@ struct ProgressScope {
     ProgressScope& operator=(const ProgressScope&) = delete;
 };
 
-bool ParseInt(const std::wstring& text, int& out) {
-    try {
-        std::size_t used = 0;
-        const int v = std::stoi(text, &used, 10);
-        if (used != text.size()) return false;
-        out = v;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The composite of the rows the selection spans, cut to its box, the
 // unselected pixels lowered by the mask (cut: SubAlpha_I for colour, Sub_I
 // for grey).
@@ -80,7 +69,7 @@ void RasterizeSelected(neet::CMangaEngine* doc, const neet::CRasterizeOption& op
 template <class Tiles, class StretchFn>
 void FitIntoBox(Tiles& image, const TRasterizeChoice& choice, StretchFn stretch) {
     int w = 0, h = 0;
-    if (!ParseInt(choice.width, w) || !ParseInt(choice.height, h)) return;
+    if (!neet::StringToInt(choice.width, w) || !neet::StringToInt(choice.height, h)) return;
     neet::ForceResolution(w, h);
     neet::NRECT fit;
     neet::FitRect(w, h, image.Width(), image.Height(), &fit);

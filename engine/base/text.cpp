@@ -187,6 +187,8 @@ bool ToBool(const std::string& text, bool defaultValue) {
     return defaultValue;
 }
 
+bool StringToInt(const std::wstring& text, int& result) { return StringToInt(unicode_to_utf8(text), result); }
+
 bool StringToInt(std::string_view text, int& result) { return ParseWhole(text, result); }
 
 bool StringToDouble(std::string_view text, double& result) { return ParseWhole(text, result); }

@@ -52,6 +52,7 @@ bool ToBool(const std::string& text, bool defaultValue);
 // an optional sign, then the number, nothing else (no spaces). On failure the
 // result is left as it was and false is returned.
 bool StringToInt(std::string_view text, int& result);
+bool StringToInt(const std::wstring& text, int& result);
 bool StringToDouble(std::string_view text, double& result);
 
 // --- hexadecimal ---

@@ -150,6 +150,16 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     box->setCurrentIndex(chosen);
 }
 
+void TComboBox::SetText(const std::wstring& text) {
+    auto* box = static_cast<QComboBox*>(Widget());
+    const QSignalBlocker quiet(box);
+    const QString value = QString::fromStdWString(text);
+    if (box->isEditable())
+        box->setEditText(value);
+    else
+        box->setCurrentIndex(box->findText(value));
+}
+
 std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
 
 }  // namespace vcl

@@ -80,6 +80,9 @@ public:
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle style);
     std::wstring Text() const;
+    // An editable box shows the text; a list chooses the item that reads so
+    // (none when no item does). Fires nothing.
+    void SetText(const std::wstring& text);
 
     // When the user chooses an item (not when code sets ItemIndex). Without
     // an OnSelect handler, the choice fires OnChange instead.
