@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/base/text.h"
 #include "app/common/panel_calls.h"
+#include "app/docwindow/doc_window.h"
 #include "app/panels/env_form.h"
 #include "app/shell/main_form.h"
+#include "engine/base/text.h"
 
 void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
     if (!StartupDone() || FormEnv == nullptr) return;
@@ -79,6 +80,8 @@ void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
 
     if (IDocumentWindow* window = AC()) {
         window->UpdateView();
+        // The caption may now show the full path.
+        if (auto* child = dynamic_cast<TMDIChild*>(window)) child->UpdateCaption();
         PanelCall(PanelCalls().FormNavi_FormResize);
     }
     PanelCall(PanelCalls().FormToolbar_SelectCurrentTool);

@@ -27,6 +27,8 @@
 #include "engine/image/image.h"
 #include "engine/image/rect_blt.h"
 #include "engine/input/canvas.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/dib_section.h"
 
 namespace {
 
@@ -52,6 +54,23 @@ std::vector<std::wstring> FramePaths(const std::wstring& folder, int frames) {
     return paths;
 }
 
+// The bits per pixel of the clipboard's bitmap; 0 without one. A 24-bit
+// picture is read into 32 bits opaque, so only a real 32-bit one can carry
+// an opacity worth asking about.
+int ClipboardBitCount() {
+    int bits = 0;
+    if (!win::OpenClipboard(0)) return 0;
+    const win::HGLOBAL mem = win::GetClipboardData(win::CF_DIB);
+    if (mem != 0 && win::GlobalSize(mem) >= sizeof(win::BITMAPINFOHEADER)) {
+        if (const auto* header = static_cast<const win::BITMAPINFOHEADER*>(win::GlobalLock(mem))) {
+            bits = header->biBitCount;
+            win::GlobalUnlock(mem);
+        }
+    }
+    win::CloseClipboard();
+    return bits;
+}
+
 }  // namespace
 
 void TMainForm::ActionFileProjectExecute(vcl::TObject*) {
@@ -68,7 +87,7 @@ void TMainForm::ActionFileClipboardExecute(vcl::TObject*) {
         Warn(MainStr(19));
         return;
     }
-    if (depth == 32 && !neet::IsLocalClippedBitmap() &&
+    if (depth == 32 && ClipboardBitCount() == 32 && !neet::IsLocalClippedBitmap() &&
         neet::NDialog::Show(Handle(), neet::S(12), neet::NDialog::kInformation, neet::NDialog::kYesNo) !=
             neet::NDialog::kResultYes)
         i32.Filter(neet::FILTER_OR, neet::TBpp32(0xFF000000u));

@@ -14,21 +14,13 @@
 #include "engine/image/point_access.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dib_section.h"
+#include "tests/support/clipboard_support.h"
 
 namespace neet {
 namespace {
 
-// Puts raw bytes on the clipboard in one format, as another program might.
-void PutRaw(unsigned format, const void* data, size_t bytes, bool emptyFirst = true) {
-    const win::HGLOBAL mem = win::GlobalAlloc(win::GMEM_MOVEABLE, bytes);
-    ASSERT_NE(mem, 0u);
-    std::memcpy(win::GlobalLock(mem), data, bytes);
-    win::GlobalUnlock(mem);
-    ASSERT_TRUE(win::OpenClipboard(0));
-    if (emptyFirst) win::EmptyClipboard();
-    EXPECT_NE(win::SetClipboardData(format, mem), 0u);
-    win::CloseClipboard();
-}
+using kvtest::Dib;
+using kvtest::PutRaw;
 
 void PutUnicode(const std::wstring& text) { PutRaw(win::CF_UNICODETEXT, text.c_str(), (text.size() + 1) * 4); }
 
@@ -237,23 +229,6 @@ TEST(Clipboard, ShortOrForeignBlocksAreNotOurs) {
     TClipboardHeader got;
     GetClipboardOwn(&got, nullptr);
     EXPECT_EQ(std::memcmp(got.magic, "DIF ", 4), 0);
-}
-
-// A packed bitmap: header, table and rows as given.
-std::vector<uint8_t> Dib(int32_t w, int32_t h, uint16_t bits, uint32_t compression, std::vector<uint8_t> rest,
-                         uint32_t clrUsed = 0, uint32_t size = 40) {
-    std::vector<uint8_t> b(size + rest.size(), 0);
-    win::BITMAPINFOHEADER hdr{};
-    hdr.biSize = size;
-    hdr.biWidth = w;
-    hdr.biHeight = h;
-    hdr.biPlanes = 1;
-    hdr.biBitCount = bits;
-    hdr.biCompression = compression;
-    hdr.biClrUsed = clrUsed;
-    std::memcpy(b.data(), &hdr, std::min<size_t>(size, sizeof hdr));
-    std::copy(rest.begin(), rest.end(), b.begin() + size);
-    return b;
 }
 
 std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t n) {
