@@ -77,13 +77,13 @@ TFormEnv::TFormEnv(vcl::TComponent* owner) : vcl::TForm(owner) {
     CheckBoxText = check("CheckBoxText", 0, 152, Cap(L"テキストオブジェクトの文字列をファイル保存", L"Save Text Auto"));
     GroupBoxBackup = label("GroupBoxBackup", 0, 8, 182,
                            Cap(L"自動バックアップ (kvp/kvi 形式保存時)", L"Auto Backup (when save kvp/kvi)"));
-    CheckBoxBackup =
-        check("CheckBoxBackup", 0, 202, Cap(L"上書き前にバックアップを作る", L"Create Backup File at Save"));
+    CheckBoxBackup = check("CheckBoxBackup", 0, 202,
+                           Cap(L"上書き前にバックアップを作る", L"Create Backup File at Save"));
     LabelFolderBackup = label("LabelFolderBackup", 0, 24, 228, Cap(L"フォルダ名", L"Folder Name"));
     EditFolderBackup = edit("EditFolderBackup", 0, 120, 224, 120, L"_backup_");
     GroupBoxAutoSave = label("GroupBoxAutoSave", 0, 8, 258, Cap(L"オートセーブ", L"Auto Save"));
-    CheckBoxAutoSave =
-        check("CheckBoxAutoSave", 0, 278, Cap(L"オートセーブ機能を有効にする", L"Enable Auto Save Function"));
+    CheckBoxAutoSave = check("CheckBoxAutoSave", 0, 278,
+                             Cap(L"オートセーブ機能を有効にする", L"Enable Auto Save Function"));
 
     // Page 1, "Group Name".
     LabelPalette = label("LabelPalette", 1, 8, 8, Cap(L"パレット", L"Palette"));
@@ -154,9 +154,9 @@ TFormEnv::TFormEnv(vcl::TComponent* owner) : vcl::TForm(owner) {
     CheckBoxRightSpoit = check("CheckBoxRightSpoit", 4, 120, Cap(L"右ボタンでのスポイト", L"Right Button Eyedropper"));
     CheckBoxMultiTouchRot = check("CheckBoxMultiTouchRot", 4, 144,
                                   Cap(L"マルチタッチ時の回転操作", L"Rotation operation during multi-touch"));
-    CheckBoxLayerUndo = check("CheckBoxLayerUndo", 4, 168,
-                              Cap(L"レイヤーの表示・非表示を取り消し対象にする",
-                                  L"Make layer display operations Undo/Redo as well"));
+    CheckBoxLayerUndo = check(
+        "CheckBoxLayerUndo", 4, 168,
+        Cap(L"レイヤーの表示・非表示を取り消し対象にする", L"Make layer display operations Undo/Redo as well"));
 
     BitBtnOk = vcl::New<vcl::TBitBtn>(this, "BitBtnOk", {kPageWidth * 5 - 190, 320, 85, 25});
     BitBtnOk->SetKind(vcl::bkOK);

@@ -128,9 +128,11 @@ bool TFormPrintOut::Initialize(neet::CMangaEngine* doc) {
     ScaleX = Info.paperWidth > 0 ? double(fit.w) / Info.paperWidth : 0;
     ScaleY = Info.paperHeight > 0 ? double(fit.h) / Info.paperHeight : 0;
     const int dpi = std::max(doc->Dpi(), 1);
-    const int dw = Info.paperWidth > 0 ? int(fit.w * (double(Info.dpiX) / dpi) * (double(doc->width) / Info.paperWidth)) : 1;
-    const int dh =
-        Info.paperHeight > 0 ? int(fit.h * (double(Info.dpiY) / dpi) * (double(doc->height) / Info.paperHeight)) : 1;
+    const int dw = Info.paperWidth > 0 ? int(fit.w * (double(Info.dpiX) / dpi) * (double(doc->width) / Info.paperWidth))
+                                       : 1;
+    const int dh = Info.paperHeight > 0
+                       ? int(fit.h * (double(Info.dpiY) / dpi) * (double(doc->height) / Info.paperHeight))
+                       : 1;
     const win::HCURSOR cursor = neet::BeginWaitCursor();
     DocImage.Resize(std::max(dw, 1), std::max(dh, 1));
     neet::DrawThumbnail(doc, &DocImage);

@@ -1,5 +1,5 @@
-#include "engine/base/text.h"
 #include "app/project/rasterize_option_form.h"
+#include "engine/base/text.h"
 
 #include <string>
 

@@ -33,8 +33,8 @@
     KV_STAND_IN(22, TFormObjectText, FormObjectText, L"text object dialog", 18)                          \
     KV_STAND_IN(23, TFormObjectImg, FormObjectImg, L"image object properties dialog", 18)                \
     KV_STAND_IN(24, TFormNew, FormNew, L"new canvas dialog", 19)                                         \
-    KV_REAL(25, TFormRasterizeOption, FormRasterizeOption, L"rasterize options dialog", 19)          \
-    KV_REAL(26, TFormPrintOut, FormPrintOut, L"print options dialog", 19)                            \
+    KV_REAL(25, TFormRasterizeOption, FormRasterizeOption, L"rasterize options dialog", 19)              \
+    KV_REAL(26, TFormPrintOut, FormPrintOut, L"print options dialog", 19)                                \
     KV_STAND_IN(27, TFormSelectMode, FormSelectMode, L"selection colour settings dialog", 14)            \
     KV_STAND_IN(28, TFormDither, FormDither, L"binarisation (dither) settings dialog", 14)               \
     KV_STAND_IN(29, TFormSelectExtend, FormSelectExtend, L"selection extend dialog", 14)                 \
@@ -51,7 +51,7 @@
     KV_STAND_IN(40, TFormSelectBorder, FormSelectBorder, L"selection border dialog", 14)                 \
     KV_STAND_IN(41, TFormObject3D, FormObject3D, L"3D object editor", 18)                                \
     KV_STAND_IN(42, TFormObject3DProperty, FormObject3DProperty, L"3D object properties dialog", 18)     \
-    KV_REAL(43, TFormEnv, FormEnv, L"environment settings dialog", 14)                               \
+    KV_REAL(43, TFormEnv, FormEnv, L"environment settings dialog", 14)                                   \
     KV_STAND_IN(44, TFormTextureName, FormTextureName, L"pattern rename dialog", 14)                     \
     KV_STAND_IN(45, TFormTab, FormTab, L"Tab-key (hide windows) settings dialog", 14)                    \
     KV_STAND_IN(46, TFormFilterHSV, FormFilterHSV, L"hue, saturation and value filter", 16)              \

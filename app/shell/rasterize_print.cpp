@@ -1,5 +1,5 @@
-#include "engine/base/text.h"
 #include "app/shell/rasterize_print.h"
+#include "engine/base/text.h"
 
 #include <algorithm>
 #include <cstdlib>

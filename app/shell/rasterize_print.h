@@ -25,7 +25,7 @@ struct TRasterizeChoice {
     int depthItem = 0;          // 0 32-bit colour, 1 8-bit greyscale
     bool blackOrWhite = false;  // layer colours forced to black or white
     bool ignoreHalftone = false;
-    bool resize = false;        // fit into the box below afterwards
+    bool resize = false;  // fit into the box below afterwards
     std::wstring width = L"512", height = L"512";
 };
 

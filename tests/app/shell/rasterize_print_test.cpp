@@ -187,12 +187,9 @@ TEST_F(RasterizePrintTest, TheSelectionLimitsTheImageWhenItHoldsPixels) {
         int result, w, h;
     };
     const Row rows[] = {
-        {"no selection", 0, 0, 32, 400, 300},
-        {"drawn area, colour", 0, 1, 32, 300, 200},
-        {"drawn area, grey", 1, 1, 8, 300, 200},
-        {"whole tiles", 0, 2, 32, 256, 128},
-        {"select all", 0, 3, 32, 400, 300},
-        {"unknown depth", 2, 0, -1, 0, 0},
+        {"no selection", 0, 0, 32, 400, 300},    {"drawn area, colour", 0, 1, 32, 300, 200},
+        {"drawn area, grey", 1, 1, 8, 300, 200}, {"whole tiles", 0, 2, 32, 256, 128},
+        {"select all", 0, 3, 32, 400, 300},      {"unknown depth", 2, 0, -1, 0, 0},
     };
     for (const Row& row : rows) {
         TMDIChild* child = OpenInked(0, 0, 300, 260, 600, 400, 300);
