@@ -167,6 +167,38 @@ TEST_F(RasterizePrintTest, PrintDocumentAsksTheCopiesFromOneAndWarnsWithoutAPrin
     }
 }
 
+TEST_F(RasterizePrintTest, ThePrintDialogShowsThePaperAndPreviewsThePageAtItsPrintedSize) {
+    TMDIChild* child = OpenInked(0, 0, 10, 10);
+    ASSERT_NE(child, nullptr);
+    struct Row {
+        int dpi;
+        const wchar_t *dpiText, *paperX, *marginX;
+    };
+    const Row rows[] = {
+        {600, L"600 dpi", L"21.0 cm (4961 px)", L"0.4 cm (100 px)"},
+        {1200, L"1200 dpi", L"21.0 cm (9922 px)", L"0.4 cm (200 px)"},
+    };
+    int previewW = -1, previewH = -1;
+    for (const Row& row : rows) {
+        const int k = row.dpi / 600;
+        vcl::Printer()->PrintToImage(Page(row.dpi, (4961 - 200) * k, (7016 - 240) * k, 100 * k, 120 * k));
+        ASSERT_TRUE(FormPrintOut->Initialize(Doc(child)));
+        EXPECT_EQ(FormPrintOut->LabelDpi->Caption(), row.dpiText);
+        EXPECT_EQ(FormPrintOut->LabelPaperX->Caption(), row.paperX);
+        EXPECT_EQ(FormPrintOut->LabelMarginX->Caption(), row.marginX);
+        // The same page shows at the same size whatever the printer's resolution.
+        if (previewW >= 0) {
+            EXPECT_EQ(FormPrintOut->DocImage.Width(), previewW);
+            EXPECT_EQ(FormPrintOut->DocImage.Height(), previewH);
+        }
+        previewW = FormPrintOut->DocImage.Width();
+        previewH = FormPrintOut->DocImage.Height();
+        EXPECT_LE(FormPrintOut->PaperImage.Width(), 200);
+        EXPECT_EQ(FormPrintOut->PaperImage.Height(), 256);
+    }
+    EXPECT_GT(previewW, 0);
+}
+
 TEST_F(RasterizePrintTest, APdfJobIsWrittenAndNotEmpty) {
     TMDIChild* child = OpenInked(20, 20, 100, 100);
     ASSERT_NE(child, nullptr);

@@ -152,6 +152,18 @@ TEST_F(ShellDocumentTest, LayersWithoutTurnablePixelsRecordAStepAndKeepTheirPixe
     }
 }
 
+TEST_F(ShellDocumentTest, AFreeAngleTurnsTheLayerWithOneRecord) {
+    TMDIChild* child = Open(256, 256, neet::LayerType32Bpp);
+    ASSERT_NE(child, nullptr);
+    neet::CMangaLayer* layer = Doc(child)->ActiveLayer();
+    // A horizontal bar through the centre stands up after a quarter turn.
+    for (int y = 124; y < 132; ++y) layer->image32.DrawXLine(28, 227, y, neet::TBpp32(0xFF000000u), 255);
+    RotateLayerRad(RotationAngle(90, true));
+    EXPECT_EQ(LastLabel(Event(child)), "Layer (Rotate)");
+    EXPECT_EQ(layer->image32.PixelGet(128, 40).a, 255);
+    EXPECT_EQ(layer->image32.PixelGet(40, 128).a, 0);
+}
+
 TEST(RotationAngleTest, ClockwiseDegreesBecomeNegativeRadians) {
     struct Row {
         double degrees;
