@@ -39,13 +39,6 @@ constexpr int kPrintStrip = 256;
 
 TPrintStats gPrintStats;
 
-struct ProgressScope {
-    ProgressScope() { neet::BeforeProgress(false); }
-    ~ProgressScope() { neet::AfterProgress(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 // The composite of the rows the selection spans, cut to its box, the
 // unselected pixels lowered by the mask (cut: SubAlpha_I for colour, Sub_I
 // for grey).
@@ -168,7 +161,7 @@ int RenderBase(neet::Tile32& out32, neet::Tile8& out8, int* dpi, bool selectOnly
     form->CheckBoxHalftone->SetEnabled(doc->IncludeHalftone());
     form->CheckBoxColor->SetEnabled(doc->IncludeColoredLayer());
     if (form->ShowModal() != vcl::mrOk) return -1;
-    ProgressScope progress;
+    neet::CProgressScope progress(false);
     TRasterizeChoice choice;
     choice.depthItem = form->ComboBoxBpp->ItemIndex();
     // Disabled boxes are read too: they keep the tick of their last use.
@@ -250,7 +243,7 @@ void PrintDocument_Print(vcl::TPrinter* printer, neet::CMangaEngine* doc, neet::
         x = info.offsetX;
         y = info.offsetY;
     }
-    ProgressScope progress;
+    neet::CProgressScope progress(false);
     if (!printer->BeginDoc()) return;
     const win::HDC dc = printer->Canvas()->Handle();
     neet::CRasterizeOption option;

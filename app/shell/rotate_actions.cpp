@@ -21,14 +21,6 @@ namespace {
 
 constexpr const char* kLayerRotateLabel = "Layer (Rotate)";
 
-// The progress window for the duration of a scope, not cancellable.
-struct ProgressScope {
-    ProgressScope() { neet::BeforeProgress(false); }
-    ~ProgressScope() { neet::AfterProgress(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 // A quarter or half turn of a tiled store, in place.
 template <class Tiles>
 void TurnStore(Tiles& store, int type) {
@@ -88,7 +80,7 @@ double RotationAngle(double degrees, bool clockwise) {
 
 std::int32_t RotateCanvas(neet::CMangaEvent* event, neet::TCanvasRotateType type) {
     if (event == nullptr || event->Core() == nullptr) return 0;
-    ProgressScope progress;
+    neet::CProgressScope progress(false);
     {
         neet::CMangaCoreLock lock(event->Core());
         neet::EventRotate(event, type, neet::MangaCallback());
@@ -100,7 +92,7 @@ bool RotateLayerTurn(neet::CMangaEvent* event, int type) {
     neet::CMangaEngine* doc = event != nullptr ? event->Core() : nullptr;
     neet::CMangaLayer* layer = doc != nullptr ? doc->ActiveLayer() : nullptr;
     if (layer == nullptr || event->Undo() == nullptr || layer->IsVector()) return false;
-    ProgressScope progress;
+    neet::CProgressScope progress(false);
     neet::CMangaCoreLock lock(doc);
     event->Undo()->PushUndoLayer(layer, neet::CMangaAct::UndoLayerIndex(doc), kLayerRotateLabel);
     if (type >= LayerRotRight && type <= LayerRot180) {
@@ -123,7 +115,7 @@ bool RotateLayerAngle(neet::CMangaEvent* event, double angle, bool highQuality) 
     neet::CMangaEngine* doc = event != nullptr ? event->Core() : nullptr;
     neet::CMangaLayer* layer = doc != nullptr ? doc->ActiveLayer() : nullptr;
     if (layer == nullptr || event->Undo() == nullptr) return false;
-    ProgressScope progress;
+    neet::CProgressScope progress(false);
     neet::CMangaCoreLock lock(doc);
     event->Undo()->PushUndoLayer(layer, neet::CMangaAct::UndoLayerIndex(doc), kLayerRotateLabel);
     layer->Rotate(angle, highQuality, neet::MangaCallback());

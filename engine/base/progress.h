@@ -36,4 +36,13 @@ void DisableCancelProgress();
 // Whether Shift or Ctrl was held at the latest BeforeProgress.
 bool KeyDownOnProgress();
 
+// BeforeProgress(flag) for the lifetime of the scope, AfterProgress at its end.
+class CProgressScope {
+public:
+    explicit CProgressScope(bool flag) { BeforeProgress(flag); }
+    ~CProgressScope() { AfterProgress(); }
+    CProgressScope(const CProgressScope&) = delete;
+    CProgressScope& operator=(const CProgressScope&) = delete;
+};
+
 }  // namespace neet

@@ -25,16 +25,6 @@ namespace {
 
 constexpr const char* kLabel = "Fill (Bucket)";
 
-// The progress window's pair around the search and the painting, closed on
-// every way out of the command.
-class CProgressScope {
-public:
-    explicit CProgressScope(bool flag) { BeforeProgress(flag); }
-    ~CProgressScope() { AfterProgress(); }
-    CProgressScope(const CProgressScope&) = delete;
-    CProgressScope& operator=(const CProgressScope&) = delete;
-};
-
 CMangaEngine* DocOf(CMangaEvent* event) { return event != nullptr ? event->Core() : nullptr; }
 
 // The gap-closing search ran into result; paint it when it found a region.
