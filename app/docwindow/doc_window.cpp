@@ -16,7 +16,9 @@
 #include "engine/document/undo.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
+#include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
+#include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
@@ -80,6 +82,7 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
     StatusBar->SetParent(this);
     StatusBar->SetAlign(vcl::alBottom);
     for (int width : {80, 110, 110, 60, 50}) StatusBar->AddPanel()->SetWidth(width);
+    CreateScrollBars();
 
     // Placed in cascade from the main window's default child rectangle.
     int n = 0;
@@ -100,6 +103,10 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
         d->id = NextDocumentId(static_cast<std::int64_t>(std::time(nullptr)),
                                main != nullptr && !main->SettingsFolder().empty() ? autosave : std::wstring());
     }
+    BindScrollBars();
+    // Made idle; the first queued event starts it.
+    eventThread_ = std::make_unique<neet::QuokkaEventThread>();
+    eventThread_->Set(canvas_.get());
 
     OnCloseQuery = [this](vcl::TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
@@ -130,10 +137,10 @@ void TMDIChild::SetCore(neet::CMangaEngine* core) {
     if (canvas_ != nullptr) canvas_->SetCore(core);
 }
 
-int TMDIChild::CanvasWidth() const { return std::max(ClientWidth(), 1); }
+int TMDIChild::CanvasWidth() const { return std::max(ClientWidth() - ScrollBarY->Width(), 1); }
 
 int TMDIChild::CanvasHeight() const {
-    const int h = ClientHeight() - (StatusBar->Visible() ? StatusBar->Height() : 0);
+    const int h = ClientHeight() - ScrollBarX->Height() - (StatusBar->Visible() ? StatusBar->Height() : 0);
     return std::max(h, 1);
 }
 
@@ -145,11 +152,20 @@ bool TMDIChild::Modified() {
     return core != nullptr && undo != nullptr && undo->unsaved != 0 && core->IsEdit();
 }
 
-bool TMDIChild::EditDisabled() {
+bool TMDIChild::UIDisabled() {
     if (canvas_ == nullptr) return true;
-    if (canvas_->MouseDownCount() > 0 || downButton_ >= 0) return true;
+    if (canvas_->Core() != nullptr && canvas_->Core()->busy) return true;
+    if (canvas_->Event() != nullptr && canvas_->Event()->Brushing()) return true;
     IMainWindow* main = MainWindow();
-    return main != nullptr && main->ProgressShown();
+    if (main != nullptr && main->ProgressShown()) return true;
+    return EventThreadProcessing();
+}
+
+bool TMDIChild::EditDisabled() {
+    if (UIDisabled()) return true;
+    if (canvas_->MouseDownCount() > 0 || downButton_ >= 0) return true;
+    return canvas_->View() != nullptr && canvas_->View()->floating != nullptr &&
+           canvas_->View()->floating->TransformMode();
 }
 
 void TMDIChild::Updated(std::uint32_t flags) {
@@ -178,7 +194,8 @@ void TMDIChild::UpdateViewDirty() {
 void TMDIChild::FormResize() { DoResize(true); }
 
 void TMDIChild::DoResize(bool redraw) {
-    if (!initialised_ || freed_ || canvas_ == nullptr) return;
+    // The view is never resized under the input thread.
+    if (!initialised_ || freed_ || canvas_ == nullptr || EventThreadProcessing()) return;
     canvas_->OnResize(CanvasWidth(), CanvasHeight());
     CheckRepaint();
     if (redraw) Updated(0x10);
@@ -265,13 +282,21 @@ void TMDIChild::FormMouseWheelDown(vcl::TObject*, vcl::TShiftState, vcl::TPoint 
 void TMDIChild::FormMouseWheelUp(vcl::TObject*, vcl::TShiftState, vcl::TPoint pos, bool&) { WheelStep(false, pos); }
 
 void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
-    if (canvas_ == nullptr || !initialised_) return;
+    // A floating layer move ends on Enter and is dropped on Escape, whatever
+    // the key then does on the canvas.
+    if (IMainWindow* main = MainWindow()) {
+        if (neet::IsKeydown(13))
+            main->EndFloatingLayerMove(main->AC());
+        else if (neet::IsKeydown(27))
+            main->CancelFloatingLayerMove();
+    }
+    if (canvas_ == nullptr || !initialised_ || UIDisabled()) return;
     Updated(canvas_->OnKeyDown(key));
     CheckRepaint();
 }
 
 void TMDIChild::FormKeyUp(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
-    if (canvas_ == nullptr || !initialised_) return;
+    if (canvas_ == nullptr || !initialised_ || UIDisabled()) return;
     Updated(canvas_->OnKeyUp(key));
     CheckRepaint();
 }
@@ -363,6 +388,9 @@ void TMDIChild::FreeAC() {
             if (canvas_->Core() != nullptr) main->LockRelease(canvas_->Core()->path);
         }
     }
+    // The thread ends before the canvas it calls into goes.
+    if (eventThread_ != nullptr) eventThread_->Terminate();
+    eventThread_.reset();
     canvas_.reset();
     freed_ = true;
 }

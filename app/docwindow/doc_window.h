@@ -14,12 +14,20 @@
 #include "app/common/shell_windows.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/standard_controls.h"
 
 namespace neet {
 class CMangaEngine;
 class QuokkaCanvas;
 class QuokkaData;
+class QuokkaEventThread;
+class IViewScrollBar;
 }  // namespace neet
+
+namespace vcl {
+class TPanel;
+class TPopupMenu;
+}  // namespace vcl
 
 class TMDIChild : public vcl::TForm, public IDocumentWindow {
 public:
@@ -29,6 +37,9 @@ public:
     ~TMDIChild() override;
 
     vcl::TStatusBar* StatusBar;
+    // The view's scroll bars, along the bottom and the right of the canvas.
+    vcl::TScrollBar* ScrollBarX;
+    vcl::TScrollBar* ScrollBarY;
 
     // Puts an opened or created document into the window's slot.
     void SetCore(neet::CMangaEngine* core);
@@ -80,11 +91,14 @@ public:
     bool Initialised() const override { return initialised_; }
     bool Freed() const override { return freed_; }
     bool EditDisabled() override;
+    // A view action must wait: the document busy, a brush stroke drawing,
+    // the progress window up, or the input thread's queue not empty.
+    bool UIDisabled();
     void UpdateView() override;
     void UpdateViewDirty() override;
     void FormResize() override;
     void DoResize(bool redraw) override;
-    void UpdateScrollBars() override {}
+    void UpdateScrollBars() override;
     void DisplayLayerPreview(int, int, int) override {}
     bool TransformMode() override { return false; }
     bool TransformEnabled() override { return false; }
@@ -94,7 +108,24 @@ public:
     std::int32_t LayerMoveCancel() override { return 0; }
     void EndAnchorOperation() override {}
 
-    // The canvas's width and height: the client area less the status bar.
+    // --- navigation ---
+    // Sets the zoom (1.0 = 100 %) about the view centre, clamped to the steps.
+    void Zoom(double factor);
+    // Fits the whole canvas, turned as shown, into the window.
+    void FitWindow();
+    // A user's move of a scroll bar: the view follows both bars.
+    void ScrollBarXScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
+    void ScrollBarYScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
+
+    // --- the input thread ---
+    // The window's input queue; it runs only while the developer input
+    // option is on.
+    neet::QuokkaEventThread* EventThread() const { return eventThread_.get(); }
+    // The input option is on and the queue holds events.
+    bool EventThreadProcessing();
+
+    // The canvas's width and height: the client area less the scroll bars
+    // and the status bar.
     int CanvasWidth() const;
     int CanvasHeight() const;
 
@@ -103,6 +134,14 @@ private:
     void Updated(std::uint32_t flags);
     void ZoomStep(bool in, bool centred, const vcl::TPoint* at);
     void WheelStep(bool in, vcl::TPoint screen);
+    // Makes the scroll bars (in the constructor, before the canvas).
+    void CreateScrollBars();
+    // Hands the scroll bars to the canvas's view.
+    void BindScrollBars();
+    void ScrollBarMoved();
+    // The view's side of each bar.
+    std::unique_ptr<neet::IViewScrollBar> viewBarX_, viewBarY_;
+    std::unique_ptr<neet::QuokkaEventThread> eventThread_;
     std::unique_ptr<neet::QuokkaCanvas> canvas_;
     bool initialised_ = false;
     bool freed_ = false;

@@ -381,4 +381,31 @@ bool RouteShortCut(TShortCut shortCut) {
     return false;
 }
 
+// --- TPopupMenu ---------------------------------------------------------------------------
+
+namespace {
+detail::PopupScriptRunner& PopupRunner() {
+    static detail::PopupScriptRunner runner;
+    return runner;
+}
+}  // namespace
+
+void detail::SetPopupScriptRunner(PopupScriptRunner runner) { PopupRunner() = std::move(runner); }
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(this)) { items_->SetName("Items"); }
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::Popup(int x, int y) {
+    if (OnPopup) OnPopup(this);
+    if (PopupRunner()) {
+        TMenuItem* chosen = nullptr;
+        if (PopupRunner()(*this, chosen) && chosen != nullptr && chosen->Enabled() && chosen->Visible())
+            chosen->Click();
+        return;
+    }
+    // A leaf's QAction runs its Click when triggered.
+    if (QMenu* menu = items_->SubMenu(); menu != nullptr && !menu->isEmpty()) menu->exec(QPoint(x, y));
+}
+
 }  // namespace vcl

@@ -170,4 +170,30 @@ private:
 // are offered only while no form is modal.
 bool RouteShortCut(TShortCut shortCut);
 
+// A menu that opens at a point, for a click or a key: OnPopup runs first
+// (it may fill or change the items), then the menu shows and the chosen
+// item's Click runs. An empty menu shows nothing.
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* owner);
+    ~TPopupMenu() override;
+
+    TMenuItem* Items() const { return items_; }
+    // Opens at the screen point and returns once the user has chosen or
+    // dismissed it. In test mode the test's script chooses (ExpectPopup).
+    void Popup(int x, int y);
+    TNotifyEvent OnPopup;
+
+private:
+    TMenuItem* items_;
+};
+
+namespace detail {
+// Test mode (vcl::testing): answers a pop-up menu instead of the user;
+// false when the test gave no answer for it. chosen is the item to click,
+// or null for a dismissed menu.
+using PopupScriptRunner = std::function<bool(TPopupMenu& menu, TMenuItem*& chosen)>;
+void SetPopupScriptRunner(PopupScriptRunner runner);
+}  // namespace detail
+
 }  // namespace vcl

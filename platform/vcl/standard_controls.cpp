@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/win/keyboard.h"
 
@@ -161,5 +164,97 @@ void TComboBox::SetText(const std::wstring& text) {
 }
 
 std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
+
+// --- TScrollBar -------------------------------------------------------------------------
+
+namespace {
+// Leaves wheel turns to the window the bar sits on.
+class WheelLessScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
+}  // namespace
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+    auto* bar = new WheelLessScrollBar(Qt::Horizontal);
+    CreateHandle(bar, false);
+    Apply();
+    // The action is known before the value moves: the page steps are ours,
+    // the rest is where Qt would put the thumb.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, SignalContext(), [this, bar](int action) {
+        int pos = bar->sliderPosition();
+        TScrollCode code = scPosition;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
+        case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = scPageDown;
+            pos = position_ + largeChange_;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = scPageUp;
+            pos = position_ - largeChange_;
+            break;
+        case QAbstractSlider::SliderToMinimum: code = scTop; break;
+        case QAbstractSlider::SliderToMaximum: code = scBottom; break;
+        case QAbstractSlider::SliderMove: code = scTrack; break;
+        default: return;
+        }
+        Scroll(code, pos);
+        const QSignalBlocker block(bar);
+        bar->setSliderPosition(position_);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, SignalContext(),
+                     [this] { Scroll(scEndScroll, position_); });
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind) {
+    kind_ = kind;
+    static_cast<QScrollBar*>(Widget())->setOrientation(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
+void TScrollBar::SetRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    SetPosition(position_);
+    Apply();
+}
+
+void TScrollBar::SetPosition(int position) {
+    position = std::clamp(position, min_, max_);
+    if (position == position_) return;
+    position_ = position;
+    Apply();
+    if (OnChange) OnChange(this);
+}
+
+void TScrollBar::SetPageSize(int page) {
+    page_ = std::max(page, 0);
+    Apply();
+}
+
+void TScrollBar::SetChanges(int smallChange, int largeChange) {
+    smallChange_ = smallChange;
+    largeChange_ = largeChange;
+    Apply();
+}
+
+void TScrollBar::Scroll(TScrollCode code, int position) {
+    if (OnScroll) OnScroll(this, code, position);
+    SetPosition(position);
+}
+
+void TScrollBar::Apply() {
+    auto* bar = static_cast<QScrollBar*>(Widget());
+    const QSignalBlocker block(bar);
+    // The reachable maximum is the last position that still shows a page.
+    bar->setRange(min_, page_ > 0 ? std::max(min_, max_ - page_ + 1) : max_);
+    bar->setPageStep(std::max(page_, 1));
+    bar->setSingleStep(smallChange_);
+    bar->setValue(position_);
+}
 
 }  // namespace vcl

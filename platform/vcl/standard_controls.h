@@ -1,11 +1,12 @@
 // The standard controls, each wrapping one Qt widget: TLabel (a caption),
 // TButton (a push button), TEdit (a one-line text box) and TComboBox (a list
-// to choose from, optionally editable).
+// to choose from, optionally editable) and TScrollBar.
 //
 // Changes made in code fire what the component library fires: SetText fires
 // OnChange; SetItemIndex and changes to Items fire nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,6 +95,49 @@ private:
     class ItemStrings;
     std::unique_ptr<ItemStrings> items_;
     TComboBoxStyle style_ = csDropDown;
+};
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+// What the user did to a scroll bar; scEndScroll follows the end of a drag.
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
+
+// A scroll bar holding the component library's values: Min, Max (the whole
+// size), Position, the page (thumb) size and the small and large changes.
+// The user reaches Min … Max − page + 1. It ignores the wheel, so the
+// window it sits on gets the turns.
+class TScrollBar : public TWinControl {
+public:
+    explicit TScrollBar(TComponent* owner);
+
+    TScrollBarKind Kind() const { return kind_; }
+    void SetKind(TScrollBarKind kind);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    // Max below min is raised to min.
+    void SetRange(int min, int max);
+    int Position() const { return position_; }
+    // Clamped to Min … Max; fires OnChange (not OnScroll) when it changes.
+    void SetPosition(int position);
+    int PageSize() const { return page_; }
+    void SetPageSize(int page);
+    int SmallChange() const { return smallChange_; }
+    int LargeChange() const { return largeChange_; }
+    void SetChanges(int smallChange, int largeChange);
+
+    // A user's action with the position it leads to: OnScroll may change
+    // the position, which is then taken (clamped) and fires OnChange. The
+    // bar's own widget calls it; tests may too.
+    void Scroll(TScrollCode code, int position);
+
+    TScrollEvent OnScroll;
+    TNotifyEvent OnChange;
+
+private:
+    void Apply();
+    TScrollBarKind kind_ = sbHorizontal;
+    int min_ = 0, max_ = 100, position_ = 0, page_ = 0;
+    int smallChange_ = 1, largeChange_ = 1;
 };
 
 }  // namespace vcl

@@ -46,11 +46,17 @@ struct OpenScript {
     std::function<void(const TOpenPictureDialog&)> check;
 };
 
+struct PopupScript {
+    TPopupMenu* menu = nullptr;
+    TMenuItem* item = nullptr;
+};
+
 struct Scripts {
     std::function<void(const std::string&)> fail;
     std::deque<OpenScript> opens;
     std::deque<ModalScript> modals;
     std::deque<BoxScript> boxes;
+    std::deque<PopupScript> popups;
     std::vector<std::pair<std::wstring, std::wstring>> shell;
 };
 
@@ -110,6 +116,21 @@ bool AnswerOpen(TOpenPictureDialog& dialog) {
     return true;
 }
 
+bool AnswerPopup(TPopupMenu& menu, TMenuItem*& chosen) {
+    std::deque<PopupScript>& popups = State().popups;
+    if (popups.empty()) {
+        Fail("no script for the pop-up menu " + menu.Name());
+        return false;
+    }
+    if (popups.front().menu != &menu) {
+        Fail("the pop-up menu " + menu.Name() + " came where " + popups.front().menu->Name() + " was expected");
+        return false;
+    }
+    chosen = popups.front().item;
+    popups.pop_front();
+    return true;
+}
+
 void SendMouse(QWidget* w, QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
     QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, QGuiApplication::keyboardModifiers());
     QApplication::sendEvent(w, &e);
@@ -123,6 +144,7 @@ void Enable(std::function<void(const std::string&)> fail) {
     detail::SetScriptFaultReporter(Fail);
     win::detail::SetScriptedAnswers(AnswerBox);
     detail::SetOpenDialogScript(AnswerOpen);
+    detail::SetPopupScriptRunner(AnswerPopup);
     win::detail::SetShellRecorder(
         [](const std::wstring& verb, const std::wstring& file) { State().shell.emplace_back(verb, file); });
 }
@@ -133,8 +155,10 @@ void TearDown() {
     for (const BoxScript& b : s.boxes) Fail("the answer to the message box \"" + Utf8(b.textPart) + "\" was not used");
     if (!s.opens.empty()) Fail("an answer to the open dialog was not used");
     s.opens.clear();
+    for (const PopupScript& p : s.popups) Fail("the answer to the pop-up menu " + p.menu->Name() + " was not used");
     s.modals.clear();
     s.boxes.clear();
+    s.popups.clear();
     s.shell.clear();
     detail::SetFormCreatedObserver(nullptr);
     detail::ClearTerminated();
@@ -150,6 +174,8 @@ void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex,
                     std::function<void(const TOpenPictureDialog&)> check) {
     State().opens.push_back(OpenScript{std::move(files), filterIndex, std::move(check)});
 }
+
+void ExpectPopup(TPopupMenu* menu, TMenuItem* item) { State().popups.push_back(PopupScript{menu, item}); }
 
 void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }
 

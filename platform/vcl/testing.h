@@ -18,6 +18,7 @@
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/picture_dialog.h"
 #include "platform/win/handles.h"
 
@@ -40,6 +41,12 @@ void ExpectBox(const std::wstring& textPart, int answer);
 // sees the dialog as its caller set it up.
 void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex = 0,
                     std::function<void(const TOpenPictureDialog&)> check = nullptr);
+
+// The next pop-up of menu chooses item (one of its items, at any depth),
+// or is dismissed when item is null. A pop-up of another menu, or one
+// without an answer, is a fault of the test and chooses nothing.
+void ExpectPopup(TPopupMenu* menu, TMenuItem* item);
+
 // What ShellExecuteW was asked since the test began, (verb, file) each; in
 // test mode nothing reaches the desktop.
 std::vector<std::pair<std::wstring, std::wstring>> ShellExecuted();

@@ -29,6 +29,7 @@
 #include "engine/view/view_info.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/message_box.h"
+#include "tests/app/docwindow/doc_window_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -41,37 +42,6 @@ bool SavePng8Linear(const std::wstring& path, neet::CImage8* image) {
     tiles.Resize(image->Width(), image->Height());
     return SavePng8(path, &tiles, nullptr);
 }
-
-class DocWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        home_ = kvtest::MakeTempDir();
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-        neet::SetSLocale(1);
-        vcl::TApplication& app = vcl::Application();
-        app.CreateForm(MainForm, [&app] { return new TMainForm(&app); });
-        app.CreateForm(FormLast);
-    }
-    void TearDown() override {
-        vcl::Application().DestroyComponents();
-        MainForm = nullptr;
-        FormLast = nullptr;
-        setenv("XDG_CONFIG_HOME", kvtest::ConfigHome().c_str(), 1);
-        PanelCalls() = TPanelCalls();
-        neet::SetSLocale(0);
-    }
-    // A white PNG of w × h in the temporary folder.
-    std::wstring WhitePng(const std::string& name, int w, int h) {
-        neet::CImage32 image;
-        image.Resize(w, h);
-        image.Fill(neet::TBpp32(0xFFFFFFFFu));
-        const std::wstring path = neet::utf8_to_unicode((fs::path(home_) / name).string());
-        EXPECT_TRUE(SavePng24(path, &image, nullptr, nullptr));
-        return path;
-    }
-    TMDIChild* Child(int i) { return dynamic_cast<TMDIChild*>(MainForm->MDIChildren(i)); }
-    std::string home_;
-};
 
 TEST_F(DocWindowTest, APngOpensIntoAWindowNamedByItsFileAndSize) {
     const std::wstring path = WhitePng("page.png", 400, 300);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/common_controls.h"
+#include "platform/vcl/ext_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"
 #include "platform/vcl/testing.h"
@@ -146,6 +148,51 @@ TEST_F(ControlsTest, ReplacedWindowProcTakesMessagesFromTheWidget) {
     log_.clear();
     edit_->Perform(win::WM_KEYUP, 'C', 0);
     EXPECT_EQ(log_, std::vector<std::string>{"edit up 67"});
+}
+
+// The bar keeps the library's values; the user reaches Max − page + 1; code
+// fires OnChange only, a user's action OnScroll (which may change the
+// position) and then OnChange; wheel turns go on to the form.
+TEST_F(ControlsTest, ScrollBarKeepsLibraryValuesAndFiresWhatTheLibraryFires) {
+    auto* bar = New<TScrollBar>(form_, "ScrollBarX", {0, 100, 200, 17});
+    bar->OnScroll = [this](TObject*, TScrollCode code, int& pos) {
+        log_.push_back("scroll " + std::to_string(code) + " " + std::to_string(pos));
+        if (pos > 300) pos = 300;
+    };
+    bar->OnChange = [this, bar](TObject*) { log_.push_back("change " + std::to_string(bar->Position())); };
+    bar->SetPageSize(100);
+    bar->SetRange(0, 500);
+    bar->SetChanges(16, 32);
+    auto* q = static_cast<QScrollBar*>(bar->Widget());
+    EXPECT_EQ(q->maximum(), 401);
+    EXPECT_EQ(q->pageStep(), 100);
+    EXPECT_EQ(q->singleStep(), 16);
+    bar->SetPosition(900);
+    EXPECT_EQ(bar->Position(), 500);
+    bar->SetPosition(-4);
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"change 500", "change 0"}));
+    log_.clear();
+    q->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->Position(), 32);
+    EXPECT_EQ(q->value(), 32);
+    bar->Scroll(scTrack, 350);
+    EXPECT_EQ(bar->Position(), 300);
+    EXPECT_EQ(log_, (std::vector<std::string>{"scroll " + std::to_string(scPageDown) + " 32", "change 32",
+                                              "scroll " + std::to_string(scTrack) + " 350", "change 300"}));
+    log_.clear();
+    Wheel(bar->Widget(), 120);
+    EXPECT_EQ(log_, std::vector<std::string>{"form wheel 120"});
+    EXPECT_EQ(bar->Position(), 300);
+}
+
+TEST_F(ControlsTest, PanelHoldsControlsAndACaption) {
+    auto* panel = New<TPanel>(form_, "PanelTransform", {0, 136, 300, 64});
+    auto* button = New<TButton>(panel, "BitBtnOk", {4, 4, 60, 24});
+    EXPECT_EQ(button->Widget()->parentWidget(), panel->Widget());
+    panel->SetCaption(L"strip");
+    EXPECT_EQ(panel->Caption(), L"strip");
+    EXPECT_NE(panel->Handle(), 0u);
 }
 
 TEST(TComponent, OwnerDeletesItsComponentsLastFirst) {

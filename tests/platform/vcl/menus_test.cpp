@@ -157,4 +157,34 @@ TEST(ShortCutText, NamesKeysAsMenusShowThem) {
     for (const Case& c : cases) EXPECT_EQ(vcl::ShortCutToText(c.key), c.text) << c.key;
 }
 
+// OnPopup runs first and may fill the menu; the test's answer chooses an
+// item (its Click runs) or dismisses the menu.
+TEST(TPopupMenu, OnPopupRunsFirstAndTheScriptChooses) {
+    vcl::TForm form;
+    auto* menu = new vcl::TPopupMenu(&form);
+    menu->SetName("PopupMenuBrush");
+    std::vector<std::string> log;
+    TMenuItem* a = nullptr;
+    menu->OnPopup = [&](vcl::TObject*) {
+        log.push_back("popup");
+        if (a != nullptr) return;
+        a = new TMenuItem(menu);
+        a->SetCaption(L"Straight line");
+        a->OnClick = [&](vcl::TObject*) { log.push_back("a"); };
+        menu->Items()->Add(a);
+    };
+    vcl::testing::ExpectPopup(menu, nullptr);
+    menu->Popup(10, 10);
+    EXPECT_EQ(log, std::vector<std::string>{"popup"});
+    ASSERT_NE(a, nullptr);
+    vcl::testing::ExpectPopup(menu, a);
+    menu->Popup(10, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"popup", "popup", "a"}));
+    // A disabled item cannot be chosen.
+    a->SetEnabled(false);
+    vcl::testing::ExpectPopup(menu, a);
+    menu->Popup(10, 10);
+    EXPECT_EQ(log.size(), 4u);
+}
+
 }  // namespace
