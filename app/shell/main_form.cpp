@@ -73,6 +73,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
         HelpDebugViewItem->SetVisible(false);
     }
     BindFileExtrasMenu();
+    BindOpenSteps();
     auto list = [this](const char* name) {
         auto* l = new vcl::TActionList(this);
         l->SetName(name);

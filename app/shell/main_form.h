@@ -31,6 +31,8 @@
 #include "platform/vcl/timer.h"
 
 namespace neet {
+class CImage32;
+class CMangaEngine;
 class QuokkaData;
 class QuokkaEventThread;
 }  // namespace neet
@@ -240,6 +242,30 @@ public:
     // Chooses a new window's zoom (fit when the canvas is larger than the
     // window, else 100 %), centres the view and marks the window usable.
     void InitChild(TMDIChild* child);
+    // Finishes a window opened from a file: first zoom, refresh, the recent
+    // lists (when asked) and the document's path.
+    void AfterOpenProject(TMDIChild* child, const std::wstring& path, bool addRecent);
+    // A window for an engine made elsewhere; null (the engine freed) when
+    // none could be made.
+    TMDIChild* AfterCreateNewChild(neet::CMangaEngine* core);
+    // Whether some window shows the document of that path (a kvi pair's data
+    // file counts as its kvi).
+    bool AlreadyOpened(std::wstring path);
+    // Warns about the fonts the document's text uses that are not installed
+    // (when "FontCaution" is on); LackFont answers whether any is missing.
+    void FontCaution(neet::CMangaEngine* core);
+    bool LackFont(neet::CMangaEngine* core);
+    // Opens a vector layer file into a new window (the window stays even
+    // when the reader fails).
+    bool OpenVectorFile(const std::wstring& path, bool addRecent);
+    // Taking a file's lock after it opened, and the picture reader that is
+    // the second chance of a file no reader of its extension took. Set by
+    // the lock list and the picture readers; unset, no lock is taken and
+    // there is no second chance.
+    std::function<bool(const std::wstring& settingsFolder, const std::wstring& path)> LockAdd;
+    std::function<bool(const std::wstring& path, neet::CImage32* image, int* dpi)> LoadImageAuto;
+    // Sets the two above to the lock list and the picture readers.
+    void BindOpenSteps();
     CMainConfig& Config() override { return MainConfig; }
     CLockInfo& LockInfo() override { return Lock; }
     const std::wstring& SettingsFolder() const override { return SettingsFolder_; }

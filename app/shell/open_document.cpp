@@ -4,20 +4,26 @@
 #include <cwctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/docwindow/doc_window.h"
 #include "app/shell/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "engine/base/file.h"
 #include "engine/base/progress.h"
+#include "engine/base/system.h"
 #include "engine/document/color_management.h"
 #include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/undo.h"
 #include "engine/formats/image/bmp_file.h"
 #include "engine/formats/image/png_file.h"
 #include "engine/formats/image/tiff_file.h"
 #include "engine/formats/native/kvi_reader.h"
 #include "engine/formats/native/kvp_file.h"
+#include "engine/formats/vector/vector_reader.h"
 #include "engine/image/image.h"
+#include "engine/image/text_render.h"
 #include "engine/input/canvas.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
@@ -27,6 +33,9 @@
 #include "platform/win/pointer.h"
 
 namespace {
+
+// The resolution of a picture that names none.
+constexpr int kOpenDpi = 600;
 
 std::wstring LowerExtension(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"/\\");
@@ -38,19 +47,28 @@ std::wstring LowerExtension(const std::wstring& path) {
     return ext;
 }
 
-// A PNG as a one-layer document (grey without a palette on an 8-bit layer,
-// every other kind on a 32-bit one); null when it cannot be read.
-neet::CMangaEngine* ReadPng(const std::wstring& path) {
+// A PNG as a one-layer document at 600 dpi (grey without a palette on an
+// 8-bit layer, every other kind on a 32-bit one), with what the decoder
+// produced once the header opened; null when the header does not open or
+// nothing came of it.
+neet::CMangaEngine* ReadPng(const std::wstring& path, bool* opened) {
     CPngDecoder decoder;
-    if (!decoder.OpenFile(path)) return nullptr;
+    *opened = decoder.OpenFile(path);
+    if (!*opened) return nullptr;
+    neet::BeforeProgress(false);
+    neet::CMangaEngine* core = nullptr;
     if (decoder.bpp == 8 && decoder.colorType != 3) {
         neet::CImage8 grey;
-        if (!DecodePng8(&decoder, &grey, nullptr)) return nullptr;
-        return neet::AM()->CreateCore(nullptr, &grey, nullptr, decoder.resolution);
+        DecodePng8(&decoder, &grey, nullptr);
+        if (grey.Width() > 0 && grey.Height() > 0) core = neet::AM()->CreateCore(nullptr, &grey, nullptr, kOpenDpi);
+    } else {
+        neet::CImage32 image;
+        DecodePng32(&decoder, &image, nullptr);
+        if (image.Width() > 0 && image.Height() > 0) core = neet::AM()->CreateCore(&image, nullptr, nullptr, kOpenDpi);
     }
-    neet::CImage32 image;
-    if (!DecodePng32(&decoder, &image, nullptr)) return nullptr;
-    return neet::AM()->CreateCore(&image, nullptr, nullptr, decoder.resolution);
+    neet::AfterProgress();
+    if (core != nullptr && core->cms != nullptr) core->cms->OpenProfilePNG(path);
+    return core;
 }
 
 // A picture file read into a linear image of the depth it reports (24 → 32
@@ -93,9 +111,10 @@ neet::CMangaEngine* ReadBitmap(const std::wstring& path) {
 }
 
 // A kvp or kvi document; a failed read's engine is freed here.
-neet::CMangaEngine* ReadNative(const std::wstring& path, bool kvp, const neet::CFontList* fonts) {
+neet::CMangaEngine* ReadNative(const std::wstring& path, bool kvp, const neet::CFontList* fonts,
+                               neet::CKVIOpenInfo& info) {
     std::unique_ptr<neet::CMangaEngine> core(neet::AM()->CreateCore());
-    neet::CKVIOpenInfo info;
+    if (core == nullptr) return nullptr;
     neet::BeforeProgress(false);
     const bool ok = kvp ? neet::OpenKVP(core.get(), path, fonts, &info, neet::MangaCallback())
                         : neet::OpenKVIFile(core.get(), path, fonts, &info, neet::MangaCallback());
@@ -103,30 +122,25 @@ neet::CMangaEngine* ReadNative(const std::wstring& path, bool kvp, const neet::C
     return ok ? core.release() : nullptr;
 }
 
-// A picture file read as one 32-bit layer; a JPEG brings its colour profile.
-neet::CMangaEngine* ReadPicture(const std::wstring& path, const std::wstring& ext) {
-    neet::CImage32 image;
-    int dpi = 0;
-    if (!LoadImageAuto(&image, path, ext, &dpi, nullptr)) return nullptr;
-    neet::CMangaEngine* core = neet::AM()->CreateCore(&image, nullptr, nullptr, dpi);
-    if (core != nullptr && core->cms != nullptr && (ext == L".jpg" || ext == L".jpeg"))
-        core->cms->OpenProfileJpeg(path);
-    return core;
-}
-
 // A user name is short; a larger lock file is read only this far.
 constexpr std::uint64_t kMaxLockBytes = 4096;
 
-// With locks on, a lock file beside the path names who has it open: going
-// on takes it over. False when the user declines.
+// A lock file beside the path names who has it open: going on takes it over.
+// False when the user declines.
 bool LockQuestion(TMainForm* form, const std::wstring& path) {
-    if (!form->Lock.enabled || !neet::IsFileExists(CLockInfo::LockPath(path))) return true;
+    if (!neet::IsFileExists(CLockInfo::LockPath(path))) return true;
     neet::CFileRead lock;
     std::string bytes;
     if (lock.Open(CLockInfo::LockPath(path), kMaxLockBytes))
         bytes.assign(reinterpret_cast<const char*>(lock.Data()), static_cast<std::size_t>(lock.Size()));
     const std::wstring text = form->Str(6) + L"\n\n" + CLockInfo::LockUser(bytes);
     return win::MessageBoxW(form->Handle(), text, kProgramTitle, win::MB_OKCANCEL | win::MB_ICONWARNING) == win::IDOK;
+}
+
+// The folder part of a path, without its last separator.
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
 std::wstring WithExtension(const std::wstring& path, const std::wstring& ext) {
@@ -170,6 +184,62 @@ void TMainForm::InitChild(TMDIChild* child) {
         if (auto* other = dynamic_cast<TMDIChild*>(MDIChildren(i))) other->UpdateCaption();
 }
 
+TMDIChild* TMainForm::AfterCreateNewChild(neet::CMangaEngine* core) {
+    if (core == nullptr) return nullptr;
+    TMDIChild* child = CreateMDIChild(nullptr);
+    if (child == nullptr) {
+        delete core;
+        return nullptr;
+    }
+    child->SetCore(core);
+    InitChild(child);
+    return child;
+}
+
+void TMainForm::AfterOpenProject(TMDIChild* child, const std::wstring& path, bool addRecent) {
+    if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return;
+    // The path first, so that the captions InitChild rebuilds name the file.
+    child->DocCanvas()->Core()->path = path;
+    InitChild(child);
+    RefreshAll();
+    if (addRecent) {
+        MRUFiles.Add(path);
+        MRUFolders.Add(FolderOf(path));
+    }
+}
+
+bool TMainForm::AlreadyOpened(std::wstring path) {
+    if (LowerExtension(path) == L".kvibin") path = WithExtension(path, L".kvi");
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        auto* child = dynamic_cast<TMDIChild*>(MDIChildren(i));
+        if (child != nullptr && child->DocCanvas() != nullptr && child->DocCanvas()->Core() != nullptr &&
+            child->DocCanvas()->Core()->path == path)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+std::vector<std::wstring> MissingFonts(const neet::CMangaEngine* core, const neet::CFontList& installed) {
+    std::vector<std::wstring> used, missing;
+    if (core != nullptr) core->UsedFonts(used);
+    for (const std::wstring& name : used)
+        if (!installed.FontExists(name, nullptr)) missing.push_back(name);
+    return missing;
+}
+}  // namespace
+
+void TMainForm::FontCaution(neet::CMangaEngine* core) {
+    if (!MainConfig.FontCaution) return;
+    const std::vector<std::wstring> missing = MissingFonts(core, FontList);
+    if (missing.empty()) return;
+    std::wstring text = Str(30) + L"\n\n";
+    for (const std::wstring& name : missing) text += name + L"\n";
+    win::MessageBoxW(0, text, kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
+}
+
+bool TMainForm::LackFont(neet::CMangaEngine* core) { return !MissingFonts(core, FontList).empty(); }
+
 bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     if (!neet::IsFileExists(path)) {
         win::MessageBoxW(Handle(), path + L"\n\n" + Str(32), kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
@@ -178,47 +248,132 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     const std::wstring ext = LowerExtension(path);
     // Brush scripts belong to the brush panel, which is not built yet.
     if (ext == L".bs") return false;
-    if (!LockQuestion(this, path)) return false;
-    if (!neet::AM()->CanCreateData()) return false;
-    neet::CMangaEngine* core = nullptr;
-    std::wstring documentPath = path;
-    if (ext == L".kvi" || ext == L".kvibin") {
-        documentPath = WithExtension(path, L".kvi");
+
+    // With locks on, another user's lock asks; with them off, a second copy does.
+    if (Lock.enabled) {
+        if (!LockQuestion(this, path)) return false;
+    } else if (AlreadyOpened(path)) {
+        if (win::MessageBoxW(Handle(), path + L"\n\n" + Str(33), kProgramTitle,
+                             win::MB_OKCANCEL | win::MB_ICONINFORMATION) != win::IDOK)
+            return false;
+    }
+
+    bool ok = false;
+    if (ext == L".kvp") {
+        neet::CKVIOpenInfo info;
+        if (neet::CMangaEngine* core = ReadNative(path, true, &FontList, info)) {
+            TMDIChild* child = AfterCreateNewChild(core);
+            ok = child != nullptr;
+            if (ok) {
+                AfterOpenProject(child, path, addRecent);
+                FontCaution(core);
+                if (!info.missingLayers.empty()) {
+                    std::wstring text = Str(65) + L"\n\n";
+                    for (const std::wstring& name : info.missingLayers) text += name + L", ";
+                    win::MessageBoxW(0, text, kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
+                }
+            }
+        }
+    } else if (ext == L".kvi" || ext == L".kvibin") {
+        const std::wstring kvi = WithExtension(path, L".kvi");
         const std::wstring bin = WithExtension(path, L".kvibin");
-        if (!neet::IsFileExists(documentPath) || !neet::IsFileExists(bin)) {
-            const bool xml = !neet::IsFileExists(documentPath);
-            win::MessageBoxW(0, Str(xml ? 42 : 43) + L"\n\n" + (xml ? documentPath : bin), kProgramTitle,
+        if (!neet::IsFileExists(kvi) || !neet::IsFileExists(bin)) {
+            const bool xml = !neet::IsFileExists(kvi);
+            win::MessageBoxW(0, Str(xml ? 42 : 43) + L"\n\n" + (xml ? kvi : bin), kProgramTitle,
                              win::MB_OK | win::MB_ICONWARNING);
             return false;
         }
-        core = ReadNative(documentPath, false, &FontList);
-    } else if (ext == L".kvp") {
-        core = ReadNative(path, true, &FontList);
+        neet::CKVIOpenInfo info;
+        if (neet::CMangaEngine* core = ReadNative(kvi, false, &FontList, info)) {
+            TMDIChild* child = AfterCreateNewChild(core);
+            ok = child != nullptr;
+            if (ok) {
+                AfterOpenProject(child, kvi, addRecent);
+                FontCaution(core);
+            }
+        }
+    } else if (ext == L".rvl") {
+        ok = OpenVectorFile(path, addRecent);
     } else if (ext == L".png") {
-        core = ReadPng(path);
+        bool opened = false;
+        TMDIChild* child = AfterCreateNewChild(ReadPng(path, &opened));
+        ok = child != nullptr;
+        if (ok) AfterOpenProject(child, path, addRecent);
     } else if (ext == L".tif" || ext == L".tiff") {
-        core = ReadTiff(path);
+        TMDIChild* child = AfterCreateNewChild(ReadTiff(path));
+        ok = child != nullptr;
+        if (ok) AfterOpenProject(child, path, addRecent);
     } else if (ext == L".bmp") {
-        core = ReadBitmap(path);
+        TMDIChild* child = AfterCreateNewChild(ReadBitmap(path));
+        ok = child != nullptr;
+        if (ok) AfterOpenProject(child, path, addRecent);
+    } else if (ext == L".kvps") {
+        // Projects are not built: the open fails, but the file enters the
+        // recent lists as any project would.
+        if (addRecent) {
+            MRUFiles.Add(path);
+            MRUFolders.Add(FolderOf(path));
+        }
     }
-    // Second chance: the file as a single picture (JPEG has no other reader).
-    if (core == nullptr && ext != L".psd") core = ReadPicture(path, ext);
-    if (core == nullptr) {
+
+    // A second chance as a plain picture; a layered image file gets none.
+    if (!ok && ext != L".psd" && LoadImageAuto) {
+        neet::CImage32 image;
+        int dpi = 0;
+        const win::HCURSOR previous = neet::BeginWaitCursor();
+        const bool read = LoadImageAuto(path, &image, &dpi);
+        neet::EndWaitCursor(previous);
+        if (read) {
+            TMDIChild* child = AfterCreateNewChild(neet::AM()->CreateCore(&image, nullptr, nullptr, dpi));
+            ok = child != nullptr;
+            if (ok) {
+                neet::CMangaEngine* core = child->DocCanvas()->Core();
+                if ((ext == L".jpg" || ext == L".jpeg") && core->cms != nullptr) core->cms->OpenProfileJpeg(path);
+                AfterOpenProject(child, path, addRecent);
+            }
+        }
+    }
+
+    if (!ok) {
         win::MessageBoxW(Handle(), Str(34) + L"\n\n" + path, kProgramTitle, win::MB_OK | win::MB_ICONWARNING);
         return false;
     }
-    core->path = documentPath;
-    TMDIChild* child = CreateMDIChild(nullptr);
+    if (addRecent) MainConfig.LastOpenFile = path;
+    if (Lock.enabled && LockAdd) LockAdd(SettingsFolder_, path);
+    return true;
+}
+
+void TMainForm::BindOpenSteps() {
+    LockAdd = [this](const std::wstring& settingsFolder, const std::wstring& path) {
+        Lock.LockAdd(settingsFolder, path);
+        return true;
+    };
+    LoadImageAuto = [](const std::wstring& path, neet::CImage32* image, int* dpi) {
+        return ::LoadImageAuto(image, path, LowerExtension(path), dpi, nullptr);
+    };
+}
+
+// A vector layer file opens into a document of its layer's size; the window
+// stays whatever the reader says, showing what it read.
+bool TMainForm::OpenVectorFile(const std::wstring& path, bool addRecent) {
+    const win::HCURSOR previous = neet::BeginWaitCursor();
+    std::unique_ptr<neet::CMangaEngine> core(neet::AM()->CreateCore(10, 10, neet::LayerTypeVector, 300));
+    TMDIChild* child = core != nullptr ? AfterCreateNewChild(core.release()) : nullptr;
     if (child == nullptr) {
-        delete core;
+        neet::EndWaitCursor(previous);
         return false;
     }
-    child->SetCore(core);
-    InitChild(child);
-    if (addRecent) {
-        MRUFiles.Add(documentPath);
-        MainConfig.LastOpenFile = path;
+    neet::CMangaEngine* doc = child->DocCanvas()->Core();
+    if (neet::CMangaLayer* layer = doc->ActiveLayer()) {
+        layer->objects.clear();
+        neet::BeforeProgress(false);
+        neet::OpenVectorLayer(layer, path, &FontList, neet::MangaCallback());
+        neet::AfterProgress();
+        doc->Resize(std::max(layer->Width(), 1), std::max(layer->Height(), 1), 0, true, nullptr);
     }
-    if (Lock.enabled) Lock.LockAdd(SettingsFolder_, path);
+    doc->path = path;
+    if (neet::CMangaUndo* undo = child->DocCanvas()->Data()->Undo()) undo->Clear();
+    AfterOpenProject(child, path, addRecent);
+    neet::EndWaitCursor(previous);
     return true;
 }

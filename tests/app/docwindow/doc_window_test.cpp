@@ -111,6 +111,8 @@ TEST_F(DocWindowTest, DocumentsAndPicturesOpenByTheirExtension) {
         {"24-bit TIFF", dir + L"/scan.tif", 70, 50, dir + L"/scan.tif"},
     };
     for (const Row& row : rows) {
+        // The pair's data file names the kvi already open.
+        if (row.path.ends_with(L".kvibin")) vcl::testing::ExpectBox(L"It is alreay opened. Proceed?", win::IDOK);
         ASSERT_TRUE(MainForm->OpenProject(row.path, false, false)) << row.name;
         neet::CMangaEngine* core = Child(0)->DocCanvas()->Core();
         EXPECT_EQ(core->width, row.width) << row.name;
