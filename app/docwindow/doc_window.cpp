@@ -83,6 +83,7 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
     StatusBar->SetAlign(vcl::alBottom);
     for (int width : {80, 110, 110, 60, 50}) StatusBar->AddPanel()->SetWidth(width);
     CreateScrollBars();
+    CreateStrips();
 
     // Placed in cascade from the main window's default child rectangle.
     int n = 0;
@@ -104,6 +105,7 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
                                main != nullptr && !main->SettingsFolder().empty() ? autosave : std::wstring());
     }
     BindScrollBars();
+    InitStrips();
     // Made idle; the first queued event starts it.
     eventThread_ = std::make_unique<neet::QuokkaEventThread>();
     eventThread_->Set(canvas_.get());

@@ -7,10 +7,12 @@
 // document lock inside the canvas host.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/common/hook_message.h"
 #include "app/common/shell_windows.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
@@ -25,8 +27,10 @@ class IViewScrollBar;
 }  // namespace neet
 
 namespace vcl {
+class TBitBtn;
 class TPanel;
 class TPopupMenu;
+class TSpeedButton;
 }  // namespace vcl
 
 class TMDIChild : public vcl::TForm, public IDocumentWindow {
@@ -40,6 +44,31 @@ public:
     // The view's scroll bars, along the bottom and the right of the canvas.
     vcl::TScrollBar* ScrollBarX;
     vcl::TScrollBar* ScrollBarY;
+    // The strips of a floating transform along the bottom, hidden until one
+    // begins: rotate, zoom and free transform; and the mesh warp.
+    vcl::TPanel* PanelTransform;
+    vcl::TLabel* LabelTransform;
+    vcl::TComboBox* ComboBoxAnchor;
+    vcl::TSpeedButton* SpeedButtonFlip;
+    vcl::TSpeedButton* SpeedButtonLeft;
+    vcl::TSpeedButton* SpeedButtonRight;
+    vcl::TCheckBox* CheckBoxPersp;
+    vcl::TComboBox* ComboBoxFilter;
+    vcl::TBitBtn* BitBtnOk;
+    vcl::TBitBtn* BitBtnCancel;
+    vcl::TPanel* PanelMesh;
+    vcl::TCheckBox* CheckBoxLock;
+    vcl::TLabel* LabelMeshX;
+    vcl::TComboBox* ComboBoxMeshX;
+    vcl::TLabel* LabelMeshY;
+    vcl::TComboBox* ComboBoxMeshY;
+    vcl::TComboBox* ComboBoxFilter2;
+    vcl::TBitBtn* BitBtnOk2;
+    vcl::TBitBtn* BitBtnCancel2;
+    // The canvas's pop-up menus; their items come with the tools that use them.
+    vcl::TPopupMenu* PopupMenuBrush;
+    vcl::TPopupMenu* PopupMenuShape;
+    vcl::TPopupMenu* PopupMenuDiv;
 
     // Puts an opened or created document into the window's slot.
     void SetCore(neet::CMangaEngine* core);
@@ -134,6 +163,14 @@ private:
     void Updated(std::uint32_t flags);
     void ZoomStep(bool in, bool centred, const vcl::TPoint* at);
     void WheelStep(bool in, vcl::TPoint screen);
+    // Makes the strips and the pop-up menus (in the constructor).
+    void CreateStrips();
+    // Captions the strips in the user's language, hooks their keys and
+    // wheel to the window, and gives the view its material buttons.
+    void InitStrips();
+    // The strip controls whose keys and wheel turns go to the window; the
+    // last is unhooked first.
+    std::array<CHookMessage, 5> hooks_;
     // Makes the scroll bars (in the constructor, before the canvas).
     void CreateScrollBars();
     // Hands the scroll bars to the canvas's view.

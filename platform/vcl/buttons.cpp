@@ -1,5 +1,10 @@
 #include "platform/vcl/buttons.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QToolButton>
+
 namespace vcl {
 
 namespace {
@@ -39,6 +44,32 @@ void TBitBtn::Click() {
     TButton::Click();
     if (kind_ != bkClose) return;
     if (TForm* form = GetParentForm(this)) form->Close();
+}
+
+// --- TSpeedButton -----------------------------------------------------------------------
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner) {
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    SetWidget(button);
+    QObject::connect(button, &QToolButton::clicked, button, [this] { Click(); });
+}
+
+void TSpeedButton::SetGlyph(const std::uint32_t* pixels, int width, int height) {
+    auto* button = static_cast<QToolButton*>(Widget());
+    hasGlyph_ = pixels != nullptr && width > 0 && height > 0;
+    if (!hasGlyph_) {
+        button->setIcon(QIcon());
+        return;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32);
+    button->setIcon(QIcon(QPixmap::fromImage(image.copy())));
+    button->setIconSize(QSize(width, height));
+}
+
+void TSpeedButton::Click() {
+    if (Enabled() && OnClick) OnClick(this);
 }
 
 }  // namespace vcl

@@ -1,6 +1,9 @@
 // TBitBtn: a push button of a kind (OK, Cancel, Yes …) that brings the
-// modal result, default or cancel role and caption of its kind.
+// modal result, default or cancel role and caption of its kind; and
+// TSpeedButton, a flat button that shows a picture and takes no focus.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/vcl/standard_controls.h"
 
@@ -23,6 +26,22 @@ public:
 
 private:
     TBitBtnKind kind_ = bkCustom;
+};
+
+class TSpeedButton : public TControl {
+public:
+    explicit TSpeedButton(TComponent* owner);
+
+    // The picture, 0xAARRGGBB rows of width × height; empty for none.
+    void SetGlyph(const std::uint32_t* pixels, int width, int height);
+    bool HasGlyph() const { return hasGlyph_; }
+    // A click (tests call it as the user's).
+    void Click();
+
+    TNotifyEvent OnClick;
+
+private:
+    bool hasGlyph_ = false;
 };
 
 }  // namespace vcl

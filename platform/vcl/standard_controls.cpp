@@ -1,5 +1,6 @@
 #include "platform/vcl/standard_controls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +165,26 @@ void TComboBox::SetText(const std::wstring& text) {
 }
 
 std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
+
+// --- TCheckBox --------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
+    auto* box = new QCheckBox;
+    CreateHandle(box, false);
+    QObject::connect(box, &QCheckBox::toggled, SignalContext(), [this] {
+        if (OnClick) OnClick(this);
+    });
+}
+
+std::wstring TCheckBox::Caption() const { return static_cast<QCheckBox*>(Widget())->text().toStdWString(); }
+
+void TCheckBox::SetCaption(const std::wstring& caption) {
+    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdWString(caption));
+}
+
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(Widget())->setChecked(checked); }
 
 // --- TScrollBar -------------------------------------------------------------------------
 

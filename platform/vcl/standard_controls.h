@@ -1,6 +1,6 @@
 // The standard controls, each wrapping one Qt widget: TLabel (a caption),
 // TButton (a push button), TEdit (a one-line text box) and TComboBox (a list
-// to choose from, optionally editable) and TScrollBar.
+// to choose from, optionally editable), TCheckBox and TScrollBar.
 //
 // Changes made in code fire what the component library fires: SetText fires
 // OnChange; SetItemIndex and changes to Items fire nothing.
@@ -95,6 +95,20 @@ private:
     class ItemStrings;
     std::unique_ptr<ItemStrings> items_;
     TComboBoxStyle style_ = csDropDown;
+};
+
+// A box to tick with its caption. SetChecked fires OnClick when the state
+// changes, as a click does.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
+    bool Checked() const;
+    void SetChecked(bool checked);
+
+    TNotifyEvent OnClick;
 };
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
