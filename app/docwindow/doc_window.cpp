@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/common/main_config.h"
+#include "app/common/panel_calls.h"
 #include "app/messages/child_messages.h"
 #include "engine/base/file.h"
 #include "engine/base/numeric.h"
@@ -215,29 +216,42 @@ void TMDIChild::FormPaint(vcl::TObject*) {
 void TMDIChild::FormMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
     if (canvas_ == nullptr || !initialised_ || downButton_ >= 0) return;
     downButton_ = static_cast<int>(button);
-    // Without a pen the mouse presses at full pressure.
-    Updated(canvas_->OnTouchPress(x, y, 1.0, kMouseId, TouchOf(button)));
-    CheckRepaint();
-    UpdateCaption();
+    PressX = x;
+    PressY = y;
+    RightPressed = button == vcl::mbRight;
+    if (button == vcl::mbMiddle) MiddlePressTick = neet::NTick();
+    if (UseMouseEvent()) {
+        OnMouseDownAt(x, y, MousePressure(), kMouseId, TouchOf(button));
+        if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+    }
 }
 
 void TMDIChild::FormMouseMove(vcl::TObject*, vcl::TShiftState, int x, int y) {
     if (canvas_ == nullptr || !initialised_) return;
     if (canvas_->Event() != nullptr && canvas_->View() != nullptr && canvas_->View()->event != nullptr)
         canvas_->View()->event->SetMousePos(x, y);
-    if (downButton_ >= 0) {
-        Updated(canvas_->OnTouchMove(x, y, 1.0, kMouseId));
-        CheckRepaint();
+    if (downButton_ >= 0 && UseMouseEvent()) {
+        OnMouseMoveAt(x, y, MousePressure(), kMouseId);
+        if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+    } else {
+        UpdateCaption();
     }
-    UpdateCaption();
 }
 
 void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
     if (canvas_ == nullptr || downButton_ != static_cast<int>(button)) return;
     downButton_ = -1;
-    Updated(canvas_->OnTouchRelease(x, y, 1.0, kMouseId));
-    CheckRepaint();
+    // A document changed as a whole dropped the press; its release goes too.
+    if (canvas_->Core() != nullptr && canvas_->Core()->busy) return;
+    if (UseMouseEvent()) {
+        OnMouseUpAt(x, y, MousePressure(), kMouseId);
+        if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+    }
+    PanelCall(PanelCalls().FormUndo_UpdateControl);
+    PanelCall(PanelCalls().FormControl_EnableDisable);
     UpdateCaption();
+    if (canvas_ != nullptr && canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    RightPressed = false;
 }
 
 void TMDIChild::FormDblClick(vcl::TObject*) {

@@ -24,6 +24,7 @@ class QuokkaCanvas;
 class QuokkaData;
 class QuokkaEventThread;
 class IViewScrollBar;
+class CMangaControl;
 }  // namespace neet
 
 namespace vcl {
@@ -146,6 +147,40 @@ public:
     void ScrollBarXScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
     void ScrollBarYScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
 
+    // --- the press, move and release road (mouse and pen) ---
+    // The current press goes to the input thread (decided per press).
+    bool BrushRouted = false;
+    // A queued stylus contact is down.
+    bool PenDown = false;
+    int PressX = 0, PressY = 0;
+    bool RightPressed = false;
+    std::uint64_t MiddlePressTick = 0;
+    // A press, move or release of any source (the mouse is contact −1),
+    // handed to the input thread when the press began a brush stroke there,
+    // else to the canvas.
+    void OnMouseDownAt(double x, double y, double pressure, int id, int touchType);
+    void OnMouseMoveAt(double x, double y, double pressure, int id);
+    void OnMouseUpAt(double x, double y, double pressure, int id);
+    // A tablet packet in client pixels; the altitude is negative for the
+    // eraser end, and −1 while the right button is held. Only a brush takes
+    // it: other tools follow the pen's mouse messages.
+    void OnWintab(double x, double y, double pressure, double altitude);
+    // A pen of the pointer messages.
+    void OnTabletPC(double x, double y, double pressure, double altitude, int id);
+    // The queued stylus: a press at the first pressure, moves, a release at 0.
+    void OnStylusThread(double x, double y, double pressure, double unused, int id);
+    // Whether the mouse messages drive the canvas (not while a pen draws
+    // on the input thread).
+    bool UseMouseEvent();
+    // A mouse message's pressure: the tablet's while its pen hovers, the
+    // pointer pen's, else 1.
+    double MousePressure();
+    bool CanBeginBrushUpdate();
+    bool CanPushEventThread();
+    // Shows the cursor of a tool-cursor value, touching the window's cursor
+    // only when it changes.
+    void UpdateCursor(std::int32_t toolCursor);
+
     // --- the input thread ---
     // The window's input queue; it runs only while the developer input
     // option is on.
@@ -185,6 +220,13 @@ private:
     // The button of the contact the mouse holds down, −1 for none.
     int downButton_ = -1;
 };
+
+// The window cursor of a tool-cursor value of the dispatcher.
+vcl::TCursor ToolCursorToCursor(std::int32_t toolCursor);
+
+// The pressure a queued stylus point carries: 1 with the pressure switch
+// off, 0 for a stroke's first point, else the pen's.
+double StylusPressure(const neet::CMangaControl* control, double pressure);
 
 // A fresh document's id: the time in seconds, but always above the last id
 // given, and past any id whose autosave folder (under autosaveFolder, when

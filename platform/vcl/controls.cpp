@@ -1,4 +1,6 @@
 #include "platform/vcl/controls.h"
+#include "platform/vcl/screen.h"
+#include "platform/win/cursor_qt.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -182,6 +184,24 @@ void TControl::Dispatch(TMessage& message) {
     }
     DefaultHandler(message);
     if (IsMouseMessage(message.Msg)) DoMouseMessage(message);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    QWidget* w = Widget();
+    if (w == nullptr) return;
+    switch (cursor) {
+    case crDefault: w->unsetCursor(); break;
+    case crIBeam: w->setCursor(Qt::IBeamCursor); break;
+    case crHourGlass: w->setCursor(Qt::WaitCursor); break;
+    case crNo: w->setCursor(Qt::ForbiddenCursor); break;
+    default:
+        if (cursor > 0)
+            w->setCursor(win::CursorOf(Screen().Cursors(cursor)));
+        else
+            w->unsetCursor();
+        break;
+    }
 }
 
 TPoint TControl::ScreenToClient(TPoint screen) const {

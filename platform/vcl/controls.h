@@ -70,6 +70,14 @@ TShiftState KeyboardStateToShiftState();
 class TControl;
 class TWinControl;
 
+// A control's cursor: the standard ones are 0 and below, the program's own
+// cursors positive indices.
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crNo = -18;
+
 // Where a control sits in its parent: placed by its bounds (alNone), or
 // stretched along an edge or over what the edges leave (see Realign).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -116,6 +124,11 @@ public:
     virtual void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
+
+    // The cursor over the control: a standard one (crDefault, crIBeam …) or
+    // a positive index of the program's own cursors (Screen().Cursors).
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
 
     // Every message of the control goes through here. It starts as WndProc;
     // a hook may put itself in and call the procedure it replaced.
@@ -175,6 +188,7 @@ private:
     bool placing_ = false;  // Realign is setting the bounds
     bool enabled_ = true;
     bool visible_ = true;
+    TCursor cursor_ = 0;
 };
 
 class TWinControl : public TControl {

@@ -1,4 +1,5 @@
 #include "platform/win/cursor.h"
+#include "platform/win/cursor_qt.h"
 
 #include <QBitmap>
 #include <QCursor>
@@ -83,7 +84,9 @@ bool GetCursorInfo(HCURSOR cursor, int* hotX, int* hotY, int* width, int* height
 HCURSOR LoadCursorW(int id) {
     switch (id) {
         case IDC_ARROW:
-        case IDC_WAIT: return static_cast<HCURSOR>(id);
+        case IDC_IBEAM:
+        case IDC_WAIT:
+        case IDC_NO: return static_cast<HCURSOR>(id);
         default: return 0;
     }
 }
@@ -102,5 +105,16 @@ HCURSOR SetCursor(HCURSOR c) {
 }
 
 HCURSOR GetCursor() { return gCurrent; }
+
+QCursor CursorOf(HCURSOR c) {
+    switch (c) {
+    case IDC_IBEAM: return QCursor(Qt::IBeamCursor);
+    case IDC_WAIT: return QCursor(Qt::WaitCursor);
+    case IDC_NO: return QCursor(Qt::ForbiddenCursor);
+    default: break;
+    }
+    const auto it = MadeCursors().find(c);
+    return it != MadeCursors().end() ? it->second.cursor : QCursor(Qt::ArrowCursor);
+}
 
 }  // namespace win

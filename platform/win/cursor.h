@@ -9,7 +9,9 @@
 namespace win {
 
 constexpr int IDC_ARROW = 32512;
+constexpr int IDC_IBEAM = 32513;
 constexpr int IDC_WAIT = 32514;
+constexpr int IDC_NO = 32648;
 
 // A two-tone cursor of width x height pixels (multiples of 8) from its two
 // 1-bit planes, rows top first, most significant bit leftmost: AND 0 with

@@ -1,0 +1,222 @@
+// The document window's press, move and release road: the mouse, the two
+// pen interfaces and the input thread, the pressure each carries, and the
+// tool cursors.
+
+#include "app/common/panel_calls.h"
+#include "app/docwindow/doc_window.h"
+#include "engine/base/system.h"
+#include "engine/base/tablet.h"
+#include "engine/document/engine.h"
+#include "engine/document/system_settings.h"
+#include "engine/input/canvas.h"
+#include "engine/input/control.h"
+#include "engine/input/cursor.h"
+#include "engine/input/event.h"
+#include "engine/input/event_state.h"
+#include "engine/input/event_thread.h"
+#include "engine/input/manager.h"
+#include "engine/view/view.h"
+
+namespace {
+
+struct CursorRow {
+    std::int32_t tool;
+    vcl::TCursor cursor;
+};
+
+// The tool cursors and the program's cursor slots (loaded at start-up).
+constexpr CursorRow kToolCursors[] = {
+    {1, 5},
+    {2, 52},
+    {3, 57},
+    {4, 53},
+    {6, 15},
+    {7, 16},
+    {8, 29},
+    {10, 6},
+    {12, 8},
+    {13, 9},
+    {14, 10},
+    {15, 12},
+    {16, 13},
+    {17, 14},
+    {18, 11},
+    {19, 17},
+    {20, 18},
+    {21, vcl::crNo},
+    {22, 19},
+    {23, 20},
+    {26, 66},
+    {27, 24},
+    {28, 25},
+    {29, 26},
+    {30, 27},
+    {31, 28},
+    {32, 30},
+    {33, 31},
+    {34, 32},
+    {35, 33},
+    {36, vcl::crHourGlass},
+    {37, 34},
+    {38, 35},
+    {39, 36},
+    {40, 37},
+    {41, 38},
+    {42, 39},
+    {43, 40},
+    {44, 41},
+    {45, 42},
+    {46, 43},
+    {47, 44},
+    {48, 45},
+    {49, 46},
+    {50, 47},
+    {51, 48},
+    {52, 49},
+    {53, 50},
+    {54, 51},
+    {55, 54},
+    {56, 55},
+    {57, vcl::crIBeam},
+    {58, 56},
+    {59, 58},
+    {62, 29},
+};
+
+bool QueueOn() {
+    const neet::CMangaSystem* sys = neet::AM()->System();
+    return sys != nullptr && sys->inputQueue;
+}
+
+}  // namespace
+
+vcl::TCursor ToolCursorToCursor(std::int32_t toolCursor) {
+    for (const CursorRow& row : kToolCursors)
+        if (row.tool == toolCursor) return row.cursor;
+    return vcl::crDefault;
+}
+
+double StylusPressure(const neet::CMangaControl* control, double pressure) {
+    if (control == nullptr || !control->penPressure) return 1.0;
+    return control->Count() == 0 ? 0.0 : pressure;
+}
+
+void TMDIChild::UpdateCursor(std::int32_t toolCursor) {
+    const vcl::TCursor cursor = ToolCursorToCursor(toolCursor);
+    if (Cursor() != cursor) SetCursor(cursor);
+}
+
+bool TMDIChild::UseMouseEvent() {
+    if (!QueueOn() || canvas_ == nullptr || canvas_->Event() == nullptr) return true;
+    const neet::CMangaSystem* sys = neet::AM()->System();
+    return !(sys->WintabEnabled() && canvas_->Event()->HoveringWintab() && canvas_->Event()->Brushing());
+}
+
+double TMDIChild::MousePressure() {
+    const neet::CMangaSystem* sys = neet::AM()->System();
+    if (sys == nullptr || canvas_ == nullptr || canvas_->Event() == nullptr) return 1.0;
+    if (sys->WintabEnabled() && canvas_->Event()->HoveringWintab())
+        return neet::AM()->Tablet() != nullptr ? neet::AM()->Tablet()->pressure : 1.0;
+    if (sys->TabletPCEnabled() && neet::AM()->Control() != nullptr)
+        return neet::AM()->Control()->pointerPressure.load();
+    return 1.0;
+}
+
+bool TMDIChild::CanBeginBrushUpdate() {
+    if (QueueOn() && eventThread_ != nullptr && eventThread_->Processing()) return true;
+    BrushRouted = canvas_ != nullptr && canvas_->Event() != nullptr && canvas_->Event()->Brush() != nullptr &&
+                  canvas_->Event()->Brush()->CanBeginBrush();
+    return BrushRouted;
+}
+
+bool TMDIChild::CanPushEventThread() { return QueueOn() && BrushRouted && eventThread_ != nullptr; }
+
+void TMDIChild::OnMouseDownAt(double x, double y, double pressure, int id, int touchType) {
+    if (canvas_ == nullptr) return;
+    CanBeginBrushUpdate();
+    // A document changed as a whole takes no press.
+    if (canvas_->Core() == nullptr || canvas_->Core()->busy) return;
+    if (neet::IsKeydown('A'))
+        if (IMainWindow* main = MainWindow()) main->EndFloatingLayerMove(main->AC());
+    std::uint32_t flags = 0;
+    const auto kind = static_cast<neet::QuokkaCanvas::TouchType>(touchType);
+    if (CanPushEventThread())
+        eventThread_->Push(neet::QuokkaEventThread::EventPress, x, y, pressure, id, kind);
+    else
+        flags = canvas_->OnTouchPress(x, y, pressure, id, kind);
+    CheckRepaint();
+    Updated(flags);
+    UpdateCaption();
+    if (canvas_ != nullptr && canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+}
+
+void TMDIChild::OnMouseMoveAt(double x, double y, double pressure, int id) {
+    if (canvas_ == nullptr) return;
+    if (canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    std::uint32_t flags = 0;
+    if (CanPushEventThread())
+        eventThread_->Push(neet::QuokkaEventThread::EventMove, x, y, pressure, id, neet::QuokkaCanvas::TouchMouseLeft);
+    else
+        flags = canvas_->OnTouchMove(x, y, pressure, id);
+    CheckRepaint();
+    Updated(flags);
+    UpdateCaption();
+}
+
+void TMDIChild::OnMouseUpAt(double x, double y, double pressure, int id) {
+    if (canvas_ == nullptr) return;
+    std::uint32_t flags = 0;
+    if (CanPushEventThread())
+        eventThread_->Push(neet::QuokkaEventThread::EventRelease, x, y, pressure, id,
+                           neet::QuokkaCanvas::TouchMouseLeft);
+    else
+        flags = canvas_->OnTouchRelease(x, y, pressure, id);
+    CheckRepaint();
+    Updated(flags);
+}
+
+void TMDIChild::OnWintab(double x, double y, double pressure, double altitude) {
+    if (canvas_ == nullptr || canvas_->Event() == nullptr || !initialised_) return;
+    // The right button turns the pen into its other end.
+    if (RightPressed) altitude = -1.0;
+    if (!PenDown && pressure > 0 && (!QueueOn() || eventThread_ == nullptr || !eventThread_->Processing()))
+        BrushRouted = canvas_->Event()->Brush() != nullptr && canvas_->Event()->Brush()->CanBeginBrush();
+    if (!BrushRouted) return;
+    if (QueueOn()) {
+        OnStylusThread(x, y, pressure, 0.0, -1);
+        return;
+    }
+    bool closed = false;
+    const std::uint32_t flags = canvas_->Event()->OnWintabMove(Handle(), x, y, pressure, altitude, &closed);
+    CheckRepaint();
+    Updated(flags);
+}
+
+void TMDIChild::OnTabletPC(double x, double y, double pressure, double altitude, int id) {
+    if (canvas_ == nullptr || canvas_->Event() == nullptr || !initialised_) return;
+    if (QueueOn()) {
+        OnStylusThread(x, y, pressure, 0.0, id);
+        return;
+    }
+    bool closed = false;
+    const std::uint32_t flags = canvas_->Event()->OnTabletPcMove(Handle(), x, y, pressure, altitude, &closed);
+    CheckRepaint();
+    Updated(flags);
+}
+
+void TMDIChild::OnStylusThread(double x, double y, double pressure, double, int id) {
+    const double p = StylusPressure(neet::AM()->Control(), pressure);
+    if (!PenDown) {
+        if (pressure > 0) {
+            OnMouseDownAt(x, y, p, id, neet::QuokkaCanvas::TouchMouseLeft);
+            PenDown = true;
+        } else {
+            OnMouseMoveAt(x, y, p, id);
+        }
+    } else if (pressure == 0) {
+        OnMouseUpAt(x, y, p, id);
+        PenDown = false;
+    } else {
+        OnMouseMoveAt(x, y, p, id);
+    }
+}

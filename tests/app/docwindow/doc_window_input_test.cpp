@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "app/docwindow/doc_window.h"
+#include "engine/base/tablet.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/system_settings.h"
+#include "engine/image/image_tile.h"
+#include "engine/input/canvas.h"
+#include "engine/input/control.h"
+#include "engine/input/event_thread.h"
+#include "engine/input/manager.h"
+#include "engine/view/view.h"
+#include "platform/vcl/testing.h"
+#include "tests/app/docwindow/doc_window_fixture.h"
+
+namespace {
+
+// The input settings the road reads, put back after each test.
+class InputRoadTest : public DocWindowTest {
+protected:
+    void SetUp() override {
+        DocWindowTest::SetUp();
+        neet::CMangaSystem* sys = neet::AM()->System();
+        neet::CTablet* tablet = neet::AM()->Tablet();
+        saved_ = {sys->inputQueue, sys->tabletAPI, tablet->opened, tablet->inContext};
+        savedPressure_ = neet::AM()->Control()->pointerPressure.load();
+        savedPenPressure_ = neet::AM()->Control()->penPressure;
+    }
+    void TearDown() override {
+        neet::CMangaSystem* sys = neet::AM()->System();
+        neet::CTablet* tablet = neet::AM()->Tablet();
+        sys->inputQueue = saved_.inputQueue;
+        sys->tabletAPI = saved_.api;
+        tablet->opened = saved_.opened;
+        tablet->inContext = saved_.inContext;
+        neet::AM()->Control()->pointerPressure = savedPressure_;
+        neet::AM()->Control()->penPressure = savedPenPressure_;
+        DocWindowTest::TearDown();
+    }
+    struct Saved {
+        bool inputQueue;
+        int api;
+        bool opened, inContext;
+    } saved_{};
+    double savedPressure_ = 1.0;
+    bool savedPenPressure_ = true;
+};
+
+// How many of the document's pixels are no longer white.
+int InkedPixels(neet::CMangaEngine* core) {
+    neet::Tile32* image = core->ActiveLayer()->Img32View(0);
+    int n = 0;
+    for (int y = 0; y < core->height; ++y)
+        for (int x = 0; x < core->width; ++x)
+            if (image->PixelGet(x, y).value != 0xFFFFFFFFu) ++n;
+    return n;
+}
+
+void WaitForTheQueue(TMDIChild* child) {
+    for (int i = 0; i < 1000 && child->EventThread()->Processing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(ToolCursors, EachToolCursorHasItsCursorAndEveryOtherValueTheArrow) {
+    struct Row {
+        std::int32_t tool;
+        vcl::TCursor cursor;
+    };
+    const Row rows[] = {
+        {1, 5},
+        {2, 52},
+        {3, 57},
+        {8, 29},
+        {18, 11},
+        {21, vcl::crNo},
+        {26, 66},
+        {36, vcl::crHourGlass},
+        {55, 54},
+        {56, 55},
+        {57, vcl::crIBeam},
+        {58, 56},
+        {59, 58},
+        {62, 29},
+        {0, vcl::crDefault},
+        {5, vcl::crDefault},
+        {9, vcl::crDefault},
+        {11, vcl::crDefault},
+        {24, vcl::crDefault},
+        {25, vcl::crDefault},
+        {60, vcl::crDefault},
+        {61, vcl::crDefault},
+        {63, vcl::crDefault},
+        {-1, vcl::crDefault},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ToolCursorToCursor(row.tool), row.cursor) << row.tool;
+}
+
+// The pressure of a mouse message: the tablet's while its pen hovers with
+// Wintab in use, else the pointer pen's with pointer input in use, else 1.
+TEST_F(InputRoadTest, AMouseMessageCarriesThePressureOfItsSource) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("p.png", 40, 30), false, false));
+    TMDIChild* child = Child(0);
+    neet::CTablet* tablet = neet::AM()->Tablet();
+    tablet->pressure = 0.25;
+    neet::AM()->Control()->pointerPressure = 0.5;
+    struct Row {
+        const char* name;
+        int api;
+        bool hovering;
+        double pressure;
+    };
+    const Row rows[] = {
+        {"Wintab pen hovering", 1, true, 0.25},       {"both interfaces, pen hovering", 0, true, 0.25},
+        {"both interfaces, pen away", 0, false, 0.5}, {"pointer input only", 2, true, 0.5},
+        {"Wintab only, pen away", 1, false, 1.0},
+    };
+    for (const Row& row : rows) {
+        neet::AM()->System()->tabletAPI = row.api;
+        tablet->opened = row.hovering;
+        tablet->inContext = row.hovering;
+        EXPECT_EQ(child->MousePressure(), row.pressure) << row.name;
+    }
+}
+
+TEST_F(InputRoadTest, AQueuedStylusPointCarriesZeroFirstAndOneWithoutThePressureSwitch) {
+    neet::CMangaControl* control = neet::AM()->Control();
+    control->Clear();
+    control->penPressure = true;
+    EXPECT_EQ(StylusPressure(control, 0.7), 0.0);
+    neet::CStrokePoint point;
+    point.pressure = 0.7;
+    control->Add(point);
+    EXPECT_EQ(StylusPressure(control, 0.7), 0.7);
+    control->penPressure = false;
+    EXPECT_EQ(StylusPressure(control, 0.7), 1.0);
+    control->Clear();
+    EXPECT_EQ(StylusPressure(control, 0.7), 1.0);
+}
+
+// A press while the document is changed as a whole is dropped, and so is
+// its release; the moves between pass on.
+TEST_F(InputRoadTest, APressAndItsReleaseWhileTheDocumentIsBusyAreDropped) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("b.png", 40, 30), false, false));
+    TMDIChild* child = Child(0);
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    canvas->Core()->busy = true;
+    vcl::testing::MouseDown(child, vcl::mbLeft, 10, 10);
+    EXPECT_EQ(canvas->GetTouchCount(), 0);
+    EXPECT_EQ(child->PressX, 10);
+    canvas->Core()->busy = false;
+    vcl::testing::MouseMove(child, 12, 12, vcl::TShiftState(vcl::ssLeft));
+    vcl::testing::MouseUp(child, vcl::mbLeft, 12, 12);
+    EXPECT_EQ(canvas->GetTouchCount(), 0);
+    // The next press is the canvas's again.
+    vcl::testing::MouseDown(child, vcl::mbLeft, 10, 10);
+    EXPECT_EQ(canvas->GetTouchCount(), 1);
+    vcl::testing::MouseUp(child, vcl::mbLeft, 10, 10);
+}
+
+// A tablet packet goes to the brush only when one can begin: with a shape
+// chosen it is dropped (the pen's mouse messages drive the tool instead),
+// and it never becomes a contact of the canvas.
+TEST_F(InputRoadTest, ATabletPacketDrawsOnlyWhenABrushCanBegin) {
+    neet::AM()->System()->inputQueue = false;
+    neet::CTablet* tablet = neet::AM()->Tablet();
+    tablet->opened = tablet->inContext = true;  // the pen is over the tablet
+    neet::CMangaControl* control = neet::AM()->Control();
+    const std::int64_t shape = control->brushShape;
+    for (const bool line : {false, true}) {
+        control->brushShape = line ? 1 : 0;
+        ASSERT_TRUE(MainForm->OpenProject(WhitePng("w.png", 200, 200), false, false)) << line;
+        TMDIChild* child = Child(0);
+        double cx = 0, cy = 0;
+        child->DocCanvas()->View()->ImageToClient(100, 100, &cx, &cy);
+        for (int i = 0; i <= 10; ++i) child->OnWintab(cx - 20 + 4 * i, cy, i == 10 ? 0.0 : 0.8, 1.0);
+        EXPECT_EQ(child->BrushRouted, !line) << line;
+        EXPECT_EQ(child->DocCanvas()->GetTouchCount(), 0) << line;
+        child->Close();
+        vcl::Application().ProcessMessages();
+    }
+    control->brushShape = shape;
+}
+
+// On the input thread a stylus contact begins at the first pressure, moves
+// while it has pressure and ends at pressure 0; it draws once the queue has
+// replayed it.
+TEST_F(InputRoadTest, TheQueuedStylusPressesMovesAndReleasesByPressure) {
+    neet::AM()->System()->inputQueue = true;
+    neet::AM()->Control()->penPressure = true;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("q.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    double cx = 0, cy = 0;
+    child->DocCanvas()->View()->ImageToClient(100, 100, &cx, &cy);
+    struct Row {
+        double pressure;
+        bool penDown;
+    };
+    const Row rows[] = {{0.0, false}, {0.9, true}, {0.8, true}, {0.7, true}, {0.6, true}, {0.0, false}, {0.0, false}};
+    int i = 0;
+    for (const Row& row : rows) {
+        child->OnStylusThread(cx - 20 + 8 * i++, cy, row.pressure, 0.0, -1);
+        EXPECT_EQ(child->PenDown, row.penDown) << i;
+    }
+    EXPECT_TRUE(child->BrushRouted);
+    WaitForTheQueue(child);
+    ASSERT_FALSE(child->EventThread()->Processing());
+    EXPECT_GT(InkedPixels(child->DocCanvas()->Core()), 0);
+}
+
+// The right button held makes a tablet packet the pen's other end; the
+// release clears it.
+TEST_F(InputRoadTest, TheRightButtonIsHeldUntilItsReleaseIsHandled) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("r.png", 40, 30), false, false));
+    TMDIChild* child = Child(0);
+    vcl::testing::MouseDown(child, vcl::mbRight, 5, 5);
+    EXPECT_TRUE(child->RightPressed);
+    vcl::testing::MouseUp(child, vcl::mbRight, 5, 5);
+    EXPECT_FALSE(child->RightPressed);
+}
+
+}  // namespace
