@@ -22,23 +22,37 @@
 // the deepest queue seen, the moves skipped, and the time until drained. The
 // pause at the direction decision of a 2,000-point parallel stroke is
 // BM_SnapDecision2000 in input_thread.cpp.
+// BM_WindowMouseRoad and BM_WindowRawRoad run the same strokes through a real
+// document window in a main window: mouse messages (or tablet packets between
+// a press and a release) → the window's road → canvas → view → the window's
+// repaint into its backing image.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <string>
 #include <vector>
 
+#include "app/docwindow/doc_window.h"
+#include "app/shell/form_last.h"
+#include "app/shell/main_form.h"
 #include "engine/base/bench_timer.h"
 #include "engine/brush/manga_brush.h"
 #include "engine/document/density.h"
 #include "engine/document/undo.h"
 #include "engine/image/mipmap.h"
 #include "engine/input/event_thread.h"
+#include "engine/input/canvas.h"
+#include "engine/input/manager.h"
+#include "engine/view/view.h"
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/testing.h"
 #include "tests/support/canvas_host.h"
 
 namespace {
@@ -264,6 +278,92 @@ void BM_QueuedRoad(benchmark::State& state) {
         dabs += g_dabs;
         state.PauseTiming();
         s.host.event()->undo->Clear();
+// A main window with one document window of the given canvas size over a
+// kDoc × kDoc page; the settings go to a fresh folder.
+struct WindowSetup {
+    TMDIChild* child = nullptr;
+    CBrushInfo pen;
+
+    WindowSetup(double radius, double zoom) {
+        char folder[] = "/tmp/kv-bench-XXXXXX";
+        if (mkdtemp(folder) != nullptr) setenv("XDG_CONFIG_HOME", folder, 1);
+        vcl::TApplication& app = vcl::Application();
+        app.CreateForm(MainForm, [&app] { return new TMainForm(&app); });
+        app.CreateForm(FormLast);
+        MainForm->SetBounds(0, 0, kViewW + 200, kViewH + 300);
+        vcl::testing::Activate(*MainForm);
+        child = MainForm->AfterCreateNewChild(AM()->CreateCore(kDoc, kDoc, LayerType32Bpp, 350));
+        if (child == nullptr) return;
+        const int frameW = child->Width() - child->ClientWidth(), frameH = child->Height() - child->ClientHeight();
+        child->SetBounds(0, 0, kViewW + child->ScrollBarY->Width() + frameW,
+                         kViewH + child->ScrollBarX->Height() + child->StatusBar->Height() + frameH);
+        vcl::Application().ProcessMessages();
+        pen.type = BRUSH_PEN;
+        pen.pressWidth = false;
+        pen.SetSize(2 * radius, true);
+        CMangaEvent* ev = child->DocCanvas()->Event();
+        ev->control->SetBrushPen(&pen);
+        ev->control->SetColor(TBpp32(0xFF204080u));
+        ev->Brush()->Renderer()->SetRenderer(BRUSH_PEN, CountingPen);
+        child->Zoom(zoom);
+        child->UpdateView();
+    }
+    ~WindowSetup() {
+        if (child != nullptr) {
+            CMangaControl* own = child->DocCanvas()->Event()->control;
+            own->SetBrushPen(&own->ownPen);
+            own->SetInfo(&own->ownPen);
+        }
+        vcl::Application().DestroyComponents();
+        MainForm = nullptr;
+        FormLast = nullptr;
+    }
+    WindowSetup(const WindowSetup&) = delete;
+    WindowSetup& operator=(const WindowSetup&) = delete;
+    std::vector<CVector2<double>> Stroke(int count, double step, double half, double dy) const {
+        CMangaView* view = child->DocCanvas()->View();
+        CVector2<double> c;
+        view->ClientToImage(kViewW / 2.0, kViewH / 2.0, &c.x, &c.y);
+        std::vector<CVector2<double>> out;
+        for (const auto& p : ZigZag(count, step, c.x - half, c.x + half, c.y - dy)) {
+            CVector2<double> w;
+            view->ImageToClient(p.x, p.y, &w.x, &w.y);
+            out.push_back(w);
+        }
+        return out;
+    }
+};
+
+// One stroke per iteration through the window: raw sends tablet packets
+// between the pen's press and release, else mouse moves.
+void RunWindowStroke(benchmark::State& state, WindowSetup& s, const std::vector<CVector2<double>>& window, bool raw) {
+    if (s.child == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    std::vector<double> latency;
+    double seconds = 0;
+    int64_t dabs = 0;
+    const auto at = [](double v) { return static_cast<int>(std::lround(v)); };
+    for (auto _ : state) {
+        g_dabs = 0;
+        latency.clear();
+        const auto start = Clock::now();
+        vcl::testing::MouseDown(s.child, vcl::mbLeft, at(window.front().x), at(window.front().y));
+        for (const auto& p : window) {
+            const auto t0 = Clock::now();
+            if (raw)
+                s.child->OnWintab(p.x, p.y, 0.8, 1.0);
+            else
+                vcl::testing::MouseMove(s.child, at(p.x), at(p.y), vcl::TShiftState(vcl::ssLeft));
+            latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        if (raw) s.child->OnWintab(window.back().x, window.back().y, 0.0, 1.0);
+        vcl::testing::MouseUp(s.child, vcl::mbLeft, at(window.back().x), at(window.back().y));
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        dabs += g_dabs;
+        state.PauseTiming();
+        s.child->DocCanvas()->Data()->Undo()->Clear();
         state.ResumeTiming();
     }
     state.counters["dabs/s"] = static_cast<double>(dabs) / seconds;
@@ -307,6 +407,21 @@ void BM_FastHover(benchmark::State& state) {
     state.counters["deepest_queue"] = static_cast<double>(deepest);
     state.counters["hover_skipped/run"] = static_cast<double>(skipped) / n;
     state.counters["drain_after_hover_ms"] = drainMs / n;
+void BM_WindowMouseRoad(benchmark::State& state) {
+    WindowSetup s(300, static_cast<double>(state.range(0)) / 100.0);
+    RunWindowStroke(state, s, s.child != nullptr ? s.Stroke(1000, 30.0, 1000, 300) : std::vector<CVector2<double>>{},
+                    false);
+}
+
+void BM_WindowRawRoad(benchmark::State& state) {
+    WindowSetup s(10, 1.0);
+    neet::CTablet* tablet = AM()->Tablet();
+    const bool opened = tablet->opened, inContext = tablet->inContext;
+    tablet->opened = tablet->inContext = true;  // the pen over the tablet
+    RunWindowStroke(state, s, s.child != nullptr ? s.Stroke(10000, 1.0, 750, 10) : std::vector<CVector2<double>>{},
+                    true);
+    tablet->opened = opened;
+    tablet->inContext = inContext;
 }
 
 BENCHMARK(BM_MouseRoad)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -314,12 +429,15 @@ BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(BM_RawRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_QueuedRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FastHover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowMouseRoad)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WindowRawRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    vcl::testing::Enable([](const std::string& fault) { std::fprintf(stderr, "%s\n", fault.c_str()); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
