@@ -12,6 +12,7 @@
 #include "engine/base/numeric.h"
 #include "engine/base/system.h"
 #include "engine/base/text.h"
+#include "engine/document/color_management.h"
 #include "engine/document/core.h"
 #include "engine/document/engine.h"
 #include "engine/document/undo.h"
@@ -106,6 +107,8 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
                                main != nullptr && !main->SettingsFolder().empty() ? autosave : std::wstring());
     }
     BindScrollBars();
+    // Keys go to the canvas's tools, never to an input method.
+    SetImeMode(vcl::imDisable);
     InitStrips();
     // Made idle; the first queued event starts it.
     eventThread_ = std::make_unique<neet::QuokkaEventThread>();
@@ -138,6 +141,17 @@ TMDIChild::~TMDIChild() { FreeAC(); }
 
 void TMDIChild::SetCore(neet::CMangaEngine* core) {
     if (canvas_ != nullptr) canvas_->SetCore(core);
+    UpdateDisplayProfile();
+}
+
+void TMDIChild::UpdateDisplayProfile() {
+    if (canvas_ == nullptr || canvas_->Core() == nullptr || canvas_->Core()->cms == nullptr) return;
+    neet::CMangaEngineCMS* cms = canvas_->Core()->cms.get();
+    const std::wstring path = neet::NDisplayProfilePath();
+    neet::CFileRead file;
+    if (!path.empty() && file.Open(path)) cms->OpenProfileDisp(file.Data(), static_cast<std::uint32_t>(file.Size()));
+    IMainWindow* main = MainWindow();
+    cms->SetUseMonitorProfile(main == nullptr || main->Config().UseMonitorProfile);
 }
 
 int TMDIChild::CanvasWidth() const { return std::max(ClientWidth() - ScrollBarY->Width(), 1); }

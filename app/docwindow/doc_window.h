@@ -71,8 +71,12 @@ public:
     vcl::TPopupMenu* PopupMenuShape;
     vcl::TPopupMenu* PopupMenuDiv;
 
-    // Puts an opened or created document into the window's slot.
+    // Puts an opened or created document into the window's slot, then
+    // reloads the display profile.
     void SetCore(neet::CMangaEngine* core);
+    // The monitor's colour profile (when the system names one) and the
+    // "UseMonitorProfile" setting, into the document's colour management.
+    void UpdateDisplayProfile();
     // Set by the main window once the zoom is chosen and the view centred.
     void SetInitialised(bool v) { initialised_ = v; }
     // The document changed without an undo record (a recovered autosave).

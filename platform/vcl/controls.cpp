@@ -347,6 +347,11 @@ private:
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
+void TWinControl::SetImeMode(TImeMode mode) {
+    imeMode_ = mode;
+    if (QWidget* w = Widget()) w->setAttribute(Qt::WA_InputMethodEnabled, mode != imDisable);
+}
+
 TWinControl::~TWinControl() {
     // The derived parts are gone: end every connection into them, then the
     // components, then the widget (its children die with it).

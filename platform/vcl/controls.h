@@ -78,6 +78,8 @@ constexpr TCursor crIBeam = -4;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crNo = -18;
 
+enum TImeMode { imDisable, imClose, imOpen, imDontCare };
+
 // Where a control sits in its parent: placed by its bounds (alNone), or
 // stretched along an edge or over what the edges leave (see Realign).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -202,6 +204,9 @@ public:
     TControl* Controls(int i) const;
     void SetFocus();
     bool Focused() const;
+    // Whether an input method may take the keys: imDisable keeps it off.
+    TImeMode ImeMode() const { return imeMode_; }
+    void SetImeMode(TImeMode mode);
     // The size of the area the child controls are placed in.
     virtual int ClientWidth() const;
     virtual int ClientHeight() const;
@@ -233,6 +238,7 @@ private:
     std::unique_ptr<MessageFilter> filter_;
     std::vector<TControl*> controls_;
     win::HWND handle_ = 0;
+    TImeMode imeMode_ = imDontCare;
 };
 
 // Creates a control owned by a form or panel, named, placed in it and sized:

@@ -5,6 +5,8 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/material_icons.h"
+#include "engine/document/color_management.h"
+#include "engine/document/engine.h"
 #include "engine/image/image.h"
 #include "engine/input/canvas.h"
 #include "engine/view/overlays/view_aux.h"
@@ -88,6 +90,20 @@ TEST_F(DocWindowTest, TheViewGetsFiveMaterialButtonPictures) {
     }
     neet::CImage32 none;
     EXPECT_FALSE(DrawMaterialIcon(5, none));
+}
+
+// A new window keeps input methods off its keys and takes the monitor
+// profile setting into its document's colour management.
+TEST_F(DocWindowTest, ANewWindowTurnsInputMethodsOffAndTakesTheMonitorProfileSetting) {
+    for (const bool use : {false, true}) {
+        MainForm->MainConfig.UseMonitorProfile = use;
+        ASSERT_TRUE(MainForm->OpenProject(WhitePng("m.png", 40, 30), false, false));
+        TMDIChild* child = Child(0);
+        EXPECT_EQ(child->ImeMode(), vcl::imDisable);
+        EXPECT_EQ(child->DocCanvas()->Core()->cms->UseMonitorProfile(), use);
+        child->Close();
+        vcl::Application().ProcessMessages();
+    }
 }
 
 }  // namespace
