@@ -33,6 +33,7 @@
 namespace neet {
 class CImage32;
 class CMangaEngine;
+enum TLayerType : int32_t;
 class QuokkaData;
 class QuokkaEventThread;
 }  // namespace neet
@@ -255,6 +256,12 @@ public:
     // (when "FontCaution" is on); LackFont answers whether any is missing.
     void FontCaution(neet::CMangaEngine* core);
     bool LackFont(neet::CMangaEngine* core);
+    // A new blank document window: w × h at dpi (600 for 0 or less), first
+    // layer of kind, an opaque background of colour when asked, and comic
+    // template 0 … 3 (any other value none) on a vector layer "Background"
+    // under the first layer, which stays active.
+    void CreateDocument(int width, int height, int dpi, neet::TLayerType kind, bool opaque, std::uint32_t background,
+                        int comicTemplate);
     // Opens a vector layer file into a new window (the window stays even
     // when the reader fails).
     bool OpenVectorFile(const std::wstring& path, bool addRecent);

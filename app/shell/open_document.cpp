@@ -16,11 +16,13 @@
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/undo.h"
+#include "engine/document/vector_object.h"
 #include "engine/formats/image/bmp_file.h"
 #include "engine/formats/image/png_file.h"
 #include "engine/formats/image/tiff_file.h"
 #include "engine/formats/native/kvi_reader.h"
 #include "engine/formats/native/kvp_file.h"
+#include "engine/formats/vector/comic_template.h"
 #include "engine/formats/vector/vector_reader.h"
 #include "engine/image/image.h"
 #include "engine/image/text_render.h"
@@ -351,6 +353,52 @@ void TMainForm::BindOpenSteps() {
     LoadImageAuto = [](const std::wstring& path, neet::CImage32* image, int* dpi) {
         return ::LoadImageAuto(image, path, LowerExtension(path), dpi, nullptr);
     };
+}
+
+void TMainForm::CreateDocument(int width, int height, int dpi, neet::TLayerType kind, bool opaque,
+                               std::uint32_t background, int comicTemplate) {
+    TMDIChild* child = CreateMDIChild(nullptr);
+    if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return;
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    core->Initialize(width, height, kind);
+    core->SetDpi(dpi);
+    if (opaque) {
+        core->checkerBG = false;
+        core->bgColor = neet::TBpp32(background | 0xFF000000u);
+    }
+    if (comicTemplate >= 0 && comicTemplate <= 3) {
+        int index = 0;
+        if (neet::CMangaLayer* layer = core->AddLayerVector(&index, false)) {
+            layer->prop.name = Str(31);
+            if (neet::CMangaVector* page = core->AddVector(layer, 0)) {
+                page->SetParent(core);
+                page->SetComic(Str(14 + comicTemplate));
+                neet::TComicTemplate t;
+                if (comicTemplate % 2 == 0)
+                    neet::InitComicTemplatePro(&t);
+                else
+                    neet::InitComicTemplateDoujin(&t);
+                t.open = comicTemplate >= 2;
+                page->prop.innerWidth = t.innerWidth;
+                page->prop.innerHeight = t.innerHeight;
+                page->prop.outerWidth = t.outerWidth;
+                page->prop.outerHeight = t.outerHeight;
+                page->prop.cutSize = t.cutSize;
+                page->prop.open = t.open;
+                page->prop.openOffset = t.openOffset;
+                page->ResizeThumb();
+                page->UpdateThumb();
+            }
+        }
+    }
+    // The comic page lies under the first drawing layer, which is active.
+    if (core->layers.Count() >= 2) {
+        core->layers.insert(0, core->layers.Current());
+        core->SetActive(1);
+    }
+    if (neet::CMangaUndo* undo = child->DocCanvas()->Data()->Undo()) undo->Clear();
+    InitChild(child);
+    child->FormResize();
 }
 
 // A vector layer file opens into a document of its layer's size; the window

@@ -247,4 +247,44 @@ TEST_F(DocWindowTest, AMissingFontIsNamedAfterTheOpen) {
     }
 }
 
+// A new document: its size, resolution (600 for 0) and background; with a
+// comic template a vector layer "Background" under the first layer holds
+// the page object, and the first layer stays active.
+TEST_F(DocWindowTest, ANewDocumentWithTheSpreadTemplateHasItsPageUnderTheFirstLayer) {
+    struct Row {
+        const char* name;
+        int dpi, tmpl, layers;
+        bool opaque;
+    };
+    const Row rows[] = {
+        {"blank, transparent", 350, -1, 1, false},
+        {"pro spread on white", 0, 2, 2, true},
+        {"doujin single", 600, 1, 2, false},
+    };
+    for (const Row& row : rows) {
+        MainForm->CreateDocument(300, 200, row.dpi, neet::LayerType8Bpp, row.opaque, 0x00FF8040u, row.tmpl);
+        ASSERT_EQ(MainForm->MDIChildCount(), 1) << row.name;
+        neet::CMangaEngine* core = Child(0)->DocCanvas()->Core();
+        EXPECT_EQ(core->width, 300) << row.name;
+        EXPECT_EQ(core->Dpi(), row.dpi > 0 ? row.dpi : 600) << row.name;
+        EXPECT_EQ(core->checkerBG, !row.opaque) << row.name;
+        if (row.opaque) EXPECT_EQ(core->bgColor.value, 0xFFFF8040u) << row.name;
+        ASSERT_EQ(core->layers.Count(), row.layers) << row.name;
+        EXPECT_EQ(core->ActiveLayer()->kind, neet::LayerType8Bpp) << row.name;
+        if (row.tmpl >= 0) {
+            neet::CMangaLayer* page = core->layers.Item(0);
+            EXPECT_EQ(page->kind, neet::LayerTypeVector) << row.name;
+            EXPECT_EQ(page->Name(), L"Background") << row.name;
+            ASSERT_EQ(page->objects.Count(), 1) << row.name;
+            const neet::CMangaVector* comic = page->objects.Item(0);
+            EXPECT_EQ(comic->prop.type, neet::VectorComic) << row.name;
+            EXPECT_EQ(comic->prop.open, row.tmpl >= 2) << row.name;
+            EXPECT_EQ(comic->prop.name, row.tmpl == 2 ? L"Pro Manga (2-Page Spread)" : L"Doujin Manga") << row.name;
+            EXPECT_EQ(core->layers.Current(), 1) << row.name;
+        }
+        Child(0)->Close();
+        vcl::Application().ProcessMessages();
+    }
+}
+
 }  // namespace
