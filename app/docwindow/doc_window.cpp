@@ -244,7 +244,8 @@ void TMDIChild::FormMouseMove(vcl::TObject*, vcl::TShiftState, int x, int y) {
     if (canvas_ == nullptr || !initialised_) return;
     if (canvas_->Event() != nullptr && canvas_->View() != nullptr && canvas_->View()->event != nullptr)
         canvas_->View()->event->SetMousePos(x, y);
-    if (downButton_ >= 0 && UseMouseEvent()) {
+    // Moves without a button reach the tools too: they hover.
+    if (UseMouseEvent()) {
         OnMouseMoveAt(x, y, MousePressure(), kMouseId);
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
     } else {

@@ -184,6 +184,11 @@ public:
     // Shows the cursor of a tool-cursor value, touching the window's cursor
     // only when it changes.
     void UpdateCursor(std::int32_t toolCursor);
+    // Whether the mouse is over the canvas (less a 2-pixel rim), as of the
+    // last check; a change tells the view and, with the brush-size outline
+    // shown and no button down, redraws it.
+    bool CursorInsideNow() const { return cursorInside_; }
+    void CheckCursorInside();
 
     // --- the input thread ---
     // The window's input queue; it runs only while the developer input
@@ -223,6 +228,7 @@ private:
     bool freed_ = false;
     // The button of the contact the mouse holds down, −1 for none.
     int downButton_ = -1;
+    bool cursorInside_ = false;
 };
 
 // The window cursor of a tool-cursor value of the dispatcher.

@@ -16,6 +16,7 @@
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
+#include "platform/win/window_point.h"
 
 namespace {
 
@@ -161,6 +162,25 @@ void TMDIChild::OnMouseMoveAt(double x, double y, double pressure, int id) {
     CheckRepaint();
     Updated(flags);
     UpdateCaption();
+    CheckCursorInside();
+}
+
+void TMDIChild::CheckCursorInside() {
+    if (canvas_ == nullptr || canvas_->View() == nullptr || canvas_->Event() == nullptr) return;
+    neet::CMangaView* view = canvas_->View();
+    win::POINT at{};
+    if (!win::GetCursorPos(&at) || !win::ScreenToClient(Handle(), &at)) return;
+    // The canvas less a 2-pixel rim.
+    const bool inside = at.x >= 2 && at.y >= 2 && at.x < view->ClientWidth() - 2 && at.y < view->ClientHeight() - 2;
+    if (inside == cursorInside_) return;
+    const bool down = canvas_->Event()->Mouse() != nullptr && canvas_->Event()->Mouse()->MouseDown();
+    neet::CTablet* tablet = neet::AM()->Tablet();
+    if (tablet != nullptr && tablet->opened && !down) tablet->ClearCue();
+    const neet::CMangaSystem* sys = neet::AM()->System();
+    // The brush-size outline comes and goes with the cursor.
+    if (sys != nullptr && sys->brushSizeShow && !down) view->UpdateView(Handle());
+    view->SetCursorInside(inside);
+    cursorInside_ = inside;
 }
 
 void TMDIChild::OnMouseUpAt(double x, double y, double pressure, int id) {

@@ -33,6 +33,12 @@ bool GetCursorPos(POINT* point) {
     return true;
 }
 
+bool SetCursorPos(int x, int y) {
+    if (!OnUiThread()) return false;
+    QCursor::setPos(x, y);
+    return true;
+}
+
 HWND WindowFromPoint(POINT point) {
     if (!OnUiThread()) return 0;
     QWidget* widget = QApplication::widgetAt(QPoint(point.x, point.y));

@@ -13,6 +13,8 @@ namespace win {
 bool ScreenToClient(HWND wnd, POINT* point);
 // The pointer's screen position; false (point untouched) without a pointer.
 bool GetCursorPos(POINT* point);
+// Moves the pointer to the screen point.
+bool SetCursorPos(int x, int y);
 // The window of this program under the screen point: the innermost widget
 // with a handle there, or its nearest ancestor with one; 0 when the point is
 // over no window of ours.

@@ -16,6 +16,7 @@
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
 #include "platform/vcl/testing.h"
+#include "platform/win/window_point.h"
 #include "tests/app/docwindow/doc_window_fixture.h"
 
 namespace {
@@ -221,6 +222,24 @@ TEST_F(InputRoadTest, TheRightButtonIsHeldUntilItsReleaseIsHandled) {
     EXPECT_TRUE(child->RightPressed);
     vcl::testing::MouseUp(child, vcl::mbRight, 5, 5);
     EXPECT_FALSE(child->RightPressed);
+}
+
+// The cursor-inside state follows the pointer over the canvas less a
+// 2-pixel rim, and only its changes reach the view.
+TEST_F(InputRoadTest, TheViewLearnsWhenThePointerEntersAndLeavesTheCanvas) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("c.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    struct Row {
+        int x, y;
+        bool inside;
+    };
+    for (const Row row : {Row{50, 50, true}, Row{1, 50, false}, Row{2, 2, true}, Row{50, 1, false}}) {
+        const vcl::TPoint screen = child->ClientToScreen({row.x, row.y});
+        win::SetCursorPos(screen.X, screen.Y);
+        child->CheckCursorInside();
+        EXPECT_EQ(child->CursorInsideNow(), row.inside) << row.x << "," << row.y;
+        EXPECT_EQ(child->DocCanvas()->View()->CursorInside(), row.inside) << row.x << "," << row.y;
+    }
 }
 
 }  // namespace
