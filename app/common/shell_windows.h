@@ -90,6 +90,14 @@ public:
     virtual bool StartupDone() const = 0;
     // The progress window of a long operation shows.
     virtual bool ProgressShown() = 0;
+
+    // --- a document window's save ---
+    // Whether a kvp is saved the fast way (the Help menu's check mark).
+    virtual bool SaveKVPFast() = 0;
+    // After a successful save: every window's caption, the lock of the
+    // saved path (when locks are on), the recent lists (when addToRecent:
+    // the path, and its folder), the tool windows, and the keyboard focus.
+    virtual void DocumentSaved(const std::wstring& path, bool addToRecent) = 0;
 };
 
 // The main window; null before it exists and after it went.

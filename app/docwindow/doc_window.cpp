@@ -24,6 +24,7 @@
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
+#include "platform/win/drop_files.h"
 #include "platform/win/message_box.h"
 #include "platform/win/system_metrics.h"
 
@@ -135,6 +136,7 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
     OnKeyUp = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { FormKeyUp(s, k, sh); };
     OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
     OnResize = [this](vcl::TObject*) { FormResize(); };
+    win::DragAcceptFiles(Handle(), true);
 }
 
 TMDIChild::~TMDIChild() { FreeAC(); }
@@ -397,7 +399,15 @@ void TMDIChild::FormCloseQuery(vcl::TObject*, bool& canClose) {
     if (answer == win::IDNO) return;
     canClose = false;
     if (answer == win::IDYES) {
-        // Saving is not built yet: the save fails and the window stays.
+        bool handled = false;
+        const bool saved = core == nullptr || core->path == L"Untitled"
+                               ? SaveCanvas()
+                               : SaveCanvas(core->path, handled, !ProjectManaged());
+        if (saved) {
+            canClose = true;
+            return;
+        }
+        // Whatever the save said before, the window stays with this text.
         IMainWindow* main = MainWindow();
         const std::wstring failed = main != nullptr ? main->Str(46) : std::wstring(L"Failed to save the file");
         win::MessageBoxW(Handle(), failed, L"kovrin+", win::MB_OK | win::MB_ICONWARNING);

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/common/hook_message.h"
 #include "app/common/shell_windows.h"
+#include "engine/image/image_fwd.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"
@@ -199,10 +202,62 @@ public:
 
     // The canvas's width and height: the client area less the scroll bars
     // and the status bar.
+    // --- saving (doc_window_save.cpp) ---
+    // Save As: the save dialog in the folder of the document's path.
+    bool SaveCanvas();
+    // The save dialog in folder (else the folder of the last save); true when saved.
+    bool SaveCanvasFolder(const std::wstring& folder);
+    // Saves under path when its extension can be written, else says so.
+    bool SaveCanvas(const std::wstring& path, bool& handled, bool addToRecent);
+    // The dispatcher: ext is the path's lower-cased extension with its dot.
+    // handled comes back set when the user cancelled or was already told why
+    // the save failed; a caller shows its own failure text only when clear.
+    bool SaveCanvasExt(const std::wstring& path, const std::wstring& ext, bool& handled, bool addToRecent);
+    // The document is a page of the open project (never, until projects exist).
+    bool ProjectManaged();
+    // False when a network path's folder ("//host/…") takes no test file.
+    bool CheckDriveAlive(const std::wstring& path);
+    // The active layer's store placed on a canvas-sized image.
+    void TrimLayer32(neet::Tile32* out);
+    void TrimLayer8(neet::Tile8* out);
+    void TrimLayer1(neet::Tile1* out);
+    // The export settings (transparency, JPEG quality; 0 = no JPEG); false
+    // when cancelled. width and height come back whether or not it shows.
+    bool ExportDialog(int& width, int& height, bool allowAlpha, bool& alpha, int& quality);
+    // The document composited for an export; false when cancelled (or, for
+    // the linear image, when it cannot be allocated, which is said).
+    bool RenderImage(neet::CImage32* image, bool allowAlpha, bool& alpha, int& quality);
+    bool RenderImage(neet::Tile32* image, bool allowAlpha, bool& alpha, int& quality);
+
+    // --- side files of a native save (doc_window_side_files.cpp) ---
+    bool SaveThumbAuto(const std::wstring& path);
+    bool SaveTextAuto(const std::wstring& path);
+    // "YYYYMMDD-HHMM-SS" of the local time now.
+    static std::wstring DayTimeFilename();
+    bool BackupAuto(const std::wstring& path, const std::wstring& ext);
+
+    // --- dropped and added images (doc_window_drop.cpp) ---
+    void Dispatch(vcl::TMessage& message) override;
+    void WMDROPFILES(vcl::TMessage& message);
+    // One file as a new layer (an image object on a vector layer) with undo;
+    // nothing, silently, when no reader takes it.
+    void AddImage(const std::wstring& path);
+    // A kvp's layers imported into the document, anything else AddImage.
+    void AddLayerFile(const std::wstring& path);
+    // Reads an image into the image of its kind: 1, 8, 24 or 32 (0 nothing).
+    static bool OpenImage(const std::wstring& path, neet::CImage32* i32, neet::CImage8* i8, neet::CImage1* i1,
+                          int& kind);
+
     int CanvasWidth() const;
     int CanvasHeight() const;
 
 private:
+    // The layer's own depth for a one-layer BMP, TIFF or PNG: 1 written, 0
+    // failed, -1 not this path.
+    int SaveLayerDepth(const std::wstring& path, const std::wstring& ext);
+    bool SaveNative(const std::wstring& path, const std::wstring& ext);
+    bool SaveRendered(const std::wstring& path, const std::wstring& ext, bool& handled);
+    void Saved(const std::wstring& path, bool addToRecent);
     // Hands the dispatcher's update word to the main window.
     void Updated(std::uint32_t flags);
     void ZoomStep(bool in, bool centred, const vcl::TPoint* at);
@@ -237,6 +292,14 @@ vcl::TCursor ToolCursorToCursor(std::int32_t toolCursor);
 // The pressure a queued stylus point carries: 1 with the pressure switch
 // off, 0 for a stroke's first point, else the pen's.
 double StylusPressure(const neet::CMangaControl* control, double pressure);
+// The local time of backup stamps; tests set it.
+extern std::function<std::tm()> gDocWindowLocalTime;
+
+// The extensions a document can be written as.
+bool IsSavableExt(const std::wstring& ext);
+// The general image reader of a file by its lower-cased extension, into a
+// 32-bit image (BMP, JPEG, PNG, TIFF); dpi 600 unless the file tells.
+bool LoadImageAuto(neet::CImage32* image, const std::wstring& path, const std::wstring& ext, int* dpi);
 
 // A fresh document's id: the time in seconds, but always above the last id
 // given, and past any id whose autosave folder (under autosaveFolder, when

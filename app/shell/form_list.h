@@ -29,7 +29,7 @@
     KV_STAND_IN(18, TFormLayerProperty, FormLayerProperty, L"layer properties dialog", 12)               \
     KV_STAND_IN(19, TFormGridSet, FormGridSet, L"grid settings dialog", 14)                              \
     KV_STAND_IN(20, TFormBrushDesign, FormBrushDesign, L"brush property editor", 13)                     \
-    KV_STAND_IN(21, TFormExport, FormExport, L"export options dialog", 14)                               \
+    KV_REAL(21, TFormExport, FormExport, L"export options dialog", 14)                                   \
     KV_STAND_IN(22, TFormObjectText, FormObjectText, L"text object dialog", 18)                          \
     KV_STAND_IN(23, TFormObjectImg, FormObjectImg, L"image object properties dialog", 18)                \
     KV_STAND_IN(24, TFormNew, FormNew, L"new canvas dialog", 19)                                         \

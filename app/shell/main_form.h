@@ -278,6 +278,10 @@ public:
     const std::wstring& SettingsFolder() const override { return SettingsFolder_; }
     bool StartupDone() const override { return startupDone_; }
     bool ProgressShown() override;
+    bool SaveKVPFast() override;
+    void DocumentSaved(const std::wstring& path, bool addToRecent) override;
+    // Refreshes the caption of every document window.
+    void UpdateAllChildCaption();
     bool IsKovrin() const { return true; }
     bool IsSteam() const { return false; }
     bool IsThirdEdition() const { return false; }

@@ -57,6 +57,7 @@ struct Scripts {
     std::deque<ModalScript> modals;
     std::deque<BoxScript> boxes;
     std::deque<PopupScript> popups;
+    std::deque<std::function<bool(win::SaveFileRequest&)>> saveFiles;
     std::vector<std::pair<std::wstring, std::wstring>> shell;
 };
 
@@ -145,6 +146,15 @@ void Enable(std::function<void(const std::string&)> fail) {
     win::detail::SetScriptedAnswers(AnswerBox);
     detail::SetOpenDialogScript(AnswerOpen);
     detail::SetPopupScriptRunner(AnswerPopup);
+    win::SetSaveFileHook([](win::SaveFileRequest& request) {
+        if (State().saveFiles.empty()) {
+            Fail("no script for the save-file dialog");
+            return false;
+        }
+        auto script = std::move(State().saveFiles.front());
+        State().saveFiles.pop_front();
+        return script(request);
+    });
     win::detail::SetShellRecorder(
         [](const std::wstring& verb, const std::wstring& file) { State().shell.emplace_back(verb, file); });
 }
@@ -156,9 +166,11 @@ void TearDown() {
     if (!s.opens.empty()) Fail("an answer to the open dialog was not used");
     s.opens.clear();
     for (const PopupScript& p : s.popups) Fail("the answer to the pop-up menu " + p.menu->Name() + " was not used");
+    if (!s.saveFiles.empty()) Fail("a script for the save-file dialog was not used");
     s.modals.clear();
     s.boxes.clear();
     s.popups.clear();
+    s.saveFiles.clear();
     s.shell.clear();
     detail::SetFormCreatedObserver(nullptr);
     detail::ClearTerminated();
@@ -176,6 +188,10 @@ void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex,
 }
 
 void ExpectPopup(TPopupMenu* menu, TMenuItem* item) { State().popups.push_back(PopupScript{menu, item}); }
+
+void ExpectSaveFile(std::function<bool(win::SaveFileRequest&)> script) {
+    State().saveFiles.push_back(std::move(script));
+}
 
 void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }
 

@@ -20,6 +20,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/picture_dialog.h"
+#include "platform/win/common_dialogs.h"
 #include "platform/win/handles.h"
 
 namespace vcl::testing {
@@ -46,6 +47,11 @@ void ExpectOpenFile(std::vector<std::wstring> files, int filterIndex = 0,
 // or is dismissed when item is null. A pop-up of another menu, or one
 // without an answer, is a fault of the test and chooses nothing.
 void ExpectPopup(TPopupMenu* menu, TMenuItem* item);
+
+// The next save-file dialog runs script instead: it sees the request
+// (filters, index, proposed name, folder) and answers like the user, true
+// with fileName (and filterIndex) set for OK, false for a cancel.
+void ExpectSaveFile(std::function<bool(win::SaveFileRequest& request)> script);
 
 // What ShellExecuteW was asked since the test began, (verb, file) each; in
 // test mode nothing reaches the desktop.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/handles.h"
 #include "platform/win/system_color.h"  // COLORREF, RGB
@@ -48,5 +49,37 @@ void SetColorDialogHook(ColorDialogHook hook);
 // rgbResult unchanged on cancel. The custom colours the user left are written
 // back either way.
 bool ChooseColorW(CHOOSECOLORW* cc);
+
+}  // namespace win
+
+namespace win {
+
+// --- save-file chooser ---
+
+struct SaveFileRequest {
+    HWND owner = 0;
+    // "description|pattern|description|pattern…", as the component library writes it.
+    std::wstring filter;
+    int filterIndex = 1;  // 1-based; on OK the entry the user left chosen
+    // Appended (with a dot) to a name typed without an extension; no dot here.
+    std::wstring defaultExt;
+    std::wstring fileName;  // proposed; on OK the chosen path
+    std::wstring initialDir;
+    // Ask before an existing file is chosen.
+    bool overwritePrompt = false;
+};
+// When set, the hook answers instead of a dialog: true for OK with fileName
+// (and filterIndex) set, false for a cancel. A name without an extension
+// gets the default one, as the dialog would give it.
+using SaveFileHook = std::function<bool(SaveFileRequest&)>;
+void SetSaveFileHook(SaveFileHook hook);
+
+// Lets the user choose a file to write. True with the request's fileName and
+// filterIndex set on OK; false, changing nothing, on cancel.
+bool GetSaveFileNameW(SaveFileRequest& request);
+
+// "desc|*.a;*.b|…" as a dialog's name filters, "desc (*.a *.b)" each (the
+// patterns not repeated when the description already ends with them).
+std::vector<std::wstring> NameFilters(const std::wstring& filter);
 
 }  // namespace win
