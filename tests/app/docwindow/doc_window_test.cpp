@@ -323,7 +323,7 @@ TEST_F(DocWindowTest, OnlyAModifiedDocumentAsksBeforeClosing) {
         {"saved then one undone, No", -1, true, false, win::IDNO, true},
         {"changed outside the history, No", 0, false, true, win::IDNO, true},
         {"one step, Cancel", 1, true, false, win::IDCANCEL, false},
-        {"one step, Yes: the save is not there, it fails", 1, true, false, win::IDYES, false},
+        {"one step, Yes: saved in place, it closes", 1, true, false, win::IDYES, true},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(MainForm->OpenProject(WhitePng("a.png", 40, 30), false, false)) << row.name;
@@ -331,7 +331,6 @@ TEST_F(DocWindowTest, OnlyAModifiedDocumentAsksBeforeClosing) {
         Edit(child, row.unsaved, row.edited);
         child->ChangedOutsideUndo = row.outside;
         if (row.answer != 0) vcl::testing::ExpectBox(L"Save before closing?", row.answer);
-        if (row.answer == win::IDYES) vcl::testing::ExpectBox(L"Failed to save the file", win::IDOK);
         child->Close();
         vcl::Application().ProcessMessages();
         EXPECT_EQ(MainForm->MDIChildCount(), row.closes ? 0 : 1) << row.name;
