@@ -543,6 +543,43 @@ TEST_F(DocWindowSaveTest, BackupsCopyThePreviousFileUnderAStampedName) {
 
 // --- drops ---
 
+// An 8-bit BMP of one palette index, its palette grey or coloured, its
+// pixels plain or run-length coded.
+void WriteBmp8(const std::wstring& path, int w, int h, bool color, bool rle) {
+    std::string pixels;
+    for (int y = 0; y < h; ++y) {
+        if (rle) {
+            pixels += {static_cast<char>(w), 10, 0, 0};
+        } else {
+            pixels += std::string(static_cast<size_t>(w), '\x0A');
+            pixels += std::string(static_cast<size_t>((4 - w % 4) % 4), '\0');
+        }
+    }
+    if (rle) pixels += {0, 1};
+    auto u32 = [](std::string& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const std::uint32_t offset = 14 + 40 + 1024;
+    std::string file = "BM";
+    u32(file, offset + static_cast<std::uint32_t>(pixels.size()));
+    u32(file, 0);
+    u32(file, offset);
+    u32(file, 40);
+    u32(file, static_cast<std::uint32_t>(w));
+    u32(file, static_cast<std::uint32_t>(h));
+    file += {1, 0, 8, 0};
+    u32(file, rle ? 1 : 0);
+    u32(file, static_cast<std::uint32_t>(pixels.size()));
+    u32(file, 2835);
+    u32(file, 2835);
+    u32(file, 256);
+    u32(file, 0);
+    for (int i = 0; i < 256; ++i)
+        file += {static_cast<char>(i), static_cast<char>(color ? 0 : i), static_cast<char>(color ? 255 - i : i), 0};
+    file += pixels;
+    std::ofstream(neet::unicode_to_utf8(path), std::ios::binary) << file;
+}
+
 TEST_F(DocWindowSaveTest, DroppedImagesBecomeLayersOfTheirDepthEachWithItsUndoStep) {
     neet::CImage32 rgb;
     rgb.Resize(12, 10);
@@ -564,6 +601,8 @@ TEST_F(DocWindowSaveTest, DroppedImagesBecomeLayersOfTheirDepthEachWithItsUndoSt
     ASSERT_TRUE(neet::SaveBitmap8(&greyTiles, dir_ + L"grey.bmp", 72, nullptr));
     ASSERT_TRUE(neet::SaveBitmap1(&bitTiles, dir_ + L"bits.bmp", 72, nullptr));
     ASSERT_TRUE(neet::SaveJpeg(&rgb, dir_ + L"photo.jpg", 80));
+    WriteBmp8(dir_ + L"colour.bmp", 12, 10, true, false);
+    WriteBmp8(dir_ + L"packed.bmp", 12, 10, true, true);
     std::ofstream(home_ + "/fake.png") << "no picture";
     std::ofstream(home_ + "/layers.psd") << "8BPS";
     struct Row {
@@ -578,6 +617,8 @@ TEST_F(DocWindowSaveTest, DroppedImagesBecomeLayersOfTheirDepthEachWithItsUndoSt
         {"24-bit BMP", L"rgb.bmp", neet::LayerType32Bpp, "Add 32bpp Image"},
         {"grey BMP", L"grey.bmp", neet::LayerType8Bpp, "Add 8bpp Image"},
         {"1-bit BMP", L"bits.bmp", neet::LayerType1Bpp, "Add 1bpp Image"},
+        {"8-bit BMP with colours", L"colour.bmp", neet::LayerType32Bpp, "Add 32bpp Image"},
+        {"run-length BMP through the general reader", L"packed.bmp", neet::LayerType32Bpp, "Add 32bpp Image"},
         {"JPEG", L"photo.jpg", neet::LayerType32Bpp, "Add 32bpp Image"},
         {"a fake PNG", L"fake.png", neet::LayerType32Bpp, nullptr},
         {"a PSD", L"layers.psd", neet::LayerType32Bpp, nullptr},
