@@ -98,11 +98,17 @@ void BM_SaveKvp(benchmark::State& state) {
     }
     state.counters["vs_raw"] = raw / save;
     state.counters["file_MB"] = static_cast<double>(neet::GetFileSize(path)) / 1e6;
-    for (const wchar_t* name : {L"kv-bench-window.kvp", L"kv-bench-window_t.png", L"kv-bench-window_t.txt",
-                                L"kv-bench-window-raw"})
+    for (const wchar_t* name :
+         {L"kv-bench-window.kvp", L"kv-bench-window_t.png", L"kv-bench-window_t.txt", L"kv-bench-window-raw"})
         neet::NRemoveFile(Temp(name));
 }
-BENCHMARK(BM_SaveKvp)->ArgName("dispatcher")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveKvp)
+    ->ArgName("dispatcher")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 void BM_Export(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));  // 0 composite alone, 1 PNG, 2 JPEG
@@ -127,7 +133,14 @@ void BM_Export(benchmark::State& state) {
     }
     neet::NRemoveFile(path);
 }
-BENCHMARK(BM_Export)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Export)
+    ->ArgName("kind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 

@@ -118,10 +118,14 @@ bool TMDIChild::OpenImage(const std::wstring& path, neet::CImage32* i32, neet::C
         if (neet::CheckBitmapHeader(path, &bits, &compressed, &color)) {
             neet::BeforeProgress(false);
             const neet::TCallbackFunc progress = neet::MangaCallback();
-            if (bits == 24 && neet::OpenBitmap24(*i32, path, &dpi, progress)) kind = 24;
-            else if (bits == 8 && color && neet::OpenBitmap8Color(*i32, path, &dpi, progress)) kind = 32;
-            else if (bits == 8 && !color && neet::OpenBitmap8(*i8, path, &dpi, progress)) kind = 8;
-            else if (bits == 1 && neet::OpenBitmap1(*i1, path, &dpi, progress)) kind = 1;
+            if (bits == 24 && neet::OpenBitmap24(*i32, path, &dpi, progress))
+                kind = 24;
+            else if (bits == 8 && color && neet::OpenBitmap8Color(*i32, path, &dpi, progress))
+                kind = 32;
+            else if (bits == 8 && !color && neet::OpenBitmap8(*i8, path, &dpi, progress))
+                kind = 8;
+            else if (bits == 1 && neet::OpenBitmap1(*i1, path, &dpi, progress))
+                kind = 1;
             neet::AfterProgress();
         }
     }
@@ -141,9 +145,12 @@ void TMDIChild::AddImage(const std::wstring& path) {
     int kind = 0;
     if (!OpenImage(path, &i32, &i8, &i1, kind)) return;
     neet::CMangaEvent* event = canvas_->Event();
-    if (kind == 1) neet::EventLayerAdd(event, &i1, "Add 1bpp Image");
-    else if (kind == 8) neet::EventLayerAdd(event, &i8, "Add 8bpp Image");
-    else neet::EventLayerAdd(event, &i32, "Add 32bpp Image");
+    if (kind == 1)
+        neet::EventLayerAdd(event, &i1, "Add 1bpp Image");
+    else if (kind == 8)
+        neet::EventLayerAdd(event, &i8, "Add 8bpp Image");
+    else
+        neet::EventLayerAdd(event, &i32, "Add 32bpp Image");
     if (IMainWindow* main = MainWindow()) main->FormUpdate(kAddedLayerUpdate);
     UpdateView();
 }
@@ -156,8 +163,7 @@ void TMDIChild::AddLayerFile(const std::wstring& path) {
     }
     neet::CMangaEngine* core = canvas_->Core();
     if (!core->CanAddKVP()) {
-        win::MessageBoxW(Handle(), LayerStr(8), L"kovrin+",
-                         win::MB_OK | win::MB_ICONINFORMATION);
+        win::MessageBoxW(Handle(), LayerStr(8), L"kovrin+", win::MB_OK | win::MB_ICONINFORMATION);
         return;
     }
     const win::HCURSOR previous = neet::BeginWaitCursor();

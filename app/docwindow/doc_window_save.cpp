@@ -134,15 +134,21 @@ bool TMDIChild::SaveCanvasFolder(const std::wstring& folder) {
         dialog.FileName = neet::ChangeFileExt(neet::GetFileName(core->path), L"");
         const std::wstring ext = Lower(neet::GetFileExt(core->path));
         int index = 1;
-        if (ext == L".tif" || ext == L".tiff") index = 7;
-        else if (ext == L".jpg" || ext == L".jpeg") index = 6;
-        else if (ext == L".bmp") index = 5;
-        else if (ext == L".png") index = 4;
-        else if (ext == L".psd") index = 3;
-        else if (ext == L".kvi") index = 2;
+        if (ext == L".tif" || ext == L".tiff")
+            index = 7;
+        else if (ext == L".jpg" || ext == L".jpeg")
+            index = 6;
+        else if (ext == L".bmp")
+            index = 5;
+        else if (ext == L".png")
+            index = 4;
+        else if (ext == L".psd")
+            index = 3;
+        else if (ext == L".kvi")
+            index = 2;
         dialog.FilterIndex = index;
     }
-    dialog.InitialDir = !folder.empty() ? folder
+    dialog.InitialDir = !folder.empty()   ? folder
                         : main != nullptr ? ExtractFileDir(main->Config().LastSaveFile)
                                           : std::wstring();
     if (!dialog.Execute()) return false;
@@ -230,7 +236,8 @@ void TMDIChild::Saved(const std::wstring& path, bool addToRecent) {
     if (IMainWindow* main = MainWindow()) main->DocumentSaved(path, addToRecent);
     ChangedOutsideUndo = false;
     // The window's own autosave state comes with the autosave timer.
-    if (IMainWindow* main = MainWindow()) main->AutoSaveClean(static_cast<std::int32_t>(canvas_->Data()->id & 0xFFFFFFFF));
+    if (IMainWindow* main = MainWindow())
+        main->AutoSaveClean(static_cast<std::int32_t>(canvas_->Data()->id & 0xFFFFFFFF));
 }
 
 bool TMDIChild::SaveNative(const std::wstring& path, const std::wstring& ext) {
@@ -449,9 +456,12 @@ bool TMDIChild::SaveRendered(const std::wstring& path, const std::wstring& ext, 
     const neet::TCallbackFunc progress = neet::MangaCallback();
     bool ok = false;
     neet::BeforeProgress(false);
-    if (ext == L".bmp") ok = neet::SaveBitmap24(&image, path, dpi, progress);
-    else if (ext == L".tif" || ext == L".tiff") ok = neet::SaveTiff24(&image, dpi, path, progress);
-    else if (png) ok = alpha ? SavePng32(path, &image, nullptr, progress) : SavePng24(path, &image, nullptr, progress);
+    if (ext == L".bmp")
+        ok = neet::SaveBitmap24(&image, path, dpi, progress);
+    else if (ext == L".tif" || ext == L".tiff")
+        ok = neet::SaveTiff24(&image, dpi, path, progress);
+    else if (png)
+        ok = alpha ? SavePng32(path, &image, nullptr, progress) : SavePng24(path, &image, nullptr, progress);
     neet::AfterProgress();
     return ok;
 }

@@ -121,8 +121,8 @@ std::wstring TMDIChild::DayTimeFilename() {
         localtime_r(&now, &t);
     }
     wchar_t text[64];
-    std::swprintf(text, 64, L"%d%02d%02d-%02d%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec);
+    std::swprintf(text, 64, L"%d%02d%02d-%02d%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                  t.tm_sec);
     return text;
 }
 

@@ -133,8 +133,7 @@ bool GetSaveFileNameW(SaveFileRequest& request) {
     if (SaveHook()) {
         SaveFileRequest answer = request;
         if (!SaveHook()(answer) || answer.fileName.empty()) return false;
-        if (!answer.defaultExt.empty() && !HasExtension(answer.fileName))
-            answer.fileName += L"." + answer.defaultExt;
+        if (!answer.defaultExt.empty() && !HasExtension(answer.fileName)) answer.fileName += L"." + answer.defaultExt;
         request = answer;
         return true;
     }

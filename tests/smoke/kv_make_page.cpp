@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     white.Resize(400, 300);
     white.Fill(neet::TBpp32(0xFFFFFFFFu));
     doc->ActiveLayer()->image32.Copy(white);
-    const bool ok = neet::SaveKVP(doc.get(), dir + L"page.kvp", nullptr) && neet::SaveKVI(doc.get(), dir + L"page.kvi", nullptr);
+    const bool ok = neet::SaveKVP(doc.get(), dir + L"page.kvp", nullptr) &&
+                    neet::SaveKVI(doc.get(), dir + L"page.kvi", nullptr);
     return ok ? 0 : 1;
 }

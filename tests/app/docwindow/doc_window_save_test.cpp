@@ -151,27 +151,29 @@ TEST_F(DocWindowSaveTest, TheExtensionAndTheDocumentChooseTheWriter) {
         {"kvp keeps its layers", L".kvp", neet::LayerType32Bpp, 2, true, false, kNone, true, false, 2},
         {"kvi pair", L".kvi", neet::LayerType8Bpp, 1, true, false, kNone, true, false, 1},
         {"grey layer as PNG stays grey", L".png", neet::LayerType8Bpp, 1, true, false, kNone, true, false, 100},
-        {"1-bit layer as PNG stays 1-bit (grey)", L".png", neet::LayerType1Bpp, 1, true, false, kNone, true, false, 100},
+        {"1-bit layer as PNG stays 1-bit (grey)", L".png", neet::LayerType1Bpp, 1, true, false, kNone, true, false,
+         100},
         {"grey layer as BMP", L".bmp", neet::LayerType8Bpp, 1, true, false, kNone, true, false, 8},
         {"1-bit layer as BMP", L".bmp", neet::LayerType1Bpp, 1, true, false, kNone, true, false, 1},
         {"1-bit layer as TIFF", L".tif", neet::LayerType1Bpp, 1, true, false, kNone, true, false, 1},
-        {"32-bit layer as TIFF: its own 24 bits", L".tif", neet::LayerType32Bpp, 1, true, false, kNone, true, false, 24},
+        {"32-bit layer as TIFF: its own 24 bits", L".tif", neet::LayerType32Bpp, 1, true, false, kNone, true, false,
+         24},
         {"opaque background renders grey as 24 bits", L".bmp", neet::LayerType8Bpp, 1, false, false, kNone, true, false,
          24},
         {"vector layer renders, without its alpha", L".png", neet::LayerTypeVector, 1, true, false, kExportOk, true,
          false, 102},
-        {"transparent 32-bit PNG asks and keeps alpha", L".png", neet::LayerType32Bpp, 1, true, true, kExportAlpha, true,
-         false, 106},
+        {"transparent 32-bit PNG asks and keeps alpha", L".png", neet::LayerType32Bpp, 1, true, true, kExportAlpha,
+         true, false, 106},
         {"opaque 32-bit PNG asks nothing, RGB", L".png", neet::LayerType32Bpp, 1, false, true, kNone, true, false, 102},
         {"two layers: merged after the question", L".png", neet::LayerType32Bpp, 2, false, false, kMergeOk, true, false,
          102},
-        {"two layers: the question cancelled", L".png", neet::LayerType32Bpp, 2, false, false, kMergeCancel, false, true,
-         0},
+        {"two layers: the question cancelled", L".png", neet::LayerType32Bpp, 2, false, false, kMergeCancel, false,
+         true, 0},
         {"JPEG through the export dialog", L".jpg", neet::LayerType32Bpp, 1, true, true, kExportOk, true, false, 24},
         {"JPEG dialog cancelled", L".jpg", neet::LayerType32Bpp, 1, true, true, kExportCancel, false, true, 0},
         {"PSD is not written yet", L".psd", neet::LayerType32Bpp, 1, true, false, kPsdWarning, false, true, 0},
-        {"an extension no writer takes fails plainly", L".gif", neet::LayerType32Bpp, 1, false, false, kNone, false, false,
-         0},
+        {"an extension no writer takes fails plainly", L".gif", neet::LayerType32Bpp, 1, false, false, kNone, false,
+         false, 0},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -499,9 +501,10 @@ TEST_F(DocWindowSaveTest, TheTextFileHoldsTheLinesOfTheTextObjects) {
     }
     // Another object only of empty lines adds its line feed alone.
     ASSERT_TRUE(child->SaveCanvas(dir_ + L"page.kvp", handled, false));
-    const std::string expected("\xFF\xFE"
-                               "A\0\n\0B\0\n\0\n\0C\0\n\0\n\0",
-                               18);
+    const std::string expected(
+        "\xFF\xFE"
+        "A\0\n\0B\0\n\0\n\0C\0\n\0\n\0",
+        18);
     EXPECT_EQ(ReadAll(dir_ + L"page_t.txt"), expected);
     // A name without a dot is its own base name.
     ASSERT_TRUE(child->SaveCanvasExt(dir_ + L"plain", L".kvp", handled, false));
