@@ -261,6 +261,21 @@ TEST_F(DocWindowSaveTest, AJpegIsWrittenOverWhiteAndItsQualityKeptOnlyOnSuccess)
     EXPECT_EQ(MainForm->MainConfig.JpegQuality, 90);
 }
 
+TEST_F(DocWindowSaveTest, AJpegThatCannotBeAllocatedSaysHowMuchItNeeded) {
+    TMDIChild* child = Window(1000, 600, neet::LayerType32Bpp);
+    vcl::testing::ExpectModal("TFormExport", [](vcl::TForm& f) { f.SetModalResult(vcl::mrOk); });
+    // 1000 × 600 × 4 bytes are 2.29 MB: the message says 2.
+    vcl::testing::ExpectBox(L"Insufficient memory to rasterize.\n\n2 MB", win::IDOK);
+    neet::NImageMallocSetLimit(1 << 20);
+    bool handled = false;
+    const bool saved = child->SaveCanvasExt(dir_ + L"big.jpg", L".jpg", handled, true);
+    neet::NImageMallocSetLimit(0);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(neet::IsFileExists(dir_ + L"big.jpg"));
+    EXPECT_EQ(Core(child)->path, L"Untitled");
+}
+
 TEST_F(DocWindowSaveTest, ALayerOffTheOriginIsPlacedOnTheCanvas) {
     struct Row {
         const char* name;
