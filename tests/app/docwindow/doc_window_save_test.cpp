@@ -420,6 +420,41 @@ TEST_F(DocWindowSaveTest, AFailedSaveChangesNothingAndLeavesTheOldFile) {
     EXPECT_EQ(ReadAll(path), before);
 }
 
+TEST_F(DocWindowSaveTest, TheFastKvpSaveReplacesTheFileAndLeavesNoWorkingFiles) {
+    ASSERT_NE(MainForm->HelpSaveKVPFastItem, nullptr);
+    MainForm->HelpSaveKVPFastItem->SetChecked(true);
+    TMDIChild* child = Window(60, 40, neet::LayerType32Bpp);
+    const std::wstring path = dir_ + L"fast.kvp";
+    bool handled = false;
+    auto working = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(home_)) n += e.path().filename().string().starts_with("_tmp_tmp_");
+        return n;
+    };
+    struct Row {
+        const char* name;
+        bool failing;
+        int layers;  // in the file afterwards
+    };
+    // Layers come as a user adds them: an image dropped on the window.
+    neet::CImage32 rgb;
+    rgb.Resize(16, 16);
+    rgb.Fill(neet::TBpp32(0xFF102030u));
+    ASSERT_TRUE(SavePng24(dir_ + L"layer.png", &rgb, nullptr, nullptr));
+    for (const Row& row : {Row{"first save", false, 1}, Row{"again with a layer more", false, 2},
+                           Row{"a failing write keeps the file", true, 2}}) {
+        if (row.layers == 2) child->AddImage(dir_ + L"layer.png");
+        if (row.failing)
+            neet::detail::gReplaceStep = [](neet::detail::TReplaceStep s) {
+                return s != neet::detail::TReplaceStep::kRename;
+            };
+        EXPECT_EQ(child->SaveCanvas(path, handled, false), !row.failing) << row.name;
+        neet::detail::gReplaceStep = nullptr;
+        EXPECT_EQ(ReadBack(path, L".kvp").depth, row.layers) << row.name;
+        EXPECT_EQ(working(), 0) << row.name;
+    }
+}
+
 TEST_F(DocWindowSaveTest, AnExtensionThatCannotBeOverwrittenOrANetworkFolderThatRefusesSaysSo) {
     TMDIChild* child = Window(30, 20, neet::LayerType32Bpp);
     bool handled = false;
