@@ -91,6 +91,10 @@ public:
     // The progress window of a long operation shows.
     virtual bool ProgressShown() = 0;
 
+    // Ends every floating state of the active window (anchor, layer move,
+    // transform); false when the user keeps a floating transform.
+    virtual bool EndFloating() = 0;
+
     // --- a document window's save ---
     // Whether a kvp is saved the fast way (the Help menu's check mark).
     virtual bool SaveKVPFast() = 0;

@@ -76,7 +76,14 @@ void TMDIChild::Dispatch(vcl::TMessage& message) {
 
 void TMDIChild::WMDROPFILES(vcl::TMessage& message) {
     const auto drop = static_cast<win::HDROP>(message.WParam);
-    if (IMainWindow* main = MainWindow()) main->EndFloatingLayerMove(main->AC());
+    if (IMainWindow* main = MainWindow()) {
+        main->EndFloatingLayerMove(main->AC());
+        // The user keeps a floating transform: the drop is dropped.
+        if (!main->EndFloating()) {
+            win::DragFinish(drop);
+            return;
+        }
+    }
     const std::uint32_t count = win::DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         // Asked for its length first, so a path is read whole.

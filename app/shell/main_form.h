@@ -158,7 +158,7 @@ public:
     // --- refresh (the update word) ---
     void FormUpdate(std::int32_t flags) override;
     void RefreshAll();
-    bool EndFloating();
+    bool EndFloating() override;
     void EndFloatingLayerMove();
     void EndFloatingLayerMove(IDocumentWindow* window) override;
     void CancelFloatingLayerMove() override;
