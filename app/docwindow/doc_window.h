@@ -295,11 +295,6 @@ double StylusPressure(const neet::CMangaControl* control, double pressure);
 // The local time of backup stamps; tests set it.
 extern std::function<std::tm()> gDocWindowLocalTime;
 
-// The extensions a document can be written as.
-bool IsSavableExt(const std::wstring& ext);
-// The general image reader of a file by its lower-cased extension, into a
-// 32-bit image (BMP, JPEG, PNG, TIFF); dpi 600 unless the file tells.
-bool LoadImageAuto(neet::CImage32* image, const std::wstring& path, const std::wstring& ext, int* dpi);
 
 // A fresh document's id: the time in seconds, but always above the last id
 // given, and past any id whose autosave folder (under autosaveFolder, when

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/messages/layer_messages.h"
 #include "engine/base/file.h"
 #include "engine/base/progress.h"
@@ -45,26 +46,6 @@ constexpr std::uint32_t kMaxDropPath = 4095;
 constexpr std::int32_t kAddedLayerUpdate = 0x9A0;
 
 }  // namespace
-
-bool LoadImageAuto(neet::CImage32* image, const std::wstring& path, const std::wstring& ext, int* dpi) {
-    if (dpi != nullptr) *dpi = 600;
-    if (ext == L".bmp") return neet::OpenBitmapDIB(image, path);
-    if (ext == L".jpg" || ext == L".jpeg") return neet::LoadJpeg(image, path);
-    if (ext == L".png") {
-        CPngDecoder decoder;
-        return decoder.OpenFile(path) && DecodePng32(&decoder, image, nullptr);
-    }
-    if (ext == L".tif" || ext == L".tiff") {
-        neet::CImage8 i8;
-        neet::CImage1 i1;
-        int kind = 0, fileDpi = 600;
-        const bool ok = neet::OpenTiff(image, &i8, &i1, &fileDpi, &kind, path, nullptr) && kind == 24;
-        if (ok && dpi != nullptr) *dpi = fileDpi;
-        return ok;
-    }
-    // PSD composites come with the PSD reader.
-    return false;
-}
 
 void TMDIChild::Dispatch(vcl::TMessage& message) {
     if (message.Msg == win::WM_DROPFILES) {
@@ -138,7 +119,7 @@ bool TMDIChild::OpenImage(const std::wstring& path, neet::CImage32* i32, neet::C
     }
     if (kind == 0 && ext != L".psd") {
         const win::HCURSOR previous = neet::BeginWaitCursor();
-        if (LoadImageAuto(i32, path, ext, &dpi)) kind = 32;
+        if (LoadImageAuto(i32, path, ext, &dpi, nullptr)) kind = 32;
         neet::EndWaitCursor(previous);
     }
     return kind != 0;

@@ -11,6 +11,7 @@
 #include "app/common/main_config.h"
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/docwindow/form_export.h"
 #include "app/messages/child_messages.h"
 #include "engine/base/file.h"
@@ -103,12 +104,6 @@ bool CoversCanvas(const neet::CMangaLayer* layer, const Tile& store, const neet:
 }
 
 }  // namespace
-
-bool IsSavableExt(const std::wstring& ext) {
-    for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".tif", L".tiff", L".bmp", L".kvp", L".kvi", L".psd"})
-        if (ext == e) return true;
-    return false;
-}
 
 // --- the dialog and the path ---
 

@@ -9,7 +9,7 @@
 #include "app/project/progress_form.h"
 #include "app/shell/cursors.h"
 #include "app/shell/entry.h"
-#include "app/shell/file_kinds.h"
+#include "app/docwindow/file_kinds.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"
 #include "engine/base/progress.h"

@@ -1,7 +1,7 @@
 // The Open dialog of the main window: every readable kind, several files at
 // once, the filter last used.
 
-#include "app/shell/file_kinds.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "platform/win/code_page.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
-#include "app/shell/file_kinds.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "engine/base/file.h"
 #include "engine/base/progress.h"

@@ -1,4 +1,4 @@
-#include "app/shell/file_kinds.h"
+#include "app/docwindow/file_kinds.h"
 
 #include <gtest/gtest.h>
 
