@@ -22,6 +22,7 @@
 // the deepest queue seen, the moves skipped, and the time until drained. The
 // pause at the direction decision of a 2,000-point parallel stroke is
 // BM_SnapDecision2000 in input_thread.cpp.
+//
 // BM_WindowMouseRoad and BM_WindowRawRoad run the same strokes through a real
 // document window in a main window: mouse messages (or tablet packets between
 // a press and a release) → the window's road → canvas → view → the window's
@@ -33,8 +34,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
@@ -45,8 +46,8 @@
 #include "engine/document/density.h"
 #include "engine/document/undo.h"
 #include "engine/image/mipmap.h"
-#include "engine/input/event_thread.h"
 #include "engine/input/canvas.h"
+#include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
@@ -278,6 +279,51 @@ void BM_QueuedRoad(benchmark::State& state) {
         dabs += g_dabs;
         state.PauseTiming();
         s.host.event()->undo->Clear();
+        state.ResumeTiming();
+    }
+    state.counters["dabs/s"] = static_cast<double>(dabs) / seconds;
+    state.counters["dabs/stroke"] = static_cast<double>(dabs) / static_cast<double>(state.iterations());
+    state.counters["latency_median_ms"] = Percentile(latency, 0.5);
+    state.counters["latency_p99_ms"] = Percentile(latency, 0.99);
+}
+
+// Hover moves right behind a queued stroke: while the queue still holds the
+// stroke they are queued too, and the thread keeps only the first and last
+// of the run.
+void BM_FastHover(benchmark::State& state) {
+    Setup s(300, 1.0);
+    const CVector2<double> c = s.Centre();
+    const auto window = s.ToWindow(ZigZag(300, 30.0, c.x - 1000, c.x + 1000, c.y - 300));
+    constexpr int kHover = 400;
+    int64_t deepest = 0, skipped = 0;
+    double drainMs = 0;
+    for (auto _ : state) {
+        Thread thread;
+        thread.Set(s.host.canvas.get());
+        for (size_t i = 0; i < window.size(); ++i)
+            PushSample(thread, i == 0 ? Thread::EventPress : Thread::EventMove, window[i], 0.8);
+        PushSample(thread, Thread::EventRelease, window.back(), 0.0);
+        int64_t count = static_cast<int64_t>(window.size()) + 1;
+        for (int i = 0; i < kHover; ++i) {
+            PushSample(thread, Thread::EventMove, {100.0 + i, 100.0 + (i % 7)}, 0.0);
+            ++count;
+            if (thread.Processing()) deepest = std::max(deepest, count - thread.QueueIndex());
+        }
+        const auto pushedAll = Clock::now();
+        while (!thread.Done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        drainMs += std::chrono::duration<double, std::milli>(Clock::now() - pushedAll).count();
+        skipped += thread.SkipMoveCount();
+        state.PauseTiming();
+        s.host.Repaint();
+        s.host.event()->undo->Clear();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["deepest_queue"] = static_cast<double>(deepest);
+    state.counters["hover_skipped/run"] = static_cast<double>(skipped) / n;
+    state.counters["drain_after_hover_ms"] = drainMs / n;
+}
+
 // A main window with one document window of the given canvas size over a
 // kDoc × kDoc page; the settings go to a fresh folder.
 struct WindowSetup {
@@ -372,41 +418,6 @@ void RunWindowStroke(benchmark::State& state, WindowSetup& s, const std::vector<
     state.counters["latency_p99_ms"] = Percentile(latency, 0.99);
 }
 
-// Hover moves right behind a queued stroke: while the queue still holds the
-// stroke they are queued too, and the thread keeps only the first and last
-// of the run.
-void BM_FastHover(benchmark::State& state) {
-    Setup s(300, 1.0);
-    const CVector2<double> c = s.Centre();
-    const auto window = s.ToWindow(ZigZag(300, 30.0, c.x - 1000, c.x + 1000, c.y - 300));
-    constexpr int kHover = 400;
-    int64_t deepest = 0, skipped = 0;
-    double drainMs = 0;
-    for (auto _ : state) {
-        Thread thread;
-        thread.Set(s.host.canvas.get());
-        for (size_t i = 0; i < window.size(); ++i)
-            PushSample(thread, i == 0 ? Thread::EventPress : Thread::EventMove, window[i], 0.8);
-        PushSample(thread, Thread::EventRelease, window.back(), 0.0);
-        int64_t count = static_cast<int64_t>(window.size()) + 1;
-        for (int i = 0; i < kHover; ++i) {
-            PushSample(thread, Thread::EventMove, {100.0 + i, 100.0 + (i % 7)}, 0.0);
-            ++count;
-            if (thread.Processing()) deepest = std::max(deepest, count - thread.QueueIndex());
-        }
-        const auto pushedAll = Clock::now();
-        while (!thread.Done()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        drainMs += std::chrono::duration<double, std::milli>(Clock::now() - pushedAll).count();
-        skipped += thread.SkipMoveCount();
-        state.PauseTiming();
-        s.host.Repaint();
-        s.host.event()->undo->Clear();
-        state.ResumeTiming();
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["deepest_queue"] = static_cast<double>(deepest);
-    state.counters["hover_skipped/run"] = static_cast<double>(skipped) / n;
-    state.counters["drain_after_hover_ms"] = drainMs / n;
 void BM_WindowMouseRoad(benchmark::State& state) {
     WindowSetup s(300, static_cast<double>(state.range(0)) / 100.0);
     RunWindowStroke(state, s, s.child != nullptr ? s.Stroke(1000, 30.0, 1000, 300) : std::vector<CVector2<double>>{},

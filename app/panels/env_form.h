@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/vcl/buttons.h"
-#include "platform/vcl/check_box.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"
+#include "platform/vcl/up_down.h"
 
 class TFormEnv : public vcl::TForm {
 public:

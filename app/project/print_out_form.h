@@ -8,7 +8,7 @@
 #include "engine/image/image.h"
 #include "engine/image/image_view.h"
 #include "platform/vcl/buttons.h"
-#include "platform/vcl/check_box.h"
+#include "platform/vcl/up_down.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/vcl/buttons.h"
-#include "platform/vcl/check_box.h"
 #include "platform/vcl/common_controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"

@@ -10,7 +10,8 @@
 
 namespace vcl {
 
-enum TOpenOption { ofOverwritePrompt = 0x1 };
+// The options of the open and save dialogs, as bits of their Options.
+enum TOpenOption { ofOverwritePrompt = 0x1, ofAllowMultiSelect = 0x2, ofFileMustExist = 0x4 };
 
 class TSaveDialog : public TComponent {
 public:

@@ -26,26 +26,6 @@ TColor LabelColor(const TLabel* label) {
     return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) | (static_cast<TColor>(c.blue()) << 16);
 }
 
-// --- TCheckBox --------------------------------------------------------------------------
-
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
-    auto* box = new QCheckBox;
-    CreateHandle(box, false);
-    QObject::connect(box, &QCheckBox::toggled, SignalContext(), [this] {
-        if (OnClick) OnClick(this);
-    });
-}
-
-std::wstring TCheckBox::Caption() const { return static_cast<QCheckBox*>(Widget())->text().toStdWString(); }
-
-void TCheckBox::SetCaption(const std::wstring& caption) {
-    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdWString(caption));
-}
-
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
-
-void TCheckBox::SetChecked(bool checked) { static_cast<QCheckBox*>(Widget())->setChecked(checked); }
-
 // --- TTrackBar --------------------------------------------------------------------------
 
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {

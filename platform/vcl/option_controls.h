@@ -1,9 +1,6 @@
-// Two option controls of dialogs: TCheckBox (a box to tick) and TTrackBar
-// (a slider over a range of whole numbers); and the text colour of a label.
-//
-// Changes made in code fire what the component library fires: SetChecked
-// fires OnClick when the value changes; SetPosition fires OnChange when the
-// position changes.
+// TTrackBar (a slider over a range of whole numbers) and the text colour of
+// a label. SetPosition fires OnChange when the position changes, as the
+// component library does. The check box is in standard_controls.h.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +21,6 @@ inline constexpr TColor clWindowText = clBlack;
 // A label's text colour, and what it is.
 void SetLabelColor(TLabel* label, TColor color);
 TColor LabelColor(const TLabel* label);
-
-class TCheckBox : public TWinControl {
-public:
-    explicit TCheckBox(TComponent* owner);
-
-    std::wstring Caption() const;
-    void SetCaption(const std::wstring& caption);
-    bool Checked() const;
-    void SetChecked(bool checked);
-
-    // After every change of the state, clicked or set.
-    TNotifyEvent OnClick;
-};
 
 class TTrackBar : public TWinControl {
 public:

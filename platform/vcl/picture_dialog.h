@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vcl/component.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/sysutils.h"
 
 namespace vcl {
@@ -63,8 +64,6 @@ public:
 
 // Switches the library's dialogs to the classic style; ours have one style.
 extern bool UseLatestCommonDialogs;
-
-enum TOpenOption { ofAllowMultiSelect = 0x1, ofFileMustExist = 0x2 };
 
 class TOpenPictureDialog : public TComponent {
 public:

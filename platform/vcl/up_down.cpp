@@ -1,32 +1,9 @@
-#include "platform/vcl/check_box.h"
+#include "platform/vcl/up_down.h"
 
-#include <QCheckBox>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace vcl {
-
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
-    auto* box = new QCheckBox;
-    CreateHandle(box, false);
-    QObject::connect(box, &QCheckBox::clicked, SignalContext(), [this] {
-        if (OnClick) OnClick(this);
-    });
-}
-
-std::wstring TCheckBox::Caption() const { return static_cast<QCheckBox*>(Widget())->text().toStdWString(); }
-
-void TCheckBox::SetCaption(const std::wstring& caption) {
-    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdWString(caption));
-}
-
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
-
-void TCheckBox::SetChecked(bool value) {
-    auto* box = static_cast<QCheckBox*>(Widget());
-    const QSignalBlocker quiet(box);
-    box->setChecked(value);
-}
 
 TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) {
     auto* spin = new QSpinBox;
