@@ -76,6 +76,18 @@
     X(FormProjectWeb_SaveConfig, void())                                               \
     /* a tool window's remembered visibility (its settings' "Visible"), by name */     \
     X(ToolWindow_Remembered, bool(const std::string& name))                            \
+    /* what the File and Edit commands ask of the tool windows */                      \
+    X(FormNavi_UpdateControl, void())                                                  \
+    X(FormObject_ChangeCutState, void())                                               \
+    X(FormObject_SetClipboardCut, void())                                              \
+    X(FormObject_SetClipboardCopy, void())                                             \
+    X(FormObject_PasteClipboard, void())                                               \
+    X(FormObject_DeleteSelected, void())                                               \
+    X(FormBrush_PropPopupTexture, void())                                              \
+    X(FormColor_InitColor, void())                                                     \
+    X(FormColor_SwapColor, void())                                                     \
+    /* the name dialog: asks with name as the start text; false on Cancel */           \
+    X(FormName_Ask, bool(std::wstring & name))                                         \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \

@@ -32,7 +32,7 @@
     KV_REAL(21, TFormExport, FormExport, L"export options dialog", 14)                                   \
     KV_STAND_IN(22, TFormObjectText, FormObjectText, L"text object dialog", 18)                          \
     KV_STAND_IN(23, TFormObjectImg, FormObjectImg, L"image object properties dialog", 18)                \
-    KV_STAND_IN(24, TFormNew, FormNew, L"new canvas dialog", 19)                                         \
+    KV_REAL(24, TFormNew, FormNew, L"new canvas dialog", 19)                                             \
     KV_REAL(25, TFormRasterizeOption, FormRasterizeOption, L"rasterize options dialog", 19)              \
     KV_REAL(26, TFormPrintOut, FormPrintOut, L"print options dialog", 19)                                \
     KV_STAND_IN(27, TFormSelectMode, FormSelectMode, L"selection colour settings dialog", 14)            \

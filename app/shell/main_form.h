@@ -18,6 +18,7 @@
 
 #include "app/common/main_config.h"
 #include "app/common/shell_windows.h"
+#include "app/shell/file_edit_actions.h"
 #include "app/shell/main_menu.h"
 #include "engine/base/recent_files.h"
 #include "engine/base/tablet.h"
@@ -167,6 +168,60 @@ public:
     void CheckLayerUpdate(IDocumentWindow* window);
     void UpdateOtherView(IDocumentWindow* window) override;
 
+    // --- File and Edit commands, command routines, recent files ---------------------------
+    // (file_actions.cpp, edit_actions.cpp, recent_files.cpp)
+#define KV_ACTION_MEMBER(action, list, item) vcl::TAction* action = nullptr;
+#define KV_ACTION_HANDLER(action, list, item) void action##Execute(vcl::TObject* Sender);
+#define KV_ACTION_MEMBER_NONE(action, list, item)
+    KV_FILE_EDIT_ACTIONS(KV_ACTION_MEMBER, KV_ACTION_MEMBER, KV_ACTION_MEMBER)
+    KV_FILE_EDIT_ACTIONS(KV_ACTION_HANDLER, KV_ACTION_MEMBER_NONE, KV_ACTION_MEMBER_NONE)
+#undef KV_ACTION_MEMBER_NONE
+#undef KV_ACTION_HANDLER
+#undef KV_ACTION_MEMBER
+    // The active document window when it holds a document; else null.
+    TMDIChild* ActiveChild();
+    // Makes the File and Edit actions and binds them to their menu items.
+    void CreateFileEditActions();
+    // The common menu epilogue: the window's key state cleared and its view
+    // refreshed, then the navigator's and undo panel's controls.
+    void AfterSelectMenu();
+    // The save routines of the document window, reached through these hooks
+    // (the document window's saving sets them): the save-as dialog (folder
+    // empty: the document's own), and the save to a path; handled is set
+    // when the routine met a cancel or showed its own message. Unset, a save
+    // refuses (false, handled clear).
+    std::function<bool(TMDIChild* child, const std::wstring& folder, bool& handled)> SaveCanvasDialog;
+    std::function<bool(TMDIChild* child, const std::wstring& path, bool& handled, bool addRecent)> SaveCanvasPath;
+    // The Open dialog in a folder (the Open dialog's issue sets it); unset
+    // answers false.
+    std::function<bool(const std::wstring& folder)> OpenProjectDialog;
+    // Whether the window's document is a page of the open project; unset: no.
+    std::function<bool(TMDIChild* child)> ProjectManaged;
+    // A new document of the size in its own window; false when none could
+    // be made. kind is the first layer's kind (0, 1, 2 or 5).
+    bool CreateDocument(int width, int height, int dpi, int kind, bool colorBg, std::uint32_t bgColor, int preset);
+    // Adds a file to the recent files and its folder to the recent folders.
+    void AddRecent(const std::wstring& path);
+    // The recent-file, recent-folder and save-into-folder items' captions
+    // and visibility from the lists (the File menu's opening handler).
+    void ShowRecentItems();
+    void FileItemClick(vcl::TObject* Sender);
+    bool OpenMRUFile(int index);
+    bool OpenMRUFolder(int index);
+    bool SaveMRUFolder(int index);
+    // Undo (0) or redo (1) one step of the active document.
+    void UndoRedo(int mode);
+    void DoCut();
+    void DoCopy();
+    void DoPaste();
+    // 0 initialise, 1 swap, 2 fore/background, 3 transparent, 4 toggle.
+    void DoColor(int kind);
+    // 0 brightness, 1 RGB average; 32-bit layers only.
+    void FilterMono(int kind);
+    // The snap slots of the active document, newest first, ten at most.
+    void LoadSnap(int index);
+    void SaveSnap();
+
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
@@ -294,6 +349,10 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// The accelerator prefix of recent file i in the File menu ("&1  " … "&9  ",
+// then "&0  ", "&q  " … "&y  ").
+std::wstring RecentFilePrefix(int i);
 
 // The engine message of id as a component-library string.
 vcl::UnicodeString SS(int id);

@@ -14,12 +14,7 @@ void TMainForm::UpdateAllChildCaption() {
 void TMainForm::DocumentSaved(const std::wstring& path, bool addToRecent) {
     UpdateAllChildCaption();
     if (Lock.enabled) Lock.LockAdd(SettingsFolder_, path);
-    if (addToRecent) {
-        MRUFiles.Add(path);
-        std::wstring folder = neet::GetFileFolder(path);
-        if (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
-        MRUFolders.Add(folder);
-    }
+    if (addToRecent) AddRecent(path);
     RefreshAll();
     SetFocus();
 }

@@ -139,12 +139,6 @@ bool LockQuestion(TMainForm* form, const std::wstring& path) {
     return win::MessageBoxW(form->Handle(), text, kProgramTitle, win::MB_OKCANCEL | win::MB_ICONWARNING) == win::IDOK;
 }
 
-// The folder part of a path, without its last separator.
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 std::wstring WithExtension(const std::wstring& path, const std::wstring& ext) {
     const std::size_t slash = path.find_last_of(L"/\\");
     const std::size_t dot = path.find_last_of(L'.');
@@ -204,10 +198,7 @@ void TMainForm::AfterOpenProject(TMDIChild* child, const std::wstring& path, boo
     child->DocCanvas()->Core()->path = path;
     InitChild(child);
     RefreshAll();
-    if (addRecent) {
-        MRUFiles.Add(path);
-        MRUFolders.Add(FolderOf(path));
-    }
+    if (addRecent) AddRecent(path);
 }
 
 bool TMainForm::AlreadyOpened(std::wstring path) {
@@ -312,10 +303,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     } else if (ext == L".kvps") {
         // Projects are not built: the open fails, but the file enters the
         // recent lists as any project would.
-        if (addRecent) {
-            MRUFiles.Add(path);
-            MRUFolders.Add(FolderOf(path));
-        }
+        if (addRecent) AddRecent(path);
     }
 
     // A second chance as a plain picture; a layered image file gets none.

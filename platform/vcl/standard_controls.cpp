@@ -154,16 +154,6 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     box->setCurrentIndex(chosen);
 }
 
-void TComboBox::SetText(const std::wstring& text) {
-    auto* box = static_cast<QComboBox*>(Widget());
-    const QSignalBlocker quiet(box);
-    const QString value = QString::fromStdWString(text);
-    if (box->isEditable())
-        box->setEditText(value);
-    else
-        box->setCurrentIndex(box->findText(value));
-}
-
 std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
 
 // --- TCheckBox --------------------------------------------------------------------------
@@ -276,6 +266,16 @@ void TScrollBar::Apply() {
     bar->setPageStep(std::max(page_, 1));
     bar->setSingleStep(smallChange_);
     bar->setValue(position_);
+}
+
+void TComboBox::SetText(const std::wstring& text) {
+    auto* box = static_cast<QComboBox*>(Widget());
+    const QSignalBlocker quiet(box);
+    const int listed = box->findText(QString::fromStdWString(text));
+    if (listed >= 0 || !box->isEditable())
+        box->setCurrentIndex(listed);
+    else
+        box->setEditText(QString::fromStdWString(text));
 }
 
 }  // namespace vcl

@@ -81,8 +81,8 @@ public:
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle style);
     std::wstring Text() const;
-    // An editable box shows the text; a list chooses the item that reads so
-    // (none when no item does). Fires nothing.
+    // Chooses the listed item of that text; an editable box shows any other
+    // text as typed (no item chosen), a list-only box then chooses none.
     void SetText(const std::wstring& text);
 
     // When the user chooses an item (not when code sets ItemIndex). Without

@@ -1,0 +1,241 @@
+// The Edit menu's handlers and the small command routines of the main window
+// that they and the other menus share: undo and redo, the clipboard, the
+// monochrome filters, the colour commands and the document's snap slots.
+
+#include <string>
+#include <vector>
+
+#include "app/common/panel_calls.h"
+#include "app/docwindow/doc_window.h"
+#include "app/shell/main_form.h"
+#include "engine/base/message.h"
+#include "engine/base/system.h"
+#include "engine/commands/canvas_commands.h"
+#include "engine/commands/clipboard_commands.h"
+#include "engine/commands/filter_bracket.h"
+#include "engine/commands/layer_fill.h"
+#include "engine/commands/undo_apply.h"
+#include "engine/document/align.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/select.h"
+#include "engine/image/clipboard.h"
+#include "engine/image/filter_job.h"
+#include "engine/input/canvas.h"
+#include "engine/input/control.h"
+#include "engine/input/event.h"
+#include "engine/input/event_state.h"
+#include "engine/input/manager.h"
+#include "engine/base/progress.h"
+#include "engine/processing/color_balance.h"
+#include "platform/win/keyboard.h"
+
+namespace {
+
+// At most this many snap slots per document; the oldest goes first.
+constexpr size_t kMaxSnapSlots = 10;
+
+// Runs work under the wait cursor.
+template <class F>
+void Waiting(F&& work) {
+    const win::HCURSOR previous = neet::BeginWaitCursor();
+    work();
+    neet::EndWaitCursor(previous);
+}
+
+bool VectorLayer(const neet::CMangaEngine* core) {
+    const neet::CMangaLayer* layer = core->ActiveLayer();
+    return layer != nullptr && layer->IsVector();
+}
+
+}  // namespace
+
+// --- undo and redo ------------------------------------------------------------------------
+
+void TMainForm::UndoRedo(int mode) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    // The space bar is the temporary hand tool; the hand mode pans.
+    if (neet::IsKeydown(win::VK_SPACE)) return;
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    neet::CMangaEvent* event = canvas->Event();
+    if (event == nullptr || (event->Mouse() != nullptr && event->Mouse()->HandMode() != 0)) return;
+    if (!EndFloating()) return;
+    int kind = 0;
+    FormUpdate(static_cast<std::int32_t>(
+        neet::UndoRedoAct(mode, child->Handle(), canvas->Core(), canvas->View(), event->Undo(), &kind)));
+    PanelCall(PanelCalls().FormUndo_UpdateControl);
+    AfterSelectMenu();
+}
+
+// --- clipboard ----------------------------------------------------------------------------
+
+void TMainForm::DoCut() {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    const neet::CMangaLayer* layer = core->ActiveLayer();
+    if (layer != nullptr && layer->Locked()) {
+        neet::NDialog::Show(Handle(), neet::S(64), neet::NDialog::kWarning, neet::NDialog::kOK);
+        return;
+    }
+    if (VectorLayer(core))
+        PanelCall(PanelCalls().FormObject_SetClipboardCut);
+    else
+        FormUpdate(static_cast<std::int32_t>(neet::EventCut(child->DocCanvas()->Event())));
+    AfterSelectMenu();
+}
+
+void TMainForm::DoCopy() {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    if (VectorLayer(child->DocCanvas()->Core())) {
+        PanelCall(PanelCalls().FormObject_SetClipboardCopy);
+    } else {
+        neet::SetClipboardEmpty();
+        PanelCall(PanelCalls().FormObject_ChangeCutState);
+        PanelCall(PanelCalls().FormObject_UpdateView);
+        neet::EventCopy(child->DocCanvas()->Event());
+    }
+    AfterSelectMenu();
+}
+
+void TMainForm::DoPaste() {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    if (neet::ClipboardIsImage() || !VectorLayer(child->DocCanvas()->Core()))
+        FormUpdate(static_cast<std::int32_t>(neet::EventPaste(child->DocCanvas()->Event(), child->Handle()) |
+                                             UPDATE_VIEW_SIZE | UPDATE_NAVI_SIZE));
+    else
+        PanelCall(PanelCalls().FormObject_PasteClipboard);
+    AfterSelectMenu();
+    PanelCall(PanelCalls().FormLayer_UpdateStatus);
+}
+
+// --- filters and colours ------------------------------------------------------------------
+
+void TMainForm::FilterMono(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    neet::CMangaLayer* layer = core->ActiveLayer();
+    neet::CMangaSelect* select = core->ActiveSelect();
+    neet::BeforeProgress(false);
+    if (layer != nullptr && layer->Is32Bpp() && select != nullptr) {
+        neet::CMangaEvent* event = child->DocCanvas()->Event();
+        neet::EventFilterBefore(event, kind == 0 ? "Filter (Mono/Y)" : "Filter (Mono/RGB)");
+        neet::CFilterInfo info;
+        info.Set(layer->image32, layer->OfsX(), layer->OfsY(), select->mask, neet::MangaCallback());
+        if (kind == 0)
+            neet::FilterMonoY(&info, &layer->image32);
+        else
+            neet::FilterMonoRGB(&info, &layer->image32);
+        neet::EventFilterAfter(event);
+    }
+    neet::AfterProgress();
+    child->FormResize();
+}
+
+void TMainForm::DoColor(int kind) {
+    if (TMDIChild* child = ActiveChild()) {
+        const neet::CMangaEvent* event = child->DocCanvas()->Event();
+        if (event != nullptr && neet::EventLocked()) return;
+    }
+    neet::CMangaControl* control = neet::AM()->Control();
+    switch (kind) {
+    case 0:
+        control->InitColor();
+        PanelCall(PanelCalls().FormColor_InitColor);
+        break;
+    case 1:
+        control->SwapColor();
+        PanelCall(PanelCalls().FormColor_SwapColor);
+        break;
+    case 2: control->transparentColor = false; break;
+    case 3: control->transparentColor = true; break;
+    case 4: control->transparentColor = !control->transparentColor; break;
+    default: break;
+    }
+    PanelCall(PanelCalls().FormColor_UpdateView);
+    PanelCall(PanelCalls().FormColor_OnSpoit);
+}
+
+// --- snap slots ---------------------------------------------------------------------------
+
+void TMainForm::LoadSnap(int index) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    std::vector<neet::CSnapData>& snaps = child->DocCanvas()->Core()->snaps;
+    if (index < 0 || index >= static_cast<int>(snaps.size())) return;
+    const neet::CSnapData slot = snaps[static_cast<size_t>(index)];
+    if (index != 0) {
+        snaps.erase(snaps.begin() + index);
+        snaps.insert(snaps.begin(), slot);
+    }
+    slot.Set(neet::AM()->Align());
+    PanelCall(PanelCalls().FormAlign_UpdateControl);
+}
+
+void TMainForm::SaveSnap() {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    std::wstring name = Str(39);
+    if (!PanelCall(PanelCalls().FormName_Ask, name)) return;
+    neet::CSnapData slot;
+    slot.Get(neet::AM()->Align());
+    slot.name = name;
+    std::vector<neet::CSnapData>& snaps = child->DocCanvas()->Core()->snaps;
+    snaps.insert(snaps.begin(), slot);
+    if (snaps.size() > kMaxSnapSlots) snaps.resize(kMaxSnapSlots);
+    // No undo record, but the slots are saved with the document: closing
+    // must ask.
+    child->ChangedOutsideUndo = true;
+    child->UpdateCaption();
+}
+
+// --- the Edit list ------------------------------------------------------------------------
+
+void TMainForm::ActionEditUndoExecute(vcl::TObject*) { UndoRedo(0); }
+void TMainForm::ActionEditRedoExecute(vcl::TObject*) { UndoRedo(1); }
+void TMainForm::ActionEditCutExecute(vcl::TObject*) { DoCut(); }
+void TMainForm::ActionEditCopyExecute(vcl::TObject*) { DoCopy(); }
+void TMainForm::ActionEditPasteExecute(vcl::TObject*) { DoPaste(); }
+
+void TMainForm::ActionEditCopyMergedExecute(vcl::TObject*) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::SetClipboardEmpty();
+    PanelCall(PanelCalls().FormObject_ChangeCutState);
+    PanelCall(PanelCalls().FormObject_UpdateView);
+    neet::EventCopyCombined(child->DocCanvas()->Event());
+    AfterSelectMenu();
+}
+
+void TMainForm::ActionEditFillExecute(vcl::TObject*) {
+    if (TMDIChild* child = ActiveChild())
+        Waiting([&] { FormUpdate(static_cast<std::int32_t>(neet::EventLayerFill(child->DocCanvas()->Event()))); });
+    AfterSelectMenu();
+}
+
+void TMainForm::ActionEditFillPatExecute(vcl::TObject*) {
+    if (ActiveChild() != nullptr) Waiting([] { PanelCall(PanelCalls().FormBrush_PropPopupTexture); });
+    AfterSelectMenu();
+}
+
+void TMainForm::ActionEditClearExecute(vcl::TObject*) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    if (VectorLayer(child->DocCanvas()->Core()))
+        PanelCall(PanelCalls().FormObject_DeleteSelected);
+    else
+        FormUpdate(static_cast<std::int32_t>(neet::EventLayerClear(child->DocCanvas()->Event())));
+    AfterSelectMenu();
+}
+
+void TMainForm::ActionEditDeleteDraftExecute(vcl::TObject*) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::EventDraftDelete(child->DocCanvas()->Event());
+    FormUpdate(UPDATE_LAYER_SIZE | UPDATE_VIEW_SIZE | UPDATE_OBJECT_SIZE | UPDATE_NAVI_SIZE);
+    AfterSelectMenu();
+}
