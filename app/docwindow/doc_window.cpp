@@ -16,6 +16,7 @@
 #include "engine/document/core.h"
 #include "engine/document/engine.h"
 #include "engine/document/undo.h"
+#include "engine/formats/native/autosave.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/event_thread.h"
@@ -101,6 +102,7 @@ TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TFor
     }
 
     canvas_ = data != nullptr ? std::make_unique<neet::QuokkaCanvas>(data) : std::make_unique<neet::QuokkaCanvas>();
+    AutoSaver = std::make_unique<neet::CMangaAutoSave>();
     if (neet::QuokkaData* d = canvas_->Data(); d != nullptr && d->id == 0) {
         IMainWindow* main = MainWindow();
         const std::wstring autosave = main != nullptr ? main->SettingsFolder() + L"autosave/" : std::wstring();
@@ -262,6 +264,7 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
     if (canvas_->Core() != nullptr && canvas_->Core()->busy) return;
     if (UseMouseEvent()) {
         OnMouseUpAt(x, y, MousePressure(), kMouseId);
+        AutoSaver->Postponement();
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
     }
     PanelCall(PanelCalls().FormUndo_UpdateControl);

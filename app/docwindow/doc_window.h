@@ -22,6 +22,7 @@
 #include "platform/vcl/standard_controls.h"
 
 namespace neet {
+class CMangaAutoSave;
 class CMangaEngine;
 class QuokkaCanvas;
 class QuokkaData;
@@ -84,6 +85,9 @@ public:
     void SetInitialised(bool v) { initialised_ = v; }
     // The document changed without an undo record (a recovered autosave).
     bool ChangedOutsideUndo = false;
+    // The window's autosave steps (the main window paces them); a release
+    // of the mouse over the canvas postpones the next step.
+    std::unique_ptr<neet::CMangaAutoSave> AutoSaver;
 
     // --- the document's state ---
     // (changes since the last save ≠ 0 and edited) or ChangedOutsideUndo.

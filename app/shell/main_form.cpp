@@ -74,6 +74,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     }
     BindFileExtrasMenu();
     BindOpenSteps();
+    AutoSaveTick = [this] { AutoSave(); };
     auto list = [this](const char* name) {
         auto* l = new vcl::TActionList(this);
         l->SetName(name);
@@ -320,6 +321,7 @@ void TMainForm::FormActivate(vcl::TObject*) {
         const std::wstring path = vcl::ParamStr(1);
         if (neet::IsFileExists(path) && !neet::IsFolderExists(path)) OpenProject(path, true, false);
     }
+    if (FirstActivation) AutoSaveRecover();
     FirstActivation = false;
 }
 
@@ -630,8 +632,6 @@ void TMainForm::ClearStatus() {
 void TMainForm::LockRelease(const std::wstring& path) {
     if (Lock.enabled) Lock.LockRelease(SettingsFolder_, path);
 }
-
-bool TMainForm::AutoSaveClean(int) { return false; }
 
 bool TMainForm::ProgressShown() { return FormProgress != nullptr && FormProgress->Visible(); }
 

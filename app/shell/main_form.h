@@ -222,6 +222,26 @@ public:
     void LoadSnap(int index);
     void SaveSnap();
 
+    // --- autosave and recovery (autosave.cpp) ---
+    // On a drawing tick: when the active window is idle (no button, no
+    // modifier or Space held, no transform, not busy), one slice for it.
+    void AutoSave();
+    // One slice: layer steps for about 100 ms, then the report; a finished
+    // run is joined into its kvp and backed up.
+    void AutoSave(TMDIChild* child);
+    // The kvi, kvibin, path-file and kvp paths of a document id (its folder
+    // made when missing).
+    void AutoSavePath(const std::string& id, std::wstring& kvi, std::wstring& bin, std::wstring& pathFile,
+                      std::wstring& kvp);
+    // Copies the id's kvp into the backup folder; past five backups the
+    // oldest other one goes.
+    void AutoSaveBackup(const std::string& id);
+    // Removes the run's pair; with all every file and the folder too. True
+    // when no folder is left.
+    bool AutoSaveClean(const std::string& id, bool all);
+    // Offers every folder a crash left behind, once, at the first activation.
+    void AutoSaveRecover();
+
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
@@ -349,6 +369,19 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// One autosave slice: what the last step answered and how many layer (or
+// final) steps ran, with their log line.
+struct TAutoSaveSlice {
+    int code = 3;
+    int steps = 0;
+    std::wstring log;
+};
+// The layer steps of one slice stop once they took this long together.
+inline constexpr std::uint64_t kAutoSaveSliceMs = 100;
+// Runs step until a run begins or ends, nothing is due, a step fails, or the
+// layer steps took kAutoSaveSliceMs; layer names the step about to run.
+TAutoSaveSlice AutoSaveSlice(const std::function<int()>& step, const std::function<int()>& layer);
 
 // The accelerator prefix of recent file i in the File menu ("&1  " … "&9  ",
 // then "&0  ", "&q  " … "&y  ").
