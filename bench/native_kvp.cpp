@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/painted_layer.h"
 #include "bench/support/a4_page.h"
 #include "engine/base/file.h"
 #include "engine/base/text.h"
@@ -208,24 +209,6 @@ BENCHMARK(BM_ThumbKvp)->Unit(benchmark::kMillisecond)->UseRealTime();
 uint64_t gNow = 0;
 uint64_t Tick() { return gNow; }
 
-// A document of `layers` 32-bit layers of w × h, each painted over a band.
-std::unique_ptr<neet::CMangaEngine> Painted(neet::CMangaSystem& system, int w, int h, int layers, int bandHeight) {
-    auto doc = std::make_unique<neet::CMangaEngine>(nullptr, &system);
-    doc->Initialize(w, h, neet::LayerType32Bpp);
-    int index = 0;
-    for (int i = 1; i < layers; ++i) doc->AddLayer32(&index, false, false);
-    for (int i = 0; i < layers; ++i) {
-        neet::Tile32& store = doc->LayerAt(i)->image32;
-        const int y0 = (i * 97) % std::max(1, h - bandHeight);
-        for (int y = y0; y < y0 + bandHeight && y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (auto* tile = store.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift))
-                    tile->PixelSetNC(x & neet::kTileMask, y & neet::kTileMask,
-                                     neet::TBpp32(0xFF000000u | static_cast<uint32_t>((x * 7 + y * 3 + i) & 0xFFFFFF)));
-    }
-    return doc;
-}
-
 // A saver whose run has begun (code 0 given) on the edited document.
 std::unique_ptr<neet::CMangaAutoSave> Begun(neet::CMangaEngine& doc, neet::CMangaUndo& undo, const std::wstring& kvi,
                                             const std::wstring& bin) {
@@ -240,7 +223,7 @@ std::unique_ptr<neet::CMangaAutoSave> Begun(neet::CMangaEngine& doc, neet::CMang
 
 void BM_AutoSaveLayerStep(benchmark::State& state) {
     static neet::CMangaSystem system;
-    static std::unique_ptr<neet::CMangaEngine> doc = Painted(system, 10000, 10000, 1, 10000);
+    static std::unique_ptr<neet::CMangaEngine> doc = kvbench::BandedDocument(system, 10000, 10000, 1, 10000);
     neet::CMangaUndo undo(doc.get());
     const std::wstring kvi = Temp(L"kv-bench-auto.kvi"), bin = Temp(L"kv-bench-auto.kvibin");
     for (auto _ : state) {
@@ -259,7 +242,7 @@ BENCHMARK(BM_AutoSaveLayerStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AutoSaveRun50Layers(benchmark::State& state) {
     static neet::CMangaSystem system;
-    static std::unique_ptr<neet::CMangaEngine> doc = Painted(system, 2480, 3508, 50, 700);
+    static std::unique_ptr<neet::CMangaEngine> doc = kvbench::BandedDocument(system, 2480, 3508, 50, 700);
     neet::CMangaUndo undo(doc.get());
     const std::wstring kvi = Temp(L"kv-bench-auto50.kvi"), bin = Temp(L"kv-bench-auto50.kvibin");
     double longest = 0;

@@ -3,10 +3,14 @@
 // right and bottom edges left empty, the same every run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/numeric.h"
 #include "engine/base/thread.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
 #include "engine/image/fill.h"
 #include "engine/image/image_tile.h"
 #include "engine/image/tile_jobs.h"
@@ -71,6 +75,26 @@ struct CellLayer {
 inline CellLayer& Cells() {
     static CellLayer layer;
     return layer;
+}
+
+// A document of `layers` 32-bit layers of w × h, each painted over a band
+// bandHeight rows high, a different band for each layer.
+inline std::unique_ptr<neet::CMangaEngine> BandedDocument(neet::CMangaSystem& system, int w, int h, int layers,
+                                                          int bandHeight) {
+    auto doc = std::make_unique<neet::CMangaEngine>(nullptr, &system);
+    doc->Initialize(w, h, neet::LayerType32Bpp);
+    int index = 0;
+    for (int i = 1; i < layers; ++i) doc->AddLayer32(&index, false, false);
+    for (int i = 0; i < layers; ++i) {
+        neet::Tile32& store = doc->LayerAt(i)->image32;
+        const int y0 = (i * 97) % std::max(1, h - bandHeight);
+        for (int y = y0; y < y0 + bandHeight && y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (auto* tile = store.TileAlloc(x >> neet::kTileShift, y >> neet::kTileShift))
+                    tile->PixelSetNC(x & neet::kTileMask, y & neet::kTileMask,
+                                     neet::TBpp32(0xFF000000u | static_cast<uint32_t>((x * 7 + y * 3 + i) & 0xFFFFFF)));
+    }
+    return doc;
 }
 
 }  // namespace kvbench
