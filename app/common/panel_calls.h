@@ -10,6 +10,10 @@
 #include <string>
 #include <utility>
 
+namespace neet {
+class CMangaEngine;
+}
+
 // X(name, signature): the window, an underscore, the operation.
 #define KV_PANEL_CALLS(X)                                                              \
     /* layer panel */                                                                  \
@@ -86,6 +90,9 @@
     X(FormBrush_PropPopupTexture, void())                                              \
     X(FormColor_InitColor, void())                                                     \
     X(FormColor_SwapColor, void())                                                     \
+    /* the background-colour dialog on the document: true on OK (the document then */ \
+    /* holds the chosen colour); on Cancel it has put the old colour back            */ \
+    X(FormBgColor_Choose, bool(neet::CMangaEngine * document))                         \
     /* the name dialog: asks with name as the start text; false on Cancel */           \
     X(FormName_Ask, bool(std::wstring & name))                                         \
     /* debug log */                                                                    \

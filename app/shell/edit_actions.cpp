@@ -2,6 +2,7 @@
 // that they and the other menus share: undo and redo, the clipboard, the
 // monochrome filters, the colour commands and the document's snap slots.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@
 #include "engine/base/system.h"
 #include "engine/commands/canvas_commands.h"
 #include "engine/commands/clipboard_commands.h"
+#include "engine/commands/fill_commands.h"
 #include "engine/commands/filter_bracket.h"
 #include "engine/commands/layer_fill.h"
+#include "engine/commands/select_commands.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
+#include "engine/document/undo.h"
 #include "engine/image/clipboard.h"
 #include "engine/image/filter_job.h"
 #include "engine/input/canvas.h"
@@ -28,7 +32,10 @@
 #include "engine/input/manager.h"
 #include "engine/base/progress.h"
 #include "engine/processing/color_balance.h"
+#include "engine/view/view.h"
+#include "engine/view/view_event.h"
 #include "platform/win/keyboard.h"
+#include "platform/win/system_metrics.h"
 
 namespace {
 
@@ -238,4 +245,139 @@ void TMainForm::ActionEditDeleteDraftExecute(vcl::TObject*) {
     neet::EventDraftDelete(child->DocCanvas()->Event());
     FormUpdate(UPDATE_LAYER_SIZE | UPDATE_VIEW_SIZE | UPDATE_OBJECT_SIZE | UPDATE_NAVI_SIZE);
     AfterSelectMenu();
+}
+
+// --- selection, view and snaps ------------------------------------------------------------
+
+void TMainForm::DoSelect(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::CMangaEvent* event = child->DocCanvas()->Event();
+    Waiting([&] {
+        if (kind == 0) neet::EventSelectAll(event);
+        if (kind == 1) neet::EventSelectDeselect(event);
+        if (kind == 2) neet::EventSelectInverse(event);
+        AfterSelectMenu();
+        child->FormResize();
+    });
+}
+
+void TMainForm::DoZoom(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    if (kind == 0) child->ZoomIn(true);
+    if (kind == 1) child->ZoomOut(true);
+    AfterSelectMenu();
+}
+
+void TMainForm::SetView(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    neet::CMangaViewEvent* view = canvas->View() != nullptr ? canvas->View()->event.get() : nullptr;
+    Waiting([&] {
+        switch (kind) {
+        case 0:
+            if (view != nullptr) view->OnReverse(child->Handle());
+            break;
+        case 1:
+            if (view != nullptr) view->OnSetRot(child->Handle(), 0.0, true);
+            break;
+        case 2:
+            if (view != nullptr) view->OnClearRotMirror(child->Handle());
+            break;
+        case 3:
+        case 4:
+            if (canvas->Event() != nullptr)
+                canvas->Event()->OnViewRotate(child->Handle(), kind == 3, SystemSettings.viewRotDeg);
+            break;
+        default: break;
+        }
+        PanelCall(PanelCalls().FormNavi_UpdateView);
+        child->UpdateCaption();
+    });
+    AfterSelectMenu();
+}
+
+void TMainForm::DoSnapBrush(int kind) {
+    neet::CMangaAlign* align = neet::AM()->Align();
+    const bool window = ActiveChild() != nullptr;
+    switch (kind) {
+    case 0: align->SetBrush(neet::AlignBrushOff); break;
+    case 1:
+        // With a window the first choice starts placing the direction, the
+        // second ends it and keeps the parallel snap.
+        if (window && align->setting) {
+            align->setting = false;
+        } else {
+            align->SetBrush(neet::AlignBrushParallel);
+            if (window) align->setting = true;
+        }
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        if (window) align->setting = false;
+        align->SetBrush(static_cast<neet::TMangaAlignBrush>(kind));
+        break;
+    case 6: align->SetBrush(static_cast<neet::TMangaAlignBrush>(kind)); break;
+    default: break;
+    }
+    PanelCall(PanelCalls().FormAlign_UpdateControl);
+}
+
+void TMainForm::DoSnapShape(int kind) {
+    if (kind >= 0 && kind <= 3) neet::AM()->Align()->SetShape(static_cast<neet::TMangaAlignShape>(kind));
+    PanelCall(PanelCalls().FormAlign_UpdateControl);
+}
+
+void TMainForm::DrawCurveSnap(bool fade) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    Waiting([&] {
+        const std::vector<neet::CAlignPoint>& curve = neet::AM()->Align()->curve;
+        neet::TFillPoints points(curve.begin(), curve.end());
+        neet::EventFillBrush(child->DocCanvas()->Event(), points, fade, true);
+    });
+    FormUpdate(UPDATE_LAYER_SIZE | UPDATE_VIEW | UPDATE_NAVI_SIZE);
+}
+
+// --- the document's background ------------------------------------------------------------
+
+void TMainForm::DoTransBG() {
+    if (TMDIChild* child = ActiveChild()) {
+        neet::CMangaEngine* core = child->DocCanvas()->Core();
+        child->DocCanvas()->Event()->Undo()->PushUndoBG(*core, "BG Color");
+        core->checkerBG = !core->checkerBG;
+        child->DocCanvas()->View()->AddDirty();
+        PanelCall(PanelCalls().FormNavi_FormResize);
+        PanelCall(PanelCalls().FormNavi_DoResize, true);
+    }
+    AfterSelectMenu();
+}
+
+void TMainForm::DoBGColor() {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::CMangaEngine* core = child->DocCanvas()->Core();
+    const neet::TBpp32 old = core->bgColor;
+    if (PanelCall(PanelCalls().FormBgColor_Choose, core)) {
+        // The record keeps the colour from before the dialog.
+        const neet::TBpp32 chosen = core->bgColor;
+        core->bgColor = old;
+        child->DocCanvas()->Event()->Undo()->PushUndoBG(*core, "BG Color");
+        core->bgColor = chosen;
+        child->DocCanvas()->View()->AddDirty();
+        PanelCall(PanelCalls().FormNavi_FormResize);
+    } else {
+        core->bgColor = old;
+    }
+    AfterSelectMenu();
+}
+
+int TMainForm::MaxTop(int top) {
+    return std::max(top, Top() + win::GetSystemMetrics(win::SM_CYCAPTION) + win::GetSystemMetrics(win::SM_CYMENU) +
+                             win::GetSystemMetrics(win::SM_CYBORDER) + 8);
 }

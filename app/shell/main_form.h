@@ -218,6 +218,23 @@ public:
     void DoColor(int kind);
     // 0 brightness, 1 RGB average; 32-bit layers only.
     void FilterMono(int kind);
+    // 0 select all, 1 deselect, 2 invert.
+    void DoSelect(int kind);
+    // 0 zoom in, 1 zoom out (about the centre).
+    void DoZoom(int kind);
+    // 0 flip, 1 rotation 0, 2 no rotation or flip, 3 rotate left, 4 right.
+    void SetView(int kind);
+    // Brush snap kinds 0 to 7, shape snap kinds 0 to 3.
+    void DoSnapBrush(int kind);
+    void DoSnapShape(int kind);
+    // The current brush along the curve snap's points.
+    void DrawCurveSnap(bool fade);
+    // The document's transparent background on or off, one undo record.
+    void DoTransBG();
+    // The background-colour dialog; OK leaves one undo record.
+    void DoBGColor();
+    // The larger of top and the lowest top edge a tool window may take.
+    int MaxTop(int top);
     // The snap slots of the active document, newest first, ten at most.
     void LoadSnap(int index);
     void SaveSnap();

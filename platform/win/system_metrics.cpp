@@ -15,6 +15,8 @@ int GetSystemMetrics(int index) {
     case SM_CXFIXEDFRAME:
     case SM_CYFIXEDFRAME: return Metrics::kDialogFrame;
     case SM_CYMENU: return Metrics::kMenuBar;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
     case SM_CXFRAME:
     case SM_CYFRAME: return Metrics::kSizingFrame;
     case SM_CYSMCAPTION: return Metrics::kToolCaption;

@@ -11,6 +11,8 @@ namespace win {
 constexpr int SM_CXSCREEN = 0;          // primary screen width
 constexpr int SM_CYSCREEN = 1;          // primary screen height
 constexpr int SM_CYCAPTION = 4;         // caption bar of a window
+constexpr int SM_CXBORDER = 5;          // a window's thin border line
+constexpr int SM_CYBORDER = 6;
 constexpr int SM_CXFIXEDFRAME = 7;      // frame of a window that cannot be sized
 constexpr int SM_CYFIXEDFRAME = 8;
 constexpr int SM_CXDLGFRAME = SM_CXFIXEDFRAME;

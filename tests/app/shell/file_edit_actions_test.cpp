@@ -28,6 +28,7 @@
 #include "platform/vcl/testing.h"
 #include "platform/win/keyboard.h"
 #include "platform/win/message_box.h"
+#include "platform/win/system_metrics.h"
 #include "platform/win/testing.h"
 #include "tests/support/test_support.h"
 
@@ -441,6 +442,64 @@ TEST_F(FileEditTest, SnapSlotsAreNewestFirstTenAtMostAndMarkTheDocument) {
     PanelCalls().FormName_Ask = nullptr;
     MainForm->SaveSnap();
     EXPECT_EQ(snaps[0].name, L"slot1");
+}
+
+TEST_F(FileEditTest, TheBackgroundChangesLeaveOneUndoRecordEach) {
+    TMDIChild* child = NewCanvas();
+    neet::CMangaEngine* core = Core(child);
+    core->bgColor = neet::TBpp32(0xFF112233u);
+    struct Row {
+        const char* what;
+        bool ok;
+        std::uint32_t after;
+    };
+    const Row rows[] = {{"cancel puts the old colour back", false, 0xFF112233u},
+                        {"OK keeps the chosen colour", true, 0xFF445566u}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The dialog changes the document's colour while the user picks.
+        PanelCalls().FormBgColor_Choose = [&r](neet::CMangaEngine* doc) {
+            doc->bgColor = neet::TBpp32(0xFF445566u);
+            return r.ok;
+        };
+        MainForm->DoBGColor();
+        EXPECT_EQ(core->bgColor.value, r.after);
+        EXPECT_EQ(child->DocCanvas()->CanUndo(), r.ok);
+    }
+    MainForm->ActionEditUndo->Execute();
+    EXPECT_EQ(core->bgColor.value, 0xFF112233u);
+
+    const bool checker = core->checkerBG;
+    MainForm->DoTransBG();
+    EXPECT_EQ(core->checkerBG, !checker);
+    MainForm->ActionEditUndo->Execute();
+    EXPECT_EQ(core->checkerBG, checker);
+}
+
+TEST_F(FileEditTest, ParallelTwiceStartsThenEndsPlacingItsDirection) {
+    neet::CMangaAlign* align = neet::AM()->Align();
+    align->setting = false;
+    NewCanvas();
+    MainForm->DoSnapBrush(1);
+    EXPECT_EQ(align->Brush(), neet::AlignBrushParallel);
+    EXPECT_TRUE(align->setting);
+    MainForm->DoSnapBrush(1);
+    EXPECT_EQ(align->Brush(), neet::AlignBrushParallel);
+    EXPECT_FALSE(align->setting);
+    MainForm->DoSnapShape(2);
+    EXPECT_EQ(align->Shape(), neet::AlignShapeRulerCm);
+    MainForm->DoSnapShape(9);
+    EXPECT_EQ(align->Shape(), neet::AlignShapeRulerCm);
+    MainForm->DoSnapBrush(0);
+    MainForm->DoSnapShape(0);
+}
+
+TEST_F(FileEditTest, MaxTopKeepsToolWindowsBelowTheMenuBar) {
+    MainForm->SetBounds(0, 0, 800, 600);
+    const int least = win::GetSystemMetrics(win::SM_CYCAPTION) + win::GetSystemMetrics(win::SM_CYMENU) +
+                      win::GetSystemMetrics(win::SM_CYBORDER) + 8;
+    EXPECT_EQ(MainForm->MaxTop(0), least);
+    EXPECT_EQ(MainForm->MaxTop(least + 50), least + 50);
 }
 
 // --- recent files -------------------------------------------------------------------------
