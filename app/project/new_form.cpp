@@ -14,6 +14,8 @@
 #include "engine/base/file.h"
 #include "engine/base/system.h"
 #include "engine/base/text.h"
+#include "engine/formats/native/kvp_file.h"
+#include "engine/image/image.h"
 #include "platform/win/shell.h"
 
 TFormNew* FormNew = nullptr;
@@ -234,6 +236,8 @@ void TFormNew::FormShow(vcl::TObject*) {
 
 void TFormNew::FormActivate(vcl::TObject*) {
     ListTemplates();
+    // Typing starts in the width; Enter then answers OK.
+    if (sizePage_) EditWidth->SetFocus();
     UpdateOkButton();
     UpdateStatusCaption();
 }
@@ -274,6 +278,14 @@ void TFormNew::ListTemplates() {
 void TFormNew::ListBoxTemplateClick(vcl::TObject*) {
     const std::wstring path = TemplateFilename();
     if (path.empty()) return;
+    // The template's size from its header (its thumbnail waits for a preview
+    // control to show it in).
+    neet::CImage32 thumb;
+    int w = 0, h = 0;
+    if (neet::OpenKVPThumb(&thumb, path, &w, &h)) {
+        templateWidth_ = w;
+        templateHeight_ = h;
+    }
     UpdateOkButton();
     UpdateStatusCaption();
 }

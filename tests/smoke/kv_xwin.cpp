@@ -10,7 +10,7 @@
 //   kv_xwin grab TITLE FILE.png   writes the window's pixels to a PNG file
 //   kv_xwin dpi DPI               sets Xft.dpi for programs started later
 //   kv_xwin drag TITLE X1 Y1 X2 Y2  drags with the left button (X test extension)
-//   kv_xwin key TITLE KEYSYM      focuses the window and presses a key there
+//   kv_xwin key TITLE [MOD+]KEYSYM  focuses the window and presses a key there
 //   kv_xwin dark TITLE            prints the number of the window's dark pixels
 //   kv_xwin whites TITLE          prints the number of its pure white pixels
 //   kv_xwin white FILE W H        writes a white W × H PNG (needs no display)
@@ -177,18 +177,26 @@ int Drag(const std::string& title, int x1, int y1, int x2, int y2) {
     return 0;
 }
 
-// A key press and release (a key symbol name such as "n") given to the window
-// with the input focus set on it first (no window manager gives focus here).
-int Key(const std::string& title, const char* keysym) {
+// A key press and release (a key symbol name such as "n", or with a held
+// modifier "Alt_L+f") given to the window with the input focus set on it
+// first (no window manager gives focus here).
+int Key(const std::string& title, const std::string& keys) {
     const Window w = One(title);
-    const KeySym sym = XStringToKeysym(keysym);
-    if (w == 0 || sym == NoSymbol) return 1;
+    const size_t plus = keys.find('+');
+    const std::string mod = plus == std::string::npos ? std::string() : keys.substr(0, plus);
+    const std::string key = plus == std::string::npos ? keys : keys.substr(plus + 1);
+    const KeySym sym = XStringToKeysym(key.c_str());
+    const KeySym modSym = mod.empty() ? NoSymbol : XStringToKeysym(mod.c_str());
+    if (w == 0 || sym == NoSymbol || (!mod.empty() && modSym == NoSymbol)) return 1;
     XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime);
     XSync(gDisplay, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const KeyCode code = XKeysymToKeycode(gDisplay, sym);
+    const KeyCode modCode = modSym == NoSymbol ? 0 : XKeysymToKeycode(gDisplay, modSym);
+    if (modCode != 0) XTestFakeKeyEvent(gDisplay, modCode, True, CurrentTime);
     XTestFakeKeyEvent(gDisplay, code, True, CurrentTime);
     XTestFakeKeyEvent(gDisplay, code, False, CurrentTime);
+    if (modCode != 0) XTestFakeKeyEvent(gDisplay, modCode, False, CurrentTime);
     XSync(gDisplay, False);
     return 0;
 }

@@ -335,6 +335,7 @@ TEST_F(FileEditTest, NewFromATemplateIsUntitledAndReleasesTheTemplatesLock) {
         dialog.ListBoxTemplate->SetItemIndex(0);
         dialog.ListBoxTemplateClick(nullptr);
         EXPECT_TRUE(dialog.BitBtnOk->Enabled());
+        EXPECT_EQ(dialog.StatusCaption(), L"64 * 48 pixel");
         dialog.SetModalResult(vcl::mrOk);
     });
     MainForm->ActionFileNew->Execute();
