@@ -26,9 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // The saver's own waits (60 s, 5 s) pass on this clock at once.
 uint64_t gNow = 0;
@@ -76,7 +74,8 @@ void BM_AutoSavePacing50Layers(benchmark::State& state) {
     state.counters["run_ms"] = run;
     state.counters["merge_ms"] = merge;
     state.counters["kvi_save_ms"] = save;
-    for (const std::wstring& f : {kvi, bin, kvp, dir + L"kv-bench-pacing-save.kvi", dir + L"kv-bench-pacing-save.kvibin"})
+    for (const std::wstring& f :
+         {kvi, bin, kvp, dir + L"kv-bench-pacing-save.kvi", dir + L"kv-bench-pacing-save.kvibin"})
         neet::NRemoveFile(f);
 }
 BENCHMARK(BM_AutoSavePacing50Layers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -90,10 +90,9 @@ class CMangaEngine;
     X(FormBrush_PropPopupTexture, void())                                              \
     X(FormColor_InitColor, void())                                                     \
     X(FormColor_SwapColor, void())                                                     \
-    /* the background-colour dialog on the document: true on OK (the document then */ \
-    /* holds the chosen colour); on Cancel it has put the old colour back            */ \
+    /* background colour dialog: true on OK (the document holds the new colour) */     \
     X(FormBgColor_Choose, bool(neet::CMangaEngine * document))                         \
-    /* the name dialog: asks with name as the start text; false on Cancel */           \
+    /* the name dialog: name is its start text and answer; false on Cancel */          \
     X(FormName_Ask, bool(std::wstring & name))                                         \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \

@@ -206,8 +206,7 @@ void TMainForm::AutoSaveRecover() {
         // after the last join (a failed join leaves the older kvp).
         const bool pair = neet::IsFileExists(kvi) && neet::IsFileExists(bin);
         const bool joined = neet::IsFileExists(kvp);
-        const std::wstring file =
-            pair && (!joined || ModifiedAt(PathOf(kvi)) > ModifiedAt(PathOf(kvp))) ? kvi : kvp;
+        const std::wstring file = pair && (!joined || ModifiedAt(PathOf(kvi)) > ModifiedAt(PathOf(kvp))) ? kvi : kvp;
         if (!OpenProject(file, false, false)) {
             AutoSaveClean(name, true);
             continue;

@@ -12,10 +12,10 @@
 #include "engine/base/system.h"
 #include "engine/base/utility.h"
 #include "engine/document/engine.h"
+#include "engine/document/layer.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
-#include "engine/document/layer.h"
 #include "platform/win/code_page.h"
 
 namespace {
@@ -47,7 +47,8 @@ void TMainForm::CreateFileEditActions() {
         if (item != nullptr) item->SetAction(slot);
     };
 #define KV_MAKE_H(action, list, item) \
-    make(action, #action, list, item, [this](vcl::TObject* s) { action##Execute(s); }, nullptr);
+    make(                             \
+        action, #action, list, item, [this](vcl::TObject* s) { action##Execute(s); }, nullptr);
 #define KV_MAKE_W(action, list, item) make(action, #action, list, item, nullptr, nullptr);
 #define KV_MAKE_C(action, list, caption) make(action, #action, list, None, nullptr, caption);
     KV_FILE_EDIT_ACTIONS(KV_MAKE_H, KV_MAKE_W, KV_MAKE_C)

@@ -53,8 +53,7 @@ void TMainForm::ShowRecentItems() {
         ReOpenItems[static_cast<size_t>(i)]->SetVisible(true);
     }
     for (int i = 0; i < MRUFolders.count && i < static_cast<int>(ReOpenFolders.size()); ++i) {
-        const std::wstring caption =
-            L"&" + std::to_wstring(i + 1) + L"  " + MRUFolders.entries[static_cast<size_t>(i)];
+        const std::wstring caption = L"&" + std::to_wstring(i + 1) + L"  " + MRUFolders.entries[static_cast<size_t>(i)];
         for (vcl::TMenuItem* item : {ReOpenFolders[static_cast<size_t>(i)], ReSaveFolders[static_cast<size_t>(i)]}) {
             item->SetCaption(caption);
             item->SetVisible(true);
@@ -77,7 +76,8 @@ bool TMainForm::OpenMRUFile(int index) {
     if (index < 0 || index >= MRUFiles.count) return false;
     const std::wstring path = MRUFiles.entries[static_cast<size_t>(index)];
     std::wstring ext = neet::GetFileExt(path);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     bool result = false;
     if (LoadableExtension(ext))
         result = OpenProject(path, true, false);

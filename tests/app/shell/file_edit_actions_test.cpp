@@ -143,10 +143,10 @@ TEST_F(FileEditTest, WithoutAWindowOnlyFillAndFillPatternRunTheEpilogue) {
     };
     TMainForm& f = *MainForm;
     const Row rows[] = {
-        {f.ActionFileSave, false},      {f.ActionFileSaveAs, false}, {f.ActionFileClose, false},
-        {f.ActionEditUndo, false},      {f.ActionEditRedo, false},   {f.ActionEditCut, false},
-        {f.ActionEditCopy, false},      {f.ActionEditPaste, false},  {f.ActionEditCopyMerged, false},
-        {f.ActionEditClear, false},     {f.ActionEditDeleteDraft, false}, {f.ActionEditFill, true},
+        {f.ActionFileSave, false},   {f.ActionFileSaveAs, false},      {f.ActionFileClose, false},
+        {f.ActionEditUndo, false},   {f.ActionEditRedo, false},        {f.ActionEditCut, false},
+        {f.ActionEditCopy, false},   {f.ActionEditPaste, false},       {f.ActionEditCopyMerged, false},
+        {f.ActionEditClear, false},  {f.ActionEditDeleteDraft, false}, {f.ActionEditFill, true},
         {f.ActionEditFillPat, true},
     };
     for (const Row& r : rows) {
@@ -431,8 +431,11 @@ TEST_F(FileEditTest, SnapSlotsAreNewestFirstTenAtMostAndMarkTheDocument) {
         int index;
         std::wstring front, second;
     };
-    const Row rows[] = {{3, L"slot7", L"slot10"}, {0, L"slot7", L"slot10"}, {10, L"slot7", L"slot10"},
-                        {-1, L"slot7", L"slot10"}, {9, L"slot1", L"slot7"}};
+    const Row rows[] = {{3, L"slot7", L"slot10"},
+                        {0, L"slot7", L"slot10"},
+                        {10, L"slot7", L"slot10"},
+                        {-1, L"slot7", L"slot10"},
+                        {9, L"slot1", L"slot7"}};
     for (const Row& r : rows) {
         MainForm->LoadSnap(r.index);
         EXPECT_EQ(snaps[0].name, r.front) << r.index;
