@@ -197,9 +197,13 @@ public:
     std::function<bool(const std::wstring& folder)> OpenProjectDialog;
     // Whether the window's document is a page of the open project; unset: no.
     std::function<bool(TMDIChild* child)> ProjectManaged;
-    // A new document of the size in its own window; false when none could
-    // be made. kind is the first layer's kind (0, 1, 2 or 5).
-    bool CreateDocument(int width, int height, int dpi, int kind, bool colorBg, std::uint32_t bgColor, int preset);
+    // A new blank document window: w × h at dpi (600 for 0 or less), first
+    // layer of kind (0, 1, 2 or 5), an opaque background of colour when
+    // asked, and comic template 0 … 3 (any other value none) on a vector layer
+    // "Background" under the first layer, which stays active; false when no
+    // window could be made.
+    bool CreateDocument(int width, int height, int dpi, int kind, bool opaque, std::uint32_t background,
+                        int comicTemplate);
     // Adds a file to the recent files and its folder to the recent folders.
     void AddRecent(const std::wstring& path);
     // The recent-file, recent-folder and save-into-folder items' captions
@@ -348,12 +352,6 @@ public:
     // (when "FontCaution" is on); LackFont answers whether any is missing.
     void FontCaution(neet::CMangaEngine* core);
     bool LackFont(neet::CMangaEngine* core);
-    // A new blank document window: w × h at dpi (600 for 0 or less), first
-    // layer of kind, an opaque background of colour when asked, and comic
-    // template 0 … 3 (any other value none) on a vector layer "Background"
-    // under the first layer, which stays active.
-    void CreateDocument(int width, int height, int dpi, neet::TLayerType kind, bool opaque, std::uint32_t background,
-                        int comicTemplate);
     // Opens a vector layer file into a new window (the window stays even
     // when the reader fails).
     bool OpenVectorFile(const std::wstring& path, bool addRecent);

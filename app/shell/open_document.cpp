@@ -343,52 +343,6 @@ void TMainForm::BindOpenSteps() {
     };
 }
 
-void TMainForm::CreateDocument(int width, int height, int dpi, neet::TLayerType kind, bool opaque,
-                               std::uint32_t background, int comicTemplate) {
-    TMDIChild* child = CreateMDIChild(nullptr);
-    if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return;
-    neet::CMangaEngine* core = child->DocCanvas()->Core();
-    core->Initialize(width, height, kind);
-    core->SetDpi(dpi);
-    if (opaque) {
-        core->checkerBG = false;
-        core->bgColor = neet::TBpp32(background | 0xFF000000u);
-    }
-    if (comicTemplate >= 0 && comicTemplate <= 3) {
-        int index = 0;
-        if (neet::CMangaLayer* layer = core->AddLayerVector(&index, false)) {
-            layer->prop.name = Str(31);
-            if (neet::CMangaVector* page = core->AddVector(layer, 0)) {
-                page->SetParent(core);
-                page->SetComic(Str(14 + comicTemplate));
-                neet::TComicTemplate t;
-                if (comicTemplate % 2 == 0)
-                    neet::InitComicTemplatePro(&t);
-                else
-                    neet::InitComicTemplateDoujin(&t);
-                t.open = comicTemplate >= 2;
-                page->prop.innerWidth = t.innerWidth;
-                page->prop.innerHeight = t.innerHeight;
-                page->prop.outerWidth = t.outerWidth;
-                page->prop.outerHeight = t.outerHeight;
-                page->prop.cutSize = t.cutSize;
-                page->prop.open = t.open;
-                page->prop.openOffset = t.openOffset;
-                page->ResizeThumb();
-                page->UpdateThumb();
-            }
-        }
-    }
-    // The comic page lies under the first drawing layer, which is active.
-    if (core->layers.Count() >= 2) {
-        core->layers.insert(0, core->layers.Current());
-        core->SetActive(1);
-    }
-    if (neet::CMangaUndo* undo = child->DocCanvas()->Data()->Undo()) undo->Clear();
-    InitChild(child);
-    child->FormResize();
-}
-
 // A vector layer file opens into a document of its layer's size; the window
 // stays whatever the reader says, showing what it read.
 bool TMainForm::OpenVectorFile(const std::wstring& path, bool addRecent) {

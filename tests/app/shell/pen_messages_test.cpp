@@ -451,6 +451,8 @@ TEST_F(PenMessagesTest, ADoubleClickOnTheEmptyFrameOpensTheDialogInTheLastFolder
         EXPECT_TRUE(d.Options & vcl::ofAllowMultiSelect);
         EXPECT_EQ(d.Filter.rfind(L"Image File|", 0), 0u);
     });
+    // The second copy of the same file asks first.
+    vcl::testing::ExpectBox(L"It is alreay opened. Proceed?", win::IDOK);
     auto* client = dynamic_cast<vcl::TControl*>(MainForm->FindComponent("ClientArea"));
     ASSERT_NE(client, nullptr);
     vcl::testing::DblClick(client, 5, 5);
