@@ -94,6 +94,15 @@ class CMangaEngine;
     X(FormBgColor_Choose, bool(neet::CMangaEngine * document))                         \
     /* the name dialog: name is its start text and answer; false on Cancel */          \
     X(FormName_Ask, bool(std::wstring & name))                                         \
+    /* what the menus' opening handlers read of the panels */                          \
+    X(FormObject_ClipboardIsVector, bool())                                            \
+    /* the brush panel's current texture, -1 for none */                               \
+    X(FormBrush_TextureIndex, int())                                                   \
+    /* the colour window's picker: 0 bar, 1 wheel */                                   \
+    X(FormColor_PickerKind, int())                                                     \
+    X(FormPalette_Locked, bool())                                                      \
+    /* a tool window shown now, by name */                                             \
+    X(ToolWindow_Visible, bool(const std::string& name))                               \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \

@@ -100,6 +100,6 @@
     KV_STAND_IN(89, TFormGradEdit, FormGradEdit, L"gradient editor", 16)                                 \
     KV_STAND_IN(90, TFormOffset, FormOffset, L"offset dialog", 14)                                       \
     KV_STAND_IN(91, TFormLayerPreview, FormLayerPreview, L"layer preview settings dialog", 12)           \
-    KV_STAND_IN(92, TFormLayerMerge, FormLayerMerge, L"layer merge dialog", 12)                          \
+    KV_REAL(92, TFormLayerMerge, FormLayerMerge, L"layer merge dialog", 12)                              \
     KV_REAL(93, TFormLast, FormLast, L"finishes start-up", 10)                                           \
     KV_STAND_IN(94, TFormDevBrush, FormDevBrush, L"brush stroke test window", 23)

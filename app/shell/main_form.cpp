@@ -102,6 +102,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     ActionHelpFolder->OnExecute = [this](vcl::TObject* sender) { ActionHelpFolderExecute(sender); };
     HelpFolderItem->SetAction(ActionHelpFolder);
     CreateFileEditActions();
+    CreateMenuActions();
 
     StatusBar = vcl::New<vcl::TStatusBar>(this, "StatusBar", {0, 750, 1272, 19});
     StatusBar->SetAlign(vcl::alBottom);

@@ -378,6 +378,45 @@ public:
     // The test of a document window: set up and not closing.
     static bool Usable(IDocumentWindow* window);
 
+    // --- menu state, the remaining menu commands (menu_state.cpp,
+    // menu_actions.cpp, document_commands.cpp) ---
+    // The opening handlers of the ten top menus: each sets, for that moment,
+    // which of its items are enabled, ticked, shown and how some read.
+    void FileItemClick(vcl::TObject* Sender);
+    void EditItemClick(vcl::TObject* Sender);
+    void SelectItemClick(vcl::TObject* Sender);
+    void FilterItemClick(vcl::TObject* Sender);
+    void ViewItemClick(vcl::TObject* Sender);
+    void SnapItemClick(vcl::TObject* Sender);
+    void ColorItemClick(vcl::TObject* Sender);
+    void ToolItemClick(vcl::TObject* Sender);
+    void WindowItemClick(vcl::TObject* Sender);
+    void HelpItemClick(vcl::TObject* Sender);
+    // Brings document window i (from the top) forward, restored.
+    void ActivateChild(int index);
+    // The common end of a menu command: the window's keys released and its
+    // view refit, the navigator and the undo panel refreshed.
+    void AfterSelectMenu();
+    // The actions of the Select, Filter, View, Snap, Color, Tool and Window
+    // lists, bound to their items, and the opening handlers to the top menus.
+    void CreateMenuActions();
+    // The action of a name; null when there is none.
+    vcl::TAction* FindAction(const std::string& name) const;
+    // Document commands of the Edit, Select and Filter menus: a dialog step
+    // (the form, shown modally) and an apply step with the values.
+    void EditMergeAll();
+    void FilterCloudExecute(int kind);
+    // Runs the filter of a last-filter id without storing it.
+    void RunFilter(int id);
+    // Which of the 26 tool items (Tool menu order) is the current tool.
+    static int CurrentToolIndex();
+    // Makes tool index (Tool menu order) current, unless the window is busy.
+    void SetActiveTool(int index);
+    std::vector<vcl::TAction*> MenuActions;
+    // The check marks of the items that keep their own state.
+    bool SaveKVPFast = false;
+    bool DebugStrokeLog = false;
+
 private:
     bool startupDone_ = false;
     bool wintabStroke_ = false;  // a Wintab stroke started inside the client area

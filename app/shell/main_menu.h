@@ -85,6 +85,7 @@
     X(FilterColorMonoYItem, FilterColorItem, L"Monochrome/Brightness")                    \
     X(FilterColorMonoRGBItem, FilterColorItem, L"Monochrome/RGB")                         \
     X(FilterColorPosterItem, FilterColorItem, L"Posterization...")                        \
+    X(FilterColorGradmapItem, FilterColorItem, L"グラデーションマップ(&G)...")            \
     X(FilterBlurItem, FilterItem, L"Blur")                                                \
     X(FilterBlurGaussItem, FilterBlurItem, L"Gaussian Blur...")                           \
     X(FilterBlurMotionItem, FilterBlurItem, L"Motion Blur...")                            \
@@ -107,6 +108,15 @@
     X(ViewZoomOutItem, ViewItem, L"Zoom &Out")                                            \
     X(ViewFitWindowItem, ViewItem, L"Adjust")                                             \
     X(ViewConstItem, ViewItem, L"Zoom")                                                   \
+    X(ViewZoom12Item, ViewConstItem, L"12.5%")                                            \
+    X(ViewZoom25Item, ViewConstItem, L"25%")                                              \
+    X(ViewZoom33Item, ViewConstItem, L"33%")                                              \
+    X(ViewZoom50Item, ViewConstItem, L"50%")                                              \
+    X(ViewZoom66Item, ViewConstItem, L"66%")                                              \
+    X(ViewZoom100Item, ViewConstItem, L"100%")                                            \
+    X(ViewZoom150Item, ViewConstItem, L"150%")                                            \
+    X(ViewZoom200Item, ViewConstItem, L"200%")                                            \
+    X(ViewZoom300Item, ViewConstItem, L"300%")                                            \
     X(ViewOpenFitItem, ViewItem, L"Adjust Magnification Value at Open")                   \
     X(ViewLeftItem, ViewItem, L"Rotate Left")                                             \
     X(ViewAllEndItem, ViewItem, L"Reset Rotation/Flip")                                   \
@@ -126,6 +136,7 @@
     X(ViewBGColorItem, ViewItem, L"Background Color...")                                  \
     X(ViewOnionItem, ViewItem, L"Onion Skin Mode")                                        \
     X(SnapItem, Top, L"S&nap")                                                            \
+    X(SnapOffItem, SnapItem, L"Off")                                                      \
     X(SnapBrushItem, SnapItem, L"Brush")                                                  \
     X(SnapBrushParaItem, SnapBrushItem, L"Parallel")                                      \
     X(SnapBrushXyItem, SnapBrushItem, L"Crisscross")                                      \
@@ -196,7 +207,25 @@
     X(WindowCanvasFixItem, WindowItem, L"Save Canvas Window Position")                    \
     X(HelpItem, Top, L"&Help")                                                            \
     X(HelpVersionItem, HelpItem, L"&Version...")                                          \
+    X(HelpLangItem, HelpItem, L"Language")                                                \
+    X(HelpLangAutoItem, HelpLangItem, L"Auto")                                            \
+    X(HelpLangJapaneseItem, HelpLangItem, L"Japanese")                                    \
+    X(HelpLangEnglishItem, HelpLangItem, L"English")                                      \
+    X(HelpLangChineseItem, HelpLangItem, L"Chinese (Simplified)")                         \
     X(HelpDevItem, HelpItem, L"Developer")                                                \
+    X(HelpDevSCItem, HelpDevItem, L"Clear SC")                                            \
+    X(HelpDevUVFItem, HelpDevItem, L"UVF")                                                \
+    X(HelpDevDebugLayerItem, HelpDevItem, L"Debug Layer ID")                              \
+    X(HelpDevDebugWMItem, HelpDevItem, L"Debug WM")                                       \
+    X(HelpDevDebugStrokeLogItem, HelpDevItem, L"Debug Stroke Log")                        \
+    X(HelpDevView0, HelpDevItem, L"View Mode 0 (SC / VM)")                                \
+    X(HelpDevView1, HelpDevItem, L"View Mode 1 (SC / No VM)")                             \
+    X(HelpDevView2, HelpDevItem, L"View Mode 2 (No SC / No VM)")                          \
+    X(HelpDevView3, HelpDevItem, L"View Mode 3 (New/MM)")                                 \
+    X(HelpDevView4, HelpDevItem, L"View Mode 4 (New/GP)")                                 \
+    X(HelpDevMM0, HelpDevItem, L"CPU View")                                               \
+    X(HelpDevMM1, HelpDevItem, L"MM View 0")                                              \
+    X(HelpDevMM2, HelpDevItem, L"MM View 1")                                              \
     X(HelpDebugViewItem, HelpItem, L"Show Debug Info")                                    \
     X(HelpMultiThreadItem, HelpItem, L"&Multi Threading")                                 \
     X(HelpSaveKVPFastItem, HelpItem, L"Save KVP &Fast (Beta)")                            \

@@ -1,0 +1,457 @@
+// The actions of the Select, Filter, View, Snap, Color, Tool, Window and
+// Help menus, bound to their items, and the opening handlers bound to the
+// top menus. Each handler finds the active document window, makes its own
+// checks (the menus' states never reach a key that only an action carries),
+// runs one command and refreshes.
+
+#include "app/shell/menu_actions.h"
+
+#include <cstdint>
+
+#include "app/common/panel_calls.h"
+#include "app/docwindow/doc_window.h"
+#include "engine/base/thread.h"
+#include "engine/base/tool_state.h"
+#include "engine/commands/select_commands.h"
+#include "engine/document/align.h"
+#include "engine/document/engine.h"
+#include "engine/document/system_settings.h"
+#include "engine/input/canvas.h"
+#include "engine/input/event.h"
+#include "engine/input/manager.h"
+
+const std::vector<TFilterRow>& FilterRows() {
+    static const std::vector<TFilterRow> rows = {
+        {1, "ActionFilterColorLevel", &TMainForm::FilterColorLevelItem, true, false},
+        {2, "ActionFilterColorTonecurve", &TMainForm::FilterColorTonecurveItem, true, false},
+        {3, "ActionFilterColorChannelAmp", &TMainForm::FilterColorChannelItem, false, false},
+        {4, "ActionFilterColorChannelOp", &TMainForm::FilterColorARGBItem, false, false},
+        {5, "ActionFilterColorHSV", &TMainForm::FilterColorHSVItem, false, false},
+        {6, "ActionFilterColorBalance", &TMainForm::FilterColorBalanceItem, false, false},
+        {7, "ActionFilterColorChromaticAbe", &TMainForm::FilterColorChromaticAbeItem, false, false},
+        {8, "ActionFilterColorMonoY", &TMainForm::FilterColorMonoYItem, false, false},
+        {9, "ActionFilterColorMonoRGB", &TMainForm::FilterColorMonoRGBItem, false, false},
+        {10, "ActionFilterColorPoster", &TMainForm::FilterColorPosterItem, true, false},
+        {11, "ActionFilterColorGradmap", &TMainForm::FilterColorGradmapItem, false, false},
+        {12, "ActionFilterBlurGauss", &TMainForm::FilterBlurGaussItem, true, false},
+        {13, "ActionFilterBlurMotion", &TMainForm::FilterBlurMotionItem, true, false},
+        {14, "ActionFilterBlurRadial", &TMainForm::FilterBlurRadialItem, true, false},
+        {15, "ActionFilterBlurLens", &TMainForm::FilterBlurLensItem, false, false},
+        {16, "ActionFilterPixelMosaic", &TMainForm::FilterPixelMosaicItem, true, false},
+        {17, "ActionFilterPixelNoise", &TMainForm::FilterPixelNoiseItem, true, true},
+        {18, "ActionFilterDrawConcent", &TMainForm::FilterDrawConcentItem, true, true},
+        {19, "ActionFilterDrawRyusen", &TMainForm::FilterDrawRyusenItem, true, true},
+        {20, "ActionFilterDrawUni", &TMainForm::FilterDrawUniItem, true, true},
+        {21, "ActionFilterDrawCloud", &TMainForm::FilterDrawCloudItem, true, false},
+        {22, "ActionFilterDrawSand", &TMainForm::FilterDrawSandItem, true, false},
+        {23, "ActionFilterDrawWagara", &TMainForm::FilterDrawWagaraItem, true, false},
+        {24, "ActionFilterSharpUnsharp", &TMainForm::FilterSharpUnsharpItem, true, false},
+    };
+    return rows;
+}
+
+std::array<std::function<void()>, 25>& FilterEntries() {
+    static std::array<std::function<void()>, 25> entries;
+    return entries;
+}
+
+const std::vector<TToolRow>& ToolRows() {
+    static const std::vector<TToolRow> rows = {
+        {"ActionToolBrush", &TMainForm::ToolBrushItem},
+        {"ActionToolEraser", &TMainForm::ToolEraserItem},
+        {"ActionToolDot", &TMainForm::ToolDotItem},
+        {"ActionToolStamp", &TMainForm::ToolStampItem},
+        {"ActionToolFillRect", &TMainForm::ToolFillRectItem},
+        {"ActionToolFillEllipse", &TMainForm::ToolFillEllipseItem},
+        {"ActionToolFillPolygon", &TMainForm::ToolFillPolygonItem},
+        {"ActionToolLine", &TMainForm::ToolFillLineItem},
+        {"ActionToolFrame", &TMainForm::ToolFrameItem},
+        {"ActionToolFrameRect", &TMainForm::ToolFrameRectItem},
+        {"ActionToolObject", &TMainForm::ToolObjectItem},
+        {"ActionToolDivide", &TMainForm::ToolDivideItem},
+        {"ActionToolBucket", &TMainForm::ToolBucketItem},
+        {"ActionToolGrad", &TMainForm::ToolGradItem},
+        {"ActionToolText", &TMainForm::ToolTextItem},
+        {"ActionToolMove", &TMainForm::ToolMoveItem},
+        {"ActionToolSelectRect", &TMainForm::ToolSelectRectItem},
+        {"ActionToolSelectEllipse", &TMainForm::ToolSelectEllipseItem},
+        {"ActionToolSelectPolygon", &TMainForm::ToolSelectPolygonItem},
+        {"ActionToolSelectLasso", &TMainForm::ToolSelectLassoItem},
+        {"ActionToolSelectMagic", &TMainForm::ToolSelectMagicItem},
+        {"ActionToolSelectPen", &TMainForm::ToolSelectPenItem},
+        {"ActionToolSpoit", &TMainForm::ToolSpoitItem},
+        {"ActionToolRuler", &TMainForm::ToolRulerItem},
+        {"ActionToolHandMove", &TMainForm::ToolHandMoveItem},
+        {"ActionToolHandRot", &TMainForm::ToolHandRotItem},
+    };
+    return rows;
+}
+
+const std::vector<TToolWindowRow>& ToolWindowRows() {
+    static const std::vector<TToolWindowRow> rows = {
+        {"ActionWindowNavi", &TMainForm::WindowNaviItem, "FormNavi"},
+        {"ActionWindowLayer", &TMainForm::WindowLayerItem, "FormLayer"},
+        {"ActionWindowLayerInfo", &TMainForm::WindowObjectItem, "FormObject"},
+        {"ActionWindowBrush", &TMainForm::WindowBrushItem, "FormBrush"},
+        {"ActionWindowBrushControl", &TMainForm::WindowBrushControlItem, "FormBrushControl"},
+        {"ActionWindowColor", &TMainForm::WindowColorItem, "FormColor"},
+        {"ActionWindowPalette", &TMainForm::WindowPaletteItem, "FormPalette"},
+        {"ActionWindowUndo", &TMainForm::WindowUndoItem, "FormUndo"},
+    };
+    return rows;
+}
+
+namespace {
+
+// Each tool number's state: its kind and variant in the shared tool state.
+bool IsTool(const neet::CMangaTool* t, int index) {
+    switch (index) {
+    case 0: return t->IsBrushPen();
+    case 1: return t->IsBrushEraser();
+    case 2: return t->IsBrushDot();
+    case 3: return t->IsBrushStamp();
+    case 4: return t->IsFillRect();
+    case 5: return t->IsFillEllipse();
+    case 6: return t->IsFillPolygon();
+    case 7: return t->IsFillLine();
+    case 8: return t->IsFillFrame();
+    case 9: return t->IsFillFrameRect();
+    case 10: return t->IsPath();
+    case 11: return t->IsDiv();
+    case 12: return t->IsFillBucket();
+    case 13: return t->IsGrad();
+    case 14: return t->IsText();
+    case 15: return t->IsMove();
+    case 16: return t->IsSelectRect();
+    case 17: return t->IsSelectEllipse();
+    case 18: return t->IsSelectPolygon();
+    case 19: return t->IsSelectLasso();
+    case 20: return t->IsSelectWand();
+    case 21: return t->IsSelectPen();
+    case 22: return t->IsViewSpoit();
+    case 23: return t->IsViewRuler();
+    case 24: return t->IsViewMove();
+    case 25: return t->IsViewRot();
+    default: return false;
+    }
+}
+
+void MakeTool(neet::CMangaTool* t, int index) {
+    switch (index) {
+    case 0: t->SetBrushPen(); break;
+    case 1: t->SetBrushEraser(); break;
+    case 2: t->SetBrushDot(); break;
+    case 3: t->SetBrushStamp(); break;
+    case 4: t->SetFillRect(); break;
+    case 5: t->SetFillEllipse(); break;
+    case 6: t->SetFillPolygon(); break;
+    case 7: t->SetFillLine(); break;
+    case 8: t->SetFillFrame(); break;
+    case 9: t->SetFillFrameRect(); break;
+    case 10: t->SetPath(); break;
+    case 11: t->SetDiv(); break;
+    case 12: t->SetFillBucket(); break;
+    case 13: t->SetGrad(); break;
+    case 14: t->SetText(); break;
+    case 15: t->SetMove(); break;
+    case 16: t->SetSelectRect(); break;
+    case 17: t->SetSelectEllipse(); break;
+    case 18: t->SetSelectPolygon(); break;
+    case 19: t->SetSelectLasso(); break;
+    case 20: t->SetSelectWand(); break;
+    case 21: t->SetSelectPen(); break;
+    case 22: t->SetViewSpoit(); break;
+    case 23: t->SetViewRuler(); break;
+    case 24: t->SetViewMove(); break;
+    case 25: t->SetViewRot(); break;
+    default: break;
+    }
+}
+
+neet::CMangaEvent* EventOf(IDocumentWindow* w) {
+    return w == nullptr || w->DocCanvas() == nullptr ? nullptr : w->DocCanvas()->Event();
+}
+
+}  // namespace
+
+int TMainForm::CurrentToolIndex() {
+    const neet::CMangaTool* t = neet::MangaTool();
+    for (int i = 0; i < static_cast<int>(ToolRows().size()); ++i) {
+        if (IsTool(t, i)) return i;
+    }
+    return -1;
+}
+
+void TMainForm::SetActiveTool(int index) {
+    if (index < 0 || index >= static_cast<int>(ToolRows().size())) return;
+    // A tool change in the middle of a stroke or a command would leave it
+    // half done.
+    if (IDocumentWindow* child = AC(); child != nullptr && child->EditDisabled()) return;
+    neet::CMangaTool* tool = neet::MangaTool();
+    const bool wasPen = tool->IsSelectPen();
+    MakeTool(tool, index);
+    SystemSettings.selectPen = tool->IsSelectPen();
+    neet::AM()->System()->selectPen = tool->IsSelectPen();
+    // Leaving the selection pen redraws the selection as an outline again.
+    if (wasPen && !tool->IsSelectPen()) {
+        if (IDocumentWindow* child = AC()) child->UpdateViewDirty();
+    }
+    FormUpdate(UPDATE_TOOLBAR | UPDATE_TOOL | UPDATE_CONTROL);
+}
+
+vcl::TAction* TMainForm::FindAction(const std::string& name) const {
+    for (vcl::TAction* a : MenuActions) {
+        if (a->Name() == name) return a;
+    }
+    return nullptr;
+}
+
+void TMainForm::CreateMenuActions() {
+    auto add = [this](vcl::TActionList* list, const char* name, vcl::TMenuItem* item, std::function<void()> run) {
+        auto* a = new vcl::TAction(this);
+        a->SetName(name);
+        a->SetActionList(list);
+        if (item != nullptr) {
+            a->SetCaption(item->Caption());
+            item->SetAction(a);
+        }
+        if (run) a->OnExecute = [run](vcl::TObject*) { run(); };
+        MenuActions.push_back(a);
+        return a;
+    };
+    // The submenus' actions carry a caption only.
+    add(ActionListFilter, "ActionFilterColor", FilterColorItem, nullptr);
+    add(ActionListFilter, "ActionFilterBlur", FilterBlurItem, nullptr);
+    add(ActionListFilter, "ActionFilterSharp", FilterSharpItem, nullptr);
+    add(ActionListFilter, "ActionFilterPixel", FilterPixelItem, nullptr);
+    add(ActionListFilter, "ActionFilterDraw", FilterDrawItem, nullptr);
+    add(ActionListView, "ActionViewConst", ViewConstItem, nullptr);
+    add(ActionListTool, "ActionToolBrushGroup", ToolBrushGroupItem, nullptr);
+    add(ActionListTool, "ActionToolShapeGroup", ToolShapeGroupItem, nullptr);
+    add(ActionListTool, "ActionToolSelectGroup", ToolSelectGroupItem, nullptr);
+
+    // --- Select ---
+    auto select = [this](uint32_t (*command)(neet::CMangaEvent*)) {
+        return [this, command] {
+            if (neet::CMangaEvent* e = EventOf(AC()); e != nullptr && !AC()->EditDisabled()) {
+                FormUpdate(static_cast<std::int32_t>(command(e)));
+            }
+            AfterSelectMenu();
+        };
+    };
+    add(ActionListSelect, "ActionSelectAll", SelectAllItem, select(neet::EventSelectAll));
+    add(ActionListSelect, "ActionSelectClear", SelectClearItem, select(neet::EventSelectDeselect));
+    add(ActionListSelect, "ActionSelectInverse", SelectInverseItem, select(neet::EventSelectInverse));
+    add(ActionListSelect, "ActionSelectRect", SelectRectItem, select(neet::EventSelectRectize));
+    add(ActionListSelect, "ActionSelectFore", SelectForeItem, select(neet::EventSelectForeColor));
+    auto importLayer = [this](bool addTo) {
+        return [this, addTo] {
+            IDocumentWindow* child = AC();
+            if (neet::CMangaEvent* e = EventOf(child); e != nullptr && !child->EditDisabled()) {
+                const neet::CMangaEngine* core = child->DocCanvas()->Core();
+                const int active = core->layers.Count() == 0 ? -1 : core->layers.Current();
+                FormUpdate(static_cast<std::int32_t>(neet::EventSelectImportLayer(e, active, 0, addTo)));
+            }
+            AfterSelectMenu();
+        };
+    };
+    add(ActionListSelect, "ActionSelectConvert", SelectConvertItem, importLayer(false));
+    add(ActionListSelect, "ActionSelectConvertAdd", SelectConvertAddItem, importLayer(true));
+    // The two displays: switching off the last one shown switches on the other.
+    add(ActionListSelect, "ActionSelectAnts", SelectAntsItem, [this] {
+        static const int kNext[] = {1, 2, 3, 2};
+        SystemSettings.selectDisplay = kNext[SystemSettings.selectDisplay & 3];
+        AfterSelectMenu();
+    });
+    add(ActionListSelect, "ActionSelectColor", SelectColorItem, [this] {
+        static const int kNext[] = {2, 3, 1, 1};
+        SystemSettings.selectDisplay = kNext[SystemSettings.selectDisplay & 3];
+        AfterSelectMenu();
+    });
+
+    // --- Filter ---
+    for (const TFilterRow& row : FilterRows()) {
+        const int id = row.id;
+        add(ActionListFilter, row.action, this->*row.item, [this, id] {
+            // Stored first: a cancelled dialog still counts as the last filter.
+            LastFilter = id;
+            RunFilter(id);
+            AfterSelectMenu();
+        });
+    }
+    // The item keeps a caption of its own: the opening handler names the
+    // last filter on it.
+    vcl::TAction* retry = add(ActionListFilter, "ActionFilterRetry", nullptr, [this] {
+        if (AC() != nullptr) RunFilter(LastFilter);
+    });
+    retry->SetCaption(FilterRetryItem->Caption());
+    FilterRetryItem->OnClick = [retry](vcl::TObject*) { retry->Execute(); };
+
+    // --- View ---
+    auto withChild = [this](void (TMDIChild::*step)(bool)) {
+        return [this, step] {
+            if (auto* child = dynamic_cast<TMDIChild*>(AC())) (child->*step)(true);
+            AfterSelectMenu();
+        };
+    };
+    add(ActionListView, "ActionViewZoomIn", ViewZoomInItem, withChild(&TMDIChild::ZoomIn));
+    add(ActionListView, "ActionViewZoomOut", ViewZoomOutItem, withChild(&TMDIChild::ZoomOut));
+    auto toggle = [this](vcl::TMenuItem* item, bool* setting) {
+        return [this, item, setting] {
+            item->SetChecked(!item->Checked());
+            *setting = item->Checked();
+            AfterSelectMenu();
+        };
+    };
+    add(ActionListView, "ActionViewOpenFit", ViewOpenFitItem, toggle(ViewOpenFitItem, &SystemSettings.fitZoom));
+    add(ActionListView, "ActionViewLayerPreview", ViewLayerPreviewItem,
+        toggle(ViewLayerPreviewItem, &SystemSettings.layerPreview));
+    add(ActionListView, "ActionViewRuler", ViewRulerItem, [this] {
+        ViewRulerItem->SetChecked(!ViewRulerItem->Checked());
+        SystemSettings.rulerShow = !SystemSettings.rulerShow;
+        AfterSelectMenu();
+    });
+    add(ActionListView, "ActionViewGrid", ViewGridItem, [this] {
+        ViewGridItem->SetChecked(!ViewGridItem->Checked());
+        SystemSettings.grid.SetEnabled(ViewGridItem->Checked());
+        AfterSelectMenu();
+    });
+    add(ActionListView, "ActionViewPixelGrid", ViewPixelGridItem, [this] {
+        ViewPixelGridItem->SetChecked(!ViewPixelGridItem->Checked());
+        SystemSettings.grid.SetPixelGrid(ViewPixelGridItem->Checked());
+        AfterSelectMenu();
+    });
+    add(ActionListView, "ActionViewBrushSize", ViewBrushSizeItem, [this] {
+        SystemSettings.brushSizeShow = !SystemSettings.brushSizeShow;
+        AfterSelectMenu();
+    });
+
+    // --- Snap ---
+    auto shapeSnap = [](int kind) {
+        return [kind] {
+            neet::AM()->Align()->SetShape(static_cast<neet::TMangaAlignShape>(kind));
+            PanelCall(PanelCalls().FormAlign_UpdateControl);
+        };
+    };
+    add(ActionListSnap, "ActionSnapShapeGrid", SnapShapeGridItem, shapeSnap(1));
+    add(ActionListSnap, "ActionSnapShapeCm", SnapShapeCmItem, shapeSnap(2));
+    add(ActionListSnap, "ActionSnapShapeMm", SnapShapeMmItem, shapeSnap(3));
+    // The form gives the three shape snaps keys of their own.
+    SnapShapeGridItem->SetShortCut(0x70);
+    SnapShapeCmItem->SetShortCut(0x71);
+    SnapShapeMmItem->SetShortCut(0x72);
+    vcl::TMenuItem* const brushItems[] = {SnapBrushXyItem,     SnapBrushVanishItem, SnapBrushRadialItem,
+                                          SnapBrushCircleItem, SnapBrushCurveItem,  SnapBrush3DItem};
+    static const char* const kBrushActions[] = {"ActionSnapBrushXY",     "ActionSnapBrushVanish",
+                                                "ActionSnapBrushRadial", "ActionSnapBrushCircle",
+                                                "ActionSnapBrushCurve",  "ActionSnapBrush3D"};
+    for (int i = 0; i < 6; ++i) {
+        const int kind = i + 2;
+        add(ActionListSnap, kBrushActions[i], brushItems[i], [this, kind] {
+            neet::CMangaAlign* align = neet::AM()->Align();
+            if (AC() != nullptr && kind != neet::AlignBrushCurve) align->setting = false;
+            align->SetBrush(static_cast<neet::TMangaAlignBrush>(kind));
+            PanelCall(PanelCalls().FormAlign_UpdateControl);
+        });
+    }
+    add(ActionListSnap, "ActionSnapOff", SnapOffItem, [] {
+        neet::CMangaAlign* align = neet::AM()->Align();
+        align->SetBrush(neet::AlignBrushOff);
+        align->setting = false;
+        PanelCall(PanelCalls().FormAlign_UpdateControl);
+        align->SetShape(neet::AlignShapeOff);
+        PanelCall(PanelCalls().FormAlign_UpdateControl);
+    });
+
+    // --- Tool ---
+    for (std::size_t i = 0; i < ToolRows().size(); ++i) {
+        const int index = static_cast<int>(i);
+        add(ActionListTool, ToolRows()[i].action, this->*ToolRows()[i].item, [this, index] {
+            if (PanelCalls().FormToolbar_SetActiveTool) {
+                PanelCalls().FormToolbar_SetActiveTool(index, false);
+            } else {
+                SetActiveTool(index);
+            }
+        });
+    }
+
+    // --- Window ---
+    WindowTabItem->SetAction(ActionWindowTab);
+    ActionWindowTab->SetCaption(WindowTabItem->Caption());
+
+    // --- Help: items that keep their own check mark ---
+    HelpSaveKVPFastItem->OnClick = [this](vcl::TObject*) { SaveKVPFast = !SaveKVPFast; };
+    HelpDevDebugStrokeLogItem->OnClick = [this](vcl::TObject*) { DebugStrokeLog = !DebugStrokeLog; };
+    add(ActionListEtc, "ActionHelpMT", HelpMultiThreadItem, [this] {
+        HelpMultiThreadItem->SetChecked(!HelpMultiThreadItem->Checked());
+        neet::NSetMultiThread(HelpMultiThreadItem->Checked());
+        AfterSelectMenu();
+    });
+    HelpEventThreadItem->OnClick = [this](vcl::TObject*) { SystemSettings.inputQueue = !SystemSettings.inputQueue; };
+    vcl::TMenuItem* const lang[] = {HelpLangAutoItem, HelpLangJapaneseItem, HelpLangEnglishItem, HelpLangChineseItem};
+    for (int i = 0; i < 4; ++i) {
+        lang[i]->OnClick = [this, i](vcl::TObject*) {
+            if (MainConfig.LangIndex == i) return;
+            MainConfig.LangIndex = i;
+            ExitLanguage();
+        };
+    }
+
+    // --- Edit: the document commands this file brings ---
+    if (EditLayerMergeItem->Action() == nullptr) {
+        EditLayerMergeItem->OnClick = [this](vcl::TObject*) {
+            EditMergeAll();
+            AfterSelectMenu();
+        };
+    }
+
+    // --- the opening handlers and the window list ---
+    struct TOpening {
+        vcl::TMenuItem* item;
+        void (TMainForm::*handler)(vcl::TObject*);
+    };
+    const TOpening openings[] = {
+        {FileItem, &TMainForm::FileItemClick},     {EditItem, &TMainForm::EditItemClick},
+        {SelectItem, &TMainForm::SelectItemClick}, {FilterItem, &TMainForm::FilterItemClick},
+        {ViewItem, &TMainForm::ViewItemClick},     {SnapItem, &TMainForm::SnapItemClick},
+        {ColorItem, &TMainForm::ColorItemClick},   {ToolItem, &TMainForm::ToolItemClick},
+        {WindowItem, &TMainForm::WindowItemClick}, {HelpItem, &TMainForm::HelpItemClick},
+    };
+    for (const TOpening& o : openings) {
+        o.item->OnClick = [this, h = o.handler](vcl::TObject* sender) { (this->*h)(sender); };
+    }
+    vcl::TMenuItem* const windows[] = {MDIChildItem0, MDIChildItem1, MDIChildItem2, MDIChildItem3, MDIChildItem4};
+    for (int i = 0; i < 5; ++i) {
+        WindowListItems[static_cast<std::size_t>(i)] = windows[i];
+        windows[i]->OnClick = [this, i](vcl::TObject*) { ActivateChild(i); };
+    }
+    vcl::TMenuItem* const snaps[] = {Snap0Item, Snap1Item, Snap2Item, Snap3Item, Snap4Item,
+                                     Snap5Item, Snap6Item, Snap7Item, Snap8Item, Snap9Item};
+    for (std::size_t i = 0; i < SnapItems.size(); ++i) {
+        if (SnapItems[i] == nullptr) SnapItems[i] = snaps[i];
+    }
+    vcl::TMenuItem* const reopen[] = {ReOpenItem0,  ReOpenItem1,  ReOpenItem2,  ReOpenItem3, ReOpenItem4,  ReOpenItem5,
+                                      ReOpenItem6,  ReOpenItem7,  ReOpenItem8,  ReOpenItem9, ReOpenItem10, ReOpenItem11,
+                                      ReOpenItem12, ReOpenItem13, ReOpenItem14, ReOpenItem15};
+    for (std::size_t i = 0; i < ReOpenItems.size(); ++i) {
+        if (ReOpenItems[i] == nullptr) ReOpenItems[i] = reopen[i];
+    }
+    vcl::TMenuItem* const openFolders[] = {ReOpenFolder0, ReOpenFolder1, ReOpenFolder2, ReOpenFolder3,
+                                           ReOpenFolder4, ReOpenFolder5, ReOpenFolder6, ReOpenFolder7};
+    vcl::TMenuItem* const saveFolders[] = {ReSaveFolder0, ReSaveFolder1, ReSaveFolder2, ReSaveFolder3,
+                                           ReSaveFolder4, ReSaveFolder5, ReSaveFolder6, ReSaveFolder7};
+    for (std::size_t i = 0; i < ReOpenFolders.size(); ++i) {
+        if (ReOpenFolders[i] == nullptr) ReOpenFolders[i] = openFolders[i];
+        if (ReSaveFolders[i] == nullptr) ReSaveFolders[i] = saveFolders[i];
+    }
+}
+
+void TMainForm::RunFilter(int id) {
+    if (id == kFilterCloud || id == kFilterSand) {
+        FilterCloudExecute(id == kFilterCloud ? 0 : 1);
+        return;
+    }
+    if (id >= 1 && id < static_cast<int>(FilterEntries().size()) && FilterEntries()[static_cast<std::size_t>(id)]) {
+        FilterEntries()[static_cast<std::size_t>(id)]();
+    }
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/common/panel_calls.h"
+#include "app/docwindow/doc_window.h"
+#include "app/layer/layer_merge_form.h"
+#include "app/shell/form_last.h"
+#include "app/shell/main_form.h"
+#include "app/shell/menu_actions.h"
+#include "engine/base/message.h"
+#include "engine/base/tool_state.h"
+#include "engine/commands/select_commands.h"
+#include "engine/document/align.h"
+#include "engine/document/engine.h"
+#include "engine/document/layer.h"
+#include "engine/document/select.h"
+#include "engine/input/canvas.h"
+#include "engine/input/manager.h"
+#include "platform/vcl/testing.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class MenuStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = kvtest::MakeTempDir();
+        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        neet::SetSLocale(1);
+        vcl::Application().CreateForm(MainForm, [] { return new TMainForm(&vcl::Application()); });
+        vcl::Application().CreateForm(FormLayerMerge);
+        vcl::Application().CreateForm(FormLast);
+        neet::MangaTool()->SetBrushPen();
+        neet::AM()->Align()->SetShape(neet::AlignShapeOff);
+        neet::AM()->Align()->SetBrush(neet::AlignBrushOff);
+    }
+    void TearDown() override {
+        vcl::Application().DestroyComponents();
+        MainForm = nullptr;
+        FormLast = nullptr;
+        FormLayerMerge = nullptr;
+        setenv("XDG_CONFIG_HOME", kvtest::ConfigHome().c_str(), 1);
+        PanelCalls() = TPanelCalls();
+        neet::SetSLocale(0);
+        neet::MangaTool()->SetBrushPen();
+    }
+
+public:
+    // A document window on a new w × h document with one layer of the kind.
+    neet::CMangaEngine* NewDocument(int w, int h, neet::TLayerType kind) {
+        TMDIChild* child = MainForm->CreateMDIChild(nullptr);
+        EXPECT_NE(child, nullptr);
+        neet::CMangaEngine* core = neet::AM()->CreateCore(w, h, kind, 350);
+        child->SetCore(core);
+        MainForm->InitChild(child);
+        return core;
+    }
+    neet::CMangaEvent* Event() { return MainForm->AC()->DocCanvas()->Event(); }
+
+protected:
+    std::string home_;
+};
+
+TEST(RemoveKakko, DropsOnlyAThreeCharacterAcceleratorGroup) {
+    struct Row {
+        std::wstring in, out;
+    };
+    const Row rows[] = {
+        {L"レベル補正(&L)...", L"レベル補正..."},
+        {L"Levels...", L"Levels..."},
+        {L"Blur (radius)", L"Blur (radius)"},
+        {L"(&G)", L""},
+        {L"a)b(&c", L"a)b(&c"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(RemoveKakko(row.in), row.out);
+}
+
+// What each menu allows with the document in a given state.
+TEST_F(MenuStateTest, TheEditAndSelectMenusFollowTheDocumentAndTheSelection) {
+    struct Row {
+        const char* name;
+        std::function<void(MenuStateTest&)> setup;
+        bool crop, merge, cut, deselect, minimumRect, border;
+    };
+    const Row rows[] = {
+        {"no window", [](MenuStateTest&) {}, false, false, false, false, false, false},
+        {"one layer, nothing selected", [](MenuStateTest& t) { t.NewDocument(300, 200, neet::LayerType32Bpp); }, false,
+         false, false, false, false, false},
+        // Select All leaves only flat tiles: it still crops, cuts and deselects.
+        {"select all",
+         [](MenuStateTest& t) {
+             t.NewDocument(300, 200, neet::LayerType32Bpp);
+             neet::EventSelectAll(t.Event());
+         },
+         true, false, true, true, false, true},
+        {"an ellipse",
+         [](MenuStateTest& t) {
+             t.NewDocument(300, 200, neet::LayerType8Bpp);
+             neet::EventSelectEllipse(t.Event(), 10, 10, 40, 30, 0, 0, neet::kSelectNew);
+         },
+         true, false, true, true, true, true},
+        {"two layers",
+         [](MenuStateTest& t) {
+             neet::CMangaEngine* core = t.NewDocument(300, 200, neet::LayerType32Bpp);
+             int index = 0;
+             core->AddLayer32(&index, false, false);
+         },
+         false, true, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        row.setup(*this);
+        MainForm->EditItemClick(nullptr);
+        MainForm->SelectItemClick(nullptr);
+        EXPECT_EQ(MainForm->EditCropItem->Enabled(), row.crop) << row.name;
+        EXPECT_EQ(MainForm->EditLayerMergeItem->Enabled(), row.merge) << row.name;
+        EXPECT_EQ(MainForm->EditCutItem->Enabled(), row.cut) << row.name;
+        EXPECT_EQ(MainForm->SelectClearItem->Enabled(), row.deselect) << row.name;
+        EXPECT_EQ(MainForm->SelectInverseItem->Enabled(), row.deselect) << row.name;
+        EXPECT_EQ(MainForm->SelectRectItem->Enabled(), row.minimumRect) << row.name;
+        EXPECT_EQ(MainForm->SelectBorderItem->Enabled(), row.border) << row.name;
+        // The displays are always there to switch.
+        EXPECT_TRUE(MainForm->SelectAntsItem->Enabled()) << row.name;
+    }
+}
+
+TEST_F(MenuStateTest, TheFilterMenuFollowsTheLayerKindAndNamesTheLastFilter) {
+    struct Row {
+        const char* name;
+        neet::TLayerType kind;
+        bool rectangle, twoSelected;
+        bool gauss, noise, hue, channelOp;
+    };
+    const Row rows[] = {
+        {"32-bit", neet::LayerType32Bpp, false, false, true, true, true, true},
+        {"32-bit with an outline", neet::LayerType32Bpp, true, false, true, true, true, false},
+        {"8-bit", neet::LayerType8Bpp, false, false, true, true, false, false},
+        {"1-bit", neet::LayerType1Bpp, false, false, false, true, false, false},
+        {"two layers selected", neet::LayerType32Bpp, false, true, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        neet::CMangaEngine* core = NewDocument(200, 200, row.kind);
+        if (row.rectangle) neet::EventSelectRect(Event(), 10, 10, 40, 30, 0, 0, neet::kSelectNew);
+        if (row.twoSelected) {
+            int index = 0;
+            core->AddLayer32(&index, false, false);
+            core->layers.SetSelected(0, true);
+            core->layers.SetSelected(1, true);
+        }
+        MainForm->LastFilter = 12;
+        MainForm->FilterItemClick(nullptr);
+        EXPECT_EQ(MainForm->FilterBlurGaussItem->Enabled(), row.gauss) << row.name;
+        EXPECT_EQ(MainForm->FilterPixelNoiseItem->Enabled(), row.noise) << row.name;
+        EXPECT_EQ(MainForm->FilterColorHSVItem->Enabled(), row.hue) << row.name;
+        EXPECT_EQ(MainForm->FilterColorARGBItem->Enabled(), row.channelOp) << row.name;
+        EXPECT_EQ(MainForm->FilterRetryItem->Enabled(), row.gauss) << row.name;
+        // Two selected layers end the handler before the item is named.
+        if (!row.twoSelected) EXPECT_EQ(MainForm->FilterRetryItem->Caption(), L"Gaussian Blur...") << row.name;
+        EXPECT_TRUE(MainForm->FilterDrawItem->Enabled()) << row.name;
+    }
+}
+
+TEST_F(MenuStateTest, ToolActionsSwitchTheToolAndTheToolMenuTicksIt) {
+    NewDocument(100, 100, neet::LayerType32Bpp);
+    const auto& rows = ToolRows();
+    ASSERT_EQ(rows.size(), 26u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        vcl::TAction* action = MainForm->FindAction(rows[i].action);
+        ASSERT_NE(action, nullptr) << rows[i].action;
+        action->Execute();
+        EXPECT_EQ(TMainForm::CurrentToolIndex(), static_cast<int>(i)) << rows[i].action;
+        EXPECT_EQ(MainForm->SystemSettings.selectPen, i == 21) << rows[i].action;
+        MainForm->ToolItemClick(nullptr);
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            EXPECT_EQ((MainForm->*rows[j].item)->Checked(), i == j) << rows[i].action << " " << rows[j].action;
+        }
+    }
+}
+
+TEST_F(MenuStateTest, KeysOnItemsObeyTheMenusState) {
+    struct Row {
+        const char* name;
+        std::function<void()> tool;
+        vcl::TShortCut key;
+        int shape;
+    };
+    const Row rows[] = {
+        {"F1 with the brush", [] { neet::MangaTool()->SetBrushPen(); }, 0x70, 0},
+        {"F1 with the rectangle selection", [] { neet::MangaTool()->SetSelectRect(); }, 0x70, 1},
+        {"F3 with a shape tool", [] { neet::MangaTool()->SetFillEllipse(); }, 0x72, 3},
+        {"F2 with the selection pen", [] { neet::MangaTool()->SetSelectPen(); }, 0x71, 0},
+    };
+    for (const Row& row : rows) {
+        neet::AM()->Align()->SetShape(neet::AlignShapeOff);
+        row.tool();
+        // The key is used up whether or not the item ran.
+        EXPECT_TRUE(vcl::RouteShortCut(row.key)) << row.name;
+        EXPECT_EQ(neet::AM()->Align()->Shape(), row.shape) << row.name;
+    }
+    // The key of Draw Curve does nothing without a curve to draw.
+    NewDocument(100, 100, neet::LayerType32Bpp);
+    neet::MangaTool()->SetBrushPen();
+    MainForm->SnapItemClick(nullptr);
+    EXPECT_FALSE(MainForm->SnapDrawItem->Enabled());
+    neet::AM()->Align()->SetBrush(neet::AlignBrushCurve);
+    neet::AM()->Align()->curve = {{0, 0}, {10, 10}, {20, 0}};
+    MainForm->SnapItemClick(nullptr);
+    EXPECT_TRUE(MainForm->SnapDrawItem->Enabled());
+    EXPECT_TRUE(MainForm->SnapBrushCurveItem->Checked());
+    neet::AM()->Align()->curve.clear();
+    neet::AM()->Align()->SetBrush(neet::AlignBrushOff);
+}
+
+TEST_F(MenuStateTest, ShowAntsAndShowColorNeverLeaveBothOff) {
+    struct Row {
+        int before, afterAnts, afterColor;
+    };
+    const Row rows[] = {{1, 2, 3}, {2, 3, 1}, {3, 2, 1}};
+    for (const Row& row : rows) {
+        MainForm->SystemSettings.selectDisplay = row.before;
+        MainForm->FindAction("ActionSelectAnts")->Execute();
+        EXPECT_EQ(MainForm->SystemSettings.selectDisplay, row.afterAnts) << row.before;
+        MainForm->SystemSettings.selectDisplay = row.before;
+        MainForm->FindAction("ActionSelectColor")->Execute();
+        EXPECT_EQ(MainForm->SystemSettings.selectDisplay, row.afterColor) << row.before;
+        MainForm->SelectItemClick(nullptr);
+        EXPECT_EQ(MainForm->SelectAntsItem->Checked(), (row.afterColor & 1) != 0);
+        EXPECT_EQ(MainForm->SelectColorItem->Checked(), (row.afterColor & 2) != 0);
+    }
+}
+
+TEST_F(MenuStateTest, MergeLayerMergesWithTheDialogsChoicesAndCancelKeepsTheLayers) {
+    neet::CMangaEngine* core = NewDocument(64, 64, neet::LayerType32Bpp);
+    int index = 0;
+    core->AddLayer32(&index, false, false);
+    ASSERT_EQ(core->layers.Count(), 2);
+    // A transparent background: the background box is disabled.
+    vcl::testing::ExpectModal("TFormLayerMerge", [](vcl::TForm& form) {
+        auto& merge = static_cast<TFormLayerMerge&>(form);
+        EXPECT_FALSE(merge.CheckBoxBG->Enabled());
+        form.SetModalResult(vcl::mrCancel);
+    });
+    MainForm->EditLayerMergeItem->Click();
+    EXPECT_EQ(core->layers.Count(), 2);
+    vcl::testing::ExpectModal("TFormLayerMerge", [](vcl::TForm&) { vcl::testing::Key(0x0D); });
+    MainForm->EditLayerMergeItem->Click();
+    EXPECT_EQ(core->layers.Count(), 1);
+    EXPECT_TRUE(MainForm->AC()->DocCanvas()->CanUndo());
+}
+
+TEST_F(MenuStateTest, TheWindowMenuListsTheFirstFiveWindowsAndTicksTheActiveOne) {
+    for (int i = 0; i < 6; ++i) NewDocument(40, 40, neet::LayerType32Bpp);
+    MainForm->WindowItemClick(nullptr);
+    int shown = 0;
+    for (vcl::TMenuItem* item : MainForm->WindowListItems) shown += item->Visible() ? 1 : 0;
+    EXPECT_EQ(shown, 5);
+    EXPECT_TRUE(MainForm->MDIChildItem0->Checked());
+    EXPECT_FALSE(MainForm->MDIChildItem1->Checked());
+    EXPECT_EQ(MainForm->MDIChildItem0->Caption().substr(0, 3), L"&1 ");
+    // The Language submenu waits for every window to close.
+    MainForm->HelpItemClick(nullptr);
+    EXPECT_FALSE(MainForm->HelpLangItem->Enabled());
+}
+
+TEST_F(MenuStateTest, ZoomInFromTheViewMenuZoomsTheActiveWindow) {
+    NewDocument(200, 200, neet::LayerType32Bpp);
+    auto* child = dynamic_cast<TMDIChild*>(MainForm->AC());
+    const std::wstring before = child->Caption();
+    MainForm->ViewItemClick(nullptr);
+    ASSERT_TRUE(MainForm->ViewZoomInItem->Enabled());
+    MainForm->ViewZoomInItem->Click();
+    EXPECT_NE(child->Caption(), before);
+}
+
+}  // namespace
