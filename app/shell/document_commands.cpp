@@ -2,7 +2,7 @@
 // document window (nothing without one), shows its dialog and applies the
 // values under the document's lock.
 
-#include "app/layer/layer_merge_form.h"
+#include "app/panels/layer_merge_form.h"
 #include "app/shell/main_form.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"

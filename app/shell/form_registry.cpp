@@ -1,10 +1,10 @@
 #include "app/shell/form_registry.h"
 
-#include "app/panels/env_form.h"
-#include "app/project/print_out_form.h"
 #include "app/docwindow/form_export.h"
+#include "app/panels/env_form.h"
+#include "app/panels/layer_merge_form.h"
 #include "app/project/new_form.h"
-#include "app/layer/layer_merge_form.h"
+#include "app/project/print_out_form.h"
 #include "app/project/progress_form.h"
 #include "app/project/rasterize_option_form.h"
 #include "app/shell/form_last.h"

@@ -5,7 +5,7 @@
 
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
-#include "app/layer/layer_merge_form.h"
+#include "app/panels/layer_merge_form.h"
 #include "app/shell/form_last.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_actions.h"

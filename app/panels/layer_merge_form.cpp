@@ -1,4 +1,4 @@
-#include "app/layer/layer_merge_form.h"
+#include "app/panels/layer_merge_form.h"
 
 TFormLayerMerge* FormLayerMerge = nullptr;
 
