@@ -101,8 +101,6 @@ class CMangaEngine;
     /* the colour window's picker: 0 bar, 1 wheel */                                   \
     X(FormColor_PickerKind, int())                                                     \
     X(FormPalette_Locked, bool())                                                      \
-    /* a tool window shown now, by name */                                             \
-    X(ToolWindow_Visible, bool(const std::string& name))                               \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \

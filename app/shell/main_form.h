@@ -34,6 +34,7 @@
 namespace neet {
 class CImage32;
 class CMangaEngine;
+class CMangaLayer;
 enum TLayerType : int32_t;
 class QuokkaData;
 class QuokkaEventThread;
@@ -406,6 +407,31 @@ public:
     // (the form, shown modally) and an apply step with the values.
     void EditMergeAll();
     void FilterCloudExecute(int kind);
+    // Image Size: the dialog, then the new size (pixels, rounded and
+    // clamped) and the resolution's text (not a number: 600).
+    void EditResample();
+    void ApplyResample(double width, double height, const std::wstring& dpiText);
+    // Canvas Size: the dialog, then the size, the anchor cell (row × 3 +
+    // column) and whether the pixels outside go.
+    void EditResize();
+    void ApplyResize(double width, double height, int anchor, bool deleteOutside);
+    // Crop to the selection's box; the answer only says whether the pixels
+    // outside go.
+    void EditTrim();
+    void GridSet();
+    // The selection family: the dialog, then the values.
+    void SelectExtend();
+    void SelectShrink();
+    void SelectBlur();
+    void SelectFillBorder();
+    void ApplySelectExtend(bool grow, int radius, bool round);
+    void ApplySelectBlur(int radius);
+    void ApplySelectFillBorder(int placement, int width, bool round);
+    // The centre of the layer's first painted tile, row by row; (0, 0) for
+    // none and for layers without pixels of their own.
+    static void GetTopLeftPos(const neet::CMangaLayer* layer, int* x, int* y);
+    // A typed canvas side in pixels: rounded, then kept within 1 … 32760.
+    static int CanvasSide(double pixels);
     // Runs the filter of a last-filter id without storing it.
     void RunFilter(int id);
     // Which of the 26 tool items (Tool menu order) is the current tool.

@@ -10,15 +10,19 @@
 
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
+#include "app/shell/stand_ins.h"
+#include "engine/base/system.h"
 #include "engine/base/thread.h"
 #include "engine/base/tool_state.h"
 #include "engine/commands/select_commands.h"
 #include "engine/document/align.h"
+#include "engine/document/color_management.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
+#include "engine/view/view.h"
 
 const std::vector<TFilterRow>& FilterRows() {
     static const std::vector<TFilterRow> rows = {
@@ -326,6 +330,40 @@ void TMainForm::CreateMenuActions() {
         AfterSelectMenu();
     });
 
+    // The display's colour transform and the soft proof travel with the
+    // document, so switching them marks it changed: closing must ask.
+    auto colourFlag = [this](void (neet::CMangaEngineCMS::*set)(bool), bool neet::CMangaEngineCMS::*flag) {
+        return [this, set, flag] {
+            auto* child = dynamic_cast<TMDIChild*>(AC());
+            if (child == nullptr || child->DocCanvas() == nullptr) return;
+            neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get();
+            if (cms == nullptr) return;
+            const win::HCURSOR previous = neet::BeginWaitCursor();
+            (cms->*set)(!(cms->*flag));
+            child->ChangedOutsideUndo = true;
+            child->UpdateViewDirty();
+            FormUpdate(UPDATE_COLOR | UPDATE_CONTROL);
+            neet::EndWaitCursor(previous);
+        };
+    };
+    add(ActionListView, "ActionViewCMS", ViewCMSItem,
+        colourFlag(&neet::CMangaEngineCMS::SetEnabled, &neet::CMangaEngineCMS::enabled));
+    add(ActionListView, "ActionViewCMSCMYK", ViewCMSCMYKItem,
+        colourFlag(&neet::CMangaEngineCMS::SetCMYKSoftProof, &neet::CMangaEngineCMS::softProof));
+    add(ActionListView, "ActionViewOnion", ViewOnionItem, [this] {
+        IDocumentWindow* child = AC();
+        if (child == nullptr || child->DocCanvas() == nullptr) return;
+        neet::CMangaEngine* core = child->DocCanvas()->Core();
+        if (core->animation == nullptr) return;
+        const win::HCURSOR previous = neet::BeginWaitCursor();
+        core->animation->enabled = !core->animation->enabled;
+        // Making the layer active again rebuilds the onion skins around it.
+        core->SetActive(core->layers.Count() == 0 ? -1 : core->layers.Current());
+        child->DocCanvas()->View()->DisposeScrollCache();
+        FormUpdate(UPDATE_VIEW | UPDATE_NAVI_SIZE);
+        neet::EndWaitCursor(previous);
+    });
+
     // --- Snap ---
     auto shapeSnap = [](int kind) {
         return [kind] {
@@ -376,8 +414,38 @@ void TMainForm::CreateMenuActions() {
     }
 
     // --- Window ---
-    WindowTabItem->SetAction(ActionWindowTab);
     ActionWindowTab->SetCaption(WindowTabItem->Caption());
+    WindowTabItem->SetAction(ActionWindowTab);
+
+    for (const TToolWindowRow& row : ToolWindowRows()) {
+        const std::string form = row.form;
+        add(ActionListWindow, row.action, this->*row.item, [this, form] {
+            if (auto* f = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent(form)))
+                f->SetVisible(!f->Visible());
+            AfterSelectMenu();
+        });
+    }
+    add(ActionListWindow, "ActionWindowNewView", WindowNewViewItem, [this] {
+        IDocumentWindow* child = AC();
+        if (child == nullptr || child->DocCanvas() == nullptr) return;
+        if (TMDIChild* view = CreateMDIChild(child->DocCanvas()->Data())) {
+            InitChild(view);
+            view->FormResize();
+        }
+    });
+    add(ActionListWindow, "ActionWindowCanvasFix", WindowCanvasFixItem, [this] {
+        IDocumentWindow* child = AC();
+        if (child == nullptr || child->Form()->WindowState() != vcl::wsNormal) return;
+        vcl::TForm* f = child->Form();
+        MainConfig.ChildLeft = f->Left();
+        MainConfig.ChildTop = f->Top();
+        MainConfig.ChildWidth = f->Width();
+        MainConfig.ChildHeight = f->Height();
+    });
+    add(ActionListEtc, "ActionHelpVersion", HelpVersionItem, [this] {
+        if (AboutBox != nullptr) AboutBox->ShowModal();
+        AfterSelectMenu();
+    });
 
     // --- Help: items that keep their own check mark ---
     HelpSaveKVPFastItem->OnClick = [this](vcl::TObject*) { SaveKVPFast = !SaveKVPFast; };
@@ -397,13 +465,34 @@ void TMainForm::CreateMenuActions() {
         };
     }
 
-    // --- Edit: the document commands this file brings ---
-    if (EditLayerMergeItem->Action() == nullptr) {
-        EditLayerMergeItem->OnClick = [this](vcl::TObject*) {
-            EditMergeAll();
+    // --- Edit: the document commands this file brings, on items that the
+    // Edit list's actions have not taken ---
+    struct TEditCommand {
+        vcl::TMenuItem* item;
+        void (TMainForm::*command)();
+    };
+    const TEditCommand editCommands[] = {{EditLayerMergeItem, &TMainForm::EditMergeAll},
+                                         {EditCropItem, &TMainForm::EditTrim},
+                                         {EditResampleItem, &TMainForm::EditResample},
+                                         {EditResizeItem, &TMainForm::EditResize}};
+    for (const TEditCommand& c : editCommands) {
+        if (c.item->Action() != nullptr) continue;
+        c.item->OnClick = [this, command = c.command](vcl::TObject*) {
+            (this->*command)();
             AfterSelectMenu();
         };
     }
+    auto command = [this](void (TMainForm::*run)(), bool epilogue) {
+        return [this, run, epilogue] {
+            (this->*run)();
+            if (epilogue) AfterSelectMenu();
+        };
+    };
+    add(ActionListSelect, "ActionSelectExpand", SelectExpandItem, command(&TMainForm::SelectExtend, true));
+    add(ActionListSelect, "ActionSelectContract", SelectContractItem, command(&TMainForm::SelectShrink, true));
+    add(ActionListSelect, "ActionSelectGauss", SelectGaussItem, command(&TMainForm::SelectBlur, true));
+    add(ActionListSelect, "ActionSelectBorder", SelectBorderItem, command(&TMainForm::SelectFillBorder, false));
+    add(ActionListView, "ActionViewGridSettings", ViewGridSetItem, command(&TMainForm::GridSet, true));
 
     // --- the opening handlers and the window list ---
     struct TOpening {

@@ -4,6 +4,7 @@
 // to date, and the actions behind them are never disabled.
 
 #include <cwctype>
+#include <initializer_list>
 #include <string>
 
 #include "app/common/panel_calls.h"
@@ -228,7 +229,7 @@ void TMainForm::FilterItemClick(vcl::TObject*) {
     Enable({FilterColorItem, FilterSharpItem, FilterBlurItem, FilterPixelItem, FilterDrawItem}, true);
     FilterRetryItem->SetEnabled(false);
     const std::vector<TFilterRow>& rows = FilterRows();
-    for (const TFilterRow& row : rows) this->*row.item ? (this->*row.item)->SetEnabled(false) : void();
+    for (const TFilterRow& row : rows) (this->*row.item)->SetEnabled(false);
     IDocumentWindow* child = AC();
     neet::CMangaEngine* core = CoreOf(child);
     const neet::CMangaLayer* layer = core == nullptr ? nullptr : core->ActiveLayer();
@@ -372,7 +373,8 @@ void TMainForm::WindowItemClick(vcl::TObject*) {
     WindowInitItem->SetEnabled(ToolWindowsShown);
     WindowNewViewItem->SetEnabled(active != nullptr);
     for (const TToolWindowRow& row : ToolWindowRows()) {
-        (this->*row.item)->SetChecked(PanelCall(PanelCalls().ToolWindow_Visible, std::string(row.form)));
+        auto* form = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent(row.form));
+        (this->*row.item)->SetChecked(form != nullptr && form->Visible());
     }
     WindowCanvasFixItem->SetEnabled(MDIChildCount() == 1);
     if (active != nullptr) {
@@ -400,6 +402,7 @@ void TMainForm::ActivateChild(int index) {
     vcl::TForm* form = MDIChildren(index);
     if (form->WindowState() == vcl::wsMinimized) form->SetWindowState(vcl::wsNormal);
     form->Show();
+    form->BringToFront();
     form->SetFocus();
     AfterSelectMenu();
 }

@@ -687,6 +687,24 @@ void TForm::Activated(bool active) {
     if (event) event(this);
 }
 
+void TForm::BringToFront() {
+    if (mdiSub_ != nullptr) {
+        auto* sub = static_cast<QMdiSubWindow*>(mdiSub_);
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        // Without an active frame the area may not report it: the order of
+        // the children follows the request either way.
+        if (mdiFrame_ != nullptr && mdiFrame_->ActiveMDIChild() != this) {
+            if (TForm* previous = mdiFrame_->ActiveMDIChild()) previous->Activated(false);
+            Activated(true);
+        }
+        return;
+    }
+    if (QWidget* w = Widget()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
 void TForm::Invalidate() { win::InvalidateRect(Handle(), nullptr, true); }
 
 void TForm::Update() { win::UpdateWindow(Handle()); }

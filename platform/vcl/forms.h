@@ -193,6 +193,9 @@ public:
     void Close();
     // Frees the form once the events being handled are done.
     void Release();
+    // Makes the form the active window: a document window becomes the
+    // frame's active child (the first of MDIChildren).
+    void BringToFront();
 
     // Shows the form modal and runs until ModalResult is set (and the close
     // events agree) or the form hides; returns ModalResult. Under

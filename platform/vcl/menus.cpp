@@ -148,17 +148,21 @@ TMenuItem::~TMenuItem() {
 const std::wstring& TMenuItem::Caption() const { return action_ != nullptr ? action_->Caption() : impl_->caption; }
 
 void TMenuItem::SetCaption(const std::wstring& caption) {
+    // A linked item shows its action's caption: recaptioning the item
+    // recaptions the action.
+    if (action_ != nullptr) {
+        action_->SetCaption(caption);
+        return;
+    }
     impl_->caption = caption;
     Apply();
 }
 
-bool TMenuItem::Enabled() const { return action_ != nullptr ? action_->Enabled() : impl_->enabled; }
+// The item's own state: the opening handlers disable items, never the
+// actions behind them, whose keys must keep working.
+bool TMenuItem::Enabled() const { return impl_->enabled && (action_ == nullptr || action_->Enabled()); }
 
 void TMenuItem::SetEnabled(bool enabled) {
-    if (action_ != nullptr) {
-        action_->SetEnabled(enabled);
-        return;
-    }
     impl_->enabled = enabled;
     Apply();
 }

@@ -5,8 +5,10 @@
 // enabled, checked and visible flags, a shortcut shown after the caption, and
 // OnClick. An item with items of its own opens a submenu, and its OnClick
 // runs when that submenu opens (the main menu's opening handlers). An item
-// linked to a TAction shows the action's caption, flags and shortcut, and
-// clicking it executes the action.
+// linked to a TAction shows the action's caption, check mark and shortcut
+// (setting them on the item sets the action's), and clicking it executes the
+// action; it is enabled when both it and the action are, and disabling the
+// item leaves the action, and a key only the action carries, working.
 //
 // Shortcuts are never given to Qt, which would run them before the opening
 // handlers. Our key router sees every key press first: a key that an item of

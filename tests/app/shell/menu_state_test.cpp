@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
 #include "app/panels/layer_merge_form.h"
 #include "app/shell/form_last.h"
@@ -19,49 +18,12 @@
 #include "engine/input/canvas.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/testing.h"
+#include "tests/app/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-class MenuStateTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        home_ = kvtest::MakeTempDir();
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-        neet::SetSLocale(1);
-        vcl::Application().CreateForm(MainForm, [] { return new TMainForm(&vcl::Application()); });
-        vcl::Application().CreateForm(FormLayerMerge);
-        vcl::Application().CreateForm(FormLast);
-        neet::MangaTool()->SetBrushPen();
-        neet::AM()->Align()->SetShape(neet::AlignShapeOff);
-        neet::AM()->Align()->SetBrush(neet::AlignBrushOff);
-    }
-    void TearDown() override {
-        vcl::Application().DestroyComponents();
-        MainForm = nullptr;
-        FormLast = nullptr;
-        FormLayerMerge = nullptr;
-        setenv("XDG_CONFIG_HOME", kvtest::ConfigHome().c_str(), 1);
-        PanelCalls() = TPanelCalls();
-        neet::SetSLocale(0);
-        neet::MangaTool()->SetBrushPen();
-    }
-
-public:
-    // A document window on a new w × h document with one layer of the kind.
-    neet::CMangaEngine* NewDocument(int w, int h, neet::TLayerType kind) {
-        TMDIChild* child = MainForm->CreateMDIChild(nullptr);
-        EXPECT_NE(child, nullptr);
-        neet::CMangaEngine* core = neet::AM()->CreateCore(w, h, kind, 350);
-        child->SetCore(core);
-        MainForm->InitChild(child);
-        return core;
-    }
-    neet::CMangaEvent* Event() { return MainForm->AC()->DocCanvas()->Event(); }
-
-protected:
-    std::string home_;
-};
+using MenuStateTest = ShellTest;
 
 TEST(RemoveKakko, DropsOnlyAThreeCharacterAcceleratorGroup) {
     struct Row {
@@ -275,6 +237,43 @@ TEST_F(MenuStateTest, ZoomInFromTheViewMenuZoomsTheActiveWindow) {
     ASSERT_TRUE(MainForm->ViewZoomInItem->Enabled());
     MainForm->ViewZoomInItem->Click();
     EXPECT_NE(child->Caption(), before);
+}
+
+TEST_F(MenuStateTest, ColourDisplayTogglesMarkTheDocumentChanged) {
+    const char* const actions[] = {"ActionViewCMS", "ActionViewCMSCMYK"};
+    for (const char* name : actions) {
+        TearDown();
+        SetUp();
+        NewDocument(64, 64, neet::LayerType32Bpp);
+        auto* child = dynamic_cast<TMDIChild*>(MainForm->AC());
+        ASSERT_FALSE(child->ChangedOutsideUndo);
+        const bool before = Core()->cms->enabled || Core()->cms->softProof;
+        MainForm->FindAction(name)->Execute();
+        EXPECT_NE(Core()->cms->enabled || Core()->cms->softProof, before) << name;
+        // Closing now asks, though the undo history holds nothing.
+        EXPECT_TRUE(child->ChangedOutsideUndo) << name;
+        EXPECT_TRUE(child->Modified()) << name;
+    }
+}
+
+TEST_F(MenuStateTest, TabAlwaysTogglesAndTheWindowItemsBringTheirWindowForward) {
+    for (const bool shownAfter : {false, true, false}) {
+        EXPECT_TRUE(vcl::RouteShortCut(0x09));
+        EXPECT_EQ(MainForm->ToolWindowsShown, shownAfter);
+        MainForm->WindowItemClick(nullptr);
+        EXPECT_EQ(MainForm->WindowTabItem->Caption(), MainForm->Str(shownAfter ? 4 : 5));
+        EXPECT_EQ(MainForm->WindowInitItem->Enabled(), shownAfter);
+    }
+    NewDocument(40, 40, neet::LayerType32Bpp);
+    NewDocument(50, 50, neet::LayerType32Bpp);
+    ASSERT_EQ(Core()->width, 50);
+    MainForm->ActivateChild(1);
+    EXPECT_EQ(Core()->width, 40);
+    // A new view shows the same document in a window of its own.
+    neet::QuokkaData* data = MainForm->AC()->DocCanvas()->Data();
+    MainForm->FindAction("ActionWindowNewView")->Execute();
+    ASSERT_EQ(MainForm->MDIChildCount(), 3);
+    EXPECT_EQ(MainForm->AC()->DocCanvas()->Data(), data);
 }
 
 }  // namespace
