@@ -101,6 +101,33 @@ class CMangaEngine;
     /* the colour window's picker: 0 bar, 1 wheel */                                   \
     X(FormColor_PickerKind, int())                                                     \
     X(FormPalette_Locked, bool())                                                      \
+    /* the layer panel's and brush panel's commands the main window's keys run */      \
+    X(FormLayer_AddLayer1, void())                                                     \
+    X(FormLayer_AddLayer8, void())                                                     \
+    X(FormLayer_AddLayer32, void())                                                    \
+    X(FormLayer_AddLayer64, void())                                                    \
+    X(FormLayer_AddLayerVector, void())                                                \
+    X(FormLayer_AddLayerFolder, void())                                                \
+    X(FormLayer_AddLayerMask, void())                                                  \
+    X(FormLayer_AddLayerStencil, void())                                               \
+    X(FormLayer_OnProtectAlpha, void())                                                \
+    X(FormLayer_OnClipping, void())                                                    \
+    X(FormLayer_OnLock, void())                                                        \
+    X(FormLayer_OnDuplicate, void())                                                   \
+    X(FormLayer_OnRasterize, void())                                                   \
+    X(FormLayer_OnMask, void())                                                        \
+    X(FormLayer_OnMaskInv, void())                                                     \
+    X(FormLayer_OnProp, void())                                                        \
+    X(FormLayer_OnDelete, void())                                                      \
+    X(FormLayer_OnMergeDown, void())                                                   \
+    X(FormLayer_OnMergeFolder, void())                                                 \
+    X(FormLayer_OnFore2Layer, void())                                                  \
+    X(FormLayer_OnLayer2Fore, void())                                                  \
+    X(FormLayer_CombineFolder, void())                                                 \
+    X(FormBrush_OnPrevBrush, void())                                                   \
+    X(FormBrush_OnNextBrush, void())                                                   \
+    X(FormBrush_OnLargeSize, void())                                                   \
+    X(FormBrush_OnSmallSize, void())                                                   \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \

@@ -438,6 +438,12 @@ public:
     static int CurrentToolIndex();
     // Makes tool index (Tool menu order) current, unless the window is busy.
     void SetActiveTool(int index);
+    // Adds a layer of the kind (neet::TLayerAddType) to the active document,
+    // as the layer panel's add commands do; the panel's rows run it until
+    // the panel sets them.
+    void AddLayer(int type);
+    // The active document's display colour transform applied to a swatch.
+    void ApplyCMS(neet::CImage32* image);
     std::vector<vcl::TAction*> MenuActions;
     // The check marks of the items that keep their own state.
     bool SaveKVPFast = false;

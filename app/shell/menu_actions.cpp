@@ -14,6 +14,7 @@
 #include "engine/base/system.h"
 #include "engine/base/thread.h"
 #include "engine/base/tool_state.h"
+#include "engine/commands/layer_add.h"
 #include "engine/commands/select_commands.h"
 #include "engine/document/align.h"
 #include "engine/document/color_management.h"
@@ -22,6 +23,7 @@
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
+#include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 
 const std::vector<TFilterRow>& FilterRows() {
@@ -404,13 +406,8 @@ void TMainForm::CreateMenuActions() {
     // --- Tool ---
     for (std::size_t i = 0; i < ToolRows().size(); ++i) {
         const int index = static_cast<int>(i);
-        add(ActionListTool, ToolRows()[i].action, this->*ToolRows()[i].item, [this, index] {
-            if (PanelCalls().FormToolbar_SetActiveTool) {
-                PanelCalls().FormToolbar_SetActiveTool(index, false);
-            } else {
-                SetActiveTool(index);
-            }
-        });
+        add(ActionListTool, ToolRows()[i].action, this->*ToolRows()[i].item,
+            [index] { PanelCall(PanelCalls().FormToolbar_SetActiveTool, index, false); });
     }
 
     // --- Window ---
@@ -494,6 +491,63 @@ void TMainForm::CreateMenuActions() {
     add(ActionListSelect, "ActionSelectBorder", SelectBorderItem, command(&TMainForm::SelectFillBorder, false));
     add(ActionListView, "ActionViewGridSettings", ViewGridSetItem, command(&TMainForm::GridSet, true));
 
+    // --- Etc: the layer and brush panels' commands, run by keys ---
+    struct TPanelAction {
+        const char* action;
+        const wchar_t* caption;
+        std::function<void()> TPanelCalls::*row;
+        bool layer;
+    };
+    static const TPanelAction kPanelActions[] = {
+        {"ActionLayerAdd1", L"Add 1bpp Layer", &TPanelCalls::FormLayer_AddLayer1, true},
+        {"ActionLayerAdd8", L"Add 8bpp Layer", &TPanelCalls::FormLayer_AddLayer8, true},
+        {"ActionLayerAdd32", L"Add Color Layer", &TPanelCalls::FormLayer_AddLayer32, true},
+        {"ActionLayerAdd64", L"追加・64bpp / 高精度カラー(&H)", &TPanelCalls::FormLayer_AddLayer64, true},
+        {"ActionLayerAddVector", L"Add Vector Layer", &TPanelCalls::FormLayer_AddLayerVector, true},
+        {"ActionLayerAddFolder", L"Add Folder Layer", &TPanelCalls::FormLayer_AddLayerFolder, true},
+        {"ActionLayerAddMask", L"Add Mask Layer (8bpp)", &TPanelCalls::FormLayer_AddLayerMask, true},
+        {"ActionLayerAddStencil", L"Add Stencil Layer (8bpp)", &TPanelCalls::FormLayer_AddLayerStencil, true},
+        {"ActionLayerProtectAlpha", L"ActionLayerProtectAlpha", &TPanelCalls::FormLayer_OnProtectAlpha, true},
+        {"ActionLayerClipping", L"ActionLayerClipping", &TPanelCalls::FormLayer_OnClipping, true},
+        {"ActionLayerLock", L"ActionLayerLock", &TPanelCalls::FormLayer_OnLock, true},
+        {"ActionLayerDup", L"Duplicate", &TPanelCalls::FormLayer_OnDuplicate, true},
+        {"ActionLayerRaster", L"Rasterize", &TPanelCalls::FormLayer_OnRasterize, true},
+        {"ActionLayerMask", L"Mask", &TPanelCalls::FormLayer_OnMask, true},
+        {"ActionLayerMaskInv", L"Stencil", &TPanelCalls::FormLayer_OnMaskInv, true},
+        {"ActionLayerProp", L"Property...", &TPanelCalls::FormLayer_OnProp, true},
+        {"ActionLayerDelete", L"Delete", &TPanelCalls::FormLayer_OnDelete, true},
+        {"ActionLayerMergeDown", L"Merge Down", &TPanelCalls::FormLayer_OnMergeDown, true},
+        {"ActionLayerMergeFolder", L"Merge Folder", &TPanelCalls::FormLayer_OnMergeFolder, true},
+        {"ActionLayerFore2Layer", L"ForeColor -> LayerColor", &TPanelCalls::FormLayer_OnFore2Layer, true},
+        {"ActionLayerLayer2Fore", L"LayerColor -> ForeColor", &TPanelCalls::FormLayer_OnLayer2Fore, true},
+        {"ActionLayerCombineFolder", L"Combine In Folder", &TPanelCalls::FormLayer_CombineFolder, true},
+        {"ActionBrushPrev", L"Prev Brush", &TPanelCalls::FormBrush_OnPrevBrush, false},
+        {"ActionBrushNext", L"Next Brush", &TPanelCalls::FormBrush_OnNextBrush, false},
+        {"ActionBrushLarge", L"Large Size", &TPanelCalls::FormBrush_OnLargeSize, false},
+        {"ActionBrushSmall", L"Samll Size", &TPanelCalls::FormBrush_OnSmallSize, false},
+    };
+    for (const TPanelAction& p : kPanelActions) {
+        vcl::TAction* a = add(ActionListEtc, p.action, nullptr, [this, row = p.row, layer = p.layer] {
+            // Even a command the panel then refuses finishes a pending move.
+            if (layer) EndFloatingLayerMove();
+            PanelCall(PanelCalls().*row);
+        });
+        a->SetCaption(p.caption);
+    }
+    // Until the layer panel is built, its add commands are the shell's own.
+    static const std::pair<std::function<void()> TPanelCalls::*, int> kAddRows[] = {
+        {&TPanelCalls::FormLayer_AddLayerFolder, 0}, {&TPanelCalls::FormLayer_AddLayer1, 1},
+        {&TPanelCalls::FormLayer_AddLayer8, 2},      {&TPanelCalls::FormLayer_AddLayer32, 3},
+        {&TPanelCalls::FormLayer_AddLayer64, 4},     {&TPanelCalls::FormLayer_AddLayerVector, 5},
+        {&TPanelCalls::FormLayer_AddLayerMask, 8},   {&TPanelCalls::FormLayer_AddLayerStencil, 9},
+    };
+    for (const auto& [row, type] : kAddRows) {
+        if (!(PanelCalls().*row)) PanelCalls().*row = [this, type = type] { AddLayer(type); };
+    }
+    if (!PanelCalls().FormToolbar_SetActiveTool) {
+        PanelCalls().FormToolbar_SetActiveTool = [this](int tool, bool) { SetActiveTool(tool); };
+    }
+
     // --- the opening handlers and the window list ---
     struct TOpening {
         vcl::TMenuItem* item;
@@ -543,4 +597,22 @@ void TMainForm::RunFilter(int id) {
     if (id >= 1 && id < static_cast<int>(FilterEntries().size()) && FilterEntries()[static_cast<std::size_t>(id)]) {
         FilterEntries()[static_cast<std::size_t>(id)]();
     }
+}
+
+void TMainForm::AddLayer(int type) {
+    EndFloatingLayerMove();
+    IDocumentWindow* child = AC();
+    if (child == nullptr || child->DocCanvas() == nullptr) return;
+    // A layer added under an open transform would be lost to it.
+    if (child->TransformMode()) return;
+    if (neet::CMangaViewFloating* f = child->DocCanvas()->View()->floating; f != nullptr && f->TransformMode()) return;
+    neet::EventLayerAdd(child->DocCanvas()->Event(), static_cast<neet::TLayerAddType>(type));
+    FormUpdate(UPDATE_LAYER_SIZE | UPDATE_VIEW_SIZE | UPDATE_OBJECT_SIZE | UPDATE_NAVI_SIZE);
+    PanelCall(PanelCalls().FormUndo_UpdateControl);
+}
+
+void TMainForm::ApplyCMS(neet::CImage32* image) {
+    IDocumentWindow* child = ACI();
+    if (child == nullptr || child->DocCanvas() == nullptr || image == nullptr) return;
+    if (neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get()) cms->TransformAuto(image);
 }

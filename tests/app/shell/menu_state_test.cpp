@@ -276,4 +276,46 @@ TEST_F(MenuStateTest, TabAlwaysTogglesAndTheWindowItemsBringTheirWindowForward) 
     EXPECT_EQ(MainForm->AC()->DocCanvas()->Data(), data);
 }
 
+TEST_F(MenuStateTest, LayerAddKeysAddTheirKindAboveTheActiveLayer) {
+    struct Row {
+        const char* action;
+        neet::TLayerType kind;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"ActionLayerAdd1", neet::LayerType1Bpp, "Layer Add (1bpp)"},
+        {"ActionLayerAdd8", neet::LayerType8Bpp, "Layer Add (8bpp)"},
+        {"ActionLayerAdd32", neet::LayerType32Bpp, "Layer Add (32bpp)"},
+        {"ActionLayerAddVector", neet::LayerTypeVector, "Layer Add (Vector)"},
+        {"ActionLayerAddFolder", neet::LayerTypeFolder, "Layer Add (Folder)"},
+        {"ActionLayerAddMask", neet::LayerType8Bpp, "Layer Add (Mask)"},
+    };
+    // Without a window nothing is added and nothing breaks.
+    MainForm->FindAction("ActionLayerAdd32")->Execute();
+    neet::CMangaEngine* core = NewDocument(64, 64, neet::LayerType32Bpp);
+    int count = core->layers.Count();
+    for (const Row& row : rows) {
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(core->layers.Count(), ++count) << row.action;
+        EXPECT_EQ(core->ActiveLayer()->kind, row.kind) << row.action;
+        EXPECT_EQ(LastLabel(), row.label) << row.action;
+    }
+    // A command whose panel is not there does nothing.
+    MainForm->FindAction("ActionLayerDelete")->Execute();
+    EXPECT_EQ(core->layers.Count(), count);
+}
+
+TEST_F(MenuStateTest, ADisabledItemLeavesItsActionsOwnKeyWorking) {
+    NewDocument(64, 64, neet::LayerType32Bpp);
+    // No selection: Deselect is disabled in the menu...
+    MainForm->SelectItemClick(nullptr);
+    ASSERT_FALSE(MainForm->SelectClearItem->Enabled());
+    // ...yet a key the action alone carries still runs it.
+    vcl::TAction* all = MainForm->FindAction("ActionSelectAll");
+    MainForm->SelectAllItem->SetEnabled(false);
+    EXPECT_TRUE(all->Enabled());
+    EXPECT_TRUE(all->Execute());
+    EXPECT_EQ(LastLabel(), "Select (All)");
+}
+
 }  // namespace
