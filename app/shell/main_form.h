@@ -444,6 +444,8 @@ public:
     void AddLayer(int type);
     // The active document's display colour transform applied to a swatch.
     void ApplyCMS(neet::CImage32* image);
+    // Applies the developer view mode to the manager and every window.
+    void UpdateViewMode();
     std::vector<vcl::TAction*> MenuActions;
     // The check marks of the items that keep their own state.
     bool SaveKVPFast = false;

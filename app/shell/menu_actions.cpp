@@ -28,30 +28,31 @@
 
 const std::vector<TFilterRow>& FilterRows() {
     static const std::vector<TFilterRow> rows = {
-        {1, "ActionFilterColorLevel", &TMainForm::FilterColorLevelItem, true, false},
-        {2, "ActionFilterColorTonecurve", &TMainForm::FilterColorTonecurveItem, true, false},
-        {3, "ActionFilterColorChannelAmp", &TMainForm::FilterColorChannelItem, false, false},
-        {4, "ActionFilterColorChannelOp", &TMainForm::FilterColorARGBItem, false, false},
-        {5, "ActionFilterColorHSV", &TMainForm::FilterColorHSVItem, false, false},
-        {6, "ActionFilterColorBalance", &TMainForm::FilterColorBalanceItem, false, false},
-        {7, "ActionFilterColorChromaticAbe", &TMainForm::FilterColorChromaticAbeItem, false, false},
-        {8, "ActionFilterColorMonoY", &TMainForm::FilterColorMonoYItem, false, false},
-        {9, "ActionFilterColorMonoRGB", &TMainForm::FilterColorMonoRGBItem, false, false},
-        {10, "ActionFilterColorPoster", &TMainForm::FilterColorPosterItem, true, false},
-        {11, "ActionFilterColorGradmap", &TMainForm::FilterColorGradmapItem, false, false},
-        {12, "ActionFilterBlurGauss", &TMainForm::FilterBlurGaussItem, true, false},
-        {13, "ActionFilterBlurMotion", &TMainForm::FilterBlurMotionItem, true, false},
-        {14, "ActionFilterBlurRadial", &TMainForm::FilterBlurRadialItem, true, false},
-        {15, "ActionFilterBlurLens", &TMainForm::FilterBlurLensItem, false, false},
-        {16, "ActionFilterPixelMosaic", &TMainForm::FilterPixelMosaicItem, true, false},
-        {17, "ActionFilterPixelNoise", &TMainForm::FilterPixelNoiseItem, true, true},
-        {18, "ActionFilterDrawConcent", &TMainForm::FilterDrawConcentItem, true, true},
-        {19, "ActionFilterDrawRyusen", &TMainForm::FilterDrawRyusenItem, true, true},
-        {20, "ActionFilterDrawUni", &TMainForm::FilterDrawUniItem, true, true},
-        {21, "ActionFilterDrawCloud", &TMainForm::FilterDrawCloudItem, true, false},
-        {22, "ActionFilterDrawSand", &TMainForm::FilterDrawSandItem, true, false},
-        {23, "ActionFilterDrawWagara", &TMainForm::FilterDrawWagaraItem, true, false},
-        {24, "ActionFilterSharpUnsharp", &TMainForm::FilterSharpUnsharpItem, true, false},
+        {1, "ActionFilterColorLevel", &TMainForm::FilterColorLevelItem, true, false, "FormFilterLevel"},
+        {2, "ActionFilterColorTonecurve", &TMainForm::FilterColorTonecurveItem, true, false, "FormFilterTonecurve"},
+        {3, "ActionFilterColorChannelAmp", &TMainForm::FilterColorChannelItem, false, false, "FormFilterChannel"},
+        {4, "ActionFilterColorChannelOp", &TMainForm::FilterColorARGBItem, false, false, "FormFilterARGB"},
+        {5, "ActionFilterColorHSV", &TMainForm::FilterColorHSVItem, false, false, "FormFilterHSV"},
+        {6, "ActionFilterColorBalance", &TMainForm::FilterColorBalanceItem, false, false, "FormFilterBalance"},
+        {7, "ActionFilterColorChromaticAbe", &TMainForm::FilterColorChromaticAbeItem, false, false,
+         "FormFilterChromaticAbe"},
+        {8, "ActionFilterColorMonoY", &TMainForm::FilterColorMonoYItem, false, false, nullptr},
+        {9, "ActionFilterColorMonoRGB", &TMainForm::FilterColorMonoRGBItem, false, false, nullptr},
+        {10, "ActionFilterColorPoster", &TMainForm::FilterColorPosterItem, true, false, "FormFilterPoster"},
+        {11, "ActionFilterColorGradmap", &TMainForm::FilterColorGradmapItem, false, false, "FormGradEdit"},
+        {12, "ActionFilterBlurGauss", &TMainForm::FilterBlurGaussItem, true, false, "FormFilterGauss"},
+        {13, "ActionFilterBlurMotion", &TMainForm::FilterBlurMotionItem, true, false, "FormFilterMotion"},
+        {14, "ActionFilterBlurRadial", &TMainForm::FilterBlurRadialItem, true, false, "FormFilterRadial"},
+        {15, "ActionFilterBlurLens", &TMainForm::FilterBlurLensItem, false, false, "FormFilterLens"},
+        {16, "ActionFilterPixelMosaic", &TMainForm::FilterPixelMosaicItem, true, false, "FormFilterMosaic"},
+        {17, "ActionFilterPixelNoise", &TMainForm::FilterPixelNoiseItem, true, true, "FormFilterNoise"},
+        {18, "ActionFilterDrawConcent", &TMainForm::FilterDrawConcentItem, true, true, "FormFilterConcent"},
+        {19, "ActionFilterDrawRyusen", &TMainForm::FilterDrawRyusenItem, true, true, "FormFilterRyusen"},
+        {20, "ActionFilterDrawUni", &TMainForm::FilterDrawUniItem, true, true, "FormFilterUni"},
+        {21, "ActionFilterDrawCloud", &TMainForm::FilterDrawCloudItem, true, false, nullptr},
+        {22, "ActionFilterDrawSand", &TMainForm::FilterDrawSandItem, true, false, nullptr},
+        {23, "ActionFilterDrawWagara", &TMainForm::FilterDrawWagaraItem, true, false, "FormFilterWagara"},
+        {24, "ActionFilterSharpUnsharp", &TMainForm::FilterSharpUnsharpItem, true, false, "FormFilterUnsharp"},
     };
     return rows;
 }
@@ -366,6 +367,29 @@ void TMainForm::CreateMenuActions() {
         neet::EndWaitCursor(previous);
     });
 
+    // The settings dialogs: each fills its controls, and on OK stores them.
+    auto dialog = [this](const char* name, bool epilogue) {
+        return [this, name = std::string(name), epilogue] {
+            if (auto* form = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent(name))) form->ShowModal();
+            if (epilogue) AfterSelectMenu();
+        };
+    };
+    add(ActionListSelect, "ActionSelectSettings", SelectSettingItem, dialog("FormSelectMode", true));
+    add(ActionListView, "ActionViewLayerPreviewSettings", ViewLayerPreviewSettingsItem,
+        dialog("FormLayerPreview", false));
+    add(ActionListView, "ActionViewCMSSettings", ViewCMSSettingsItem,
+        [this, show = dialog("FormColorManagement", false)] {
+            if (AC() != nullptr) show();
+        });
+    add(ActionListWindow, "ActionWindowTabSettings", WindowTabSettingItem, dialog("FormTab", false));
+    add(ActionListWindow, "ActionWindowInit", WindowInitItem, [this] {
+        if (neet::NDialog::Show(Handle(), Str(29), neet::NDialog::kInformation, neet::NDialog::kOKCancel) !=
+            neet::NDialog::kResultOK) {
+            return;
+        }
+        AfterSelectMenu();
+    });
+
     // --- Snap ---
     auto shapeSnap = [](int kind) {
         return [kind] {
@@ -452,6 +476,20 @@ void TMainForm::CreateMenuActions() {
         neet::NSetMultiThread(HelpMultiThreadItem->Checked());
         AfterSelectMenu();
     });
+    vcl::TMenuItem* const viewModes[] = {HelpDevView0, HelpDevView1, HelpDevView2, HelpDevView3, HelpDevView4};
+    for (int i = 0; i < 5; ++i) {
+        viewModes[i]->OnClick = [this, i](vcl::TObject*) {
+            DevViewMode = i;
+            UpdateViewMode();
+        };
+    }
+    vcl::TMenuItem* const mipmapTests[] = {HelpDevMM0, HelpDevMM1, HelpDevMM2};
+    for (int i = 0; i < 3; ++i) {
+        mipmapTests[i]->OnClick = [i](vcl::TObject*) {
+            neet::AM()->SetMipmapTest(i != 0);
+            if (i != 0) neet::AM()->SetMipmapTestMode(i - 1);
+        };
+    }
     HelpEventThreadItem->OnClick = [this](vcl::TObject*) { SystemSettings.inputQueue = !SystemSettings.inputQueue; };
     vcl::TMenuItem* const lang[] = {HelpLangAutoItem, HelpLangJapaneseItem, HelpLangEnglishItem, HelpLangChineseItem};
     for (int i = 0; i < 4; ++i) {
@@ -594,10 +632,19 @@ void TMainForm::RunFilter(int id) {
         FilterCloudExecute(id == kFilterCloud ? 0 : 1);
         return;
     }
-    if (id >= 1 && id < static_cast<int>(FilterEntries().size()) && FilterEntries()[static_cast<std::size_t>(id)]) {
-        FilterEntries()[static_cast<std::size_t>(id)]();
+    if (id < 1 || id >= static_cast<int>(FilterEntries().size())) return;
+    if (const auto& entry = FilterEntries()[static_cast<std::size_t>(id)]) {
+        entry();
+        return;
+    }
+    // No entry yet: the filter's dialog shows (and changes nothing).
+    for (const TFilterRow& row : FilterRows()) {
+        if (row.id != id || row.form == nullptr || AC() == nullptr) continue;
+        if (auto* form = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent(row.form))) form->ShowModal();
     }
 }
+
+int SwapPreviewPlace(int place) { return place < 0 || place > 8 ? place : (place % 3) * 3 + place / 3; }
 
 void TMainForm::AddLayer(int type) {
     EndFloatingLayerMove();
@@ -615,4 +662,14 @@ void TMainForm::ApplyCMS(neet::CImage32* image) {
     IDocumentWindow* child = ACI();
     if (child == nullptr || child->DocCanvas() == nullptr || image == nullptr) return;
     if (neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get()) cms->TransformAuto(image);
+}
+
+void TMainForm::UpdateViewMode() {
+    // Modes 0 to 2 draw through the scroll cache, 3 and 4 through the new paths.
+    static const int kManagerMode[] = {0, 0, 0, 1, 2};
+    if (DevViewMode < 0 || DevViewMode > 4) return;
+    neet::AM()->SetViewMode(kManagerMode[DevViewMode]);
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        if (auto* child = dynamic_cast<IDocumentWindow*>(MDIChildren(i))) child->FormResize();
+    }
 }

@@ -23,6 +23,9 @@ struct TFilterRow {
     vcl::TMenuItem* TMainForm::*item;
     bool on8;
     bool on1;
+    // The filter's dialog, opened while its entry function is unset; null
+    // for the filters without one.
+    const char* form;
 };
 const std::vector<TFilterRow>& FilterRows();
 
@@ -49,3 +52,8 @@ const std::vector<TToolWindowRow>& ToolWindowRows();
 // The caption without its accelerator group: "Levels(&L)..." gives
 // "Levels...".
 std::wstring RemoveKakko(const std::wstring& caption);
+
+// The layer preview's place: the settings dialog lists the nine places
+// column by column, the stored position runs row by row; the same swap
+// converts either way.
+int SwapPreviewPlace(int place);

@@ -393,6 +393,13 @@ void TMainForm::HelpItemClick(vcl::TObject*) {
     HelpDevDebugStrokeLogItem->SetChecked(DebugStrokeLog);
     HelpDevSCItem->SetEnabled(AC() != nullptr);
     HelpLangItem->SetEnabled(AC() == nullptr);
+    vcl::TMenuItem* const viewModes[] = {HelpDevView0, HelpDevView1, HelpDevView2, HelpDevView3, HelpDevView4};
+    for (int i = 0; i < 5; ++i) viewModes[i]->SetChecked(DevViewMode == i);
+    const bool mipmap = neet::AM()->GetMipmapTest();
+    const int mipmapMode = neet::AM()->GetMipmapTestMode();
+    HelpDevMM0->SetChecked(!mipmap);
+    HelpDevMM1->SetChecked(mipmap && mipmapMode == 0);
+    HelpDevMM2->SetChecked(mipmap && mipmapMode == 1);
     vcl::TMenuItem* const lang[] = {HelpLangAutoItem, HelpLangJapaneseItem, HelpLangEnglishItem, HelpLangChineseItem};
     for (int i = 0; i < 4; ++i) lang[i]->SetChecked(MainConfig.LangIndex == i);
 }

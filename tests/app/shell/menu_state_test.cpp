@@ -122,7 +122,9 @@ TEST_F(MenuStateTest, TheFilterMenuFollowsTheLayerKindAndNamesTheLastFilter) {
         EXPECT_EQ(MainForm->FilterColorARGBItem->Enabled(), row.channelOp) << row.name;
         EXPECT_EQ(MainForm->FilterRetryItem->Enabled(), row.gauss) << row.name;
         // Two selected layers end the handler before the item is named.
-        if (!row.twoSelected) EXPECT_EQ(MainForm->FilterRetryItem->Caption(), L"Gaussian Blur...") << row.name;
+        if (!row.twoSelected) {
+            EXPECT_EQ(MainForm->FilterRetryItem->Caption(), L"Gaussian Blur...") << row.name;
+        }
         EXPECT_TRUE(MainForm->FilterDrawItem->Enabled()) << row.name;
     }
 }
@@ -316,6 +318,39 @@ TEST_F(MenuStateTest, ADisabledItemLeavesItsActionsOwnKeyWorking) {
     EXPECT_TRUE(all->Enabled());
     EXPECT_TRUE(all->Execute());
     EXPECT_EQ(LastLabel(), "Select (All)");
+}
+
+// The Gaussian blur dialog as its issue will name it.
+class TGaussDialog : public vcl::TForm {
+public:
+    explicit TGaussDialog(vcl::TComponent* owner) : vcl::TForm(owner) {
+        SetClassName("TFormFilterGauss");
+        SetName("FormFilterGauss");
+    }
+};
+
+TEST_F(MenuStateTest, ACancelledFilterDialogStillBecomesTheLastFilter) {
+    new TGaussDialog(&vcl::Application());
+    NewDocument(64, 64, neet::LayerType32Bpp);
+    vcl::testing::ExpectModal("TFormFilterGauss", [](vcl::TForm& form) { form.SetModalResult(vcl::mrCancel); });
+    MainForm->FindAction("ActionFilterBlurGauss")->Execute();
+    EXPECT_EQ(MainForm->LastFilter, 12);
+    // Last Filter opens the same dialog again.
+    vcl::testing::ExpectModal("TFormFilterGauss", [](vcl::TForm& form) { form.SetModalResult(vcl::mrCancel); });
+    MainForm->FindAction("ActionFilterRetry")->Execute();
+    // Without a window it does nothing, though the id stays.
+    MainForm->AC()->Form()->Free();
+    ASSERT_EQ(MainForm->AC(), nullptr);
+    MainForm->FindAction("ActionFilterRetry")->Execute();
+    EXPECT_EQ(MainForm->LastFilter, 12);
+}
+
+TEST(PreviewPlace, TheDialogsColumnOrderAndTheStoredRowOrderSwap) {
+    const std::pair<int, int> rows[] = {{0, 0}, {1, 3}, {3, 1}, {2, 6}, {6, 2}, {4, 4}, {5, 7}, {7, 5}, {8, 8}};
+    for (const auto& [stored, item] : rows) {
+        EXPECT_EQ(SwapPreviewPlace(stored), item) << stored;
+        EXPECT_EQ(SwapPreviewPlace(item), stored) << item;
+    }
 }
 
 }  // namespace
