@@ -580,10 +580,18 @@ void TMainForm::CreateMenuActions() {
         {&TPanelCalls::FormLayer_AddLayerMask, 8},   {&TPanelCalls::FormLayer_AddLayerStencil, 9},
     };
     for (const auto& [row, type] : kAddRows) {
-        if (!(PanelCalls().*row)) PanelCalls().*row = [this, type = type] { AddLayer(type); };
+        // The rows outlive a main window (tests make several): they reach
+        // whichever one exists when they run.
+        if (!(PanelCalls().*row)) {
+            PanelCalls().*row = [type = type] {
+                if (MainForm != nullptr) MainForm->AddLayer(type);
+            };
+        }
     }
     if (!PanelCalls().FormToolbar_SetActiveTool) {
-        PanelCalls().FormToolbar_SetActiveTool = [this](int tool, bool) { SetActiveTool(tool); };
+        PanelCalls().FormToolbar_SetActiveTool = [](int tool, bool) {
+            if (MainForm != nullptr) MainForm->SetActiveTool(tool);
+        };
     }
 
     // --- the opening handlers and the window list ---

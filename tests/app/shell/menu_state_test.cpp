@@ -353,4 +353,45 @@ TEST(PreviewPlace, TheDialogsColumnOrderAndTheStoredRowOrderSwap) {
     }
 }
 
+TEST_F(MenuStateTest, TheFileMenuFollowsThePathTheTransformAndTheRecentLists) {
+    struct Row {
+        const char* name;
+        const wchar_t* path;  // null: no window
+        bool save, saveAs, close;
+    };
+    const Row rows[] = {
+        {"no window", nullptr, false, false, false},
+        {"untitled", L"Untitled", true, true, true},
+        {"a kind it only reads", L"/tmp/page.rvl", false, true, true},
+        {"a PNG", L"/tmp/page.PNG", true, true, true},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        if (row.path != nullptr) NewDocument(32, 32, neet::LayerType32Bpp)->path = row.path;
+        MainForm->FileItemClick(nullptr);
+        EXPECT_EQ(MainForm->FileSaveItem->Enabled(), row.save) << row.name;
+        EXPECT_EQ(MainForm->FileSaveAsItem->Enabled(), row.saveAs) << row.name;
+        EXPECT_EQ(MainForm->FileCloseItem->Enabled(), row.close) << row.name;
+        EXPECT_EQ(MainForm->FileRasterNewItem->Enabled(), row.close) << row.name;
+        EXPECT_TRUE(MainForm->FileNewItem->Enabled()) << row.name;
+    }
+    // Sixteen recent files: the tenth is "&0  ", the sixteenth "&y  ".
+    for (int i = 15; i >= 0; --i) MainForm->MRUFiles.Add(L"/tmp/f" + std::to_wstring(i) + L".png");
+    MainForm->FileItemClick(nullptr);
+    EXPECT_TRUE(MainForm->FileRecentFileItem->Enabled());
+    EXPECT_EQ(MainForm->ReOpenItem0->Caption(), L"&1  /tmp/f0.png");
+    EXPECT_EQ(MainForm->ReOpenItem9->Caption(), L"&0  /tmp/f9.png");
+    EXPECT_EQ(MainForm->ReOpenItem15->Caption(), L"&y  /tmp/f15.png");
+    EXPECT_TRUE(MainForm->ReOpenItem15->Visible());
+    // Every document slot taken: nothing new can be made or opened.
+    while (neet::AM()->CanCreateData()) NewDocument(8, 8, neet::LayerType8Bpp);
+    MainForm->FileItemClick(nullptr);
+    for (vcl::TMenuItem* item :
+         {MainForm->FileNewItem, MainForm->FileNewClipItem, MainForm->FileOpenItem, MainForm->FileRecentFileItem,
+          MainForm->FileRecentFolderItem, MainForm->FileRasterNewItem}) {
+        EXPECT_FALSE(item->Enabled()) << item->Name();
+    }
+}
+
 }  // namespace
