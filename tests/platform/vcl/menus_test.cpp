@@ -115,6 +115,27 @@ TEST_F(MenuRouting, AKeyRunsTheOpeningHandlersFirstAndActsOnlyThroughEnabledLeve
     }
 }
 
+// The opening handlers disable items, never the actions behind them.
+TEST_F(MenuRouting, DisablingAnItemLeavesItsActionEnabled) {
+    TMenuItem* item = menu_->FindItem(vcl::scCtrl | 'Y');
+    ASSERT_NE(item, nullptr);
+    item->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
+    EXPECT_TRUE(redo_->Enabled());
+    // The item carries the key: used up through the disabled item.
+    vcl::testing::Key('Y', vcl::TShiftState() << vcl::ssCtrl);
+    EXPECT_EQ(log_, std::vector<std::string>{"Window"});
+    log_.clear();
+    EXPECT_TRUE(redo_->Execute());
+    EXPECT_EQ(log_, std::vector<std::string>{"Redo.Execute"});
+    // A recaptioned item recaptions its action; a disabled action disables the item.
+    item->SetCaption(L"Again");
+    EXPECT_EQ(redo_->Caption(), L"Again");
+    item->SetEnabled(true);
+    redo_->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
+}
+
 TEST_F(MenuRouting, WhileADialogIsModalTheMainWindowsKeysAreOff) {
     auto* dialog = new TDialogForKeys(main_);
     vcl::testing::ExpectModal("TFormDialogForKeys", [](vcl::TForm& form) {
