@@ -418,10 +418,14 @@ void TMainForm::CreateMenuActions() {
             PanelCall(PanelCalls().FormAlign_UpdateControl);
         });
     }
-    add(ActionListSnap, "ActionSnapOff", SnapOffItem, [] {
+    add(ActionListSnap, "ActionSnapOff", SnapOffItem, [this] {
         neet::CMangaAlign* align = neet::AM()->Align();
         align->SetBrush(neet::AlignBrushOff);
-        align->setting = false;
+        // Placing a direction belongs to a window; without one it is left.
+        if (IDocumentWindow* child = AC()) {
+            align->setting = false;
+            child->UpdateViewDirty();
+        }
         PanelCall(PanelCalls().FormAlign_UpdateControl);
         align->SetShape(neet::AlignShapeOff);
         PanelCall(PanelCalls().FormAlign_UpdateControl);

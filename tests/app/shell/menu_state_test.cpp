@@ -394,4 +394,49 @@ TEST_F(MenuStateTest, TheFileMenuFollowsThePathTheTransformAndTheRecentLists) {
     }
 }
 
+TEST_F(MenuStateTest, SnapChoicesKeepOrClearTheDirectionBeingPlaced) {
+    struct Row {
+        const char* name;
+        bool window;
+        const char* action;
+        bool settingAfter;
+        int brushAfter;
+    };
+    const Row rows[] = {
+        {"curve with a window", true, "ActionSnapBrushCurve", true, neet::AlignBrushCurve},
+        {"crisscross with a window", true, "ActionSnapBrushXY", false, neet::AlignBrushCrisscross},
+        {"crisscross without a window", false, "ActionSnapBrushXY", true, neet::AlignBrushCrisscross},
+        {"off with a window", true, "ActionSnapOff", false, neet::AlignBrushOff},
+        {"off without a window", false, "ActionSnapOff", true, neet::AlignBrushOff},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        if (row.window) NewDocument(32, 32, neet::LayerType32Bpp);
+        neet::CMangaAlign* align = neet::AM()->Align();
+        align->SetShape(neet::AlignShapeGrid);
+        align->setting = true;
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(align->setting, row.settingAfter) << row.name;
+        EXPECT_EQ(align->Brush(), row.brushAfter) << row.name;
+        if (std::string(row.action) == "ActionSnapOff") EXPECT_EQ(align->Shape(), neet::AlignShapeOff) << row.name;
+        align->setting = false;
+    }
+}
+
+TEST_F(MenuStateTest, TheCurrentLanguageAndAMaximisedWindowChangeNothing) {
+    MainForm->MainConfig.LangIndex = 2;
+    // Choosing it again asks nothing and keeps the program running.
+    MainForm->HelpLangEnglishItem->Click();
+    EXPECT_EQ(MainForm->MainConfig.LangIndex, 2);
+    NewDocument(32, 32, neet::LayerType32Bpp);
+    MainForm->AC()->Form()->SetWindowState(vcl::wsMaximized);
+    const int left = MainForm->MainConfig.ChildLeft, width = MainForm->MainConfig.ChildWidth;
+    MainForm->FindAction("ActionWindowCanvasFix")->Execute();
+    EXPECT_EQ(MainForm->MainConfig.ChildLeft, left);
+    EXPECT_EQ(MainForm->MainConfig.ChildWidth, width);
+    MainForm->WindowItemClick(nullptr);
+    EXPECT_FALSE(MainForm->WindowCanvasFixItem->Enabled());
+}
+
 }  // namespace
