@@ -419,7 +419,9 @@ TEST_F(MenuStateTest, SnapChoicesKeepOrClearTheDirectionBeingPlaced) {
         MainForm->FindAction(row.action)->Execute();
         EXPECT_EQ(align->setting, row.settingAfter) << row.name;
         EXPECT_EQ(align->Brush(), row.brushAfter) << row.name;
-        if (std::string(row.action) == "ActionSnapOff") EXPECT_EQ(align->Shape(), neet::AlignShapeOff) << row.name;
+        if (std::string(row.action) == "ActionSnapOff") {
+            EXPECT_EQ(align->Shape(), neet::AlignShapeOff) << row.name;
+        }
         align->setting = false;
     }
 }
