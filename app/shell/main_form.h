@@ -436,8 +436,11 @@ public:
     void RunFilter(int id);
     // Which of the 26 tool items (Tool menu order) is the current tool.
     static int CurrentToolIndex();
-    // Makes tool index (Tool menu order) current, unless the window is busy.
-    void SetActiveTool(int index);
+    // Makes tool index (Tool menu order) current, unless the window is busy;
+    // a chosen (not automatic) tool is also kept as the saved tool.
+    void SetActiveTool(int index, bool automatic = false);
+    int ActiveToolIndex = -1;
+    neet::CMangaTool SavedTool;
     // Adds a layer of the kind (neet::TLayerAddType) to the active document,
     // as the layer panel's add commands do; the panel's rows run it until
     // the panel sets them.

@@ -19,6 +19,7 @@
 #include "engine/document/align.h"
 #include "engine/document/color_management.h"
 #include "engine/document/engine.h"
+#include "engine/document/select.h"
 #include "engine/document/system_settings.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
@@ -189,21 +190,39 @@ int TMainForm::CurrentToolIndex() {
     return -1;
 }
 
-void TMainForm::SetActiveTool(int index) {
-    if (index < 0 || index >= static_cast<int>(ToolRows().size())) return;
+void TMainForm::SetActiveTool(int index, bool automatic) {
+    if (index < 0 || index >= static_cast<int>(ToolRows().size()) || index == ActiveToolIndex) return;
+    ActiveToolIndex = index;
     // A tool change in the middle of a stroke or a command would leave it
     // half done.
-    if (IDocumentWindow* child = AC(); child != nullptr && child->EditDisabled()) return;
-    neet::CMangaTool* tool = neet::MangaTool();
-    const bool wasPen = tool->IsSelectPen();
-    MakeTool(tool, index);
-    SystemSettings.selectPen = tool->IsSelectPen();
-    neet::AM()->System()->selectPen = tool->IsSelectPen();
-    // Leaving the selection pen redraws the selection as an outline again.
-    if (wasPen && !tool->IsSelectPen()) {
-        if (IDocumentWindow* child = AC()) child->UpdateViewDirty();
+    IDocumentWindow* child = AC();
+    if (child != nullptr && child->EditDisabled()) return;
+    neet::CMangaSystem* system = neet::AM()->System();
+    const bool wasPen = system->selectPen;
+    system->selectPen = false;
+    MakeTool(neet::MangaTool(), index);
+    if (index == 21) system->selectPen = true;
+    SystemSettings.selectPen = system->selectPen;
+    if (system->selectPen != wasPen && child != nullptr && child->DocCanvas() != nullptr) {
+        if (!system->selectPen) {
+            // What the selection pen painted becomes tiles and an outline again.
+            const win::HCURSOR previous = neet::BeginWaitCursor();
+            if (neet::CMangaSelect* select = child->DocCanvas()->Core()->ActiveSelect()) {
+                for (int row = 0; row < select->mask.Rows(); ++row) {
+                    for (int col = 0; col < select->mask.Cols(); ++col) select->mask.OptimizeTile(col, row, true);
+                }
+                select->ants.GetRegion(&select->mask);
+            }
+            neet::EndWaitCursor(previous);
+        }
+        child->UpdateViewDirty();
     }
-    FormUpdate(UPDATE_TOOLBAR | UPDATE_TOOL | UPDATE_CONTROL);
+    EndFloating();
+    PanelCall(PanelCalls().FormBrush_ChangeMode);
+    PanelCall(PanelCalls().FormControl_EnableDisable);
+    PanelCall(PanelCalls().FormControl_UpdateView);
+    PanelCall(PanelCalls().FormToolbar_UpdateView);
+    if (!automatic) SavedTool.Copy(neet::MangaTool());
 }
 
 vcl::TAction* TMainForm::FindAction(const std::string& name) const {
@@ -593,8 +612,8 @@ void TMainForm::CreateMenuActions() {
         }
     }
     if (!PanelCalls().FormToolbar_SetActiveTool) {
-        PanelCalls().FormToolbar_SetActiveTool = [](int tool, bool) {
-            if (MainForm != nullptr) MainForm->SetActiveTool(tool);
+        PanelCalls().FormToolbar_SetActiveTool = [](int tool, bool automatic) {
+            if (MainForm != nullptr) MainForm->SetActiveTool(tool, automatic);
         };
     }
 

@@ -441,4 +441,22 @@ TEST_F(MenuStateTest, TheCurrentLanguageAndAMaximisedWindowChangeNothing) {
     EXPECT_FALSE(MainForm->WindowCanvasFixItem->Enabled());
 }
 
+TEST_F(MenuStateTest, LeavingTheSelectionPenTidiesTheMaskAndItsOutline) {
+    NewDocument(256, 256, neet::LayerType32Bpp);
+    MainForm->FindAction("ActionToolSelectPen")->Execute();
+    ASSERT_TRUE(neet::AM()->System()->selectPen);
+    // What the pen painted: a whole tile of selected pixels, still allocated.
+    neet::CMangaSelect* select = Core()->ActiveSelect();
+    select->mask.SetTileColor(0, 0, neet::TBpp8(255));
+    ASSERT_NE(select->mask.TileAlloc(0, 0), nullptr);
+    select->ants.SetEdges({}, 0, 0);
+    MainForm->FindAction("ActionToolBrush")->Execute();
+    EXPECT_FALSE(neet::AM()->System()->selectPen);
+    EXPECT_EQ(select->mask.Tile(0, 0), nullptr);
+    EXPECT_EQ(select->mask.TileColor(0, 0).value, 255);
+    EXPECT_FALSE(select->ants.Edges().empty());
+    // A tool the user chose is kept as the saved tool.
+    EXPECT_TRUE(MainForm->SavedTool.IsBrushPen());
+}
+
 }  // namespace
