@@ -5,6 +5,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/panels/layer_merge_form.h"
+#include "app/project/progress_form.h"
 #include "app/shell/form_last.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_actions.h"
@@ -144,6 +145,13 @@ TEST_F(MenuStateTest, ToolActionsSwitchTheToolAndTheToolMenuTicksIt) {
             EXPECT_EQ((MainForm->*rows[j].item)->Checked(), i == j) << rows[i].action << " " << rows[j].action;
         }
     }
+    // Nothing changes while a long operation shows its progress.
+    vcl::Application().CreateForm(FormProgress);
+    FormProgress->Show();
+    MainForm->FindAction("ActionToolEraser")->Execute();
+    EXPECT_EQ(TMainForm::CurrentToolIndex(), 25);
+    FormProgress->Free();
+    FormProgress = nullptr;
 }
 
 TEST_F(MenuStateTest, KeysOnItemsObeyTheMenusState) {
