@@ -13,6 +13,9 @@
 #include "engine/base/utility.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
+#include "engine/document/undo.h"
+#include "engine/document/vector_object.h"
+#include "engine/formats/vector/comic_template.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
@@ -177,7 +180,7 @@ void TMainForm::ActionFileNewExecute(vcl::TObject*) {
 }
 
 void TMainForm::ActionFileOpenExecute(vcl::TObject*) {
-    PanelCall(OpenProjectDialog, neet::GetFileFolder(MainConfig.LastOpenFile));
+    OpenProjectDialog(neet::GetFileFolder(MainConfig.LastOpenFile));
     AfterSelectMenu();
 }
 

@@ -187,15 +187,12 @@ public:
     // refreshed, then the navigator's and undo panel's controls.
     void AfterSelectMenu();
     // The save routines of the document window, reached through these hooks
-    // (the document window's saving sets them): the save-as dialog (folder
+    // (BindOpenSteps sets them): the save-as dialog (folder
     // empty: the document's own), and the save to a path; handled is set
     // when the routine met a cancel or showed its own message. Unset, a save
     // refuses (false, handled clear).
     std::function<bool(TMDIChild* child, const std::wstring& folder, bool& handled)> SaveCanvasDialog;
     std::function<bool(TMDIChild* child, const std::wstring& path, bool& handled, bool addRecent)> SaveCanvasPath;
-    // The Open dialog in a folder (the Open dialog's issue sets it); unset
-    // answers false.
-    std::function<bool(const std::wstring& folder)> OpenProjectDialog;
     // Whether the window's document is a page of the open project; unset: no.
     std::function<bool(TMDIChild* child)> ProjectManaged;
     // A new blank document window: w × h at dpi (600 for 0 or less), first
@@ -210,7 +207,6 @@ public:
     // The recent-file, recent-folder and save-into-folder items' captions
     // and visibility from the lists (the File menu's opening handler).
     void ShowRecentItems();
-    void FileItemClick(vcl::TObject* Sender);
     bool OpenMRUFile(int index);
     bool OpenMRUFolder(int index);
     bool SaveMRUFolder(int index);
@@ -362,7 +358,8 @@ public:
     // there is no second chance.
     std::function<bool(const std::wstring& settingsFolder, const std::wstring& path)> LockAdd;
     std::function<bool(const std::wstring& path, neet::CImage32* image, int* dpi)> LoadImageAuto;
-    // Sets the two above to the lock list and the picture readers.
+    // Sets the two above to the lock list and the picture readers, and the
+    // save hooks to the document window's saving.
     void BindOpenSteps();
     CMainConfig& Config() override { return MainConfig; }
     CLockInfo& LockInfo() override { return Lock; }
@@ -395,9 +392,6 @@ public:
     void HelpItemClick(vcl::TObject* Sender);
     // Brings document window i (from the top) forward, restored.
     void ActivateChild(int index);
-    // The common end of a menu command: the window's keys released and its
-    // view refit, the navigator and the undo panel refreshed.
-    void AfterSelectMenu();
     // The actions of the Select, Filter, View, Snap, Color, Tool and Window
     // lists, bound to their items, and the opening handlers to the top menus.
     void CreateMenuActions();
@@ -451,7 +445,6 @@ public:
     void UpdateViewMode();
     std::vector<vcl::TAction*> MenuActions;
     // The check marks of the items that keep their own state.
-    bool SaveKVPFast = false;
     bool DebugStrokeLog = false;
 
 private:

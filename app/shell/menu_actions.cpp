@@ -492,7 +492,9 @@ void TMainForm::CreateMenuActions() {
     });
 
     // --- Help: items that keep their own check mark ---
-    HelpSaveKVPFastItem->OnClick = [this](vcl::TObject*) { SaveKVPFast = !SaveKVPFast; };
+    HelpSaveKVPFastItem->OnClick = [this](vcl::TObject*) {
+        HelpSaveKVPFastItem->SetChecked(!HelpSaveKVPFastItem->Checked());
+    };
     HelpDevDebugStrokeLogItem->OnClick = [this](vcl::TObject*) { DebugStrokeLog = !DebugStrokeLog; };
     add(ActionListEtc, "ActionHelpMT", HelpMultiThreadItem, [this] {
         HelpMultiThreadItem->SetChecked(!HelpMultiThreadItem->Checked());

@@ -116,28 +116,7 @@ void TMainForm::FileItemClick(vcl::TObject*) {
         FileSerialItem->SetEnabled(!t && core != nullptr && core->animation != nullptr && core->animation->enabled);
     }
     // Recent files and folders: the captions of the listed entries.
-    static const wchar_t* const kTopRow[] = {L"&0  ", L"&q  ", L"&w  ", L"&e  ", L"&r  ", L"&t  ", L"&y  "};
-    FileRecentFileItem->SetEnabled(MRUFiles.count > 0 && canCreate);
-    for (std::size_t i = 0; i < ReOpenItems.size(); ++i) {
-        vcl::TMenuItem* item = ReOpenItems[i];
-        if (item == nullptr) continue;
-        item->SetVisible(false);
-        if (static_cast<int>(i) >= MRUFiles.count) continue;
-        const std::wstring prefix = i < 9 ? L"&" + std::to_wstring(i + 1) + L"  " : kTopRow[i - 9];
-        item->SetCaption(prefix + MRUFiles.entries[i]);
-        item->SetVisible(true);
-    }
-    FileRecentFolderItem->SetEnabled(MRUFolders.count > 0 && canCreate);
-    if (MRUFolders.count == 0) FileSaveAsFolderItem->SetEnabled(false);
-    for (std::size_t i = 0; i < ReOpenFolders.size(); ++i) {
-        for (vcl::TMenuItem* item : {ReOpenFolders[i], ReSaveFolders[i]}) {
-            if (item == nullptr) continue;
-            item->SetVisible(false);
-            if (static_cast<int>(i) >= MRUFolders.count) continue;
-            item->SetCaption(L"&" + std::to_wstring(i + 1) + L"  " + MRUFolders.entries[i]);
-            item->SetVisible(true);
-        }
-    }
+    ShowRecentItems();
     // The pen tablet: the interface in use and its mapping.
     const int api = SystemSettings.TabletAPI();
     const bool wintab = SystemSettings.WintabEnabled();
@@ -389,7 +368,6 @@ void TMainForm::HelpItemClick(vcl::TObject*) {
     HelpDebugViewItem->SetChecked(PanelCall(PanelCalls().FormDebugLog_Visible));
     HelpMultiThreadItem->SetChecked(neet::NMultiThread());
     HelpEventThreadItem->SetChecked(SystemSettings.inputQueue);
-    HelpSaveKVPFastItem->SetChecked(SaveKVPFast);
     HelpDevDebugStrokeLogItem->SetChecked(DebugStrokeLog);
     HelpDevSCItem->SetEnabled(AC() != nullptr);
     HelpLangItem->SetEnabled(AC() == nullptr);
@@ -414,9 +392,3 @@ void TMainForm::ActivateChild(int index) {
     AfterSelectMenu();
 }
 
-void TMainForm::AfterSelectMenu() {
-    if (!StartupDone()) return;
-    if (IDocumentWindow* child = AC()) child->FormResize();
-    PanelCall(PanelCalls().FormNavi_UpdateControl);
-    PanelCall(PanelCalls().FormUndo_UpdateControl);
-}

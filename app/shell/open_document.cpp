@@ -341,6 +341,14 @@ void TMainForm::BindOpenSteps() {
     LoadImageAuto = [](const std::wstring& path, neet::CImage32* image, int* dpi) {
         return ::LoadImageAuto(image, path, LowerExtension(path), dpi, nullptr);
     };
+    // The window's own save dialogs tell the user why a save failed.
+    SaveCanvasDialog = [](TMDIChild* child, const std::wstring& folder, bool& handled) {
+        handled = true;
+        return folder.empty() ? child->SaveCanvas() : child->SaveCanvasFolder(folder);
+    };
+    SaveCanvasPath = [](TMDIChild* child, const std::wstring& path, bool& handled, bool addRecent) {
+        return child->SaveCanvas(path, handled, addRecent);
+    };
 }
 
 // A vector layer file opens into a document of its layer's size; the window

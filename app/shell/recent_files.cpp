@@ -62,14 +62,7 @@ void TMainForm::ShowRecentItems() {
     const bool slot = PanelCall(CanCreateData);
     FileRecentFileItem->SetEnabled(MRUFiles.count > 0 && slot);
     FileRecentFolderItem->SetEnabled(MRUFolders.count > 0 && slot);
-    FileSaveAsFolderItem->SetEnabled(MRUFolders.count > 0);
-}
-
-// The File menu opens: a pending layer move is committed first, then the
-// recent lists are shown.
-void TMainForm::FileItemClick(vcl::TObject*) {
-    EndFloatingLayerMove();
-    ShowRecentItems();
+    if (MRUFolders.count == 0) FileSaveAsFolderItem->SetEnabled(false);
 }
 
 bool TMainForm::OpenMRUFile(int index) {
@@ -90,7 +83,7 @@ bool TMainForm::OpenMRUFile(int index) {
 bool TMainForm::OpenMRUFolder(int index) {
     if (index < 0 || index >= MRUFolders.count) return false;
     AfterSelectMenu();
-    return PanelCall(OpenProjectDialog, MRUFolders.entries[static_cast<size_t>(index)]);
+    return OpenProjectDialog(MRUFolders.entries[static_cast<size_t>(index)]);
 }
 
 bool TMainForm::SaveMRUFolder(int index) {

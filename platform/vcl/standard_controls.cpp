@@ -28,29 +28,6 @@ void TLabel::SetCaption(const std::wstring& caption) {
     static_cast<QLabel*>(Widget())->setText(QString::fromStdWString(caption));
 }
 
-// --- TCheckBox --------------------------------------------------------------------------
-
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
-    auto* box = new QCheckBox;
-    CreateHandle(box, false);
-    QObject::connect(box, &QCheckBox::clicked, SignalContext(), [this] {
-        if (OnClick) OnClick(this);
-    });
-}
-
-std::wstring TCheckBox::Caption() const { return static_cast<QCheckBox*>(Widget())->text().toStdWString(); }
-
-void TCheckBox::SetCaption(const std::wstring& caption) {
-    static_cast<QCheckBox*>(Widget())->setText(QString::fromStdWString(caption));
-}
-
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Widget())->isChecked(); }
-
-void TCheckBox::SetChecked(bool checked) {
-    const QSignalBlocker quiet(Widget());
-    static_cast<QCheckBox*>(Widget())->setChecked(checked);
-}
-
 // --- TButton ----------------------------------------------------------------------------
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) {

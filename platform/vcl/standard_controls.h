@@ -55,20 +55,6 @@ private:
     bool cancel_ = false;
 };
 
-// A check box with its caption; a click toggles it (when enabled).
-class TCheckBox : public TWinControl {
-public:
-    explicit TCheckBox(TComponent* owner);
-
-    std::wstring Caption() const;
-    void SetCaption(const std::wstring& caption);
-    bool Checked() const;
-    // Setting the state runs no OnClick.
-    void SetChecked(bool checked);
-
-    TNotifyEvent OnClick;
-};
-
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner);

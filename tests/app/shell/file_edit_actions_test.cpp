@@ -561,11 +561,8 @@ TEST_F(FileEditTest, ReopeningARecentEntry) {
     for (int bad : {-1, 1, 8}) EXPECT_FALSE(MainForm->OpenMRUFolder(bad)) << bad;
 
     std::vector<std::wstring> folders;
-    MainForm->OpenProjectDialog = [&](const std::wstring& folder) {
-        folders.push_back(folder);
-        return true;
-    };
-    EXPECT_TRUE(MainForm->OpenMRUFolder(0));
+    vcl::testing::ExpectOpenFile({}, 0, [&](const vcl::TOpenPictureDialog& d) { folders.push_back(d.InitialDir); });
+    EXPECT_FALSE(MainForm->OpenMRUFolder(0));  // the dialog cancelled
     EXPECT_EQ(folders, std::vector<std::wstring>{Dir()});
     // Saving into a folder needs a window.
     MainForm->SaveCanvasDialog = [&](TMDIChild*, const std::wstring& folder, bool&) {
