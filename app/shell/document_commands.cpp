@@ -356,3 +356,22 @@ void TMainForm::FilterCloudExecute(int kind) {
     }
     child->UpdateView();
 }
+
+// The Edit list's actions of the document commands, each with the common
+// menu epilogue.
+void TMainForm::ActionEditCropExecute(vcl::TObject*) {
+    EditTrim();
+    AfterSelectMenu();
+}
+void TMainForm::ActionEditResampleExecute(vcl::TObject*) {
+    EditResample();
+    AfterSelectMenu();
+}
+void TMainForm::ActionEditResizeExecute(vcl::TObject*) {
+    EditResize();
+    AfterSelectMenu();
+}
+void TMainForm::ActionEditLayerMergeExecute(vcl::TObject*) {
+    EditMergeAll();
+    AfterSelectMenu();
+}

@@ -9,8 +9,8 @@
 
 #define KV_FILE_EDIT_ACTIONS(H, W, C)                                     \
     H(ActionFileNew, ActionListFile, FileNewItem)                         \
-    W(ActionFileProject, ActionListFile, FileNewProjectItem)              \
-    W(ActionFileClipboard, ActionListFile, FileNewClipItem)               \
+    H(ActionFileProject, ActionListFile, FileNewProjectItem)              \
+    H(ActionFileClipboard, ActionListFile, FileNewClipItem)               \
     H(ActionFileOpen, ActionListFile, FileOpenItem)                       \
     C(ActionFileRecentFile, ActionListFile, L"Recent Files")              \
     C(ActionFileRecentFolder, ActionListFile, L"Recent Folders")          \
@@ -18,11 +18,11 @@
     H(ActionFileSave, ActionListFile, FileSaveItem)                       \
     H(ActionFileSaveAs, ActionListFile, FileSaveAsItem)                   \
     C(ActionFileRasterize, ActionListFile, L"Raster&ize")                 \
-    W(ActionFileRasterizeNew, ActionListFile, FileRasterNewItem)          \
-    W(ActionFileRasterizeClip, ActionListFile, FileRasterClipItem)        \
-    W(ActionFileRasterCMYK, ActionListFile, FileRasterCMYKItem)           \
-    W(ActionFileSerial, ActionListFile, FileSerialItem)                   \
-    W(ActionFilePrint, ActionListFile, FilePrintItem)                     \
+    H(ActionFileRasterizeNew, ActionListFile, FileRasterNewItem)          \
+    H(ActionFileRasterizeClip, ActionListFile, FileRasterClipItem)        \
+    H(ActionFileRasterCMYK, ActionListFile, FileRasterCMYKItem)           \
+    H(ActionFileSerial, ActionListFile, FileSerialItem)                   \
+    H(ActionFilePrint, ActionListFile, FilePrintItem)                     \
     W(ActionFilePrintSettings, ActionListFile, FilePrintSetItem)          \
     C(ActionFileTablet, ActionListFile, L"Pen Tablet")                    \
     H(ActionFileTabletApiBoth, ActionListFile, None)                      \
@@ -34,7 +34,7 @@
     H(ActionFileTabletHigh, ActionListFile, FileTabletHighItem)           \
     H(ActionFileTabletSensitive, ActionListFile, FileTabletSensitiveItem) \
     H(ActionFileTabletMouse, ActionListFile, FileTabletMouseItem)         \
-    W(ActionFileEnv, ActionListFile, FileEnvItem)                         \
+    H(ActionFileEnv, ActionListFile, FileEnvItem)                         \
     W(ActionFileShortcut, ActionListFile, FileShortcutItem)               \
     H(ActionFileQuit, ActionListFile, FileQuitItem)                       \
     H(ActionEditUndo, ActionListEdit, EditUndoItem)                       \
@@ -46,14 +46,14 @@
     H(ActionEditFill, ActionListEdit, EditFillItem)                       \
     H(ActionEditFillPat, ActionListEdit, EditFillPatternItem)             \
     H(ActionEditClear, ActionListEdit, EditClearItem)                     \
-    W(ActionEditCrop, ActionListEdit, EditCropItem)                       \
-    W(ActionEditResample, ActionListEdit, EditResampleItem)               \
-    W(ActionEditResize, ActionListEdit, EditResizeItem)                   \
+    H(ActionEditCrop, ActionListEdit, EditCropItem)                       \
+    H(ActionEditResample, ActionListEdit, EditResampleItem)               \
+    H(ActionEditResize, ActionListEdit, EditResizeItem)                   \
     C(ActionEditRotate, ActionListEdit, L"Rotate")                        \
-    W(ActionEditRotateRight, ActionListEdit, EditRotateRightItem)         \
-    W(ActionEditRotateLeft, ActionListEdit, EditRotateLeftItem)           \
-    W(ActionEditRotate180, ActionListEdit, EditRotate180Item)             \
-    W(ActionEditRotateMirror, ActionListEdit, EditRotateMirrorItem)       \
-    W(ActionEditRotateUpside, ActionListEdit, EditRotateUpsideItem)       \
-    W(ActionEditLayerMerge, ActionListEdit, EditLayerMergeItem)           \
+    H(ActionEditRotateRight, ActionListEdit, EditRotateRightItem)         \
+    H(ActionEditRotateLeft, ActionListEdit, EditRotateLeftItem)           \
+    H(ActionEditRotate180, ActionListEdit, EditRotate180Item)             \
+    H(ActionEditRotateMirror, ActionListEdit, EditRotateMirrorItem)       \
+    H(ActionEditRotateUpside, ActionListEdit, EditRotateUpsideItem)       \
+    H(ActionEditLayerMerge, ActionListEdit, EditLayerMergeItem)           \
     H(ActionEditDeleteDraft, ActionListEdit, EditDraftDeleteItem)

@@ -158,21 +158,12 @@ void TMainForm::ActionFileSerialExecute(vcl::TObject*) {
     neet::EndWaitCursor(cursor);
 }
 
-void TMainForm::BindFileExtrasMenu() {
-    auto bind = [](vcl::TMenuItem* item, std::function<void()> run) {
-        if (item != nullptr) item->OnClick = [run](vcl::TObject*) { run(); };
-    };
-    bind(FileNewProjectItem, [this] { ActionFileProjectExecute(this); });
-    bind(FileNewClipItem, [this] { ActionFileClipboardExecute(this); });
-    bind(FileRasterNewItem, [] { RenderNew(); });
-    bind(FileRasterClipItem, [] { RenderCopy(); });
-    bind(FileRasterCMYKItem, [this] { ActionFileRasterCMYKExecute(this); });
-    bind(FileSerialItem, [this] { ActionFileSerialExecute(this); });
-    bind(FilePrintItem, [] { PrintDocument(); });
-    bind(FileEnvItem, [this] { ActionFileEnvExecute(this); });
-    bind(EditRotateRightItem, [] { Rotate(neet::CanvasRotRight); });
-    bind(EditRotateLeftItem, [] { Rotate(neet::CanvasRotLeft); });
-    bind(EditRotate180Item, [] { Rotate(neet::CanvasRot180); });
-    bind(EditRotateMirrorItem, [] { Rotate(neet::CanvasRotMirror); });
-    bind(EditRotateUpsideItem, [] { Rotate(neet::CanvasRotUpsideDown); });
-}
+// The rasterize, print and rotate actions run their commands.
+void TMainForm::ActionFileRasterizeNewExecute(vcl::TObject*) { RenderNew(); }
+void TMainForm::ActionFileRasterizeClipExecute(vcl::TObject*) { RenderCopy(); }
+void TMainForm::ActionFilePrintExecute(vcl::TObject*) { PrintDocument(); }
+void TMainForm::ActionEditRotateRightExecute(vcl::TObject*) { Rotate(neet::CanvasRotRight); }
+void TMainForm::ActionEditRotateLeftExecute(vcl::TObject*) { Rotate(neet::CanvasRotLeft); }
+void TMainForm::ActionEditRotate180Execute(vcl::TObject*) { Rotate(neet::CanvasRot180); }
+void TMainForm::ActionEditRotateMirrorExecute(vcl::TObject*) { Rotate(neet::CanvasRotMirror); }
+void TMainForm::ActionEditRotateUpsideExecute(vcl::TObject*) { Rotate(neet::CanvasRotUpsideDown); }

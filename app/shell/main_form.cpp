@@ -44,7 +44,7 @@ IDocumentWindow* AsDocument(vcl::TForm* form) { return dynamic_cast<IDocumentWin
 
 }  // namespace
 
-TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
+TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner), Tablet(*neet::AM()->Tablet()) {
     SetClassName("TMainForm");
     SetName("MainForm");
     SetFormStyle(vcl::fsMDIForm);
@@ -72,8 +72,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner) {
         HelpDevItem->SetVisible(false);
         HelpDebugViewItem->SetVisible(false);
     }
-    BindFileExtrasMenu();
-    BindOpenSteps();
+    BindChildSteps();
     AutoSaveTick = [this] { AutoSave(); };
     auto list = [this](const char* name) {
         auto* l = new vcl::TActionList(this);

@@ -120,10 +120,11 @@ public:
     // start, so that the first tick refreshes.
     IDocumentWindow* WatchedChild = nullptr;
     std::array<vcl::TMenuItem*, 10> SnapItems{};
-    // The drawing state the document manager will own: system settings, the
-    // pen tablet and the manager's options.
+    // The drawing state the document manager will own: system settings and
+    // the manager's options. The pen tablet is the manager's own reader, so
+    // that the canvases see the packets the main window reads.
     neet::CMangaSystem SystemSettings;
-    neet::CTablet Tablet;
+    neet::CTablet& Tablet;
     TManagerOptions ManagerOptions;
     // Whether the document manager has a free document slot; until it
     // exists, unset answers false, so nothing is opened.
@@ -187,7 +188,7 @@ public:
     // refreshed, then the navigator's and undo panel's controls.
     void AfterSelectMenu();
     // The save routines of the document window, reached through these hooks
-    // (BindOpenSteps sets them): the save-as dialog (folder
+    // (BindChildSteps sets them): the save-as dialog (folder
     // empty: the document's own), and the save to a path; handled is set
     // when the routine met a cancel or showed its own message. Unset, a save
     // refuses (false, handled clear).
@@ -263,16 +264,6 @@ public:
     // Opens the settings folder in the desktop's file manager.
     void ActionHelpFolderExecute(vcl::TObject* Sender);
 
-    // --- File-menu extras and preferences (file_extras.cpp, env_action.cpp) ---
-    void ActionFileProjectExecute(vcl::TObject* Sender);
-    void ActionFileClipboardExecute(vcl::TObject* Sender);
-    void ActionFileRasterCMYKExecute(vcl::TObject* Sender);
-    void ActionFileSerialExecute(vcl::TObject* Sender);
-    void ActionFileEnvExecute(vcl::TObject* Sender);
-    // Ties the rasterize, print, rotate, File-extras and Settings items to
-    // their handlers.
-    void BindFileExtrasMenu();
-
     // --- pen, touch and keys from the message hook (pen_messages.cpp) ---
     // The hook: Space for the 3D editor, Alt+Space and Alt to the canvas,
     // then the pointer, Wintab and debug handlers; none of these takes the
@@ -296,7 +287,7 @@ public:
     std::uint32_t CancelledPointers = 0;  // pointer messages Wintab overrode
     // A pen sample for the document window's pen roads: (window, x, y,
     // pressure, 1.0, pointer id) and (window, x, y, pressure, altitude) in
-    // client coordinates. Set by the document window; unset, nothing is drawn.
+    // client coordinates. BindChildSteps sets them; unset, nothing is drawn.
     std::function<void(IDocumentWindow*, double, double, double, double, int)> ChildTabletPC;
     std::function<void(IDocumentWindow*, double, double, double, double)> ChildWintab;
     // When the document window last recorded a key (NTick ms); unset, 0.
@@ -358,9 +349,9 @@ public:
     // there is no second chance.
     std::function<bool(const std::wstring& settingsFolder, const std::wstring& path)> LockAdd;
     std::function<bool(const std::wstring& path, neet::CImage32* image, int* dpi)> LoadImageAuto;
-    // Sets the two above to the lock list and the picture readers, and the
-    // save hooks to the document window's saving.
-    void BindOpenSteps();
+    // Sets the two above to the lock list and the picture readers, the save
+    // hooks to the document window's saving and the pen hooks to its pen roads.
+    void BindChildSteps();
     CMainConfig& Config() override { return MainConfig; }
     CLockInfo& LockInfo() override { return Lock; }
     const std::wstring& SettingsFolder() const override { return SettingsFolder_; }

@@ -525,23 +525,6 @@ void TMainForm::CreateMenuActions() {
         };
     }
 
-    // --- Edit: the document commands this file brings, on items that the
-    // Edit list's actions have not taken ---
-    struct TEditCommand {
-        vcl::TMenuItem* item;
-        void (TMainForm::*command)();
-    };
-    const TEditCommand editCommands[] = {{EditLayerMergeItem, &TMainForm::EditMergeAll},
-                                         {EditCropItem, &TMainForm::EditTrim},
-                                         {EditResampleItem, &TMainForm::EditResample},
-                                         {EditResizeItem, &TMainForm::EditResize}};
-    for (const TEditCommand& c : editCommands) {
-        if (c.item->Action() != nullptr) continue;
-        c.item->OnClick = [this, command = c.command](vcl::TObject*) {
-            (this->*command)();
-            AfterSelectMenu();
-        };
-    }
     auto command = [this](void (TMainForm::*run)(), bool epilogue) {
         return [this, run, epilogue] {
             (this->*run)();

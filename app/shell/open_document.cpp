@@ -333,7 +333,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool) {
     return true;
 }
 
-void TMainForm::BindOpenSteps() {
+void TMainForm::BindChildSteps() {
     LockAdd = [this](const std::wstring& settingsFolder, const std::wstring& path) {
         Lock.LockAdd(settingsFolder, path);
         return true;
@@ -348,6 +348,17 @@ void TMainForm::BindOpenSteps() {
     };
     SaveCanvasPath = [](TMDIChild* child, const std::wstring& path, bool& handled, bool addRecent) {
         return child->SaveCanvas(path, handled, addRecent);
+    };
+    // The pen messages reach the document window's own pen roads.
+    ChildTabletPC = [](IDocumentWindow* w, double x, double y, double pressure, double altitude, int id) {
+        if (auto* child = dynamic_cast<TMDIChild*>(w)) child->OnTabletPC(x, y, pressure, altitude, id);
+    };
+    ChildWintab = [](IDocumentWindow* w, double x, double y, double pressure, double altitude) {
+        if (auto* child = dynamic_cast<TMDIChild*>(w)) child->OnWintab(x, y, pressure, altitude);
+    };
+    ChildEventThread = [](IDocumentWindow* w) -> neet::QuokkaEventThread* {
+        auto* child = dynamic_cast<TMDIChild*>(w);
+        return child != nullptr ? child->EventThread() : nullptr;
     };
 }
 

@@ -113,15 +113,15 @@ TEST_F(FileEditTest, EveryFileAndEditActionIsMadeAndOnlyThoseWithACommandAreEnab
         {f.ActionFileSave, f.ActionListFile, f.FileSaveItem, true},
         {f.ActionFileTabletStd, f.ActionListFile, f.FileTabletMode0Item, true},
         {f.ActionFileQuit, f.ActionListFile, f.FileQuitItem, true},
-        {f.ActionFileProject, f.ActionListFile, f.FileNewProjectItem, false},
-        {f.ActionFilePrint, f.ActionListFile, f.FilePrintItem, false},
+        {f.ActionFileProject, f.ActionListFile, f.FileNewProjectItem, true},
+        {f.ActionFilePrint, f.ActionListFile, f.FilePrintItem, true},
         {f.ActionFileShortcut, f.ActionListFile, f.FileShortcutItem, false},
         {f.ActionEditUndo, f.ActionListEdit, f.EditUndoItem, true},
         {f.ActionEditCopyMerged, f.ActionListEdit, f.EditCopyCombinedItem, true},
         {f.ActionEditDeleteDraft, f.ActionListEdit, f.EditDraftDeleteItem, true},
-        {f.ActionEditCrop, f.ActionListEdit, f.EditCropItem, false},
-        {f.ActionEditRotateLeft, f.ActionListEdit, f.EditRotateLeftItem, false},
-        {f.ActionEditLayerMerge, f.ActionListEdit, f.EditLayerMergeItem, false},
+        {f.ActionEditCrop, f.ActionListEdit, f.EditCropItem, true},
+        {f.ActionEditRotateLeft, f.ActionListEdit, f.EditRotateLeftItem, true},
+        {f.ActionEditLayerMerge, f.ActionListEdit, f.EditLayerMergeItem, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.item->Name());

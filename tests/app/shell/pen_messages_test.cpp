@@ -323,7 +323,11 @@ TEST_F(PenMessagesTest, AWintabPenInRangeCancelsPointerMessagesAndTheLogCountsTh
     TMDIChild* child = OpenChild();
     ASSERT_NE(child, nullptr);
     MainForm->AppMessageDebug = true;
-    // The pointer road's log lines: a separator only when the kind changes.
+    // The main window reads Wintab through the dispatcher's reader; closed,
+    // the pointer road logs its lines: a separator only when the kind changes.
+    neet::CTablet* reader = neet::AM()->Tablet();
+    const bool opened = reader->opened, inContext = reader->inContext;
+    reader->opened = reader->inContext = false;
     ASSERT_TRUE(win::testing::Pen(child->Handle(), 10, 12, 0.5, false));
     ASSERT_TRUE(win::testing::Pen(child->Handle(), 11, 12, 0.5, false));
     win::POINT screen{11, 12};
@@ -335,8 +339,6 @@ TEST_F(PenMessagesTest, AWintabPenInRangeCancelsPointerMessagesAndTheLogCountsTh
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), update), 1);  // one line per pen event
     // The dispatcher's reader sees the Wintab pen: every pointer message is
     // dropped with a numbered line.
-    neet::CTablet* reader = neet::AM()->Tablet();
-    const bool opened = reader->opened, inContext = reader->inContext;
     reader->opened = reader->inContext = true;
     Calls().clear();
     samples_.clear();
