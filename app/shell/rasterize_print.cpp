@@ -178,15 +178,7 @@ TMDIChild* NewChildFromImage(const neet::Tile32* i32, const neet::Tile8* i8, con
     if (MainForm == nullptr || !neet::AM()->CanCreateData()) return nullptr;
     neet::CMangaEngine* core = neet::AM()->CreateCore(nullptr, i32, i32 != nullptr ? nullptr : i8,
                                                       i32 != nullptr || i8 != nullptr ? nullptr : i1, dpi);
-    if (core == nullptr) return nullptr;
-    TMDIChild* child = MainForm->CreateMDIChild(nullptr);
-    if (child == nullptr) {
-        delete core;
-        return nullptr;
-    }
-    child->SetCore(core);
-    MainForm->InitChild(child);
-    return child;
+    return MainForm->AfterCreateNewChild(core);
 }
 
 void RenderNew() {

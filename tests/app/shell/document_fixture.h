@@ -53,16 +53,7 @@ protected:
     }
     // A document of w × h with one layer of the kind, in a new window.
     TMDIChild* Open(int w, int h, neet::TLayerType kind, int dpi = 600) {
-        neet::CMangaEngine* core = neet::AM()->CreateCore(w, h, kind, dpi);
-        if (core == nullptr) return nullptr;
-        TMDIChild* child = MainForm->CreateMDIChild(nullptr);
-        if (child == nullptr) {
-            delete core;
-            return nullptr;
-        }
-        child->SetCore(core);
-        MainForm->InitChild(child);
-        return child;
+        return MainForm->AfterCreateNewChild(neet::AM()->CreateCore(w, h, kind, dpi));
     }
     static neet::CMangaEngine* Doc(TMDIChild* child) { return child->DocCanvas()->Core(); }
     static neet::CMangaEvent* Event(TMDIChild* child) { return child->DocCanvas()->Event(); }
