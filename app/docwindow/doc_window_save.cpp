@@ -12,6 +12,7 @@
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/file_kinds.h"
+#include "engine/formats/native/autosave.h"
 #include "app/docwindow/form_export.h"
 #include "app/messages/child_messages.h"
 #include "engine/base/file.h"
@@ -230,7 +231,8 @@ void TMDIChild::Saved(const std::wstring& path, bool addToRecent) {
     core->Save();
     if (IMainWindow* main = MainWindow()) main->DocumentSaved(path, addToRecent);
     ChangedOutsideUndo = false;
-    // The window's own autosave state comes with the autosave timer.
+    // A saved document needs no autosave until it changes again.
+    if (AutoSaver != nullptr) AutoSaver->OnSaved();
     if (IMainWindow* main = MainWindow())
         main->AutoSaveClean(static_cast<std::int32_t>(canvas_->Data()->id & 0xFFFFFFFF));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
+#include "engine/formats/native/autosave.h"
 #include "app/docwindow/form_export.h"
 #include "app/shell/form_last.h"
 #include "app/shell/main_form.h"
@@ -351,6 +352,7 @@ TEST_F(DocWindowSaveTest, SaveAsAppendsKvpAndFollowsTheSavedFile) {
     TMDIChild* child = Window(30, 20, neet::LayerType32Bpp);
     Modify(child);
     child->ChangedOutsideUndo = true;
+    child->AutoSaver->armed = true;  // an autosave was due
     const std::wstring folder = dir_ + L"pages";
     neet::NCreateDir(folder);
     vcl::testing::ExpectSaveFile([&](win::SaveFileRequest& r) {
@@ -358,6 +360,7 @@ TEST_F(DocWindowSaveTest, SaveAsAppendsKvpAndFollowsTheSavedFile) {
         return true;
     });
     ASSERT_TRUE(child->SaveCanvas());
+    EXPECT_FALSE(child->AutoSaver->armed);  // the saved document needs none
     const std::wstring path = folder + L"/drawing.kvp";
     EXPECT_TRUE(neet::IsFileExists(path));
     EXPECT_EQ(Core(child)->path, path);
