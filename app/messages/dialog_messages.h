@@ -10,3 +10,12 @@
 std::wstring EnvStr(int id);
 std::wstring RasterizeOptionStr(int id);
 std::wstring PrintOutStr(int id);
+
+// The preferences dialog's combo boxes, in item order.
+inline constexpr int kEnvTailItems[] = {3, 4};
+inline constexpr int kEnvDragTypeItems[] = {5, 6};
+inline constexpr int kEnvDragDirItems[] = {7, 8};
+// The rasterize options dialog's colour depths.
+inline constexpr int kRasterizeOptionBppItems[] = {0, 1};
+// The print dialog's positions.
+inline constexpr int kPrintOutPosItems[] = {1, 2};

@@ -18,3 +18,17 @@ std::wstring LookupMessage(std::span<const TMessageRow> table, int id) {
     }
     return text != nullptr ? std::wstring(text) : std::wstring();
 }
+
+std::vector<std::wstring> MessageItems(TMessageTable table, std::span<const int> ids) {
+    std::vector<std::wstring> texts;
+    texts.reserve(ids.size());
+    for (int id : ids) texts.push_back(table(id));
+    return texts;
+}
+
+std::vector<std::wstring> MessageItems(TMessageTable table, std::span<const TMessageItem> items) {
+    std::vector<std::wstring> texts;
+    texts.reserve(items.size());
+    for (const TMessageItem& item : items) texts.push_back(table(item.id) + item.suffix);
+    return texts;
+}

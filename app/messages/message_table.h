@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 struct TMessageRow {
     int id = 0;
@@ -27,3 +28,18 @@ constexpr bool SortedById(std::span<const TMessageRow> table) {
 // and for any other language value, and there is no fallback to another
 // language; a row's language-independent text answers every value.
 std::wstring LookupMessage(std::span<const TMessageRow> table, int id);
+
+// One item of a list that a window fills from its table: the text of id,
+// then suffix (for the few items that add a number to a shared text).
+struct TMessageItem {
+    int id = 0;
+    const wchar_t* suffix = L"";
+};
+
+// A table's lookup function.
+using TMessageTable = std::wstring (*)(int);
+
+// The texts of a window's list, in the order of its ids, so that an item's
+// index is its place in the list.
+std::vector<std::wstring> MessageItems(TMessageTable table, std::span<const int> ids);
+std::vector<std::wstring> MessageItems(TMessageTable table, std::span<const TMessageItem> items);

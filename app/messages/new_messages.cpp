@@ -23,8 +23,20 @@ constexpr TMessageRow kNewStr[] = {
 static_assert(SortedById(kNewStr));
 
 constexpr TMessageRow kColorManagementStr[] = {
+    {0, L"知覚的", L"Perceptual", L"Perceptual"},
+    {1, L"彩度", L"Saturation", L"Saturation"},
+    {2, L"相対的な色域を維持", L"Relative Colorimetric", L"Relative Colorimetric"},
+    {3, L"絶対的な色域を維持", L"Absolute Colorimetric", L"Absolute Colorimetric"},
     {10, L"[ RGBプロファイルを選択 ]", L"[ Select RGB Profile ]", L"[ Select RGB Profile ]"},
     {11, L"[ CMYKプロファイルを選択 ]", L"[ Select CMYK Profile ]", L"[ Select CMYK Profile ]"},
+    {12, L"* プロファイルを破棄", L"* Remove Profile", L"* Remove Profile"},
+    {13, L"ICCプロファイルが RGBカラースペース ではありません", L"ICC Profile is not RGB Color Space",
+     L"ICC Profile is not RGB Color Space"},
+    {14, L"ICCプロファイルが CMYKカラースペース ではありません", L"ICC Profile is not CMYK Color Space",
+     L"ICC Profile is not CMYK Color Space"},
+    {15, L"ディスプレイの色調整を行い、ディスプレイにICCプロファイルを結びつける必要があります",
+     L"It is necessary to adjust the color of the display and link the ICC profile to the display",
+     L"It is necessary to adjust the color of the display and link the ICC profile to the display"},
 };
 static_assert(SortedById(kColorManagementStr));
 
