@@ -25,10 +25,18 @@ class CMangaEngine;
     X(FormLayer_SaveConfig, void())                                                    \
     /* the layer the layer preview pop-up shows */                                     \
     X(FormLayer_PreviewLayer, int())                                                   \
+    X(FormLayer_LayerPreviewShowing, bool())                                           \
+    X(FormLayer_ClearLayerPreview, void())                                             \
+    /* the properties of a layer; a text layer added at an image point */              \
+    X(FormLayer_PopupProp, void(int layer))                                            \
+    X(FormLayer_AddLayerText, void(int x, int y))                                      \
     /* vector object panel and text object window */                                   \
     X(FormObject_UpdateView, void())                                                   \
     X(FormObject_FormResize, void())                                                   \
     X(FormObject_SaveConfig, void())                                                   \
+    /* the properties of a vector object; a text object added at an image point */     \
+    X(FormObject_PopupProp, void(int object))                                          \
+    X(FormObject_AddText, void(int x, int y))                                          \
     X(FormObjectText_SaveConfig, void())                                               \
     /* brush panel and brush control */                                                \
     X(FormBrush_FormResize, void())                                                    \
@@ -54,8 +62,15 @@ class CMangaEngine;
     X(FormNavi_FormResize, void())                                                     \
     X(FormNavi_CheckDirty, void())                                                     \
     X(FormNavi_SaveConfig, void())                                                     \
+    X(FormNavi_UpdateCursor, void())                                                   \
+    X(FormNavi_ClearCaption, void())                                                   \
+    /* the time of one canvas move, in milliseconds */                                 \
+    X(FormNavi_FpsCaption, void(double ms))                                            \
+    /* a pan by a held key ended */                                                    \
+    X(FormNavi_AddHandLog, void())                                                     \
     /* snap panel */                                                                   \
     X(FormAlign_UpdateControl, void())                                                 \
+    X(FormAlign_UpdateView, void())                                                    \
     X(FormAlign_SaveConfig, void())                                                    \
     /* tool palette and tool options */                                                \
     X(FormToolbar_UpdateView, void())                                                  \

@@ -102,6 +102,14 @@ public:
     // saved path (when locks are on), the recent lists (when addToRecent:
     // the path, and its folder), the tool windows, and the keyboard focus.
     virtual void DocumentSaved(const std::wstring& path, bool addToRecent) = 0;
+
+    // --- what the document window's input road reads of the frame ---
+    // The pointer-message pen touches the screen.
+    virtual bool PenInContact() { return false; }
+    // Pen positions come from the mouse instead of the tablet packets.
+    virtual bool MouseCoordinates() { return false; }
+    // The developer switch that turns one mouse press into two contacts.
+    virtual bool MultiTouchEmulation() { return false; }
 };
 
 // The main window; null before it exists and after it went.

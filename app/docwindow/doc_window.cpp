@@ -241,6 +241,12 @@ void TMDIChild::FormMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShi
     if (UseMouseEvent()) {
         OnMouseDownAt(x, y, MousePressure(), kMouseId, TouchOf(button));
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+        if (EmulatingTouch()) {
+            // A second finger up and to the right of the mouse.
+            emulationCount_ = 0;
+            OnMouseDownAt(x + 50, y - 50, MousePressure(), 0, TouchOf(button));
+            UpdateCaption();
+        }
     }
 }
 
@@ -252,6 +258,12 @@ void TMDIChild::FormMouseMove(vcl::TObject*, vcl::TShiftState, int x, int y) {
     if (UseMouseEvent()) {
         OnMouseMoveAt(x, y, MousePressure(), kMouseId);
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+        if (canvas_ != nullptr && canvas_->MultiTouching() && EmulatingTouch()) {
+            const double c = emulationCount_;
+            OnMouseMoveAt(x + c + 50, y - 50 - 0.5 * c, MousePressure(), 0);
+            UpdateCaption();
+            ++emulationCount_;
+        }
     } else {
         UpdateCaption();
     }
@@ -266,7 +278,15 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
         OnMouseUpAt(x, y, MousePressure(), kMouseId);
         AutoSaver->Postponement();
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
+        if (EmulatingTouch()) {
+            const double c = emulationCount_;
+            OnMouseUpAt(x + c + 50, y - 50 - 0.5 * c, MousePressure(), 0);
+            UpdateCaption();
+        }
     }
+    DoAddText(x, y);
+    PanelCall(PanelCalls().FormNavi_ClearCaption);
+    PanelCall(PanelCalls().FormNavi_UpdateControl);
     PanelCall(PanelCalls().FormUndo_UpdateControl);
     PanelCall(PanelCalls().FormControl_EnableDisable);
     UpdateCaption();
@@ -276,8 +296,20 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
 
 void TMDIChild::FormDblClick(vcl::TObject*) {
     if (canvas_ == nullptr || !initialised_) return;
+    if (canvas_->Core() == nullptr || canvas_->Core()->busy) return;
     Updated(canvas_->OnDoubleClick());
     CheckRepaint();
+    neet::CMangaEvent* ev = canvas_->Event();
+    if (ev == nullptr) return;
+    // A text under the double click opens its properties: an object's, then a layer's.
+    int layer = -1, object = -1;
+    if (ev->CanEditTextVector(&layer, &object, true)) PanelCall(PanelCalls().FormObject_PopupProp, object);
+    if (ev->CanEditTextLayer(&layer)) PanelCall(PanelCalls().FormLayer_PopupProp, layer);
+}
+
+bool TMDIChild::EmulatingTouch() {
+    IMainWindow* main = MainWindow();
+    return main != nullptr && main->MultiTouchEmulation();
 }
 
 bool TMDIChild::CursorInside(vcl::TPoint screen) const {
@@ -304,6 +336,7 @@ void TMDIChild::ZoomStep(bool in, bool centred, const vcl::TPoint* at) {
     CheckRepaint();
     UpdateCaption();
     Updated(word);
+    PanelCall(PanelCalls().FormNavi_UpdateControl);
 }
 
 // Over the canvas the step keeps the point under the mouse in place, else
@@ -312,6 +345,7 @@ void TMDIChild::WheelStep(bool in, vcl::TPoint screen) {
     if (canvas_ == nullptr || !initialised_ || EditDisabled()) return;
     const vcl::TPoint client = ScreenToClient(screen);
     ZoomStep(in, !CursorInside(screen), &client);
+    PanelCall(PanelCalls().FormLayer_ClearLayerPreview);
 }
 
 void TMDIChild::FormMouseWheelDown(vcl::TObject*, vcl::TShiftState, vcl::TPoint pos, bool&) { WheelStep(true, pos); }
@@ -327,14 +361,29 @@ void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState)
             main->CancelFloatingLayerMove();
     }
     if (canvas_ == nullptr || !initialised_ || UIDisabled()) return;
-    Updated(canvas_->OnKeyDown(key));
+    if (PanelCall(PanelCalls().FormLayer_LayerPreviewShowing)) return;
+    const std::uint32_t flags = canvas_->OnKeyDown(key);
     CheckRepaint();
+    Updated(flags);
+    UpdateCaption();
+    if (canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    PanelCall(PanelCalls().FormNavi_UpdateCursor);
 }
 
 void TMDIChild::FormKeyUp(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
     if (canvas_ == nullptr || !initialised_ || UIDisabled()) return;
-    Updated(canvas_->OnKeyUp(key));
+    if (PanelCall(PanelCalls().FormLayer_LayerPreviewShowing)) return;
+    // State 1: the view was panned by a held key.
+    const bool panned = canvas_->Event() != nullptr && canvas_->Event()->keyMode == 1;
+    const std::uint32_t flags = canvas_->OnKeyUp(key);
     CheckRepaint();
+    Updated(flags);
+    UpdateCaption();
+    PanelCall(PanelCalls().FormNavi_UpdateControl);
+    PanelCall(PanelCalls().FormUndo_UpdateControl);
+    if (panned) PanelCall(PanelCalls().FormNavi_AddHandLog);
+    if (canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    PanelCall(PanelCalls().FormNavi_UpdateCursor);
 }
 
 // --- caption and status ---

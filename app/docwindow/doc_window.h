@@ -157,6 +157,12 @@ public:
     // A user's move of a scroll bar: the view follows both bars.
     void ScrollBarXScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
     void ScrollBarYScroll(vcl::TObject* Sender, vcl::TScrollCode code, int& position);
+    // Switches the brush snap to parallel and starts placing its direction
+    // from an image point (without one: the last press in this window).
+    void StartRulerDirection();
+    void StartRulerDirection(int x, int y);
+    // Switches the brush snap off.
+    void StartRulerNone();
 
     // --- the press, move and release road (mouse and pen) ---
     // The current press goes to the input thread (decided per press).
@@ -196,6 +202,9 @@ public:
     // shown and no button down, redraws it.
     bool CursorInsideNow() const { return cursorInside_; }
     void CheckCursorInside();
+    // The text tool's release at a client point: a text object on a vector
+    // layer, else a text layer, when the press and the release allow one.
+    void DoAddText(int x, int y);
 
     // --- the input thread ---
     // The window's input queue; it runs only while the developer input
@@ -288,6 +297,12 @@ private:
     // The button of the contact the mouse holds down, −1 for none.
     int downButton_ = -1;
     bool cursorInside_ = false;
+    // The emulated second contact's steps since its press.
+    int emulationCount_ = 0;
+    bool EmulatingTouch();
+    bool ViewMoving();
+    // After a snap change: the view redrawn unless the document is busy.
+    void RedrawUnlessBusy();
 };
 
 // The window cursor of a tool-cursor value of the dispatcher.

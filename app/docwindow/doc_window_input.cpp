@@ -3,10 +3,13 @@
 // tool cursors.
 
 #include "app/common/panel_calls.h"
+#include "app/common/shell_windows.h"
 #include "app/docwindow/doc_window.h"
 #include "engine/base/system.h"
 #include "engine/base/tablet.h"
+#include "engine/base/tool_state.h"
 #include "engine/document/engine.h"
+#include "engine/document/layer.h"
 #include "engine/document/system_settings.h"
 #include "engine/input/canvas.h"
 #include "engine/input/control.h"
@@ -15,6 +18,7 @@
 #include "engine/input/event_state.h"
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
+#include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "platform/win/window_point.h"
 
@@ -110,7 +114,10 @@ void TMDIChild::UpdateCursor(std::int32_t toolCursor) {
 bool TMDIChild::UseMouseEvent() {
     if (!QueueOn() || canvas_ == nullptr || canvas_->Event() == nullptr) return true;
     const neet::CMangaSystem* sys = neet::AM()->System();
-    return !(sys->WintabEnabled() && canvas_->Event()->HoveringWintab() && canvas_->Event()->Brushing());
+    if (sys->WintabEnabled() && canvas_->Event()->HoveringWintab() && canvas_->Event()->Brushing()) return false;
+    // The pointer pen's own road draws while it touches.
+    IMainWindow* main = MainWindow();
+    return !(sys->TabletPCEnabled() && main != nullptr && main->PenInContact());
 }
 
 double TMDIChild::MousePressure() {
@@ -154,6 +161,7 @@ void TMDIChild::OnMouseDownAt(double x, double y, double pressure, int id, int t
 void TMDIChild::OnMouseMoveAt(double x, double y, double pressure, int id) {
     if (canvas_ == nullptr) return;
     if (canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    const std::uint64_t t0 = neet::NTick();
     std::uint32_t flags = 0;
     if (CanPushEventThread())
         eventThread_->Push(neet::QuokkaEventThread::EventMove, x, y, pressure, id, neet::QuokkaCanvas::TouchMouseLeft);
@@ -161,8 +169,22 @@ void TMDIChild::OnMouseMoveAt(double x, double y, double pressure, int id) {
         flags = canvas_->OnTouchMove(x, y, pressure, id);
     CheckRepaint();
     Updated(flags);
+    if (ViewMoving()) PanelCall(PanelCalls().FormNavi_FpsCaption, static_cast<double>(neet::NTick() - t0));
     UpdateCaption();
     CheckCursorInside();
+}
+
+// A move that pans, turns or zooms the view, or moves a layer or a floating
+// transform: the navigator shows how long it took.
+bool TMDIChild::ViewMoving() {
+    if (canvas_ == nullptr || canvas_->Event() == nullptr) return false;
+    neet::CMangaEvent* ev = canvas_->Event();
+    if (ev->Mouse() != nullptr && ev->Mouse()->MouseDown() && ev->Mouse()->HandMode() != 0) return true;
+    if (ev->Tool() != nullptr && ev->Tool()->IsMove()) return true;
+    if (canvas_->View() != nullptr && canvas_->View()->floating != nullptr &&
+        canvas_->View()->floating->TransformMode())
+        return true;
+    return ev->keyMode == 6 || ev->keyMode == 7;
 }
 
 void TMDIChild::CheckCursorInside() {
@@ -203,6 +225,13 @@ void TMDIChild::OnWintab(double x, double y, double pressure, double altitude) {
         BrushRouted = canvas_->Event()->Brush() != nullptr && canvas_->Event()->Brush()->CanBeginBrush();
     if (!BrushRouted) return;
     if (QueueOn()) {
+        IMainWindow* main = MainWindow();
+        win::POINT at{};
+        if (main != nullptr && main->MouseCoordinates() && win::GetCursorPos(&at) &&
+            win::ScreenToClient(Handle(), &at)) {
+            x = at.x;
+            y = at.y;
+        }
         OnStylusThread(x, y, pressure, 0.0, -1);
         return;
     }
@@ -239,4 +268,23 @@ void TMDIChild::OnStylusThread(double x, double y, double pressure, double, int 
     } else {
         OnMouseMoveAt(x, y, p, id);
     }
+}
+
+void TMDIChild::DoAddText(int x, int y) {
+    if (canvas_ == nullptr || canvas_->Event() == nullptr || canvas_->View() == nullptr) return;
+    neet::CMangaEvent* ev = canvas_->Event();
+    if (ev->Mouse() == nullptr || ev->Mouse()->spaceAtPress) return;
+    if (ev->Tool() == nullptr || !ev->Tool()->IsText()) return;
+    const int pressX = static_cast<int>(ev->Mouse()->downImageX);
+    const int pressY = static_cast<int>(ev->Mouse()->downImageY);
+    double ix = 0, iy = 0;
+    canvas_->View()->ClientToImage(x, y, &ix, &iy);
+    const int releaseX = static_cast<int>(ix), releaseY = static_cast<int>(iy);
+    if (!ev->CanAddText(pressX, pressY) || !ev->CanAddText(releaseX, releaseY)) return;
+    neet::CMangaEngine* core = canvas_->Core();
+    const neet::CMangaLayer* active = core != nullptr ? core->ActiveLayer() : nullptr;
+    if (active != nullptr && active->IsVector())
+        PanelCall(PanelCalls().FormObject_AddText, releaseX, releaseY);
+    else
+        PanelCall(PanelCalls().FormLayer_AddLayerText, releaseX, releaseY);
 }

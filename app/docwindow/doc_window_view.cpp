@@ -3,12 +3,15 @@
 
 #include <memory>
 
+#include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
 #include "engine/base/system.h"
+#include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/system_settings.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
+#include "engine/input/event_state.h"
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
@@ -80,6 +83,7 @@ void TMDIChild::Zoom(double factor) {
     CheckRepaint();
     UpdateCaption();
     Updated(word);
+    PanelCall(PanelCalls().FormNavi_UpdateControl);
 }
 
 void TMDIChild::FitWindow() {
@@ -123,4 +127,40 @@ void TMDIChild::ScrollBarYScroll(vcl::TObject*, vcl::TScrollCode, int& position)
     ScrollBarY->SetPosition(position);
     position = ScrollBarY->Position();
     ScrollBarMoved();
+}
+
+// --- the parallel snap ---
+
+void TMDIChild::RedrawUnlessBusy() {
+    if (canvas_ == nullptr || DocumentBusy(canvas_.get())) return;
+    canvas_->OnUpdateView();
+    CheckRepaint();
+    UpdateCaption();
+}
+
+void TMDIChild::StartRulerDirection() {
+    neet::CMangaEvent* ev = canvas_ != nullptr ? canvas_->Event() : nullptr;
+    if (ev == nullptr || ev->Mouse() == nullptr) return;
+    StartRulerDirection(static_cast<int>(ev->Mouse()->downImageX), static_cast<int>(ev->Mouse()->downImageY));
+}
+
+void TMDIChild::StartRulerDirection(int x, int y) {
+    neet::CMangaAlign* align = neet::AM()->Align();
+    if (align == nullptr) return;
+    align->SetBrush(neet::AlignBrushParallel);
+    PanelCall(PanelCalls().FormAlign_UpdateView);
+    // The user now places the direction, starting from this point.
+    align->setting = true;
+    align->rulerX = x;
+    align->rulerY = y;
+    RedrawUnlessBusy();
+}
+
+void TMDIChild::StartRulerNone() {
+    neet::CMangaAlign* align = neet::AM()->Align();
+    if (align == nullptr) return;
+    align->SetBrush(neet::AlignBrushOff);
+    PanelCall(PanelCalls().FormAlign_UpdateView);
+    align->setting = false;
+    RedrawUnlessBusy();
 }

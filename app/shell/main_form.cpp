@@ -635,6 +635,8 @@ void TMainForm::LockRelease(const std::wstring& path) {
 
 bool TMainForm::ProgressShown() { return FormProgress != nullptr && FormProgress->Visible(); }
 
+bool TMainForm::MultiTouchEmulation() { return HelpDevMultiTouchEmu != nullptr && HelpDevMultiTouchEmu->Checked(); }
+
 // --- progress hooks -----------------------------------------------------------------------
 
 void BeforeProgressFunc(bool cancellable) {

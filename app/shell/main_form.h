@@ -358,6 +358,9 @@ public:
     bool StartupDone() const override { return startupDone_; }
     bool ProgressShown() override;
     bool SaveKVPFast() override;
+    bool PenInContact() override { return PointerPenDown; }
+    bool MouseCoordinates() override { return ManagerOptions.mouseCoordinates; }
+    bool MultiTouchEmulation() override;
     void DocumentSaved(const std::wstring& path, bool addToRecent) override;
     // Refreshes the caption of every document window.
     void UpdateAllChildCaption();

@@ -223,6 +223,7 @@
     X(HelpDevView2, HelpDevItem, L"View Mode 2 (No SC / No VM)")                          \
     X(HelpDevView3, HelpDevItem, L"View Mode 3 (New/MM)")                                 \
     X(HelpDevView4, HelpDevItem, L"View Mode 4 (New/GP)")                                 \
+    X(HelpDevMultiTouchEmu, HelpDevItem, L"Multi Touch Emulation")                        \
     X(HelpDevMM0, HelpDevItem, L"CPU View")                                               \
     X(HelpDevMM1, HelpDevItem, L"MM View 0")                                              \
     X(HelpDevMM2, HelpDevItem, L"MM View 1")                                              \

@@ -496,6 +496,9 @@ void TMainForm::CreateMenuActions() {
         HelpSaveKVPFastItem->SetChecked(!HelpSaveKVPFastItem->Checked());
     };
     HelpDevDebugStrokeLogItem->OnClick = [this](vcl::TObject*) { DebugStrokeLog = !DebugStrokeLog; };
+    HelpDevMultiTouchEmu->OnClick = [this](vcl::TObject*) {
+        HelpDevMultiTouchEmu->SetChecked(!HelpDevMultiTouchEmu->Checked());
+    };
     add(ActionListEtc, "ActionHelpMT", HelpMultiThreadItem, [this] {
         HelpMultiThreadItem->SetChecked(!HelpMultiThreadItem->Checked());
         neet::NSetMultiThread(HelpMultiThreadItem->Checked());

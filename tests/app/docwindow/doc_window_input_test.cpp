@@ -6,12 +6,16 @@
 
 #include "app/docwindow/doc_window.h"
 #include "engine/base/tablet.h"
+#include "engine/base/tool_state.h"
+#include "engine/document/align.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/system_settings.h"
 #include "engine/image/image_tile.h"
 #include "engine/input/canvas.h"
 #include "engine/input/control.h"
+#include "engine/input/event.h"
+#include "engine/input/event_state.h"
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
@@ -240,6 +244,191 @@ TEST_F(InputRoadTest, TheViewLearnsWhenThePointerEntersAndLeavesTheCanvas) {
         EXPECT_EQ(child->CursorInsideNow(), row.inside) << row.x << "," << row.y;
         EXPECT_EQ(child->DocCanvas()->View()->CursorInside(), row.inside) << row.x << "," << row.y;
     }
+}
+
+// The mouse messages give way to a pen that draws on its own road: on the
+// queued path, not while the pointer pen touches with pointer input in use.
+TEST_F(InputRoadTest, TheMouseGivesWayToAPointerPenTouchingOnTheQueuedPath) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("u.png", 40, 30), false, false));
+    TMDIChild* child = Child(0);
+    neet::AM()->Tablet()->opened = neet::AM()->Tablet()->inContext = false;
+    struct Row {
+        const char* name;
+        bool queue;
+        int api;
+        bool penTouching;
+        bool mouse;
+    };
+    const Row rows[] = {
+        {"direct path, pen touching", false, 2, true, true},
+        {"queued, pointer input, pen touching", true, 2, true, false},
+        {"queued, both interfaces, pen touching", true, 0, true, false},
+        {"queued, Wintab only, pointer pen flag set", true, 1, true, true},
+        {"queued, pointer input, pen lifted", true, 2, false, true},
+    };
+    for (const Row& row : rows) {
+        neet::AM()->System()->inputQueue = row.queue;
+        neet::AM()->System()->tabletAPI = row.api;
+        MainForm->PointerPenDown = row.penTouching;
+        EXPECT_EQ(child->UseMouseEvent(), row.mouse) << row.name;
+    }
+    MainForm->PointerPenDown = false;
+}
+
+// With the mouse-coordinate option a queued tablet stroke follows the
+// cursor, not the packets' positions.
+TEST_F(InputRoadTest, AQueuedTabletStrokeTakesTheCursorPositionWithTheMouseCoordinateOption) {
+    neet::AM()->System()->inputQueue = true;
+    neet::AM()->System()->tabletAPI = 1;
+    neet::AM()->Control()->penPressure = false;
+    for (const bool option : {false, true}) {
+        MainForm->ManagerOptions.mouseCoordinates = option;
+        ASSERT_TRUE(MainForm->OpenProject(WhitePng(option ? "m1.png" : "m0.png", 200, 200), false, false)) << option;
+        TMDIChild* child = Child(0);
+        neet::CMangaView* view = child->DocCanvas()->View();
+        for (int i = 0; i <= 10; ++i) {
+            double px = 0, py = 0, cx = 0, cy = 0;
+            view->ImageToClient(60 + 8 * i, 150, &px, &py);  // the packets: row 150
+            view->ImageToClient(60 + 8 * i, 50, &cx, &cy);   // the cursor: row 50
+            const vcl::TPoint screen = child->ClientToScreen({static_cast<int>(cx), static_cast<int>(cy)});
+            win::SetCursorPos(screen.X, screen.Y);
+            child->OnWintab(px, py, i == 10 ? 0.0 : 0.8, 1.0);
+        }
+        WaitForTheQueue(child);
+        neet::Tile32* image = child->DocCanvas()->Core()->ActiveLayer()->Img32View(0);
+        EXPECT_EQ(image->PixelGet(100, 50).value != 0xFFFFFFFFu, option) << option;
+        EXPECT_EQ(image->PixelGet(100, 150).value != 0xFFFFFFFFu, !option) << option;
+    }
+    MainForm->ManagerOptions.mouseCoordinates = false;
+}
+
+// The developer's emulation makes one mouse press two contacts, and the
+// release lets both go.
+TEST_F(InputRoadTest, TouchEmulationPressesASecondContactBesideTheMouse) {
+    neet::AM()->System()->inputQueue = false;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("t.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    for (const bool emulation : {false, true}) {
+        MainForm->HelpDevMultiTouchEmu->SetChecked(emulation);
+        vcl::testing::MouseDown(child, vcl::mbLeft, 100, 100);
+        EXPECT_EQ(canvas->GetTouchCount(), emulation ? 2 : 1) << emulation;
+        vcl::testing::MouseMove(child, 104, 102, vcl::TShiftState(vcl::ssLeft));
+        EXPECT_EQ(canvas->MultiTouching(), emulation) << emulation;
+        vcl::testing::MouseUp(child, vcl::mbLeft, 104, 102);
+        EXPECT_EQ(canvas->GetTouchCount(), 0) << emulation;
+    }
+    MainForm->HelpDevMultiTouchEmu->SetChecked(false);
+}
+
+// The parallel snap starts at a given point or at the last press, and the
+// snap window's view follows each change; switching off ends the setting.
+TEST_F(InputRoadTest, TheParallelSnapStartsAtAPointOrTheLastPressAndSwitchesOff) {
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("s.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    neet::CMangaAlign* align = neet::AM()->Align();
+    const neet::TMangaAlignBrush kept = align->Brush();
+    int views = 0;
+    PanelCalls().FormAlign_UpdateView = [&views] { ++views; };
+    child->StartRulerDirection(12, 34);
+    EXPECT_EQ(align->Brush(), neet::AlignBrushParallel);
+    EXPECT_TRUE(align->setting);
+    EXPECT_EQ(align->rulerX, 12);
+    EXPECT_EQ(align->rulerY, 34);
+    child->StartRulerNone();
+    EXPECT_EQ(align->Brush(), neet::AlignBrushOff);
+    EXPECT_FALSE(align->setting);
+    EXPECT_EQ(views, 2);
+    // Without a point: the image point of the last press, truncated.
+    neet::CMangaEventMouse* mouse = child->DocCanvas()->Event()->Mouse();
+    mouse->downImageX = 70.9;
+    mouse->downImageY = 20.2;
+    child->StartRulerDirection();
+    EXPECT_EQ(align->rulerX, 70);
+    EXPECT_EQ(align->rulerY, 20);
+    EXPECT_TRUE(align->setting);
+    child->StartRulerNone();
+    align->SetBrush(kept);
+}
+
+// The text tool's click adds a text where it is released: a layer on a
+// raster layer, an object on a vector layer; nothing with the space key
+// held at the press or with another tool.
+TEST_F(InputRoadTest, ATextToolClickAddsATextLayerOrObjectWhereReleased) {
+    neet::AM()->System()->inputQueue = false;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("x.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    neet::CMangaEvent* ev = child->DocCanvas()->Event();
+    neet::CMangaView* view = child->DocCanvas()->View();
+    const int tool = ev->Tool()->kind;
+    std::vector<std::pair<int, int>> layers, objects;
+    PanelCalls().FormLayer_AddLayerText = [&layers](int x, int y) { layers.emplace_back(x, y); };
+    PanelCalls().FormObject_AddText = [&objects](int x, int y) { objects.emplace_back(x, y); };
+    struct Row {
+        const char* name;
+        int tool;
+        bool vector;
+        bool space;
+        std::size_t layers, objects;
+    };
+    const Row rows[] = {
+        {"raster layer", neet::TOOL_TEXT, false, false, 1, 0},
+        {"space held at the press", neet::TOOL_TEXT, false, true, 0, 0},
+        {"brush", neet::TOOL_BRUSH, false, false, 0, 0},
+        {"vector layer", neet::TOOL_TEXT, true, false, 0, 1},
+    };
+    double cx = 0, cy = 0;
+    view->ImageToClient(80, 90, &cx, &cy);
+    for (const Row& row : rows) {
+        layers.clear();
+        objects.clear();
+        if (row.vector) {
+            int index = -1;
+            ASSERT_NE(child->DocCanvas()->Core()->AddLayerVector(&index, false), nullptr);
+        }
+        ev->Tool()->kind = row.tool;
+        ev->Mouse()->downImageX = 80;
+        ev->Mouse()->downImageY = 90;
+        ev->Mouse()->spaceAtPress = row.space;
+        child->DoAddText(static_cast<int>(cx), static_cast<int>(cy));
+        EXPECT_EQ(layers.size(), row.layers) << row.name;
+        EXPECT_EQ(objects.size(), row.objects) << row.name;
+        for (const auto& at : row.vector ? objects : layers) {
+            EXPECT_NEAR(at.first, 80, 1) << row.name;
+            EXPECT_NEAR(at.second, 90, 1) << row.name;
+        }
+    }
+    ev->Mouse()->spaceAtPress = false;
+    ev->Tool()->kind = tool;
+}
+
+// What the navigator and the undo window hear of the canvas's input.
+TEST_F(InputRoadTest, TheNavigatorHearsOfReleasesZoomsAndKeys) {
+    neet::AM()->System()->inputQueue = false;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("n.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    int cleared = 0, controls = 0, cursors = 0, hands = 0;
+    PanelCalls().FormNavi_ClearCaption = [&cleared] { ++cleared; };
+    PanelCalls().FormNavi_UpdateControl = [&controls] { ++controls; };
+    PanelCalls().FormNavi_UpdateCursor = [&cursors] { ++cursors; };
+    PanelCalls().FormNavi_AddHandLog = [&hands] { ++hands; };
+    vcl::testing::MouseDown(child, vcl::mbLeft, 50, 50);
+    vcl::testing::MouseUp(child, vcl::mbLeft, 50, 50);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(controls, 1);
+    child->ZoomIn(true);
+    EXPECT_EQ(controls, 2);
+    std::uint16_t key = 'Q';
+    child->FormKeyDown(child, key, vcl::TShiftState());
+    EXPECT_EQ(cursors, 1);
+    child->FormKeyUp(child, key, vcl::TShiftState());
+    EXPECT_EQ(controls, 3);
+    EXPECT_EQ(cursors, 2);
+    EXPECT_EQ(hands, 0);
+    // While the layer preview shows, keys stay away from the canvas.
+    PanelCalls().FormLayer_LayerPreviewShowing = [] { return true; };
+    child->FormKeyUp(child, key, vcl::TShiftState());
+    EXPECT_EQ(controls, 3);
 }
 
 }  // namespace

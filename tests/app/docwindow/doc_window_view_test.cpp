@@ -185,7 +185,8 @@ TEST_F(NavigationTest, EnterAndEscapeEndAFloatingLayerMove) {
         std::uint16_t key;
         int ends;
     };
-    for (const Row row : {Row{win::VK_RETURN, 1}, Row{win::VK_ESCAPE, 1}, Row{'A', 0}}) {
+    // Every key's release refreshes the undo window once more.
+    for (const Row row : {Row{win::VK_RETURN, 2}, Row{win::VK_ESCAPE, 2}, Row{'A', 1}}) {
         ends = 0;
         vcl::testing::Key(row.key);
         EXPECT_EQ(ends, row.ends) << row.key;
