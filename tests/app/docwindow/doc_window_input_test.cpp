@@ -431,4 +431,31 @@ TEST_F(InputRoadTest, TheNavigatorHearsOfReleasesZoomsAndKeys) {
     EXPECT_EQ(controls, 3);
 }
 
+// A double click with the text tool on a text layer opens that layer's
+// properties; while the document is busy nothing opens.
+TEST_F(InputRoadTest, ADoubleClickOnATextLayerOpensItsProperties) {
+    neet::AM()->System()->inputQueue = false;
+    ASSERT_TRUE(MainForm->OpenProject(WhitePng("d.png", 200, 200), false, false));
+    TMDIChild* child = Child(0);
+    neet::CMangaEvent* ev = child->DocCanvas()->Event();
+    const int tool = ev->Tool()->kind;
+    int index = -1;
+    ASSERT_NE(child->DocCanvas()->Core()->AddLayerText(&index, false), nullptr);
+    std::vector<int> opened;
+    PanelCalls().FormLayer_PopupProp = [&opened](int layer) { opened.push_back(layer); };
+    ev->Tool()->kind = neet::TOOL_TEXT;
+    double cx = 0, cy = 0;
+    child->DocCanvas()->View()->ImageToClient(100, 100, &cx, &cy);
+    const int x = static_cast<int>(cx), y = static_cast<int>(cy);
+    for (const bool busy : {true, false}) {
+        opened.clear();
+        child->DocCanvas()->Core()->busy = busy;
+        vcl::testing::MouseDown(child, vcl::mbLeft, x, y);
+        vcl::testing::MouseUp(child, vcl::mbLeft, x, y);
+        vcl::testing::DblClick(child, x, y);
+        EXPECT_EQ(opened, busy ? std::vector<int>{} : std::vector<int>{index}) << busy;
+    }
+    ev->Tool()->kind = tool;
+}
+
 }  // namespace
