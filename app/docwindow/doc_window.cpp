@@ -26,6 +26,7 @@
 #include "engine/view/view_event.h"
 #include "engine/view/view_info.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/keyboard.h"
 #include "platform/win/message_box.h"
 #include "platform/win/system_metrics.h"
 
@@ -352,6 +353,10 @@ void TMDIChild::FormMouseWheelDown(vcl::TObject*, vcl::TShiftState, vcl::TPoint 
 void TMDIChild::FormMouseWheelUp(vcl::TObject*, vcl::TShiftState, vcl::TPoint pos, bool&) { WheelStep(false, pos); }
 
 void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
+    if (key == win::VK_MENU && !altHeld_) {
+        altHeld_ = true;
+        KeyTime = neet::NTick();
+    }
     // A floating layer move ends on Enter and is dropped on Escape, whatever
     // the key then does on the canvas.
     if (IMainWindow* main = MainWindow()) {
@@ -371,6 +376,8 @@ void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState)
 }
 
 void TMDIChild::FormKeyUp(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {
+    if (key == win::VK_MENU) altHeld_ = false;
+    KeyTime = neet::NTick();
     if (canvas_ == nullptr || !initialised_ || UIDisabled()) return;
     if (PanelCall(PanelCalls().FormLayer_LayerPreviewShowing)) return;
     // State 1: the view was panned by a held key.

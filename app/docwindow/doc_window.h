@@ -172,6 +172,9 @@ public:
     int PressX = 0, PressY = 0;
     bool RightPressed = false;
     std::uint64_t MiddlePressTick = 0;
+    // The tick of the window's last recorded key: Alt's first press and
+    // every key release. A quick Alt release after it ends a shortcut.
+    std::uint64_t KeyTime = 0;
     // A press, move or release of any source (the mouse is contact −1),
     // handed to the input thread when the press began a brush stroke there,
     // else to the canvas.
@@ -303,6 +306,7 @@ private:
     bool ViewMoving();
     // After a snap change: the view redrawn unless the document is busy.
     void RedrawUnlessBusy();
+    bool altHeld_ = false;  // Alt's press is recorded until its release
 };
 
 // The window cursor of a tool-cursor value of the dispatcher.

@@ -356,6 +356,10 @@ void TMainForm::BindChildSteps() {
     ChildWintab = [](IDocumentWindow* w, double x, double y, double pressure, double altitude) {
         if (auto* child = dynamic_cast<TMDIChild*>(w)) child->OnWintab(x, y, pressure, altitude);
     };
+    ChildKeyTime = [](IDocumentWindow* w) -> std::uint64_t {
+        auto* child = dynamic_cast<TMDIChild*>(w);
+        return child != nullptr ? child->KeyTime : 0;
+    };
     ChildEventThread = [](IDocumentWindow* w) -> neet::QuokkaEventThread* {
         auto* child = dynamic_cast<TMDIChild*>(w);
         return child != nullptr ? child->EventThread() : nullptr;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSysKeyDown = 0x0104;
-constexpr std::uint32_t kSysKeyUp = 0x0105;
 // An Alt release this soon after the window's last key is left alone: it
 // ends a shortcut, not the Alt+Space pan.
 constexpr std::uint64_t kAltGateMs = 401;
@@ -87,6 +85,11 @@ bool AimsAt(const win::MSG& msg, IDocumentWindow* w) {
     return w != nullptr && msg.hwnd != 0 && msg.hwnd == HandleOf(w);
 }
 
+// The window shows the dispatcher's cursor after a key it was handed.
+void TakeCursor(IDocumentWindow* w, neet::CMangaEvent* event) {
+    if (TMDIChild* child = AsChild(w)) child->UpdateCursor(event->Cursor());
+}
+
 void AfterTouch(IDocumentWindow* w) {
     if (TMDIChild* child = AsChild(w)) {
         child->CheckRepaint();
@@ -104,15 +107,17 @@ void UpdateLastMsg(std::uint32_t message) {
 void TMainForm::AppMessage(win::MSG& msg, bool& handled) {
     IDocumentWindow* const w = AC();
     neet::CMangaEvent* const event = EventOf(w);
-    if (msg.message == kSysKeyDown && neet::IsKeydown(win::VK_MENU) && neet::IsKeydown(win::VK_SPACE)) {
+    if (msg.message == win::WM_SYSKEYDOWN && neet::IsKeydown(win::VK_MENU) && neet::IsKeydown(win::VK_SPACE)) {
         if ((msg.wParam == win::VK_SPACE || msg.wParam == win::VK_MENU) && event != nullptr) {
             event->OnKeyDown(HandleOf(w), static_cast<std::uint16_t>(msg.wParam));
+            TakeCursor(w, event);
             handled = true;
         }
-    } else if (msg.message == kSysKeyUp && msg.wParam == win::VK_MENU && event != nullptr) {
+    } else if (msg.message == win::WM_SYSKEYUP && msg.wParam == win::VK_MENU && event != nullptr) {
         const std::uint64_t last = ChildKeyTime ? ChildKeyTime(w) : 0;
         if (neet::NTick() - last >= kAltGateMs) {
             event->OnKeyUp(HandleOf(w), win::VK_MENU);
+            TakeCursor(w, event);
             handled = true;
         }
     }

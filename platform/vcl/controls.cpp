@@ -71,13 +71,8 @@ std::uint32_t MouseMessage(const QMouseEvent& e) {
 
 bool IsMouseMessage(std::uint32_t msg) { return msg >= win::WM_MOUSEMOVE && msg <= win::WM_MBUTTONDBLCLK; }
 
-// The key data of a key message: repeat count 1, scan code, previous state
-// (bit 30) and transition (bit 31).
 win::LPARAM KeyData(const QKeyEvent& e, bool press) {
-    std::uintptr_t data = 1 | ((std::uintptr_t(e.nativeScanCode()) & 0xFF) << 16);
-    if (!press) data |= (std::uintptr_t(1) << 30) | (std::uintptr_t(1) << 31);
-    else if (e.isAutoRepeat()) data |= std::uintptr_t(1) << 30;
-    return static_cast<win::LPARAM>(data);
+    return win::KeyMessageData(e.nativeScanCode(), press, e.isAutoRepeat(), false);
 }
 
 }  // namespace

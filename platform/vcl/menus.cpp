@@ -85,6 +85,8 @@ void InstallKeyRouter() {
     if (app == nullptr || !router.isNull()) return;
     router = new KeyRouter(app);
     app->installEventFilter(router);
+    // The application sees its Alt key messages before any key is routed.
+    win::RaiseKeyTracker();
 }
 
 // The form whose menu bar shows a main menu: a strip along its top.

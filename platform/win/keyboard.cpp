@@ -8,8 +8,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <array>
 #include <atomic>
+
+#include "platform/win/dib.h"  // FindWindowOf
+#include "platform/win/messages.h"
+#include "platform/win/system_info.h"
+#include "platform/win/window_point.h"
 
 namespace win {
 
@@ -56,6 +63,8 @@ protected:
                         gKeys[vk].fetch_xor(kToggled);
                     SetDown(vk, press);
                 }
+                // Handled by the application: the key goes no further.
+                if (vk != 0 && SendSysKey(watched, *k, vk, press)) return true;
                 break;
             }
             case QEvent::MouseButtonPress:
@@ -73,6 +82,46 @@ protected:
         }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    // A key pressed or released while Alt is down, and Alt itself, go to the
+    // application's message hook as WM_SYSKEYDOWN / WM_SYSKEYUP, once per key
+    // event. True when the hook handled it.
+    bool SendSysKey(QObject* watched, const QKeyEvent& k, int vk, bool press) {
+        // The window gets the event before its widget, which is where the
+        // message is made; a key no widget took climbs to the parents and
+        // passes here again.
+        if (qobject_cast<QWindow*>(watched) != nullptr) return false;
+        auto* from = qobject_cast<QWidget*>(lastReceiver_.data());
+        auto* to = qobject_cast<QWidget*>(watched);
+        const bool climbing = from != nullptr && to != nullptr && to->isAncestorOf(from) && &k == lastEvent_ &&
+                              k.type() == lastType_ && k.key() == lastKey_;
+        lastReceiver_ = watched;
+        lastEvent_ = &k;
+        lastType_ = k.type();
+        lastKey_ = k.key();
+        if (climbing) return lastHandled_;
+        lastHandled_ = false;
+        const bool altDown = (gKeys[VK_MENU].load() & kDown) != 0;
+        if (!altDown && vk != VK_MENU) return false;
+        // X11 repeats a held key as release and press pairs; the releases are not real.
+        if (!press && k.isAutoRepeat()) return false;
+        MSG msg;
+        msg.hwnd = to != nullptr ? FindWindowOf(to) : 0;
+        msg.message = press ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+        msg.wParam = static_cast<WPARAM>(vk);
+        msg.lParam = KeyMessageData(k.nativeScanCode(), press, k.isAutoRepeat(), altDown);
+        msg.time = static_cast<std::uint32_t>(GetTickCount64());
+        GetCursorPos(&msg.pt);
+        lastHandled_ = SendApplicationMessage(msg);
+        return lastHandled_;
+    }
+
+    QPointer<QObject> lastReceiver_;
+    const QKeyEvent* lastEvent_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
+    int lastKey_ = 0;
+    bool lastHandled_ = false;
 };
 
 QPointer<KeyTracker>& Tracker() {
@@ -91,6 +140,27 @@ void InstallKeyTracker() {
     if (app == nullptr || !Tracker().isNull()) return;
     Tracker() = new KeyTracker(app);
     app->installEventFilter(Tracker());
+}
+
+void RaiseKeyTracker() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    if (Tracker().isNull()) {
+        InstallKeyTracker();
+        return;
+    }
+    // Installing again moves the filter in front of those installed since.
+    app->installEventFilter(Tracker());
+}
+
+LPARAM KeyMessageData(std::uint32_t scanCode, bool press, bool autoRepeat, bool altDown) {
+    std::uintptr_t data = 1 | ((std::uintptr_t(scanCode) & 0xFF) << 16);
+    if (altDown) data |= std::uintptr_t(1) << 29;
+    if (!press)
+        data |= (std::uintptr_t(1) << 30) | (std::uintptr_t(1) << 31);
+    else if (autoRepeat)
+        data |= std::uintptr_t(1) << 30;
+    return static_cast<LPARAM>(data);
 }
 
 std::int16_t GetKeyState(int vk) {

@@ -3,10 +3,14 @@
 // An application-wide event filter (installed when the Qt application starts)
 // records presses and releases, mapped from Qt keys to virtual-key codes.
 // Shift, Control and Alt also come from the system's modifier state, and the
-// mouse buttons from Qt's button state.
+// mouse buttons from Qt's button state. The same filter hands every key
+// pressed or released while Alt is held, and Alt itself, to the application's
+// message hook as WM_SYSKEYDOWN / WM_SYSKEYUP; a handled one goes no further.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/win/messages.h"
 
 namespace win {
 
@@ -81,5 +85,13 @@ int VirtualKeyFromQtKey(int qtKey, bool keypad);
 // nothing when there is none or it is installed already. Runs by itself when
 // the application starts.
 void InstallKeyTracker();
+// Puts the key-tracking filter in front of the application's other filters
+// (installs it when missing): key states and the application's Alt key
+// messages then come before any key router that is installed later.
+void RaiseKeyTracker();
+
+// The key data word of a key message: repeat count 1, the scan code's low
+// byte, bit 29 while Alt is held, previous state (bit 30) and transition (bit 31).
+LPARAM KeyMessageData(std::uint32_t scanCode, bool press, bool autoRepeat, bool altDown);
 
 }  // namespace win

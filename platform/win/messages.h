@@ -30,6 +30,9 @@ constexpr std::uint32_t WM_PAINT = 0x000F;
 constexpr std::uint32_t WM_COPYDATA = 0x004A;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_KEYUP = 0x0101;
+// A key pressed or released while Alt is held, and Alt itself.
+constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t WM_DROPFILES = 0x0233;  // wParam: the HDROP
 constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;

@@ -18,6 +18,7 @@
 #include "app/shell/main_timers.h"
 #include "engine/base/message.h"
 #include "engine/base/system.h"
+#include "engine/base/tablet.h"
 #include "engine/base/text.h"
 #include "engine/base/tool_state.h"
 #include "engine/document/engine.h"
@@ -26,7 +27,8 @@
 #include "engine/image/image.h"
 #include "engine/input/canvas.h"
 #include "engine/input/control.h"
-#include "engine/base/tablet.h"
+#include "engine/input/event.h"
+#include "engine/input/event_state.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/dib.h"
@@ -298,6 +300,90 @@ TEST_F(PenMessagesTest, AltSpaceReachesTheCanvasAndAQuickAltReleaseIsLeftAlone) 
         MainForm->AppMessage(msg, handled);
         EXPECT_EQ(handled, c.handled) << c.sinceKey;
     }
+}
+
+// Real key events: the platform hands keys pressed while Alt is held, and
+// Alt itself, to the main window's hook once each; a handled one never
+// reaches the document window, an unhandled one goes on to it.
+TEST_F(PenMessagesTest, AltKeysOfTheKeyboardReachTheHookAndAltSpaceTheCanvasOnly) {
+    TMDIChild* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    neet::CMangaEvent* event = child->DocCanvas()->Event();
+    ASSERT_NE(event, nullptr);
+    struct Seen {
+        std::uint32_t message;
+        win::WPARAM key;
+        win::HWND wnd;
+        bool handled;
+    };
+    std::vector<Seen> seen;
+    vcl::Application().OnMessage = [&seen](win::MSG& m, bool& handled) {
+        MainForm->AppMessage(m, handled);
+        if (m.message == win::WM_SYSKEYDOWN || m.message == win::WM_SYSKEYUP || m.message == win::WM_KEYDOWN)
+            seen.push_back({m.message, m.wParam, m.hwnd, handled});
+    };
+    std::vector<std::string> windowKeys;
+    const vcl::TKeyEvent down = child->OnKeyDown, up = child->OnKeyUp;
+    child->OnKeyDown = [&](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) {
+        windowKeys.push_back("down " + std::to_string(k));
+        down(s, k, sh);
+    };
+    child->OnKeyUp = [&](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) {
+        windowKeys.push_back("up " + std::to_string(k));
+        up(s, k, sh);
+    };
+    void* widget = child->Widget();
+    struct Step {
+        int vk;
+        bool press;
+        std::uint32_t message;  // 0: no message
+        bool handled;
+        bool spaceAndAltOnCanvas;  // the dispatcher holds both after the step
+    };
+    const std::uint32_t kDown = win::WM_SYSKEYDOWN, kUp = win::WM_SYSKEYUP;
+    const Step steps[] = {
+        {win::VK_SHIFT, true, 0, false, false},  // no Alt: no system key
+        {win::VK_SHIFT, false, 0, false, false},
+        {win::VK_MENU, true, kDown, false, false},  // Alt alone: the window's
+        {win::VK_SPACE, true, kDown, true, true},   // Alt+Space: the canvas's
+        {win::VK_SPACE, false, kUp, false, false},  // a release of Space: the window's
+    };
+    for (const Step& st : steps) {
+        seen.clear();
+        ASSERT_TRUE(st.press ? win::testing::KeyDownTo(widget, st.vk) : win::testing::KeyUpTo(widget, st.vk));
+        if (st.message == 0) {
+            EXPECT_TRUE(seen.empty()) << st.vk;
+        } else {
+            ASSERT_EQ(seen.size(), 1u) << st.vk;  // once, though the key climbs to the frame
+            EXPECT_EQ(seen[0].message, st.message) << st.vk;
+            EXPECT_EQ(seen[0].key, win::WPARAM(st.vk));
+            EXPECT_EQ(seen[0].wnd, child->Handle());
+            EXPECT_EQ(seen[0].handled, st.handled) << st.vk;
+        }
+        if (st.spaceAndAltOnCanvas) EXPECT_TRUE(event->keys.JustKeydown({neet::kKeyAlt, neet::kKeySpace})) << st.vk;
+    }
+    // The window saw every key but the handled Space press.
+    EXPECT_EQ(windowKeys, (std::vector<std::string>{"down 16", "up 16", "down 18", "up 32"}));
+    // Space's release just now was the window's last key: a quick Alt release
+    // is left to the window; one after the gate goes to the dispatcher.
+    EXPECT_GT(child->KeyTime, 0u);
+    seen.clear();
+    windowKeys.clear();
+    ASSERT_TRUE(win::testing::KeyUpTo(widget, win::VK_MENU));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].handled);
+    EXPECT_EQ(windowKeys, (std::vector<std::string>{"up 18"}));
+    ASSERT_TRUE(win::testing::KeyDownTo(widget, win::VK_MENU));
+    child->KeyTime = neet::NTick() - 401;
+    seen.clear();
+    windowKeys.clear();
+    ASSERT_TRUE(win::testing::KeyUpTo(widget, win::VK_MENU));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, kUp);
+    EXPECT_TRUE(seen[0].handled);
+    EXPECT_TRUE(windowKeys.empty());
+    EXPECT_FALSE(event->keys.JustKeydown(neet::kKeyAlt));
+    vcl::Application().OnMessage = nullptr;
 }
 
 TEST_F(PenMessagesTest, DebugLinesAreGroupedByMessageKind) {
