@@ -279,6 +279,8 @@ public:
     void GetWintabCoord(win::HWND wnd, double* x, double* y, double* pressure, double* altitude);
     // Reopens the Wintab context; false during a brush stroke.
     bool ResetTablet();
+    // Switches the pen service's press-and-hold, feedback and flicks off for the window.
+    void DisableFlick(win::HWND wnd);
     void OnWheneverKeydown(std::uint16_t key);
     void OnWheneverKeyup(std::uint16_t key);
     // The active window's input thread is working through queued events.

@@ -95,13 +95,25 @@ void RefreshToolWindows() {
     PanelCall(p.FormLayer_UpdateStatus);
 }
 
+// The layer list comes back to where the user left it in this document.
+void RestoreLayerScroll(IDocumentWindow* w) {
+    TPanelCalls& p = PanelCalls();
+    neet::CMangaEngine* core = CoreOf(w);
+    if (core == nullptr || !p.FormLayer_ScrollY || p.FormLayer_ScrollY() == core->layerScrollY) return;
+    PanelCall(p.FormLayer_SetScrollY, static_cast<int>(core->layerScrollY));
+    PanelCall(p.FormLayer_UpdateView);
+}
+
 void RefreshOtherToolWindows() {
     TPanelCalls& p = PanelCalls();
     PanelCall(p.FormObject_FormResize);
     PanelCall(p.FormToolbar_UpdateView);
     PanelCall(p.FormControl_UpdateView);
+    PanelCall(p.FormControl_SetFillWidth);
     PanelCall(p.FormAlign_UpdateControl);
     PanelCall(p.FormBrush_UpdateView);
+    PanelCall(p.FormBrushControl_UpdateView);
+    PanelCall(p.FormBrushControl_UpdateCaption, 0);
 }
 
 }  // namespace
@@ -115,18 +127,24 @@ void TMainForm::TimerWatchTimer(vcl::TObject*) {
     if (lock.Held() && w != nullptr && Busy(w)) return;
     if (lock.Held() && w != WatchedChild) {
         const win::HCURSOR previous = neet::BeginWaitCursor();
+        PanelCall(p.FormNavi_UpdateToolbar);
         PanelCall(p.FormNavi_DoResize, true);
         if (w != nullptr) {
             if (neet::CMangaEvent* event = EventOf(w)) event->InitStates(true);
             w->DoResize(false);
+            PanelCall(p.FormDither_DitherUpdate, false);
         }
         RefreshToolWindows();
+        RestoreLayerScroll(w);
         RefreshOtherToolWindows();
         if (w != nullptr) ClearStatus();
         WatchedChild = w;
         neet::EndWaitCursor(previous);
     }
-    if (w == nullptr) return;
+    if (w == nullptr) {
+        PanelCall(p.FormBrush_AutoScroll);
+        return;
+    }
     neet::QuokkaEventThread* thread = SystemSettings.inputQueue && ChildEventThread ? ChildEventThread(w) : nullptr;
     if (thread != nullptr) {
         if (thread->Done()) {
@@ -137,6 +155,9 @@ void TMainForm::TimerWatchTimer(vcl::TObject*) {
             if (auto* child = dynamic_cast<TMDIChild*>(w->Form())) child->CheckRepaint();
         }
     }
+    PanelCall(p.FormLayer_AutoScroll);
+    PanelCall(p.FormObject_AutoScroll);
+    PanelCall(p.FormBrush_AutoScroll);
 }
 
 void TMainForm::TimerScrollTimer(vcl::TObject*) {
@@ -179,6 +200,10 @@ void TMainForm::TimerAntTimer(vcl::TObject*) {
         if (AutoSaveTick) AutoSaveTick();
     }
     CheckLayerUpdate(w);
+    if (PanelCall(PanelCalls().FormDebugLog_Visible)) {
+        if (neet::CMangaEngine* core = CoreOf(w))
+            PanelCall(PanelCalls().FormDebugLog_SetEditID, L"Edit ID: " + std::to_wstring(core->EditID()));
+    }
 }
 
 void TMainForm::FormDblClick(vcl::TObject*) {

@@ -175,6 +175,7 @@ void TMainForm::InitChild(TMDIChild* child) {
     }
     view->SetViewCenter();
     win::AcceptTouch(child->Handle());
+    DisableFlick(child->Handle());
     child->UpdateView();
     for (int i = 0; i < MDIChildCount(); ++i)
         if (auto* other = dynamic_cast<TMDIChild*>(MDIChildren(i))) other->UpdateCaption();

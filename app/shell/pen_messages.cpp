@@ -19,6 +19,7 @@
 #include "platform/win/code_page.h"
 #include "platform/win/dib.h"
 #include "platform/win/keyboard.h"
+#include "platform/win/pointer.h"
 #include "platform/win/system_metrics.h"
 #include "platform/win/window_point.h"
 
@@ -320,17 +321,32 @@ namespace {
 void ForwardKey(TMainForm* form, std::uint16_t key, bool down) {
     IDocumentWindow* const w = form->AC();
     neet::CMangaEvent* const event = EventOf(w);
-    if (event == nullptr) return;
+    TPanelCalls& p = PanelCalls();
+    // The layer preview pop-up keeps the keys while it shows.
+    if (event == nullptr || PanelCall(p.FormLayer_LayerPreviewShowing)) return;
     const std::uint32_t flags = down ? event->OnKeyDown(HandleOf(w), key) : event->OnKeyUp(HandleOf(w), key);
     form->FormUpdate(static_cast<std::int32_t>(flags));
+    TakeCursor(w, event);
     if (TMDIChild* child = AsChild(w)) child->UpdateCaption();
-    if (!down) PanelCall(PanelCalls().FormUndo_UpdateControl);
+    PanelCall(p.FormNavi_UpdateCursor);
+    if (!down) {
+        PanelCall(p.FormNavi_UpdateControl);
+        PanelCall(p.FormUndo_UpdateControl);
+    }
 }
 
 }  // namespace
 
 void TMainForm::OnWheneverKeydown(std::uint16_t key) { ForwardKey(this, key, true); }
 void TMainForm::OnWheneverKeyup(std::uint16_t key) { ForwardKey(this, key, false); }
+
+void TMainForm::DisableFlick(win::HWND wnd) {
+    constexpr std::uintptr_t kNoPenGestures = 0x10019;  // press-and-hold, tap and barrel feedback, flicks
+    const wchar_t* const name = L"MicrosoftTabletPenServiceProperty";
+    const win::ATOM atom = win::GlobalAddAtomW(name);
+    win::SetPropW(wnd, name, kNoPenGestures);
+    win::GlobalDeleteAtom(atom);
+}
 
 bool TMainForm::EventThreadProcessing() {
     IDocumentWindow* const w = AC();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win/dib.h"  // IsWindow
 #include "platform/win/pen_input.h"
 
 namespace win {
@@ -170,5 +171,11 @@ void PointerPenEvent(const PenSample& sample, std::vector<MSG>& out) {
     m.pt = p.ptPixelLocation;
     out.push_back(m);
 }
+
+ATOM GlobalAddAtomW(const wchar_t* name) { return name != nullptr && *name != 0 ? 0xC000 : 0; }
+
+ATOM GlobalDeleteAtom(ATOM) { return 0; }
+
+bool SetPropW(HWND wnd, const wchar_t* name, std::uintptr_t) { return name != nullptr && IsWindow(wnd); }
 
 }  // namespace win

@@ -104,6 +104,16 @@ int GetPointerTouchInfo(std::uint32_t pointerId, POINTER_TOUCH_INFO* info);
 // messages and no mouse input is made from them. False for an unknown window.
 bool AcceptTouch(HWND wnd);
 
+// The pen service's per-window settings (press-and-hold, tap feedback,
+// flicks) are set through an atom-named window property. The desktop has no
+// such gestures, so these keep nothing: the atom is a fixed non-zero value,
+// SetPropW answers true for a known window, GlobalDeleteAtom answers 0
+// (done).
+using ATOM = std::uint16_t;
+ATOM GlobalAddAtomW(const wchar_t* name);
+ATOM GlobalDeleteAtom(ATOM atom);
+bool SetPropW(HWND wnd, const wchar_t* name, std::uintptr_t data);
+
 // The definition behind "user32.dll".
 ModuleDefinition PointerModule();
 

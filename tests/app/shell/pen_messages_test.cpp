@@ -496,6 +496,106 @@ TEST_F(PenMessagesTest, TheWatchTickRefreshesOncePerSwitchAndClearsTheStatusWith
     }
 }
 
+// The rows a switch and every tick call, in order: the layer list comes back
+// to the document's own scroll position; the auto-scroll rows run every tick.
+TEST_F(PenMessagesTest, TheWatchTickRefreshesThePanelsAndRestoresTheLayerListPosition) {
+    TPanelCalls& p = PanelCalls();
+    std::vector<std::string> rows;
+    auto row = [&rows](const char* name) { return [&rows, name] { rows.push_back(name); }; };
+    p.FormNavi_UpdateToolbar = row("toolbar");
+    p.FormDither_DitherUpdate = [&rows](bool all) { rows.push_back(all ? "dither all" : "dither"); };
+    p.FormLayer_UpdateView = row("layer view");
+    p.FormControl_SetFillWidth = row("fill width");
+    p.FormBrushControl_UpdateCaption = [&rows](int n) { rows.push_back("caption " + std::to_string(n)); };
+    p.FormLayer_AutoScroll = row("layer scroll");
+    p.FormObject_AutoScroll = row("object scroll");
+    p.FormBrush_AutoScroll = row("brush scroll");
+    int listY = 0;
+    p.FormLayer_ScrollY = [&listY] { return listY; };
+    p.FormLayer_SetScrollY = [&listY, &rows](int y) {
+        listY = y;
+        rows.push_back("set " + std::to_string(y));
+    };
+    MainForm->TimerWatch->Fire();  // no window
+    EXPECT_EQ(rows, (std::vector<std::string>{"toolbar", "fill width", "caption 0", "brush scroll"}));
+    TMDIChild* a = OpenChild("a.png");
+    ASSERT_NE(a, nullptr);
+    struct Case {
+        int documentY, listY;
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> scrolls = {"layer scroll", "object scroll", "brush scroll"};
+    const Case cases[] = {
+        {0, 0, {"toolbar", "dither", "fill width", "caption 0", "layer scroll", "object scroll", "brush scroll"}},
+        {40,
+         0,
+         {"toolbar", "dither", "set 40", "layer view", "fill width", "caption 0", "layer scroll", "object scroll",
+          "brush scroll"}},
+    };
+    for (const Case& c : cases) {
+        a->DocCanvas()->Core()->layerScrollY = c.documentY;
+        listY = c.listY;
+        MainForm->WatchedChild = nullptr;  // as after another window
+        rows.clear();
+        MainForm->TimerWatch->Fire();
+        EXPECT_EQ(rows, c.rows) << c.documentY;
+        rows.clear();
+        MainForm->TimerWatch->Fire();  // no switch
+        EXPECT_EQ(rows, scrolls) << c.documentY;
+    }
+}
+
+TEST_F(PenMessagesTest, TheAntTickShowsTheEditCounterOnlyWhileTheDebugLogShows) {
+    TMDIChild* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    std::vector<std::wstring> labels;
+    bool visible = false;
+    PanelCalls().FormDebugLog_Visible = [&visible] { return visible; };
+    PanelCalls().FormDebugLog_SetEditID = [&labels](const std::wstring& t) { labels.push_back(t); };
+    MainForm->TimerAnt->Fire();
+    EXPECT_TRUE(labels.empty());
+    visible = true;
+    child->DocCanvas()->Core()->PushEditID();
+    const std::wstring expected = L"Edit ID: " + std::to_wstring(child->DocCanvas()->Core()->EditID());
+    MainForm->TimerAnt->Fire();
+    EXPECT_EQ(labels, (std::vector<std::wstring>{expected}));
+}
+
+// Keys of the tool windows reach the active window's dispatcher, the
+// navigator follows; the layer preview pop-up keeps them.
+TEST_F(PenMessagesTest, ToolWindowKeysReachTheCanvasUnlessTheLayerPreviewShows) {
+    TMDIChild* child = OpenChild();
+    ASSERT_NE(child, nullptr);
+    neet::CMangaEvent* event = child->DocCanvas()->Event();
+    TPanelCalls& p = PanelCalls();
+    std::vector<std::string> rows;
+    bool preview = false;
+    p.FormLayer_LayerPreviewShowing = [&preview] { return preview; };
+    p.FormNavi_UpdateCursor = [&rows] { rows.push_back("navi cursor"); };
+    p.FormNavi_UpdateControl = [&rows] { rows.push_back("navi control"); };
+    struct Case {
+        bool preview, down;
+        bool spaceHeld;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {true, true, false, {}},
+        {false, true, true, {"navi cursor"}},
+        {true, false, true, {}},  // the release stays with the pop-up too
+        {false, false, false, {"navi cursor", "navi control"}},
+    };
+    for (const Case& c : cases) {
+        preview = c.preview;
+        rows.clear();
+        if (c.down)
+            MainForm->OnWheneverKeydown(win::VK_SPACE);
+        else
+            MainForm->OnWheneverKeyup(win::VK_SPACE);
+        EXPECT_EQ(rows, c.rows) << c.preview << c.down;
+        EXPECT_EQ(event->keys.JustKeydown(neet::kKeySpace), c.spaceHeld) << c.preview << c.down;
+    }
+}
+
 TEST_F(PenMessagesTest, TheAntTickLeavesADocumentThatAQueuedStrokeHoldsAlone) {
     TMDIChild* child = OpenChild();
     ASSERT_NE(child, nullptr);
