@@ -145,12 +145,10 @@ class CMangaEngine;
     X(FormBrush_OnSmallSize, void())                                                   \
     /* what the main window's timers and key forwarding ask of the tool windows */     \
     X(FormNavi_UpdateToolbar, void())                                                  \
-    X(FormNavi_UpdateCursor, void())                                                   \
     X(FormDither_DitherUpdate, void(bool))                                             \
     /* the layer list's vertical scroll position and setting it */                     \
     X(FormLayer_ScrollY, int())                                                        \
     X(FormLayer_SetScrollY, void(int position))                                        \
-    X(FormLayer_LayerPreviewShowing, bool())                                           \
     X(FormControl_SetFillWidth, void())                                                \
     X(FormBrushControl_UpdateView, void())                                             \
     X(FormBrushControl_UpdateCaption, void(int))                                       \
