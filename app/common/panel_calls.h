@@ -159,6 +159,8 @@ class CMangaEngine;
     X(FormDebugLog_SetEditID, void(const std::wstring& text))                          \
     /* debug log */                                                                    \
     X(FormDebugLog_Visible, bool())                                                    \
+    X(FormDebugLog_BeginProc, void())                                                  \
+    X(FormDebugLog_EndProc, void(const std::wstring& label))                           \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \
     X(FormDebugLog_PushStringCR, void(const std::wstring& text))
 

@@ -278,6 +278,7 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
     if (UseMouseEvent()) {
         OnMouseUpAt(x, y, MousePressure(), kMouseId);
         AutoSaver->Postponement();
+        TransformReleased();
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());
         if (EmulatingTouch()) {
             const double c = emulationCount_;
@@ -293,6 +294,7 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
     UpdateCaption();
     if (canvas_ != nullptr && canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
     RightPressed = false;
+    DoPopup(button, x, y);
 }
 
 void TMDIChild::FormDblClick(vcl::TObject*) {

@@ -33,6 +33,7 @@ class CMangaControl;
 
 namespace vcl {
 class TBitBtn;
+class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TSpeedButton;
@@ -70,10 +71,17 @@ public:
     vcl::TComboBox* ComboBoxFilter2;
     vcl::TBitBtn* BitBtnOk2;
     vcl::TBitBtn* BitBtnCancel2;
-    // The canvas's pop-up menus; their items come with the tools that use them.
+    // The canvas's pop-up menus: the brush's snaps, the shapes' snaps, and
+    // the panel division every menu ends with.
     vcl::TPopupMenu* PopupMenuBrush;
     vcl::TPopupMenu* PopupMenuShape;
     vcl::TPopupMenu* PopupMenuDiv;
+    vcl::TMenuItem *ItemSnapNone, *ItemSnapPara, *ItemSnapXY, *ItemSnapFour, *ItemSnapRad, *ItemSnapCircle,
+        *ItemSnapCurve, *ItemSnap3D, *ItemSnapCenter, *ItemSnapWay, *ItemCurveSnapCenter, *ItemCurveSnapCenterEnd,
+        *ItemCurveSnapFixed, *RowDivItem2, *ColumnDivItem2, *KomaDivItem2;
+    vcl::TMenuItem *ItemShapeNone, *ItemShapeGrid, *ItemShapeRuler, *ItemShapeRuler2, *RowDivItem, *ColumnDivItem,
+        *KomaDivItem;
+    vcl::TMenuItem *RowDivItem3, *ColumnDivItem3, *KomaDivItem3;
 
     // Puts an opened or created document into the window's slot, then
     // reloads the display profile.
@@ -141,13 +149,60 @@ public:
     void DoResize(bool redraw) override;
     void UpdateScrollBars() override;
     void DisplayLayerPreview(int, int, int) override {}
-    bool TransformMode() override { return false; }
-    bool TransformEnabled() override { return false; }
-    void CancelTransform() override {}
-    void ApplyTransform() override {}
+    // A floating transform is under way; applying it would change the layer.
+    bool TransformMode() override;
+    bool TransformEnabled() override;
+    // Hides both strips, puts the lifted pixels back and ends the transform.
+    void CancelTransform() override;
+    // Resamples the floating pixels into the layer with the visible strip's
+    // filter (bilinear when neither shows) as one undo step, under the
+    // document lock; an unchanged transform ends without a record.
+    void ApplyTransform() override;
     std::int32_t LayerMoveDone() override { return 0; }
     std::int32_t LayerMoveCancel() override { return 0; }
     void EndAnchorOperation() override {}
+
+    // --- the transform strips (doc_window_transform.cpp) ---
+    void BitBtnOkClick(vcl::TObject* Sender);
+    void BitBtnCancelClick(vcl::TObject* Sender);
+    // Turns the floating pixels by 15 degrees: right clockwise on screen,
+    // the other way on a mirrored view.
+    void TransformRot(bool right);
+    void SpeedButtonLeftClick(vcl::TObject*) { TransformRot(false); }
+    void SpeedButtonRightClick(vcl::TObject*) { TransformRot(true); }
+    void SpeedButtonFlipClick(vcl::TObject* Sender);
+    void CheckBoxPerspClick(vcl::TObject* Sender);
+    void CheckBoxLockClick(vcl::TObject* Sender);
+    void ComboBoxFilterSelect(vcl::TObject* Sender);
+    void ComboBoxAnchorSelect(vcl::TObject* Sender);
+    void ComboBoxMeshXSelect(vcl::TObject* Sender);
+    void ComboBoxMeshYSelect(vcl::TObject* Sender);
+    void ResizeMesh();
+    // The preview's interpolation := the visible strip's filter; nothing
+    // saved, nothing redrawn.
+    void UpdateDrawFilter();
+    // After a release over the canvas: the visible strip's Apply button
+    // follows TransformEnabled; the mesh boxes lock after the first drag.
+    void TransformReleased();
+
+    // --- the canvas's pop-up menus (doc_window_popup.cpp) ---
+    // After a release at client (x, y): a right click without movement or a
+    // quick middle click (≤ 9 px, ≤ 299 ms), no key held, opens the tool's
+    // menu at the click.
+    void DoPopup(vcl::TMouseButton button, int x, int y);
+    void ItemSnapRadSetClick(vcl::TObject* Sender);
+    void ItemSnapCenterClick(vcl::TObject* Sender);
+    void ItemSnapWayClick(vcl::TObject* Sender);
+    void ItemCurveSnapCenterClick(vcl::TObject* Sender);
+    void ItemCurveSnapCenterEndClick(vcl::TObject* Sender);
+    // Only toggles whether the curve snap keeps its length.
+    void ItemCurveSnapFixedClick(vcl::TObject* Sender);
+    // The parallel snap, its direction placed from image point (x, y).
+    void StartRulerDirection(int x, int y);
+    // Cuts the panel under the press across (row) or along, one undo step.
+    void DivFrameRect(bool row);
+    // The division dialog, then a grid cut of the panel under the press.
+    void DivFrameRectN();
 
     // --- navigation ---
     // Sets the zoom (1.0 = 100 %) about the view centre, clamped to the steps.
@@ -280,6 +335,19 @@ private:
     void WheelStep(bool in, vcl::TPoint screen);
     // Makes the strips and the pop-up menus (in the constructor).
     void CreateStrips();
+    // Binds the strip controls' events to their handlers.
+    void BindStripEvents();
+    void CreatePopupItems();
+    // The image position of the last press, truncated; false without a dispatcher.
+    bool PressImagePoint(int& x, int& y) const;
+    // Re-renders for a changed snap unless the document is busy.
+    void RedrawSnap();
+    void SetBrushSnap(int mode);
+    void SetShapeSnap(int mode);
+    // The relayout after a division: the view and the object, layer and navigator windows.
+    void DivisionDone();
+    // The visible strip's filter: the mesh strip's wins, 1 when none shows.
+    int VisibleFilter() const;
     // Captions the strips in the user's language, hooks their keys and
     // wheel to the window, and gives the view its material buttons.
     void InitStrips();
@@ -327,3 +395,18 @@ std::int64_t NextDocumentId(std::int64_t now, const std::wstring& autosaveFolder
 // The document windows' places: the n-th window (counted from 0) opened at
 // one of three cascade places.
 vcl::TPoint CascadePlace(int n);
+
+// What the panel-division dialog answers: the grid, the gap texts as typed
+// and the unit (0 millimetres, 1 pixels).
+struct TFrameDivisionChoice {
+    int rows = 2;
+    int columns = 1;
+    std::wstring gapX, gapY;
+    int unit = 0;
+};
+// Set by the panel-division dialog: shows it and answers true for OK. Unset,
+// a grid division does nothing.
+extern std::function<bool(TFrameDivisionChoice& choice)> gFrameDivisionDialog;
+// The gaps of the typed texts: a horizontal text that is not an integer
+// makes both 0; a vertical one that is not makes the vertical 0.
+void FrameDivisionGaps(const std::wstring& x, const std::wstring& y, int& gapX, int& gapY);

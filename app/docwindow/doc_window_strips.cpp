@@ -74,9 +74,12 @@ void TMDIChild::CreateStrips() {
     BitBtnOk2 = vcl::New<vcl::TBitBtn>(PanelMesh, "BitBtnOk2", {378, 28, 80, 26});
     BitBtnCancel2 = vcl::New<vcl::TBitBtn>(PanelMesh, "BitBtnCancel2", {462, 28, 80, 26});
 
+    BindStripEvents();
+
     PopupMenuBrush = Popup(this, "PopupMenuBrush");
     PopupMenuShape = Popup(this, "PopupMenuShape");
     PopupMenuDiv = Popup(this, "PopupMenuDiv");
+    CreatePopupItems();
 }
 
 void TMDIChild::InitStrips() {

@@ -224,6 +224,8 @@ TEST_F(InputRoadTest, TheRightButtonIsHeldUntilItsReleaseIsHandled) {
     TMDIChild* child = Child(0);
     vcl::testing::MouseDown(child, vcl::mbRight, 5, 5);
     EXPECT_TRUE(child->RightPressed);
+    // The click opens the brush's snap menu, dismissed here.
+    vcl::testing::ExpectPopup(child->PopupMenuBrush, nullptr);
     vcl::testing::MouseUp(child, vcl::mbRight, 5, 5);
     EXPECT_FALSE(child->RightPressed);
 }

@@ -27,8 +27,8 @@ std::vector<std::wstring> ItemsOf(vcl::TComboBox* box) {
 }
 
 // The strips start hidden, captioned in the user's language; the pop-up
-// menus start empty.
-TEST_F(DocWindowTest, TheStripsAreCaptionedAndHiddenAndTheMenusEmpty) {
+// menus hold their items (separators counted), captioned when they open.
+TEST_F(DocWindowTest, TheStripsAreCaptionedAndHiddenAndTheMenusHoldTheirItems) {
     ASSERT_TRUE(MainForm->OpenProject(WhitePng("s.png", 40, 30), false, false));
     TMDIChild* child = Child(0);
     EXPECT_FALSE(child->PanelTransform->Visible());
@@ -47,8 +47,9 @@ TEST_F(DocWindowTest, TheStripsAreCaptionedAndHiddenAndTheMenusEmpty) {
     EXPECT_EQ(ItemsOf(child->ComboBoxAnchor), (std::vector<std::wstring>{L"Fix Center", L"Fix Diagonal"}));
     EXPECT_EQ(child->ComboBoxMeshX->Items().Count(), 12);
     EXPECT_EQ(child->ComboBoxMeshY->Items()[11], L"12");
-    for (vcl::TPopupMenu* menu : {child->PopupMenuBrush, child->PopupMenuShape, child->PopupMenuDiv})
-        EXPECT_EQ(menu->Items()->Count(), 0) << menu->Name();
+    EXPECT_EQ(child->PopupMenuBrush->Items()->Count(), 19);
+    EXPECT_EQ(child->PopupMenuShape->Items()->Count(), 8);
+    EXPECT_EQ(child->PopupMenuDiv->Items()->Count(), 3);
 }
 
 // A wheel turn over a hooked strip control zooms the canvas as one over the

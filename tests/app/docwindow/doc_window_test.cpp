@@ -238,6 +238,8 @@ TEST_F(DocWindowTest, TheMouseIsContactMinusOneOfTheCanvasWhileAButtonIsDown) {
     vcl::testing::MouseDown(child, vcl::mbRight, 10, 10);
     ASSERT_EQ(canvas->GetTouchCount(), 1);
     EXPECT_EQ(canvas->GetTouch(0).kind, neet::QuokkaCanvas::TouchMouseRight);
+    // The click opens the brush's snap menu, dismissed here.
+    vcl::testing::ExpectPopup(child->PopupMenuBrush, nullptr);
     vcl::testing::MouseUp(child, vcl::mbRight, 10, 10);
     EXPECT_EQ(canvas->GetTouchCount(), 0);
 }
@@ -278,6 +280,7 @@ TEST_F(DocWindowTest, TheWheelZoomsAboutTheMouseOverTheCanvasElseAboutTheCentre)
         vcl::testing::Wheel(child, x, y, row.delta);
         if (row.busy) {
             EXPECT_EQ(view->info->Zoom(), zoom) << row.name;
+            vcl::testing::ExpectPopup(child->PopupMenuBrush, nullptr);
             vcl::testing::MouseUp(child, vcl::mbRight, 5, 5);
         } else {
             if (row.delta < 0)
