@@ -276,7 +276,9 @@ void TMDIChild::FormMouseUp(vcl::TObject*, vcl::TMouseButton button, vcl::TShift
     // A document changed as a whole dropped the press; its release goes too.
     if (canvas_->Core() != nullptr && canvas_->Core()->busy) return;
     if (UseMouseEvent()) {
+        const bool stroke = canvas_->Event() != nullptr && canvas_->Event()->Brushing();
         OnMouseUpAt(x, y, MousePressure(), kMouseId);
+        if (!EventThreadProcessing()) StrokeDebugLog(stroke);
         AutoSaver->Postponement();
         TransformReleased();
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());

@@ -22,6 +22,7 @@
 #include "platform/vcl/standard_controls.h"
 
 namespace neet {
+struct CStrokePoint;
 class CMangaAutoSave;
 class CMangaEngine;
 class QuokkaCanvas;
@@ -203,6 +204,11 @@ public:
     void DivFrameRect(bool row);
     // The division dialog, then a grid cut of the panel under the press.
     void DivFrameRectN();
+
+    // --- the stroke log (doc_window_log.cpp) ---
+    // After a stroke: with show and the debug log showing, the timings of
+    // the stroke's drawing phases; the timing slots are cleared either way.
+    void StrokeDebugLog(bool show);
 
     // --- navigation ---
     // Sets the zoom (1.0 = 100 %) about the view centre, clamped to the steps.
@@ -407,6 +413,9 @@ struct TFrameDivisionChoice {
 // Set by the panel-division dialog: shows it and answers true for OK. Unset,
 // a grid division does nothing.
 extern std::function<bool(TFrameDivisionChoice& choice)> gFrameDivisionDialog;
+// One point of a stroke for the stroke log: "3:  X 120.50  Y 88.25  P 0.4321
+// [42 ms]" (two blanks between the items), its time taken from t0.
+std::string StrokeLogStr(int index, const neet::CStrokePoint& point, std::uint64_t t0);
 // The gaps of the typed texts: a horizontal text that is not an integer
 // makes both 0; a vertical one that is not makes the vertical 0.
 void FrameDivisionGaps(const std::wstring& x, const std::wstring& y, int& gapX, int& gapY);
