@@ -72,7 +72,7 @@
     KV_STAND_IN(61, TFormFilterChromaticAbe, FormFilterChromaticAbe, L"chromatic aberration filter", 16) \
     KV_STAND_IN(62, TFormFilterUnsharp, FormFilterUnsharp, L"unsharp mask filter", 16)                   \
     KV_STAND_IN(63, TFormFilterLens, FormFilterLens, L"lens blur filter", 16)                            \
-    KV_STAND_IN(64, TFormKomaDiv, FormKomaDiv, L"comic panel division dialog", 9)                        \
+    KV_REAL(64, TFormKomaDiv, FormKomaDiv, L"comic panel division dialog", 9)                            \
     KV_STAND_IN(65, TFormCustomLayer, FormCustomLayer, L"custom layer settings dialog", 14)              \
     KV_STAND_IN(66, TFormHomo, FormHomo, L"homogenise region dialog", 12)                                \
     KV_STAND_IN(67, TFormCanvasReso, FormCanvasReso, L"canvas resolution dialog", 14)                    \

@@ -1,6 +1,7 @@
 #include "app/shell/form_registry.h"
 
 #include "app/docwindow/form_export.h"
+#include "app/docwindow/form_koma_div.h"
 #include "app/panels/env_form.h"
 #include "app/panels/layer_merge_form.h"
 #include "app/project/new_form.h"
