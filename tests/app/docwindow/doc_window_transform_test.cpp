@@ -261,3 +261,31 @@ TEST_F(TransformStripTest, CancelPutsTheLayerBackExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A release over the canvas: Apply follows whether the transform changes
+// anything; on the mesh strip the division boxes lock after it.
+TEST_F(TransformStripTest, AReleaseSetsApplyAndLocksTheMeshBoxes) {
+    for (const bool mesh : {false, true}) {
+        SCOPED_TRACE(mesh ? "mesh" : "rotate-zoom");
+        TMDIChild* child = Begin(mesh);
+        vcl::TBitBtn* ok = mesh ? child->BitBtnOk2 : child->BitBtnOk;
+        ok->SetEnabled(false);
+        if (mesh)
+            Floating(child)->Mesh(1, 1).x += 5.0;
+        else
+            Floating(child)->SetTransformRot(30 * kDeg);
+        vcl::testing::MouseDown(child, vcl::mbLeft, 3, 3);
+        vcl::testing::MouseUp(child, vcl::mbLeft, 3, 3);
+        EXPECT_TRUE(child->TransformEnabled());
+        EXPECT_TRUE(ok->Enabled());
+        EXPECT_EQ(child->ComboBoxMeshX->Enabled(), !mesh);
+        EXPECT_EQ(child->ComboBoxMeshY->Enabled(), !mesh);
+        child->CancelTransform();
+        child->Close();
+        vcl::Application().ProcessMessages();
+    }
+}
+
+}  // namespace
