@@ -161,6 +161,7 @@ class CMangaEngine;
     X(FormDebugLog_Visible, bool())                                                    \
     X(FormDebugLog_BeginProc, void())                                                  \
     X(FormDebugLog_EndProc, void(const std::wstring& label))                           \
+    X(FormDebugLog_UpdateLabel, void(int line, const std::wstring& text))              \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \
     X(FormDebugLog_PushStringCR, void(const std::wstring& text))
 

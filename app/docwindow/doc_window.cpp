@@ -256,6 +256,7 @@ void TMDIChild::FormMouseMove(vcl::TObject*, vcl::TShiftState, int x, int y) {
     if (canvas_->Event() != nullptr && canvas_->View() != nullptr && canvas_->View()->event != nullptr)
         canvas_->View()->event->SetMousePos(x, y);
     // Moves without a button reach the tools too: they hover.
+    ScrollDebugLog(neet::IsKeydown(0x20));
     if (UseMouseEvent()) {
         OnMouseMoveAt(x, y, MousePressure(), kMouseId);
         if (canvas_ != nullptr && Handle() != 0) canvas_->Win32DrawViewCommand(Handle());

@@ -209,6 +209,9 @@ public:
     // After a stroke: with show and the debug log showing, the timings of
     // the stroke's drawing phases; the timing slots are cleared either way.
     void StrokeDebugLog(bool show);
+    // While hand scrolling (flag) with the debug log showing: the view
+    // cache's use in the log's first header line.
+    void ScrollDebugLog(bool flag);
 
     // --- navigation ---
     // Sets the zoom (1.0 = 100 %) about the view centre, clamped to the steps.

@@ -1,4 +1,4 @@
-// The stroke log: after each brush stroke, how long its drawing phases took,
+// The stroke and scroll logs. After each brush stroke, how long its drawing phases took,
 // written to the debug log while that window shows. The timing slots are
 // cleared after every stroke, written or not, so each report covers one
 // stroke.
@@ -15,6 +15,10 @@
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/input/canvas.h"
+#include "engine/input/manager.h"
+#include "engine/view/scroll_cache.h"
+#include "engine/view/tile_cache.h"
+#include "engine/view/view.h"
 
 namespace {
 
@@ -70,4 +74,34 @@ void TMDIChild::StrokeDebugLog(bool show) {
     bench->ClearBrush();
     bench->ClearMB();
     bench->ClearWCE();
+}
+
+void TMDIChild::ScrollDebugLog(bool flag) {
+    if (!flag || !PanelCall(PanelCalls().FormDebugLog_Visible)) return;
+    if (canvas_ == nullptr || canvas_->View() == nullptr) return;
+    const neet::CMangaView* view = canvas_->View();
+    std::string text;
+    // The tile-cache mode of the view settings is the GPU-style one.
+    if (neet::AM() != nullptr && neet::AM()->GetViewMode() == 2 && view->tileCache != nullptr) {
+        const neet::CMangaViewGPU& cache = *view->tileCache;
+        double pixels = 0;
+        for (const auto& slot : cache.slots)
+            if (slot.image != nullptr) pixels += static_cast<double>(slot.image->Width()) * slot.image->Height();
+        const double maximum = static_cast<double>(cache.SlotCount()) * 65536.0;
+        text = "<New Mode> GC: " + std::to_string(cache.hitRate) + " % , " +
+               std::to_string(static_cast<std::int64_t>(pixels / 1000 / 1000)) + "/" +
+               std::to_string(static_cast<std::int64_t>(maximum / 1000 / 1000)) + " [MB]";
+    } else {
+        const neet::CMangaViewSC& cache = view->scrollCache;
+        std::int64_t pixels = 0;
+        int used = 0;
+        for (const auto& entry : cache.entries)
+            if (entry.image != nullptr) {
+                ++used;
+                pixels += std::int64_t{entry.image->Width()} * entry.image->Height();
+            }
+        text = "<Current Mode> SC: " + std::to_string(cache.hitRate) + " % , " + std::to_string(pixels / 1048576) +
+               " [MB] , " + std::to_string(used) + "/" + std::to_string(cache.EntryCount()) + " [units]";
+    }
+    PanelCall(PanelCalls().FormDebugLog_UpdateLabel, 0, neet::utf8_to_unicode(text));
 }

@@ -11,6 +11,10 @@
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/input/canvas.h"
+#include "engine/input/manager.h"
+#include "engine/view/scroll_cache.h"
+#include "engine/view/view.h"
+#include "engine/image/image.h"
 #include "tests/app/docwindow/doc_window_fixture.h"
 
 namespace {
@@ -100,6 +104,46 @@ TEST_F(StrokeLogTest, TheReportAndTheClearedSlots) {
         child->StrokeDebugLog(row.show);
         EXPECT_EQ(lines_, row.lines);
         for (int i : {0, 1, 2, 3, 20, 21, 22, 30, 31, 32, 33, 34}) EXPECT_EQ(neet::MangaBench()->Ms(i), 0) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The cache report replaces the log's first header line while hand
+// scrolling with the log showing: scroll-cache pixels in mebipixels and
+// entries in use.
+TEST_F(StrokeLogTest, TheScrollReport) {
+    TMDIChild* child = Child(0);
+    neet::CMangaView* view = child->DocCanvas()->View();
+    view->scrollCache.InitScrollCache(4);
+    for (int i : {0, 2}) {
+        view->scrollCache.entries[i].image = std::make_unique<neet::CImage32>();
+        view->scrollCache.entries[i].image->Resize(1024, 1024);
+    }
+    view->scrollCache.hitRate = 37;
+    const struct {
+        bool visible, flag;
+        const wchar_t* line;  // null: nothing
+    } rows[] = {
+        {true, true, L"<Current Mode> SC: 37 % , 2 [MB] , 2/4 [units]"},
+        {false, true, nullptr},
+        {true, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::pair<int, std::wstring>> labels;
+        PanelCalls().FormDebugLog_UpdateLabel = [&labels](int i, const std::wstring& s) { labels.emplace_back(i, s); };
+        const bool visible = row.visible;
+        PanelCalls().FormDebugLog_Visible = [visible] { return visible; };
+        child->ScrollDebugLog(row.flag);
+        if (row.line == nullptr) {
+            EXPECT_TRUE(labels.empty());
+        } else {
+            ASSERT_EQ(labels.size(), 1u);
+            EXPECT_EQ(labels[0].first, 0);
+            EXPECT_EQ(labels[0].second, row.line);
+        }
     }
 }
 
