@@ -10,11 +10,11 @@
 #include "engine/brush/stroke.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
+#include "engine/image/image.h"
 #include "engine/input/canvas.h"
 #include "engine/input/manager.h"
 #include "engine/view/scroll_cache.h"
 #include "engine/view/view.h"
-#include "engine/image/image.h"
 #include "tests/app/docwindow/doc_window_fixture.h"
 
 namespace {
