@@ -3,7 +3,9 @@
 // keys and wheel turns to the window. What the controls do comes with the
 // floating transform.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/material_icons.h"
@@ -41,6 +43,31 @@ void FillFilters(vcl::TComboBox* box) {
     for (int id : {35, 36, 37}) box->Items().Add(ChildStr(id));
 }
 
+// The speed buttons' 16 × 16 pictures: '#' ink on a clear ground.
+constexpr int kGlyphSide = 16;
+constexpr std::string_view kGlyphs[3][kGlyphSide] = {
+    // flip: two triangles facing each other across a dashed axis
+    {"       #        ", "       #        ", "                ", "#      #      # ", "##     #     ## ", "# #         # # ",
+     "#  #   #   #  # ", "#   #  #  #   # ", "#   #  #  #   # ", "#  #   #   #  # ", "# #         # # ",
+     "##     #     ## ", "#      #      # ", "                ", "       #        ", "       #        "},
+    // left: an arc turning anticlockwise, its head at the top left
+    {"                ", "   #            ", "  ##  #####     ", " ######     #   ", "  ##          # ", "   #          # ",
+     "               #", "               #", "               #", "               #", "              # ",
+     "              # ", "            #   ", "       #####    ", "                ", "                "},
+    // right: the same arc turning clockwise
+    {"                ", "            #   ", "     #####  ##  ", "   #     ###### ", " #          ##  ", " #          #   ",
+     "#               ", "#               ", "#               ", "#               ", " #              ",
+     " #              ", "   #            ", "    #####       ", "                ", "                "},
+};
+
+void SetStripGlyph(vcl::TSpeedButton* button, int index) {
+    std::uint32_t pixels[kGlyphSide * kGlyphSide];
+    for (int y = 0; y < kGlyphSide; ++y)
+        for (int x = 0; x < kGlyphSide; ++x)
+            pixels[y * kGlyphSide + x] = kGlyphs[index][y][x] == '#' ? 0xFF303030u : 0x00000000u;
+    button->SetGlyph(pixels, kGlyphSide, kGlyphSide);
+}
+
 vcl::TPopupMenu* Popup(TMDIChild* window, const std::string& name) {
     auto* menu = new vcl::TPopupMenu(window);
     menu->SetName(name);
@@ -56,6 +83,9 @@ void TMDIChild::CreateStrips() {
     SpeedButtonFlip = vcl::New<vcl::TSpeedButton>(PanelTransform, "SpeedButtonFlip", {124, 28, 26, 26});
     SpeedButtonLeft = vcl::New<vcl::TSpeedButton>(PanelTransform, "SpeedButtonLeft", {152, 28, 26, 26});
     SpeedButtonRight = vcl::New<vcl::TSpeedButton>(PanelTransform, "SpeedButtonRight", {180, 28, 26, 26});
+    SetStripGlyph(SpeedButtonFlip, 0);
+    SetStripGlyph(SpeedButtonLeft, 1);
+    SetStripGlyph(SpeedButtonRight, 2);
     CheckBoxPersp = vcl::New<vcl::TCheckBox>(PanelTransform, "CheckBoxPersp", {214, 32, 110, 18});
     CheckBoxPersp->SetChecked(true);
     ComboBoxFilter = DropDownList(PanelTransform, "ComboBoxFilter", {330, 30, 140, 22});

@@ -47,6 +47,8 @@ TEST_F(DocWindowTest, TheStripsAreCaptionedAndHiddenAndTheMenusHoldTheirItems) {
     EXPECT_EQ(ItemsOf(child->ComboBoxAnchor), (std::vector<std::wstring>{L"Fix Center", L"Fix Diagonal"}));
     EXPECT_EQ(child->ComboBoxMeshX->Items().Count(), 12);
     EXPECT_EQ(child->ComboBoxMeshY->Items()[11], L"12");
+    for (vcl::TSpeedButton* b : {child->SpeedButtonFlip, child->SpeedButtonLeft, child->SpeedButtonRight})
+        EXPECT_TRUE(b->HasGlyph()) << b->Name();
     EXPECT_EQ(child->PopupMenuBrush->Items()->Count(), 19);
     EXPECT_EQ(child->PopupMenuShape->Items()->Count(), 8);
     EXPECT_EQ(child->PopupMenuDiv->Items()->Count(), 3);
