@@ -47,17 +47,20 @@ void FillFilters(vcl::TComboBox* box) {
 constexpr int kGlyphSide = 16;
 constexpr std::string_view kGlyphs[3][kGlyphSide] = {
     // flip: two triangles facing each other across a dashed axis
-    {"       #        ", "       #        ", "                ", "#      #      # ", "##     #     ## ", "# #         # # ",
-     "#  #   #   #  # ", "#   #  #  #   # ", "#   #  #  #   # ", "#  #   #   #  # ", "# #         # # ",
-     "##     #     ## ", "#      #      # ", "                ", "       #        ", "       #        "},
+    {"       #        ", "       #        ", "                ", "#      #      # ", "##     #     ## ",
+     "# #         # # ", "#  #   #   #  # ", "#   #  #  #   # ", "#   #  #  #   # ", "#  #   #   #  # ",
+     "# #         # # ", "##     #     ## ", "#      #      # ", "                ", "       #        ",
+     "       #        "},
     // left: an arc turning anticlockwise, its head at the top left
-    {"                ", "   #            ", "  ##  #####     ", " ######     #   ", "  ##          # ", "   #          # ",
-     "               #", "               #", "               #", "               #", "              # ",
-     "              # ", "            #   ", "       #####    ", "                ", "                "},
+    {"                ", "   #            ", "  ##  #####     ", " ######     #   ", "  ##          # ",
+     "   #          # ", "               #", "               #", "               #", "               #",
+     "              # ", "              # ", "            #   ", "       #####    ", "                ",
+     "                "},
     // right: the same arc turning clockwise
-    {"                ", "            #   ", "     #####  ##  ", "   #     ###### ", " #          ##  ", " #          #   ",
-     "#               ", "#               ", "#               ", "#               ", " #              ",
-     " #              ", "   #            ", "    #####       ", "                ", "                "},
+    {"                ", "            #   ", "     #####  ##  ", "   #     ###### ", " #          ##  ",
+     " #          #   ", "#               ", "#               ", "#               ", "#               ",
+     " #              ", " #              ", "   #            ", "    #####       ", "                ",
+     "                "},
 };
 
 void SetStripGlyph(vcl::TSpeedButton* button, int index) {
