@@ -198,8 +198,6 @@ public:
     void ItemCurveSnapCenterEndClick(vcl::TObject* Sender);
     // Only toggles whether the curve snap keeps its length.
     void ItemCurveSnapFixedClick(vcl::TObject* Sender);
-    // The parallel snap, its direction placed from image point (x, y).
-    void StartRulerDirection(int x, int y);
     // Cuts the panel under the press across (row) or along, one undo step.
     void DivFrameRect(bool row);
     // The division dialog, then a grid cut of the panel under the press.

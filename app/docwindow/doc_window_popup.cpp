@@ -208,17 +208,6 @@ void TMDIChild::ItemSnapWayClick(vcl::TObject*) {
     if (PressImagePoint(x, y)) StartRulerDirection(x, y);
 }
 
-void TMDIChild::StartRulerDirection(int x, int y) {
-    neet::CMangaAlign* align = SnapState();
-    if (align == nullptr) return;
-    align->SetBrush(neet::AlignBrushParallel);
-    PanelCall(PanelCalls().FormAlign_UpdateView);
-    align->setting = true;
-    align->rulerX = x;
-    align->rulerY = y;
-    RedrawSnap();
-}
-
 void TMDIChild::ItemCurveSnapCenterClick(vcl::TObject*) {
     neet::CMangaAlign* align = SnapState();
     if (align == nullptr || canvas_ == nullptr || canvas_->Event() == nullptr) return;
