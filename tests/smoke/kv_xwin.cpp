@@ -18,6 +18,8 @@
 //   kv_xwin dblclick TITLE X Y    double-clicks the left button there
 //   kv_xwin type TITLE TEXT       focuses the window and types the text
 //   kv_xwin colour TITLE RRGGBB   prints the number of pixels within 24 of the colour
+//   kv_xwin darkrows FILE.png     prints "W H FIRST LAST" of a PNG: its size and the
+//                                 first and last row holding dark pixels (-1 -1: none)
 //
 // Exit code 0 on success, 1 when the window is not there (in time), 2 for
 // bad usage or no display.
@@ -245,6 +247,31 @@ int White(const char* file, int w, int h) {
     return rc;
 }
 
+// The size of a PNG and the rows its dark pixels (each channel below 64,
+// over white where transparent) span.
+int DarkRows(const char* file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file)) return 1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    png_color white{255, 255, 255};
+    if (!png_image_finish_read(&image, &white, pixels.data(), 0, nullptr)) return 1;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    int first = -1, last = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const png_byte* p = &pixels[(static_cast<size_t>(y) * w + x) * 3];
+            if (p[0] < 64 && p[1] < 64 && p[2] < 64) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+    std::printf("%d %d %d %d\n", w, h, first, last);
+    return 0;
+}
+
 // A JPEG of one colour, quality 95.
 int Jpeg(const char* file, int w, int h, unsigned long rgb) {
     if (w <= 0 || h <= 0) return 2;
@@ -363,6 +390,7 @@ int Dpi(const char* dpi) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
+    if (std::string(argv[1]) == "darkrows") return argc == 3 ? DarkRows(argv[2]) : 2;
     gDisplay = XOpenDisplay(nullptr);
     if (gDisplay == nullptr) {
         std::fprintf(stderr, "kv_xwin: no display\n");
