@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Printing from the menus: on a new 400 x 300 canvas
+# with a stroke, File > Print... and Enter on the print options write the
+# page into the PDF file KOVRIN_PRINTER_PDF names.
+# Usage: print.sh KOVRIN KV_XWIN
+kovrin=$1
+xwin=$2
+title="kovrin+ (64bit)"
+question="kovrin+"
+dialog="画像の新規作成"
+options="印刷オプション"
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+mkdir -p "$XDG_CONFIG_HOME/kovrin++" "$root/docs"
+cat > "$XDG_CONFIG_HOME/kovrin++/config.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Config>
+<NewWindow>
+<UnitX type="num" value="0"/>
+<UnitY type="num" value="0"/>
+<Width type="num" value="400"/>
+<Height type="num" value="300"/>
+<Dpi type="num" value="300"/>
+<Layer type="num" value="2"/>
+<Alpha type="num" value="1"/>
+<ColorR type="num" value="255"/>
+<ColorG type="num" value="255"/>
+<ColorB type="num" value="255"/>
+</NewWindow>
+</Config>
+EOF
+export KOVRIN_PRINTER_PDF="$root/docs/page.pdf"
+
+timeout 90 "$kovrin" &
+app_pid=$!
+"$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
+sleep 2
+"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
+sleep 1
+"$xwin" key "$title" n || fail "cannot choose New"
+"$xwin" wait "$dialog" 10 || fail "New showed no dialog"
+sleep 1
+"$xwin" key "$dialog" Return || fail "cannot answer the dialog"
+sleep 2
+"$xwin" drag "$title" 150 280 400 290 || fail "cannot drag across the canvas"
+sleep 1
+
+"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
+sleep 1
+"$xwin" key "$title" p || fail "cannot choose Print"
+"$xwin" wait "$options" 15 || fail "Print showed no options"
+sleep 1
+"$xwin" key "$options" Return || fail "cannot answer the print options"
+sleep 3
+[ -s "$KOVRIN_PRINTER_PDF" ] || fail "printing wrote no PDF"
+head -c 5 "$KOVRIN_PRINTER_PDF" | grep -q "%PDF-" || fail "the printed file is no PDF"
+echo "page.pdf: $(stat -c %s "$KOVRIN_PRINTER_PDF") bytes" >&2
+
+"$xwin" close "$title" || fail "the main window went before it was closed"
+sleep 1
+# The drawing was never saved: No lets it go.
+"$xwin" wait "$question" 10 || fail "closing the drawn-on canvas asked nothing"
+"$xwin" key "$question" n || fail "cannot answer the question"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" = 0 ] || fail "the program ended with $rc after a polite close"
+echo "smoke: passed"
