@@ -267,6 +267,29 @@ void TMainForm::DoZoom(int kind) {
     if (child == nullptr) return;
     if (kind == 0) child->ZoomIn(true);
     if (kind == 1) child->ZoomOut(true);
+    if (kind == 2) child->FitWindow();
+    AfterSelectMenu();
+}
+
+void TMainForm::SetZoom(double zoom) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    child->Zoom(zoom);
+    AfterSelectMenu();
+}
+
+void TMainForm::DoSelect2(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child != nullptr && !child->EditDisabled()) {
+        neet::CMangaEvent* event = child->DocCanvas()->Event();
+        const neet::CMangaEngine* core = child->DocCanvas()->Core();
+        if (kind == 0 || kind == 1) {
+            const int active = core->layers.Count() == 0 ? -1 : core->layers.Current();
+            FormUpdate(static_cast<std::int32_t>(neet::EventSelectImportLayer(event, active, 0, kind == 1)));
+        } else if (kind == 2) {
+            FormUpdate(static_cast<std::int32_t>(neet::EventSelectForeColor(event)));
+        }
+    }
     AfterSelectMenu();
 }
 

@@ -222,8 +222,13 @@ public:
     void FilterMono(int kind);
     // 0 select all, 1 deselect, 2 invert.
     void DoSelect(int kind);
-    // 0 zoom in, 1 zoom out (about the centre).
+    // 0 zoom in, 1 zoom out (about the centre), 2 fit the canvas to the window.
     void DoZoom(int kind);
+    // The active window's zoom set to the factor, about its centre.
+    void SetZoom(double zoom);
+    // Selection from the active layer (0), added to the selection (1), or of
+    // the foreground colour (2).
+    void DoSelect2(int kind);
     // 0 flip, 1 rotation 0, 2 no rotation or flip, 3 rotate left, 4 right.
     void SetView(int kind);
     // Brush snap kinds 0 to 7, shape snap kinds 0 to 3.

@@ -25,6 +25,7 @@
 #include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
+#include "engine/view/view.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/keyboard.h"
 #include "platform/win/message_box.h"
@@ -381,6 +382,47 @@ TEST_F(FileEditTest, FilterMonoChangesOnlyThirtyTwoBitLayers) {
     EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
     EXPECT_NE(p & 0xFF, 0u);
     neet::AM()->Control()->InitColor();
+}
+
+TEST_F(FileEditTest, ZoomToAFactorAndFitTheCanvasToTheWindow) {
+    TMDIChild* child = NewCanvas(2, 2000, 1500);
+    child->SetBounds(0, 0, 400, 300);
+    const neet::CMangaViewInfo* info = child->DocCanvas()->View()->info.get();
+    MainForm->SetZoom(4.0);
+    EXPECT_DOUBLE_EQ(info->Zoom(), 4.0);
+    EXPECT_TRUE(Logged("undo panel"));
+    // The whole 2000 x 1500 canvas fits into the window.
+    MainForm->DoZoom(2);
+    const double fit = info->Zoom();
+    EXPECT_GT(fit, 0.05);
+    EXPECT_LE(2000 * fit, child->ClientWidth());
+    EXPECT_LE(1500 * fit, child->ClientHeight());
+    MainForm->DoZoom(0);
+    EXPECT_GT(info->Zoom(), fit);
+}
+
+TEST_F(FileEditTest, SelectionsFromTheActiveLayerAndTheForegroundColour) {
+    neet::CMangaControl* c = neet::AM()->Control();
+    struct Row {
+        int kind;
+        std::uint32_t fore;
+        bool selected;
+    };
+    // The layer is filled with blue everywhere.
+    const Row rows[] = {{0, 0xFF000000u, true}, {1, 0xFF000000u, true}, {2, 0xFF0000FFu, true},
+                        {2, 0xFFFF0000u, false}, {3, 0xFF0000FFu, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.kind << " " << std::hex << r.fore);
+        TMDIChild* child = NewCanvas(2);
+        c->SetColor(neet::TBpp32(0xFF0000FFu));
+        MainForm->ActionEditFill->Execute();
+        Log().clear();
+        c->SetColor(neet::TBpp32(r.fore));
+        MainForm->DoSelect2(r.kind);
+        EXPECT_EQ(Core(child)->ActiveSelect()->HasPixels(), r.selected);
+        EXPECT_TRUE(Logged("undo panel"));
+    }
+    c->InitColor();
 }
 
 TEST_F(FileEditTest, ColourCommands) {
