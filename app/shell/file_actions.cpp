@@ -19,6 +19,7 @@
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
+#include "platform/vcl/print_dialog.h"
 #include "platform/win/code_page.h"
 
 namespace {
@@ -209,6 +210,14 @@ void TMainForm::ActionFileSaveAsExecute(vcl::TObject*) {
     if (child == nullptr) return;
     bool handled = false;
     PanelCall(SaveCanvasDialog, child, std::wstring(), handled);
+    AfterSelectMenu();
+}
+
+void TMainForm::ActionFilePrintSettingsExecute(vcl::TObject*) {
+    {
+        vcl::TPrintDialog dialog(this);
+        dialog.Execute();
+    }
     AfterSelectMenu();
 }
 

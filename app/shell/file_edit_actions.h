@@ -23,7 +23,7 @@
     H(ActionFileRasterCMYK, ActionListFile, FileRasterCMYKItem)           \
     H(ActionFileSerial, ActionListFile, FileSerialItem)                   \
     H(ActionFilePrint, ActionListFile, FilePrintItem)                     \
-    W(ActionFilePrintSettings, ActionListFile, FilePrintSetItem)          \
+    H(ActionFilePrintSettings, ActionListFile, FilePrintSetItem)          \
     C(ActionFileTablet, ActionListFile, L"Pen Tablet")                    \
     H(ActionFileTabletApiBoth, ActionListFile, None)                      \
     H(ActionFileTabletApiWintab, ActionListFile, None)                    \

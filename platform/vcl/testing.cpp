@@ -58,6 +58,7 @@ struct Scripts {
     std::deque<BoxScript> boxes;
     std::deque<PopupScript> popups;
     std::deque<std::function<bool(win::SaveFileRequest&)>> saveFiles;
+    std::deque<std::function<bool(TPrintChoice&)>> prints;
     std::vector<std::pair<std::wstring, std::wstring>> shell;
 };
 
@@ -155,6 +156,15 @@ void Enable(std::function<void(const std::string&)> fail) {
         State().saveFiles.pop_front();
         return script(request);
     });
+    detail::SetPrintDialogScript([](TPrintChoice& choice) {
+        if (State().prints.empty()) {
+            Fail("no script for the print dialog");
+            return false;
+        }
+        auto script = std::move(State().prints.front());
+        State().prints.pop_front();
+        return script(choice);
+    });
     win::detail::SetShellRecorder(
         [](const std::wstring& verb, const std::wstring& file) { State().shell.emplace_back(verb, file); });
 }
@@ -167,6 +177,8 @@ void TearDown() {
     s.opens.clear();
     for (const PopupScript& p : s.popups) Fail("the answer to the pop-up menu " + p.menu->Name() + " was not used");
     if (!s.saveFiles.empty()) Fail("a script for the save-file dialog was not used");
+    if (!s.prints.empty()) Fail("a script for the print dialog was not used");
+    s.prints.clear();
     s.modals.clear();
     s.boxes.clear();
     s.popups.clear();
@@ -192,6 +204,8 @@ void ExpectPopup(TPopupMenu* menu, TMenuItem* item) { State().popups.push_back(P
 void ExpectSaveFile(std::function<bool(win::SaveFileRequest&)> script) {
     State().saveFiles.push_back(std::move(script));
 }
+
+void ExpectPrintDialog(std::function<bool(TPrintChoice&)> script) { State().prints.push_back(std::move(script)); }
 
 void ExpectBox(const std::wstring& textPart, int answer) { State().boxes.push_back(BoxScript{textPart, answer}); }
 

@@ -20,6 +20,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/picture_dialog.h"
+#include "platform/vcl/print_dialog.h"
 #include "platform/win/common_dialogs.h"
 #include "platform/win/handles.h"
 
@@ -52,6 +53,11 @@ void ExpectPopup(TPopupMenu* menu, TMenuItem* item);
 // (filters, index, proposed name, folder) and answers like the user, true
 // with fileName (and filterIndex) set for OK, false for a cancel.
 void ExpectSaveFile(std::function<bool(win::SaveFileRequest& request)> script);
+
+// The next print dialog runs script instead: it sees the printer, file and
+// copies the dialog would show and answers like the user, true with the
+// choice changed as wanted for OK, false for a cancel.
+void ExpectPrintDialog(std::function<bool(TPrintChoice& choice)> script);
 
 // What ShellExecuteW was asked since the test began, (verb, file) each; in
 // test mode nothing reaches the desktop.

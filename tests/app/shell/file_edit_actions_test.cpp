@@ -116,6 +116,7 @@ TEST_F(FileEditTest, EveryFileAndEditActionIsMadeAndOnlyThoseWithACommandAreEnab
         {f.ActionFileQuit, f.ActionListFile, f.FileQuitItem, true},
         {f.ActionFileProject, f.ActionListFile, f.FileNewProjectItem, true},
         {f.ActionFilePrint, f.ActionListFile, f.FilePrintItem, true},
+        {f.ActionFilePrintSettings, f.ActionListFile, f.FilePrintSetItem, true},
         {f.ActionFileShortcut, f.ActionListFile, f.FileShortcutItem, false},
         {f.ActionEditUndo, f.ActionListEdit, f.EditUndoItem, true},
         {f.ActionEditCopyMerged, f.ActionListEdit, f.EditCopyCombinedItem, true},

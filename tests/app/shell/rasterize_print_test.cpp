@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         vcl::Printer()->PrintToDevice();
         vcl::Printer()->SetFileName(L"");
+        vcl::Printer()->SetCopies(1);
         FormRasterizeOption = nullptr;
         FormPrintOut = nullptr;
         ShellDocumentTest::TearDown();
@@ -209,6 +210,45 @@ TEST_F(RasterizePrintTest, APdfJobIsWrittenAndNotEmpty) {
     PrintDocument_Print(vcl::Printer(), Doc(child), info, 0);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_GT(fs::file_size(pdf), 1000u);
+}
+
+TEST_F(RasterizePrintTest, PrinterSettingsChooseAFileAndCopiesForLaterJobsAndCancelKeepsThem) {
+    const std::wstring pdf = neet::utf8_to_unicode((fs::path(home_) / "chosen.pdf").string());
+    struct Row {
+        bool ok;
+        std::wstring file;
+        int copies;
+    };
+    // Each row answers the dialog; the next one sees what the printer keeps.
+    const Row rows[] = {{true, pdf, 2}, {false, L"/nowhere/else.pdf", 9}, {true, pdf, 4}};
+    std::wstring shownFile = L"?";
+    int shownCopies = 0;
+    for (const Row& r : rows) {
+        vcl::testing::ExpectPrintDialog([&](vcl::TPrintChoice& choice) {
+            shownFile = choice.fileName;
+            shownCopies = choice.copies;
+            choice.fileName = r.file;
+            choice.copies = r.copies;
+            return r.ok;
+        });
+        MainForm->ActionFilePrintSettings->Execute();
+        if (&r == &rows[0]) {
+            EXPECT_EQ(shownFile, L"");
+            EXPECT_EQ(shownCopies, 1);
+        } else {
+            EXPECT_EQ(shownFile, pdf);
+            EXPECT_EQ(shownCopies, 2);
+        }
+    }
+    EXPECT_EQ(vcl::Printer()->FileName(), pdf);
+    EXPECT_EQ(vcl::Printer()->Copies(), 4);
+    // The chosen file is the printer from now on.
+    TMDIChild* child = OpenInked(20, 20, 100, 100);
+    ASSERT_NE(child, nullptr);
+    neet::CPrintOutInfo info;
+    ASSERT_TRUE(info.GetInfo(vcl::Printer()));
+    PrintDocument_Print(vcl::Printer(), Doc(child), info, 0);
+    EXPECT_GT(fs::file_size(fs::path(neet::unicode_to_utf8(pdf))), 1000u);
 }
 
 TEST_F(RasterizePrintTest, TheSelectionLimitsTheImageWhenItHoldsPixels) {
