@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Printing from the menus: on a new 400 x 300 canvas
 # with a stroke, File > Print... and Enter on the print options write the
-# page into the PDF file KOVRIN_PRINTER_PDF names.
+# page into the PDF file KOVRIN_PRINTER_PDF names; Edit > Rotate > Rotate
+# Right, then Save As PNG, gives a 300 x 400 picture with the stroke upright.
 # Usage: print.sh KOVRIN KV_XWIN
 kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
-question="kovrin+"
 dialog="画像の新規作成"
 options="印刷オプション"
+saver="Save As"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++" "$root/docs"
@@ -56,11 +57,39 @@ sleep 3
 head -c 5 "$KOVRIN_PRINTER_PDF" | grep -q "%PDF-" || fail "the printed file is no PDF"
 echo "page.pdf: $(stat -c %s "$KOVRIN_PRINTER_PDF") bytes" >&2
 
+# Edit > Rotate by keys: the Edit menu opens on Undo; one step up wraps past
+# Delete Draft Layer and Merge Layer (both off with one layer and no draft) to
+# Rotate, whose second item turns right.
+"$xwin" key "$title" Alt_L+e || fail "cannot open the Edit menu"
+sleep 1
+for k in Up Right Down Return; do
+  "$xwin" key "$title" "$k" || fail "cannot press $k in the Edit menu"
+  sleep 0.3
+done
+sleep 1
+"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
+sleep 1
+"$xwin" key "$title" a || fail "cannot choose Save As"
+"$xwin" wait "$saver" 15 || fail "Save As showed no dialog"
+sleep 1
+"$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
+"$xwin" type "$saver" "$root/docs/turned.png" || fail "cannot type the path"
+"$xwin" key "$saver" Return || fail "cannot press Enter"
+sleep 2
+read -r width height first last <<<"$("$xwin" darkrows "$root/docs/turned.png")" || fail "turned.png is no PNG"
+echo "turned.png: $width x $height, dark rows $first to $last" >&2
+[ "$width" = 300 ] && [ "$height" = 400 ] || fail "the turned canvas is $width x $height, not 300 x 400"
+# The horizontal stroke now runs down the page.
+[ $((last - first)) -gt 100 ] || fail "the stroke did not turn (dark rows $first to $last)"
+
 "$xwin" close "$title" || fail "the main window went before it was closed"
 sleep 1
-# The drawing was never saved: No lets it go.
-"$xwin" wait "$question" 10 || fail "closing the drawn-on canvas asked nothing"
-"$xwin" key "$question" n || fail "cannot answer the question"
+# Saved: the close asks nothing.
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "closing after saving did not end the program (did it ask?)"
 wait "$app_pid"
 rc=$?
 app_pid=""
