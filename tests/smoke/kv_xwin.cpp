@@ -16,6 +16,7 @@
 //   kv_xwin white FILE W H        writes a white W × H PNG (needs no display)
 //   kv_xwin jpeg FILE W H RRGGBB  writes a JPEG of one colour (needs no display)
 //   kv_xwin dblclick TITLE X Y    double-clicks the left button there
+//   kv_xwin click TITLE X Y       clicks the left button there
 //   kv_xwin type TITLE TEXT       focuses the window and types the text
 //   kv_xwin colour TITLE RRGGBB   prints the number of pixels within 24 of the colour
 //   kv_xwin darkrows FILE.png     prints "W H FIRST LAST" of a PNG: its size and the
@@ -303,15 +304,15 @@ int Jpeg(const char* file, int w, int h, unsigned long rgb) {
     return 0;
 }
 
-// A double click of the left button at (x, y) of the window.
-int DblClick(const std::string& title, int x, int y) {
+// Clicks (one or a double click) of the left button at (x, y) of the window.
+int Click(const std::string& title, int x, int y, int clicks) {
     const Window w = One(title);
     if (w == 0) return 1;
     int ox = 0, oy = 0;
     Window child = 0;
     XTranslateCoordinates(gDisplay, w, DefaultRootWindow(gDisplay), 0, 0, &ox, &oy, &child);
     XTestFakeMotionEvent(gDisplay, DefaultScreen(gDisplay), ox + x, oy + y, CurrentTime);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < clicks; ++i) {
         XTestFakeButtonEvent(gDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(gDisplay, 1, False, CurrentTime);
         XFlush(gDisplay);
@@ -434,7 +435,9 @@ int main(int argc, char** argv) {
     } else if (cmd == "jpeg" && argc == 6) {
         rc = Jpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 16));
     } else if (cmd == "dblclick" && argc == 5) {
-        rc = DblClick(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        rc = Click(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), 2);
+    } else if (cmd == "click" && argc == 5) {
+        rc = Click(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), 1);
     } else if (cmd == "type" && argc == 4) {
         rc = Type(argv[2], argv[3]);
     } else if (cmd == "colour" && argc == 4) {
