@@ -410,8 +410,11 @@ TEST_F(FileEditTest, SelectionsFromTheActiveLayerAndTheForegroundColour) {
         bool selected;
     };
     // The layer is filled with blue everywhere.
-    const Row rows[] = {{0, 0xFF000000u, true}, {1, 0xFF000000u, true}, {2, 0xFF0000FFu, true},
-                        {2, 0xFFFF0000u, false}, {3, 0xFF0000FFu, false}};
+    const Row rows[] = {{0, 0xFF000000u, true},
+                        {1, 0xFF000000u, true},
+                        {2, 0xFF0000FFu, true},
+                        {2, 0xFFFF0000u, false},
+                        {3, 0xFF0000FFu, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.kind << " " << std::hex << r.fore);
         TMDIChild* child = NewCanvas(2);
