@@ -52,7 +52,11 @@ sleep 1
 "$xwin" wait "$options" 15 || fail "Print showed no options"
 sleep 1
 "$xwin" key "$options" Return || fail "cannot answer the print options"
-sleep 3
+for _ in $(seq 150); do
+  [ -s "$KOVRIN_PRINTER_PDF" ] && break
+  sleep 0.1
+done
+sleep 2
 [ -s "$KOVRIN_PRINTER_PDF" ] || fail "printing wrote no PDF"
 head -c 5 "$KOVRIN_PRINTER_PDF" | grep -q "%PDF-" || fail "the printed file is no PDF"
 echo "page.pdf: $(stat -c %s "$KOVRIN_PRINTER_PDF") bytes" >&2
@@ -64,7 +68,7 @@ echo "page.pdf: $(stat -c %s "$KOVRIN_PRINTER_PDF") bytes" >&2
 sleep 1
 for k in Up Right Down Return; do
   "$xwin" key "$title" "$k" || fail "cannot press $k in the Edit menu"
-  sleep 0.3
+  sleep 1
 done
 sleep 1
 "$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
@@ -75,7 +79,12 @@ sleep 1
 "$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
 "$xwin" type "$saver" "$root/docs/turned.png" || fail "cannot type the path"
 "$xwin" key "$saver" Return || fail "cannot press Enter"
-sleep 2
+# A loaded machine may take a while to write it.
+for _ in $(seq 150); do
+  [ -s "$root/docs/turned.png" ] && break
+  sleep 0.1
+done
+sleep 1
 read -r width height first last <<<"$("$xwin" darkrows "$root/docs/turned.png")" || fail "turned.png is no PNG"
 echo "turned.png: $width x $height, dark rows $first to $last" >&2
 [ "$width" = 300 ] && [ "$height" = 400 ] || fail "the turned canvas is $width x $height, not 300 x 400"
