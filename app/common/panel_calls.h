@@ -116,6 +116,9 @@ class CMangaEngine;
     /* the colour window's picker: 0 bar, 1 wheel */                                   \
     X(FormColor_PickerKind, int())                                                     \
     X(FormPalette_Locked, bool())                                                      \
+    /* set the picker kind and let the colour window rebuild */                        \
+    X(FormColor_SetPickerKind, void(int kind))                                         \
+    X(FormPalette_SetLocked, void(bool locked))                                        \
     /* the layer panel's and brush panel's commands the main window's keys run */      \
     X(FormLayer_AddLayer1, void())                                                     \
     X(FormLayer_AddLayer8, void())                                                     \

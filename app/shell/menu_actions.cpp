@@ -322,6 +322,45 @@ void TMainForm::CreateMenuActions() {
     };
     add(ActionListView, "ActionViewZoomIn", ViewZoomInItem, withChild(&TMDIChild::ZoomIn));
     add(ActionListView, "ActionViewZoomOut", ViewZoomOutItem, withChild(&TMDIChild::ZoomOut));
+    auto zoomTo = [this](double factor) {
+        return [this, factor] {
+            if (auto* child = dynamic_cast<TMDIChild*>(AC())) {
+                if (factor > 0)
+                    child->Zoom(factor);
+                else
+                    child->FitWindow();
+            }
+            AfterSelectMenu();
+        };
+    };
+    add(ActionListView, "ActionViewFit", ViewFitWindowItem, zoomTo(0));
+    struct TZoomRow {
+        const char* action;
+        vcl::TMenuItem* item;
+        double factor;
+    };
+    const TZoomRow zooms[] = {
+        {"ActionViewConst12", ViewZoom12Item, 0.125},   {"ActionViewConst25", ViewZoom25Item, 0.25},
+        {"ActionViewConst33", ViewZoom33Item, 1.0 / 3}, {"ActionViewConst50", ViewZoom50Item, 0.5},
+        {"ActionViewConst66", ViewZoom66Item, 2.0 / 3}, {"ActionViewConst100", ViewZoom100Item, 1.0},
+        {"ActionViewConst150", ViewZoom150Item, 1.5},   {"ActionViewConst200", ViewZoom200Item, 2.0},
+        {"ActionViewConst300", ViewZoom300Item, 3.0},
+    };
+    for (const TZoomRow& z : zooms) add(ActionListView, z.action, z.item, zoomTo(z.factor));
+    struct TTurnRow {
+        const char* action;
+        vcl::TMenuItem* item;
+        int kind;
+    };
+    const TTurnRow turns[] = {{"ActionViewLeft", ViewLeftItem, 3},
+                              {"ActionViewFlipInit", ViewAllEndItem, 2},
+                              {"ActionViewRight", ViewRightItem, 4},
+                              {"ActionViewFlip", ViewMirrorItem, 0}};
+    for (const TTurnRow& t : turns) {
+        add(ActionListView, t.action, t.item, [this, kind = t.kind] { SetView(kind); });
+    }
+    add(ActionListView, "ActionViewTransBG", ViewCheckerItem, [this] { DoTransBG(); });
+    add(ActionListView, "ActionViewBGColor", ViewBGColorItem, [this] { DoBGColor(); });
     auto toggle = [this](vcl::TMenuItem* item, bool* setting) {
         return [this, item, setting] {
             item->SetChecked(!item->Checked());
@@ -410,33 +449,53 @@ void TMainForm::CreateMenuActions() {
     });
 
     // --- Snap ---
-    auto shapeSnap = [](int kind) {
-        return [kind] {
-            neet::AM()->Align()->SetShape(static_cast<neet::TMangaAlignShape>(kind));
-            PanelCall(PanelCalls().FormAlign_UpdateControl);
+    auto run = [this](auto step, bool epilogue) {
+        return [this, step, epilogue] {
+            step();
+            if (epilogue) AfterSelectMenu();
         };
     };
-    add(ActionListSnap, "ActionSnapShapeGrid", SnapShapeGridItem, shapeSnap(1));
-    add(ActionListSnap, "ActionSnapShapeCm", SnapShapeCmItem, shapeSnap(2));
-    add(ActionListSnap, "ActionSnapShapeMm", SnapShapeMmItem, shapeSnap(3));
+    vcl::TMenuItem* const shapeItems[] = {SnapShapeGridItem, SnapShapeCmItem, SnapShapeMmItem};
+    static const char* const kShapeActions[] = {"ActionSnapShapeGrid", "ActionSnapShapeCm", "ActionSnapShapeMm"};
+    for (int i = 0; i < 3; ++i) {
+        add(ActionListSnap, kShapeActions[i], shapeItems[i], run([this, i] { DoSnapShape(i + 1); }, false));
+    }
     // The form gives the three shape snaps keys of their own.
     SnapShapeGridItem->SetShortCut(0x70);
     SnapShapeCmItem->SetShortCut(0x71);
     SnapShapeMmItem->SetShortCut(0x72);
-    vcl::TMenuItem* const brushItems[] = {SnapBrushXyItem,     SnapBrushVanishItem, SnapBrushRadialItem,
-                                          SnapBrushCircleItem, SnapBrushCurveItem,  SnapBrush3DItem};
-    static const char* const kBrushActions[] = {"ActionSnapBrushXY",     "ActionSnapBrushVanish",
-                                                "ActionSnapBrushRadial", "ActionSnapBrushCircle",
-                                                "ActionSnapBrushCurve",  "ActionSnapBrush3D"};
-    for (int i = 0; i < 6; ++i) {
-        const int kind = i + 2;
-        add(ActionListSnap, kBrushActions[i], brushItems[i], [this, kind] {
-            neet::CMangaAlign* align = neet::AM()->Align();
-            if (AC() != nullptr && kind != neet::AlignBrushCurve) align->setting = false;
-            align->SetBrush(static_cast<neet::TMangaAlignBrush>(kind));
-            PanelCall(PanelCalls().FormAlign_UpdateControl);
-        });
+    vcl::TMenuItem* const brushItems[] = {SnapBrushParaItem,   SnapBrushXyItem,     SnapBrushVanishItem,
+                                          SnapBrushRadialItem, SnapBrushCircleItem, SnapBrushCurveItem,
+                                          SnapBrush3DItem};
+    static const char* const kBrushActions[] = {
+        "ActionSnapBrushPara",   "ActionSnapBrushXY",    "ActionSnapBrushVanish", "ActionSnapBrushRadial",
+        "ActionSnapBrushCircle", "ActionSnapBrushCurve", "ActionSnapBrush3D"};
+    for (int i = 0; i < 7; ++i) {
+        add(ActionListSnap, kBrushActions[i], brushItems[i], run([this, i] { DoSnapBrush(i + 1); }, false));
     }
+    add(ActionListSnap, "ActionSnapDraw", SnapDrawItem, run([this] { DrawCurveSnap(false); }, true));
+    add(ActionListSnap, "ActionSnapDrawIri", SnapDrawIriItem, run([this] { DrawCurveSnap(true); }, true));
+    add(ActionListSnap, "ActionSnapSave", SnapAddItem, run([this] { SaveSnap(); }, false));
+
+    // --- Color: none of them runs the epilogue ---
+    static const char* const kColorActions[] = {"ActionColorInit", "ActionColorSwap", "ActionColorForeBg",
+                                                "ActionColorTrans", "ActionColorToggle"};
+    vcl::TMenuItem* const colorItems[] = {ColorInitItem, ColorSwapItem, ColorForeBgItem, ColorTransItem,
+                                          ColorToggleItem};
+    for (int i = 0; i < 5; ++i) {
+        add(ActionListColor, kColorActions[i], colorItems[i], run([this, i] { DoColor(i); }, false));
+    }
+    // A new picker kind starts again from black on white.
+    auto picker = [this](int kind) {
+        return [this, kind] {
+            PanelCall(PanelCalls().FormColor_SetPickerKind, kind);
+            DoColor(0);
+        };
+    };
+    add(ActionListColor, "ActionColorBar", ColorBarItem, picker(0));
+    add(ActionListColor, "ActionColorWheel", ColorWheelItem, picker(1));
+    add(ActionListColor, "ActionColorLockPalette", ColorLockPaletteItem,
+        [] { PanelCall(PanelCalls().FormPalette_SetLocked, !PanelCall(PanelCalls().FormPalette_Locked)); });
     add(ActionListSnap, "ActionSnapOff", SnapOffItem, [this] {
         neet::CMangaAlign* align = neet::AM()->Align();
         align->SetBrush(neet::AlignBrushOff);
@@ -629,6 +688,7 @@ void TMainForm::CreateMenuActions() {
                                      Snap5Item, Snap6Item, Snap7Item, Snap8Item, Snap9Item};
     for (std::size_t i = 0; i < SnapItems.size(); ++i) {
         if (SnapItems[i] == nullptr) SnapItems[i] = snaps[i];
+        snaps[i]->OnClick = [this, i](vcl::TObject*) { LoadSnap(static_cast<int>(i)); };
     }
     vcl::TMenuItem* const reopen[] = {ReOpenItem0,  ReOpenItem1,  ReOpenItem2,  ReOpenItem3, ReOpenItem4,  ReOpenItem5,
                                       ReOpenItem6,  ReOpenItem7,  ReOpenItem8,  ReOpenItem9, ReOpenItem10, ReOpenItem11,

@@ -9,8 +9,10 @@
 
 #include "app/common/panel_calls.h"
 #include "app/common/shell_windows.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_actions.h"
+#include "engine/base/file.h"
 #include "engine/base/message.h"
 #include "engine/base/thread.h"
 #include "engine/base/tool_state.h"
@@ -64,18 +66,10 @@ bool TextureChosen() {
 }
 
 // Whether a document of this path can be written where it is.
-bool IsSavableExt(const std::wstring& path) {
-    static const wchar_t* const kWritable[] = {L".kvp", L".kvi",  L".psd", L".png", L".bmp",
-                                               L".tif", L".tiff", L".jpg", L".jpeg"};
-    const std::size_t slash = path.find_last_of(L"/\\");
-    const std::size_t dot = path.find_last_of(L'.');
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
-    std::wstring ext = path.substr(dot);
+bool IsSavablePath(const std::wstring& path) {
+    std::wstring ext = neet::GetFileExt(path);
     for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towlower(c));
-    for (const wchar_t* w : kWritable) {
-        if (ext == w) return true;
-    }
-    return false;
+    return IsSavableExt(ext);
 }
 
 bool BitmapKind(int kind) { return kind >= neet::LayerType1Bpp && kind <= neet::LayerType64Bpp; }
@@ -107,7 +101,7 @@ void TMainForm::FileItemClick(vcl::TObject*) {
     if (!ProgressShown() && child != nullptr) {
         const bool t = child->TransformMode();
         bool savable = true;
-        if (core != nullptr && core->path != L"Untitled") savable = IsSavableExt(core->path);
+        if (core != nullptr && core->path != L"Untitled") savable = IsSavablePath(core->path);
         FileSaveItem->SetEnabled(savable && !t);
         Enable({FileSaveAsItem, FileSaveAsFolderItem, FileRasterClipItem, FileRasterCMYKItem, FilePrintItem,
                 FileCloseItem},
