@@ -17,7 +17,10 @@
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
 #include "engine/input/canvas.h"
+#include "engine/input/control.h"
 #include "engine/input/manager.h"
+#include "engine/view/view.h"
+#include "engine/view/view_info.h"
 #include "platform/vcl/testing.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
@@ -468,3 +471,148 @@ TEST_F(MenuStateTest, LeavingTheSelectionPenTidiesTheMaskAndItsOutline) {
 }
 
 }  // namespace
+
+// The View menu's zoom, fit and turn commands reach the active window's view;
+// without a window each does nothing.
+TEST_F(MenuStateTest, ViewCommandsZoomFitTurnAndFlipTheActiveWindow) {
+    struct Row {
+        const char* action;
+        double zoom;  // 0: not checked; −1: below 1 (the fit of a large page)
+        bool mirror;
+        bool turned;
+    };
+    const Row rows[] = {
+        {"ActionViewConst12", 0.125, false, false},   {"ActionViewConst33", 1.0 / 3, false, false},
+        {"ActionViewConst66", 2.0 / 3, false, false}, {"ActionViewConst300", 3.0, false, false},
+        {"ActionViewFit", -1, false, false},          {"ActionViewFlip", 0, true, false},
+        {"ActionViewRight", 0, false, true},          {"ActionViewLeft", 0, false, true},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        // No window: nothing to act on, nothing breaks.
+        ASSERT_NE(MainForm->FindAction(row.action), nullptr) << row.action;
+        MainForm->FindAction(row.action)->Execute();
+        NewDocument(4000, 3000, neet::LayerType32Bpp);
+        const neet::CMangaViewInfo* info = MainForm->AC()->DocCanvas()->View()->info.get();
+        MainForm->FindAction(row.action)->Execute();
+        if (row.zoom > 0) EXPECT_DOUBLE_EQ(info->Zoom(), row.zoom) << row.action;
+        if (row.zoom < 0) EXPECT_LT(info->Zoom(), 1.0) << row.action;
+        EXPECT_EQ(info->UseMirror(), row.mirror) << row.action;
+        EXPECT_EQ(info->Rot() != 0.0, row.turned) << row.action;
+        // Reset Rotation/Flip takes back either.
+        MainForm->FindAction("ActionViewFlipInit")->Execute();
+        EXPECT_FALSE(info->UseMirror()) << row.action;
+        EXPECT_EQ(info->Rot(), 0.0) << row.action;
+    }
+}
+
+TEST_F(MenuStateTest, TransparentBackgroundFromTheViewMenuIsOneUndoStep) {
+    NewDocument(32, 32, neet::LayerType32Bpp);
+    const bool before = Core()->checkerBG;
+    MainForm->ViewItemClick(nullptr);
+    ASSERT_TRUE(MainForm->ViewCheckerItem->Enabled());
+    MainForm->ViewCheckerItem->Click();
+    EXPECT_NE(Core()->checkerBG, before);
+    EXPECT_EQ(LastLabel(), "BG Color");
+    MainForm->UndoRedo(0);
+    EXPECT_EQ(Core()->checkerBG, before);
+    // The colour dialog's answer lands in the document.
+    Core()->checkerBG = false;
+    PanelCalls().FormBgColor_Choose = [](neet::CMangaEngine* core) {
+        core->bgColor = neet::TBpp32(0xFF102030u);
+        return true;
+    };
+    MainForm->FindAction("ActionViewBGColor")->Execute();
+    EXPECT_EQ(Core()->bgColor.value, 0xFF102030u);
+}
+
+// Parallel: with a window the first choice starts placing the direction and
+// the second ends it; the snap slots save the guide and bring it back.
+TEST_F(MenuStateTest, ParallelSnapAndTheSnapSlots) {
+    struct Row {
+        bool window, settingBefore;
+        bool settingAfter;
+        int brushAfter;
+    };
+    const Row rows[] = {
+        {true, false, true, neet::AlignBrushParallel},
+        {true, true, false, neet::AlignBrushOff},
+        {false, false, false, neet::AlignBrushParallel},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        if (row.window) NewDocument(32, 32, neet::LayerType32Bpp);
+        neet::CMangaAlign* align = neet::AM()->Align();
+        align->setting = row.settingBefore;
+        MainForm->FindAction("ActionSnapBrushPara")->Execute();
+        EXPECT_EQ(align->setting, row.settingAfter) << row.window << row.settingBefore;
+        EXPECT_EQ(align->Brush(), row.brushAfter) << row.window << row.settingBefore;
+        align->setting = false;
+    }
+
+    NewDocument(32, 32, neet::LayerType32Bpp);
+    neet::CMangaAlign* align = neet::AM()->Align();
+    std::wstring next = L"radial";
+    PanelCalls().FormName_Ask = [&next](std::wstring& name) {
+        name = next;
+        return true;
+    };
+    align->SetBrush(neet::AlignBrushRadial);
+    MainForm->FindAction("ActionSnapSave")->Execute();
+    next = L"circle";
+    align->SetBrush(neet::AlignBrushCircle);
+    MainForm->FindAction("ActionSnapSave")->Execute();
+    auto* child = dynamic_cast<TMDIChild*>(MainForm->AC());
+    EXPECT_TRUE(child->ChangedOutsideUndo);
+    align->SetBrush(neet::AlignBrushOff);
+    MainForm->SnapItemClick(nullptr);
+    ASSERT_TRUE(MainForm->Snap1Item->Visible());
+    EXPECT_FALSE(MainForm->Snap2Item->Visible());
+    MainForm->Snap1Item->Click();
+    EXPECT_EQ(align->Brush(), neet::AlignBrushRadial);
+    ASSERT_EQ(Core()->snaps.size(), 2u);
+    EXPECT_EQ(Core()->snaps[0].name, L"radial");
+}
+
+TEST_F(MenuStateTest, TheColorListSetsTheColoursThePickerAndThePaletteLock) {
+    int picker = -1;
+    bool locked = false;
+    PanelCalls().FormColor_SetPickerKind = [&picker](int kind) { picker = kind; };
+    PanelCalls().FormPalette_Locked = [&locked] { return locked; };
+    PanelCalls().FormPalette_SetLocked = [&locked](bool on) { locked = on; };
+    neet::CMangaControl* control = neet::AM()->Control();
+    struct Row {
+        const char* action;
+        bool transparentBefore, transparentAfter;
+        int pickerAfter;  // −1: not touched
+        bool blackOnWhite;
+    };
+    const Row rows[] = {
+        {"ActionColorTrans", false, true, -1, false},  {"ActionColorForeBg", true, false, -1, false},
+        {"ActionColorToggle", true, false, -1, false}, {"ActionColorToggle", false, true, -1, false},
+        {"ActionColorInit", false, false, -1, true},   {"ActionColorWheel", false, false, 1, true},
+        {"ActionColorBar", false, false, 0, true},
+    };
+    for (const Row& row : rows) {
+        picker = -1;
+        control->transparentColor = row.transparentBefore;
+        control->SetColor(neet::TBpp32(0xFF00FF00u));
+        control->SetColorBG(neet::TBpp32(0xFF0000FFu));
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(control->transparentColor, row.transparentAfter) << row.action;
+        EXPECT_EQ(picker, row.pickerAfter) << row.action;
+        EXPECT_EQ(control->Color().value == 0xFF000000u && control->ColorBG().value == 0xFFFFFFFFu, row.blackOnWhite)
+            << row.action;
+    }
+    MainForm->FindAction("ActionColorSwap")->Execute();
+    EXPECT_EQ(control->Color().value, 0xFFFFFFFFu);
+    MainForm->FindAction("ActionColorLockPalette")->Execute();
+    EXPECT_TRUE(locked);
+    MainForm->ColorItemClick(nullptr);
+    EXPECT_TRUE(MainForm->ColorLockPaletteItem->Checked());
+    MainForm->FindAction("ActionColorLockPalette")->Execute();
+    EXPECT_FALSE(locked);
+    control->transparentColor = false;
+}
