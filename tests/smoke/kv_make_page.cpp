@@ -1,6 +1,7 @@
 // Writes the test pages of the save smoke test: a white 400 x 300 page of
 // one 32-bit layer as DIR/page.kvp and as the pair DIR/page.kvi and
-// DIR/page.kvibin. Usage: kv_make_page DIR
+// DIR/page.kvibin, and DIR/two.kvp: the same page with a transparent 32-bit
+// layer above it, the active one. Usage: kv_make_page DIR
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
     white.Resize(400, 300);
     white.Fill(neet::TBpp32(0xFFFFFFFFu));
     doc->ActiveLayer()->image32.Copy(white);
-    const bool ok = neet::SaveKVP(doc.get(), dir + L"page.kvp", nullptr) &&
-                    neet::SaveKVI(doc.get(), dir + L"page.kvi", nullptr);
+    bool ok = neet::SaveKVP(doc.get(), dir + L"page.kvp", nullptr) &&
+              neet::SaveKVI(doc.get(), dir + L"page.kvi", nullptr);
+    int index = 0;
+    ok = ok && doc->AddLayer32(&index, false, false) != nullptr;
+    ok = ok && neet::SaveKVP(doc.get(), dir + L"two.kvp", nullptr);
     return ok ? 0 : 1;
 }

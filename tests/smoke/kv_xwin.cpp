@@ -21,6 +21,8 @@
 //   kv_xwin colour TITLE RRGGBB   prints the number of pixels within 24 of the colour
 //   kv_xwin darkrows FILE.png     prints "W H FIRST LAST" of a PNG: its size and the
 //                                 first and last row holding dark pixels (-1 -1: none)
+//   kv_xwin runs FILE.png         for each band of rows holding dark pixels, top
+//                                 down, prints how many dark runs its middle row has
 //
 // Exit code 0 on success, 1 when the window is not there (in time), 2 for
 // bad usage or no display.
@@ -389,6 +391,42 @@ int Dpi(const char* dpi) {
 
 }  // namespace
 
+int Runs(const char* file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file)) return 1;
+    image.format = PNG_FORMAT_GRAY;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    std::vector<png_byte> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return 1;
+    auto dark = [&](int x, int y) {
+        return grey[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] < 128;
+    };
+    auto rowDark = [&](int y) {
+        for (int x = 0; x < w; ++x) {
+            if (dark(x, y)) return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < h;) {
+        if (!rowDark(y)) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < h && rowDark(end)) ++end;
+        const int mid = (y + end) / 2;
+        int runs = 0;
+        for (int x = 0; x < w; ++x) {
+            if (dark(x, mid) && (x == 0 || !dark(x - 1, mid))) ++runs;
+        }
+        std::printf("%d ", runs);
+        y = end;
+    }
+    std::printf("\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     if (std::string(argv[1]) == "darkrows") return argc == 3 ? DarkRows(argv[2]) : 2;
@@ -442,6 +480,8 @@ int main(int argc, char** argv) {
         rc = Type(argv[2], argv[3]);
     } else if (cmd == "colour" && argc == 4) {
         rc = Colour(argv[2], std::strtoul(argv[3], nullptr, 16));
+    } else if (cmd == "runs" && argc == 3) {
+        rc = Runs(argv[2]);
     }
     XCloseDisplay(gDisplay);
     return rc;

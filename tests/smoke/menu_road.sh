@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Drawing, erasing and merging from the menus by keys: `kovrin two.kvp` (a
+# white page under a transparent active layer); a stroke; Tool > Brush >
+# Eraser and a drag across the stroke; Tool > Brush > Brush and a second
+# stroke; View > Zoom In; Edit > Merge Layer and Enter; File > Save As
+# m.png. In the saved picture the first stroke is cut in two where it was
+# erased and the second is whole.
+# Usage: menu_road.sh KOVRIN KV_XWIN KV_MAKE_PAGE
+kovrin=$1
+xwin=$2
+make_page=$3
+title="kovrin+ (64bit)"
+question="kovrin+"
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+"$make_page" "$root" || fail "cannot write the two-layer page"
+
+# Opens a top menu by its key and walks it: each further argument is a key.
+menu() {
+  "$xwin" key "$title" "Alt_L+$1" || fail "cannot open the menu $1"
+  sleep 1
+  shift
+  for k in "$@"; do
+    "$xwin" key "$title" "$k" || fail "cannot press $k in the menu"
+    sleep 0.5
+  done
+  sleep 1
+}
+
+timeout 120 "$kovrin" "$root/two.kvp" &
+app_pid=$!
+"$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
+sleep 2
+
+start=$("$xwin" dark "$title")
+"$xwin" drag "$title" 150 280 400 285 || fail "cannot draw the first stroke"
+sleep 1
+one=$("$xwin" dark "$title")
+[ "$one" -gt $((start + 1000)) ] || fail "the first drag drew nothing ($start, then $one dark pixels)"
+
+# Alt+T is Filter's key too: the Tool menu is one to the right of Color.
+menu c Right Return Down Return
+"$xwin" drag "$title" 275 240 275 320 || fail "cannot drag the eraser"
+sleep 1
+erased=$("$xwin" dark "$title")
+[ "$erased" -lt "$one" ] || fail "the eraser took nothing away ($one, then $erased dark pixels)"
+
+menu c Right Return Return
+"$xwin" drag "$title" 150 350 400 355 || fail "cannot draw the second stroke"
+sleep 1
+two=$("$xwin" dark "$title")
+[ "$two" -gt $((erased + 1000)) ] || fail "the brush drew nothing after the eraser ($erased, then $two)"
+
+menu v Return
+zoomed=$("$xwin" dark "$title")
+echo "dark pixels: $start, $one (stroke), $erased (erased), $two (second stroke), $zoomed (zoomed in)" >&2
+[ "$zoomed" -gt "$two" ] || fail "Zoom In showed the strokes no larger ($two, then $zoomed)"
+
+# Merge Layer is the last item the Edit menu allows here: Up reaches it.
+menu e Up Return
+"$xwin" wait "Merge Layers" 10 || fail "Merge Layer showed no dialog"
+sleep 1
+# OK by the mouse: a click is a drag that does not move.
+"$xwin" drag "Merge Layers" 120 100 120 100 || fail "cannot press OK in the merge dialog"
+sleep 1
+[ "$("$xwin" count "Merge Layers")" = 0 ] || fail "OK left the merge dialog open"
+sleep 1
+
+menu f a
+"$xwin" wait "Save As" 10 || fail "Save As showed no dialog"
+sleep 1
+"$xwin" type "Save As" "$root/m.png" || fail "cannot type the file name"
+"$xwin" key "Save As" Return || fail "cannot press Enter"
+sleep 2
+[ -s "$root/m.png" ] || fail "Save As wrote no m.png"
+runs=$("$xwin" runs "$root/m.png") || fail "cannot read m.png"
+echo "dark runs on the strokes' middle rows: $runs" >&2
+[ "$runs" = "2 1 " ] || fail "m.png does not hold the cut first stroke and the whole second one (runs: $runs)"
+
+"$xwin" close "$title" || fail "the main window went before it was closed"
+sleep 1
+[ "$("$xwin" count "$question")" = 0 ] || "$xwin" key "$question" n
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" = 0 ] || fail "the program ended with $rc"
+echo "smoke: passed"
