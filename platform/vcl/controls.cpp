@@ -2,10 +2,10 @@
 #include "platform/vcl/screen.h"
 #include "platform/win/cursor_qt.h"
 
-#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -438,12 +438,13 @@ void TWinControl::Dispatch(TMessage& message) {
     }
     DoKeyDown(key, KeyboardStateToShiftState());
     // Enter and Escape that the control and its handlers left go to the
-    // buttons of its form (the default and the cancel button).
+    // buttons of its form (the default and the cancel button). Only a
+    // focused push button keeps Enter for itself; a check box does not.
     if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
         TWinControl* form = this;
         while (form->Parent() != nullptr) form = form->Parent();
         QWidget* focus = form->Widget() != nullptr ? form->Widget()->focusWidget() : nullptr;
-        form->OfferDialogKey(key, qobject_cast<QAbstractButton*>(focus) != nullptr);
+        form->OfferDialogKey(key, qobject_cast<QPushButton*>(focus) != nullptr);
     }
 }
 

@@ -60,10 +60,9 @@ echo "dark pixels: $start, $one (stroke), $erased (erased), $two (second stroke)
 menu e Up Return
 "$xwin" wait "Merge Layers" 10 || fail "Merge Layer showed no dialog"
 sleep 1
-# OK by the mouse: a click is a drag that does not move.
-"$xwin" drag "Merge Layers" 120 100 120 100 || fail "cannot press OK in the merge dialog"
+"$xwin" key "Merge Layers" Return || fail "cannot answer the merge dialog"
 sleep 1
-[ "$("$xwin" count "Merge Layers")" = 0 ] || fail "OK left the merge dialog open"
+[ "$("$xwin" count "Merge Layers")" = 0 ] || fail "Enter left the merge dialog open"
 sleep 1
 
 menu f a

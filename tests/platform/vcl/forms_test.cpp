@@ -48,12 +48,14 @@ public:
         SetBorderStyle(bsDialog);
         SetBounds(0, 0, 300, 200);
         Edit = New<TEdit>(this, "EditName", {8, 8, 120, 21});
+        Check = New<TCheckBox>(this, "CheckBoxOption", {8, 40, 120, 17});
         Ok = New<TBitBtn>(this, "BitBtnOk", {8, 100, 75, 25});
         Ok->SetKind(bkOK);
         Cancel = New<TBitBtn>(this, "BitBtnCancel", {100, 100, 75, 25});
         Cancel->SetKind(bkCancel);
     }
     TEdit* Edit;
+    TCheckBox* Check;
     TBitBtn* Ok;
     TBitBtn* Cancel;
 };
@@ -86,6 +88,13 @@ TEST(TForm, ModalEndingsGiveTheirResultAndRunTheCloseEvents) {
         {"Enter in the edit",
          [](Dialog& d) {
              d.Edit->SetFocus();
+             testing::Key(win::VK_RETURN);
+         },
+         0, mrOk, ended},
+        // A check box is no button: Enter there still means the default one.
+        {"Enter in the focused check box",
+         [](Dialog& d) {
+             d.Check->SetFocus();
              testing::Key(win::VK_RETURN);
          },
          0, mrOk, ended},
