@@ -12,11 +12,13 @@ namespace neet {
 class QuokkaCanvas;
 }
 namespace vcl {
+class TComponent;
 class TForm;
 }
 
 class CMainConfig;
 class CLockInfo;
+class CKovrinShortcut;
 
 // A document window as the shell sees it.
 class IDocumentWindow {
@@ -110,6 +112,12 @@ public:
     virtual bool MouseCoordinates() { return false; }
     // The developer switch that turns one mouse press into two contacts.
     virtual bool MultiTouchEmulation() { return false; }
+
+    // --- command keys ---
+    // The table of command keys the actions are bound from.
+    virtual CKovrinShortcut& ShortcutTable() = 0;
+    // The main window's component of that name (an action); null when none.
+    virtual vcl::TComponent* FindComponent(const std::string& name) const = 0;
 };
 
 // The main window; null before it exists and after it went.

@@ -35,7 +35,7 @@
     H(ActionFileTabletSensitive, ActionListFile, FileTabletSensitiveItem) \
     H(ActionFileTabletMouse, ActionListFile, FileTabletMouseItem)         \
     H(ActionFileEnv, ActionListFile, FileEnvItem)                         \
-    W(ActionFileShortcut, ActionListFile, FileShortcutItem)               \
+    H(ActionFileShortcut, ActionListFile, FileShortcutItem)               \
     H(ActionFileQuit, ActionListFile, FileQuitItem)                       \
     H(ActionEditUndo, ActionListEdit, EditUndoItem)                       \
     H(ActionEditRedo, ActionListEdit, EditRedoItem)                       \

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/common/panel_calls.h"
+#include "app/docwindow/file_kinds.h"
 #include "app/messages/main_messages.h"
 #include "app/project/progress_form.h"
 #include "app/shell/cursors.h"
 #include "app/shell/entry.h"
-#include "app/docwindow/file_kinds.h"
+#include "app/shortcuts/form_shortcut.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"
 #include "engine/base/progress.h"
@@ -102,6 +103,8 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner), Tablet(*neet::
     HelpFolderItem->SetAction(ActionHelpFolder);
     CreateFileEditActions();
     CreateMenuActions();
+    // Command keys: the table's file hooks; the keys are bound in LoadConfig.
+    BindShortcutTable();
 
     StatusBar = vcl::New<vcl::TStatusBar>(this, "StatusBar", {0, 750, 1272, 19});
     StatusBar->SetAlign(vcl::alBottom);
@@ -250,6 +253,8 @@ void TMainForm::LoadConfig() {
     Lock.LockReleaseAll(SettingsFolder_);
     const std::wstring shortcuts = SettingsFolder_ + L"shortcut.xml";
     if (ShortcutLoad && neet::IsFileExists(shortcuts)) ShortcutLoad(shortcuts);
+    // Command keys: bound whether or not a file was read.
+    TFormShortcut::Apply();
     Tablet.Reset(Handle(), MainConfig.TabletMode, MainConfig.TabletHQ);
     EraserByTail = false;
 }

@@ -20,6 +20,7 @@
 #include "app/common/shell_windows.h"
 #include "app/shell/file_edit_actions.h"
 #include "app/shell/main_menu.h"
+#include "app/shortcuts/shortcut_table.h"
 #include "engine/base/recent_files.h"
 #include "engine/base/tablet.h"
 #include "engine/base/tool_state.h"
@@ -134,6 +135,15 @@ public:
     // close. Set by the shortcut table; unset, an existing file is left alone.
     std::function<void(const std::wstring& path)> ShortcutLoad;
     std::function<void(const std::wstring& path)> ShortcutSave;
+    // --- command keys (shortcut_actions.cpp) ---
+    // The table of command keys, built after the settings object.
+    CKovrinShortcut Shortcut;
+    // Sets the two hooks above to the table's reading and writing; a file
+    // that cannot be written is reported and the close goes on.
+    void BindShortcutTable();
+    CKovrinShortcut& ShortcutTable() override { return Shortcut; }
+    vcl::TComponent* FindComponent(const std::string& name) const override { return vcl::TForm::FindComponent(name); }
+    // --- end of command keys ---
     // Translates the menus and windows on the first activation when the
     // language is not Japanese; set by the translation tables.
     std::function<void()> MenuTranslate;

@@ -18,8 +18,52 @@ namespace {
 
 QString ToQString(const std::wstring& s) { return QString::fromStdWString(s); }
 
+// The named keys besides letters, digits and F1 to F12; the punctuation keys
+// carry the codes of the keys that type them on the Japanese layout, on every
+// layout, so that a file of keys means the same keys everywhere.
+struct TKeyName {
+    const wchar_t* name;
+    std::uint16_t vk;
+};
+constexpr TKeyName kKeyNames[] = {
+    {L"BkSp", win::VK_BACK},  {L"PgUp", win::VK_PRIOR},  {L"PgDn", win::VK_NEXT},   {L"End", win::VK_END},
+    {L"Home", win::VK_HOME},  {L"Left", win::VK_LEFT},   {L"Up", win::VK_UP},       {L"Right", win::VK_RIGHT},
+    {L"Down", win::VK_DOWN},  {L"Ins", win::VK_INSERT},  {L"Del", win::VK_DELETE},  {L":", win::VK_OEM_1},
+    {L";", win::VK_OEM_PLUS}, {L",", win::VK_OEM_COMMA}, {L"-", win::VK_OEM_MINUS}, {L".", win::VK_OEM_PERIOD},
+    {L"@", win::VK_OEM_3},    {L"[", win::VK_OEM_4},     {L"\\", win::VK_OEM_5},    {L"]", win::VK_OEM_6},
+};
+
+wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return Upper(x) == Upper(y); });
+}
+
+// The code of one key name; 0 when it names none.
+std::uint16_t KeyOfName(std::wstring_view name) {
+    if (name.size() == 1) {
+        const wchar_t c = Upper(name[0]);
+        if ((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')) return static_cast<std::uint16_t>(c);
+    }
+    if ((name.size() == 2 || name.size() == 3) && Upper(name[0]) == L'F') {
+        int n = 0;
+        for (wchar_t c : name.substr(1)) {
+            if (c < L'0' || c > L'9') return 0;
+            n = n * 10 + (c - L'0');
+        }
+        if (name[1] != L'0' && n >= 1 && n <= 12) return static_cast<std::uint16_t>(win::VK_F1 + n - 1);
+        return 0;
+    }
+    for (const TKeyName& k : kKeyNames)
+        if (SameText(name, k.name)) return k.vk;
+    return 0;
+}
+
 // Names of the keys a menu shows; letters and digits stand for themselves.
 std::wstring KeyName(std::uint16_t vk) {
+    for (const TKeyName& k : kKeyNames)
+        if (k.vk == vk) return k.name;
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::wstring(1, static_cast<wchar_t>(vk));
     if (vk >= win::VK_F1 && vk <= win::VK_F1 + 23) return L"F" + std::to_wstring(vk - win::VK_F1 + 1);
     if (vk >= win::VK_NUMPAD0 && vk <= win::VK_NUMPAD0 + 9) return L"Num " + std::to_wstring(vk - win::VK_NUMPAD0);
@@ -119,6 +163,25 @@ std::wstring ShortCutToText(TShortCut shortCut) {
     if (shortCut & scShift) text += L"Shift+";
     if (shortCut & scAlt) text += L"Alt+";
     return text + KeyName(shortCut & 0xFF);
+}
+
+TShortCut TextToShortCut(const std::wstring& text) {
+    std::wstring_view rest = text;
+    TShortCut modifiers = 0;
+    constexpr std::pair<std::wstring_view, TShortCut> kWords[] = {
+        {L"Ctrl+", scCtrl}, {L"Shift+", scShift}, {L"Alt+", scAlt}};
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [word, bit] : kWords) {
+            if (rest.size() > word.size() && SameText(rest.substr(0, word.size()), word)) {
+                modifiers |= bit;
+                rest.remove_prefix(word.size());
+                found = true;
+            }
+        }
+    }
+    const std::uint16_t key = KeyOfName(rest);
+    return key == 0 ? 0 : static_cast<TShortCut>(key | modifiers);
 }
 
 // --- TMenuItem ----------------------------------------------------------------------------

@@ -46,6 +46,13 @@ constexpr TShortCut scAlt = 0x8000;
 TShortCut ShortCut(std::uint16_t key, TShiftState shift);
 // The shortcut as a menu shows it ("Ctrl+Shift+S", "Tab", "F5").
 std::wstring ShortCutToText(TShortCut shortCut);
+// The shortcut of a text: modifier words "Ctrl+", "Shift+", "Alt+" at the
+// front in any order, then one key name, all regardless of letter case. The
+// names are those of the key capture dialog ("A" to "Z", "0" to "9", "F1" to
+// "F12", "BkSp", "PgUp", "PgDn", "End", "Home", "Left", "Up", "Right", "Down",
+// "Ins", "Del", and ":" ";" "," "-" "." "@" "[" "\\" "]" with the codes of
+// the Japanese layout's keys). Anything else, modifiers alone included, is 0.
+TShortCut TextToShortCut(const std::wstring& text);
 
 class TMenuItem : public TComponent {
 public:
