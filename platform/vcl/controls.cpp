@@ -285,7 +285,7 @@ protected:
                 // X11 repeats a held key as release and press pairs; the
                 // releases are not real.
                 if (!press && k->isAutoRepeat()) return false;
-                const int vk = win::VirtualKeyFromQtKey(k->key(), k->modifiers().testFlag(Qt::KeypadModifier));
+                const int vk = win::VirtualKeyOf(*k);
                 if (vk == 0) return false;
                 m.Msg = press ? win::WM_KEYDOWN : win::WM_KEYUP;
                 m.WParam = static_cast<win::WPARAM>(vk);

@@ -106,7 +106,7 @@ protected:
         if (k == last_ && k->key() == lastKey_) return consumed_;
         last_ = k;
         lastKey_ = k->key();
-        const int vk = win::VirtualKeyFromQtKey(k->key(), k->modifiers().testFlag(Qt::KeypadModifier));
+        const int vk = win::VirtualKeyOf(*k);
         consumed_ = false;
         if (vk <= 0 || vk > 0xFF) return false;
         TShiftState shift;

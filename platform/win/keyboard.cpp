@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <array>
 #include <atomic>
+#include <string_view>
 
 #include "platform/win/dib.h"  // FindWindowOf
 #include "platform/win/messages.h"
@@ -19,6 +20,11 @@
 #include "platform/win/window_point.h"
 
 namespace win {
+
+int VirtualKeyOf(const QKeyEvent& k) {
+    return VirtualKeyFromPress(k.key(), k.modifiers().testFlag(Qt::KeypadModifier),
+                               k.modifiers().testFlag(Qt::ShiftModifier), k.nativeScanCode());
+}
 
 namespace {
 
@@ -57,7 +63,7 @@ protected:
                 auto* k = static_cast<QKeyEvent*>(e);
                 const bool press = e->type() == QEvent::KeyPress;
                 SyncModifiers(k->modifiers());
-                const int vk = VirtualKeyFromQtKey(k->key(), k->modifiers().testFlag(Qt::KeypadModifier));
+                const int vk = VirtualKeyOf(*k);
                 if (vk != 0) {
                     if (press && !k->isAutoRepeat() && IsToggleKey(vk) && !(gKeys[vk].load() & kDown))
                         gKeys[vk].fetch_xor(kToggled);
@@ -237,18 +243,41 @@ int VirtualKeyFromQtKey(int qtKey, bool keypad) {
         case Qt::Key_Menu: return VK_APPS;
         case Qt::Key_NumLock: return VK_NUMLOCK;
         case Qt::Key_ScrollLock: return VK_SCROLL;
-        case Qt::Key_Semicolon: case Qt::Key_Colon: return VK_OEM_1;
-        case Qt::Key_Equal: case Qt::Key_Plus: return VK_OEM_PLUS;
+        // Punctuation takes the code of the key that types it on the
+        // Japanese layout, the codes the names of the command keys stand for.
+        case Qt::Key_Colon: case Qt::Key_Asterisk: return VK_OEM_1;
+        case Qt::Key_Semicolon: case Qt::Key_Plus: return VK_OEM_PLUS;
         case Qt::Key_Comma: case Qt::Key_Less: return VK_OEM_COMMA;
-        case Qt::Key_Minus: case Qt::Key_Underscore: return VK_OEM_MINUS;
+        case Qt::Key_Minus: case Qt::Key_Equal: return VK_OEM_MINUS;
         case Qt::Key_Period: case Qt::Key_Greater: return VK_OEM_PERIOD;
         case Qt::Key_Slash: case Qt::Key_Question: return VK_OEM_2;
-        case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
+        case Qt::Key_At: case Qt::Key_QuoteLeft: return VK_OEM_3;
         case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
-        case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
+        case Qt::Key_Backslash: case Qt::Key_Bar: case Qt::Key_yen: return VK_OEM_5;
         case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
-        case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return VK_OEM_7;
-        // Shifted digits of a US layout.
+        case Qt::Key_AsciiCircum: case Qt::Key_AsciiTilde: return VK_OEM_7;
+        case Qt::Key_Underscore: return VK_OEM_102;
+        case Qt::Key_Henkan: return VK_CONVERT;
+        case Qt::Key_Muhenkan: return VK_NONCONVERT;
+        // Shifted digits of the Japanese layout.
+        case Qt::Key_Exclam: return '1';
+        case Qt::Key_QuoteDbl: return '2';
+        case Qt::Key_NumberSign: return '3';
+        case Qt::Key_Dollar: return '4';
+        case Qt::Key_Percent: return '5';
+        case Qt::Key_Ampersand: return '6';
+        case Qt::Key_Apostrophe: return '7';
+        case Qt::Key_ParenLeft: return '8';
+        case Qt::Key_ParenRight: return '9';
+        default: return 0;
+    }
+}
+
+namespace {
+
+// The code a US layout's shifted digit symbol stands for while Shift is held.
+int UsShiftedDigit(int qtKey) {
+    switch (qtKey) {
         case Qt::Key_Exclam: return '1';
         case Qt::Key_At: return '2';
         case Qt::Key_NumberSign: return '3';
@@ -261,6 +290,73 @@ int VirtualKeyFromQtKey(int qtKey, bool keypad) {
         case Qt::Key_ParenRight: return '0';
         default: return 0;
     }
+}
+
+// The code of a key by its place on the keyboard (evdev code), for the keys
+// whose code does not depend on what the layout types; 0 for the others.
+int VirtualKeyAtPosition(unsigned evdev) {
+    if (evdev >= 2 && evdev <= 10) return static_cast<int>('1' + (evdev - 2));
+    switch (evdev) {
+        case 11: return '0';
+        case 12: return VK_OEM_MINUS;
+        case 13: return VK_OEM_7;
+        case 26: return VK_OEM_3;
+        case 27: return VK_OEM_4;
+        case 39: return VK_OEM_PLUS;
+        case 40: return VK_OEM_1;
+        case 43: return VK_OEM_6;
+        case 51: return VK_OEM_COMMA;
+        case 52: return VK_OEM_PERIOD;
+        case 53: return VK_OEM_2;
+        case 89: return VK_OEM_102;
+        case 92: return VK_CONVERT;
+        case 94: return VK_NONCONVERT;
+        case 124: return VK_OEM_5;
+        default: return 0;
+    }
+}
+
+// The number pad by place: 7 8 9 - 4 5 6 + 1 2 3 0 . from evdev 71, then * and /.
+int NumpadAtPosition(unsigned evdev) {
+    constexpr int kRow[] = {VK_NUMPAD0 + 7, VK_NUMPAD0 + 8, VK_NUMPAD0 + 9, VK_SUBTRACT, VK_NUMPAD0 + 4,
+                            VK_NUMPAD0 + 5, VK_NUMPAD0 + 6, VK_ADD,         VK_NUMPAD0 + 1, VK_NUMPAD0 + 2,
+                            VK_NUMPAD0 + 3, VK_NUMPAD0,     VK_DECIMAL};
+    if (evdev >= 71 && evdev <= 83) return kRow[evdev - 71];
+    if (evdev == 55) return VK_MULTIPLY;
+    if (evdev == 98) return VK_DIVIDE;
+    return 0;
+}
+
+// The QWERTY letter at a place, for layouts that type no Latin letter there.
+int LetterAtPosition(unsigned evdev) {
+    constexpr const char* kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    constexpr unsigned kFirst[] = {16, 30, 44};
+    for (int r = 0; r < 3; ++r) {
+        const std::string_view row = kRows[r];
+        if (evdev >= kFirst[r] && evdev < kFirst[r] + row.size()) return row[evdev - kFirst[r]];
+    }
+    return 0;
+}
+
+}  // namespace
+
+int VirtualKeyFromPress(int qtKey, bool keypad, bool shift, std::uint32_t scanCode) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+    if (scanCode > 8) {
+        const unsigned evdev = scanCode - 8;
+        // The pad by place only while it types digits (Num Lock on).
+        if (keypad && VirtualKeyFromQtKey(qtKey, true) != 0) {
+            if (const int vk = NumpadAtPosition(evdev)) return vk;
+        }
+        if (const int vk = VirtualKeyAtPosition(evdev)) return vk;
+        const int vk = VirtualKeyFromQtKey(qtKey, keypad);
+        if (vk != 0) return vk;
+        return LetterAtPosition(evdev);
+    }
+    if (shift) {
+        if (const int vk = UsShiftedDigit(qtKey)) return vk;
+    }
+    return VirtualKeyFromQtKey(qtKey, keypad);
 }
 
 }  // namespace win

@@ -12,6 +12,8 @@
 
 #include "platform/win/messages.h"
 
+class QKeyEvent;
+
 namespace win {
 
 constexpr int VK_LBUTTON = 0x01;
@@ -68,6 +70,9 @@ constexpr int VK_OEM_4 = 0xDB;  // [{
 constexpr int VK_OEM_5 = 0xDC;  // \|
 constexpr int VK_OEM_6 = 0xDD;  // ]}
 constexpr int VK_OEM_7 = 0xDE;  // '"
+constexpr int VK_OEM_102 = 0xE2;
+constexpr int VK_CONVERT = 0x1C;     // Henkan
+constexpr int VK_NONCONVERT = 0x1D;  // Muhenkan
 // Letters and digits are their upper-case ASCII codes ('A', '0').
 
 // The state of a virtual key: bit 15 set while the key is down, bit 0 the
@@ -79,7 +84,19 @@ std::int16_t GetKeyState(int vk);
 // The virtual-key code of a Qt key (Qt::Key value); keypad tells a key of the
 // number pad. 0 when the key has none. Shifted symbols give their key's code
 // on a US layout ('!' gives '1', '?' gives VK_OEM_2).
+// Punctuation gives the code of the key that types it on the Japanese layout
+// (';' VK_OEM_PLUS, ':' VK_OEM_1, '@' VK_OEM_3, '-' VK_OEM_MINUS), its
+// shifted symbols the same key ('+' VK_OEM_PLUS, '"' '2').
 int VirtualKeyFromQtKey(int qtKey, bool keypad);
+// The code of a key press: letters from the Latin letter the layout types;
+// then, with a scan code (X11: evdev code + 8), the digit row, the pad, the
+// punctuation keys at their Japanese-layout places and Henkan/Muhenkan by
+// place, and a letter by its QWERTY place where the layout types none;
+// without one, VirtualKeyFromQtKey, a US shifted digit symbol with Shift
+// giving its digit.
+int VirtualKeyFromPress(int qtKey, bool keypad, bool shift, std::uint32_t scanCode);
+// VirtualKeyFromPress of a Qt key event.
+int VirtualKeyOf(const QKeyEvent& event);
 
 // Installs the key-tracking filter on the running Qt application; does
 // nothing when there is none or it is installed already. Runs by itself when
