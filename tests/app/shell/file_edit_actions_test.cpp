@@ -117,7 +117,7 @@ TEST_F(FileEditTest, EveryFileAndEditActionIsMadeAndOnlyThoseWithACommandAreEnab
         {f.ActionFileProject, f.ActionListFile, f.FileNewProjectItem, true},
         {f.ActionFilePrint, f.ActionListFile, f.FilePrintItem, true},
         {f.ActionFilePrintSettings, f.ActionListFile, f.FilePrintSetItem, true},
-        {f.ActionFileShortcut, f.ActionListFile, f.FileShortcutItem, false},
+        {f.ActionFileShortcut, f.ActionListFile, f.FileShortcutItem, true},
         {f.ActionEditUndo, f.ActionListEdit, f.EditUndoItem, true},
         {f.ActionEditCopyMerged, f.ActionListEdit, f.EditCopyCombinedItem, true},
         {f.ActionEditDeleteDraft, f.ActionListEdit, f.EditDraftDeleteItem, true},

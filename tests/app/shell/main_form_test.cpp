@@ -196,7 +196,18 @@ TEST_F(MainFormTest, ShortcutsXmlIsLeftAloneUntilTheShortcutTableTakesIt) {
     fs::create_directories(Settings());
     const std::string bytes = "<?xml version=\"1.0\"?><Shortcut><Key id=\"3\" value=\"8275\"/></Shortcut>\n";
     std::ofstream(Settings() / "shortcut.xml") << bytes;
-    Run();
+    // Without the table's hooks the file is left alone.
+    {
+        vcl::TApplication& app = vcl::Application();
+        app.CreateForm(MainForm, [&] {
+            auto* form = new TRecordingMainForm(&app);
+            form->ShortcutLoad = nullptr;
+            form->ShortcutSave = nullptr;
+            return form;
+        });
+        MainForm->Close();
+        Free();
+    }
     EXPECT_EQ(ReadFile(Settings() / "shortcut.xml"), bytes);
 
     // With the table's hooks set: read at start (the file exists), written at close.
