@@ -16,6 +16,7 @@ constexpr FuzzTarget kTargets[] = {
     {"config_file", FuzzConfigFile},
     {"main_config", FuzzMainConfig},
     {"lock_list", FuzzLockList},
+    {"shortcut_xml", FuzzShortcutXml},
     {"zlib", FuzzZlib},
     {"text", FuzzText},
     {"bit_buffer", FuzzBitBuffer},

@@ -22,6 +22,7 @@ std::span<const FuzzTarget> Targets();
 int FuzzConfigFile(const uint8_t* data, size_t size);
 int FuzzMainConfig(const uint8_t* data, size_t size);
 int FuzzLockList(const uint8_t* data, size_t size);
+int FuzzShortcutXml(const uint8_t* data, size_t size);
 int FuzzZlib(const uint8_t* data, size_t size);
 int FuzzText(const uint8_t* data, size_t size);
 int FuzzBitBuffer(const uint8_t* data, size_t size);
