@@ -108,6 +108,11 @@ protected:
         lastKey_ = k->key();
         const int vk = win::VirtualKeyOf(*k);
         consumed_ = false;
+        // An open menu takes its own keys (its items' letters, arrows,
+        // Escape), as a menu loop does: no shortcut runs meanwhile.
+        // A modal dialog takes its keys too (a typed path, a box's button
+        // letters): the main window's keys are off while one is open.
+        if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) return false;
         if (vk <= 0 || vk > 0xFF) return false;
         TShiftState shift;
         if (k->modifiers().testFlag(Qt::ShiftModifier)) shift << ssShift;

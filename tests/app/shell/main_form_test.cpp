@@ -224,6 +224,43 @@ TEST_F(MainFormTest, ShortcutsXmlIsLeftAloneUntilTheShortcutTableTakesIt) {
     EXPECT_EQ(calls, (std::vector<std::string>{"load " + path, "save " + path}));
 }
 
+TEST_F(MainFormTest, TheKeysComeFromShortcutXmlAndGoBackAtClose) {
+    // No file: the defaults are bound and written at the close.
+    TRecordingMainForm* form = Start();
+    EXPECT_EQ(form->ActionEditUndo->ShortCut(), 0x405A);
+    form->Close();
+    Free();
+    const std::string defaults = ReadFile(Settings() / "shortcut.xml");
+    EXPECT_NE(defaults.find("<Action id=\"EditUndo\" key=\"Z\" ctrl=\"true\" shift=\"false\" alt=\"false\"/>"),
+              std::string::npos);
+
+    // Only Undo on F5: Ctrl+Z binds nothing, and the close keeps that one Action.
+    const std::string one =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Shortcut>\n    <Action id=\"EditUndo\" "
+        "key=\"F5\" ctrl=\"false\" shift=\"false\" alt=\"false\"/>\n</Shortcut>\n";
+    std::ofstream(Settings() / "shortcut.xml", std::ios::trunc) << one;
+    form = Start();
+    EXPECT_EQ(form->ActionEditUndo->ShortCut(), 0x74);
+    EXPECT_EQ(form->ActionFileNew->ShortCut(), 0);
+    EXPECT_EQ(form->ActionWindowTab->ShortCut(), win::VK_TAB);
+    form->Close();
+    Free();
+    EXPECT_EQ(ReadFile(Settings() / "shortcut.xml"), one);
+
+    // A folder in the file's place: the defaults at start, and at the close
+    // the failure is reported with the path; the close goes on.
+    fs::remove(Settings() / "shortcut.xml");
+    fs::create_directory(Settings() / "shortcut.xml");
+    form = Start();
+    EXPECT_EQ(form->ActionFileNew->ShortCut(), 0x404E);
+    vcl::testing::ExpectBox(
+        L"Failed to save the file\n\n" + neet::utf8_to_unicode((Settings() / "shortcut.xml").string()), win::IDOK);
+    form->Close();
+    Free();
+    EXPECT_TRUE(fs::is_directory(Settings() / "shortcut.xml"));
+    EXPECT_TRUE(fs::exists(Settings() / "config.xml"));
+}
+
 TEST_F(MainFormTest, ShiftAtStartOpensTheSettingsFolder) {
     ASSERT_TRUE(win::testing::KeyDown(win::VK_SHIFT));
     TRecordingMainForm* form = Start(false);
