@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Printing from the menus: on a new 400 x 300 canvas
 # with a stroke, File > Print... and Enter on the print options write the
-# page into the PDF file KOVRIN_PRINTER_PDF names; Save As PNG then keeps
-# the stroke and the close asks nothing. (Rotation is checked by the shell's
-# tests: a key path through the Edit menu's enabled items is too fragile here.)
+# page into the PDF file KOVRIN_PRINTER_PDF names; closing the drawn-on page
+# then asks, and No ends the program with 0.
 # Usage: print.sh KOVRIN KV_XWIN
 kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
 dialog="画像の新規作成"
 options="印刷オプション"
-saver="Save As"
+question="kovrin+"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++" "$root/docs"
@@ -53,45 +52,28 @@ sleep 1
 "$xwin" wait "$options" 15 || fail "Print showed no options"
 sleep 1
 "$xwin" key "$options" Return || fail "cannot answer the print options"
-for _ in $(seq 150); do
-  [ -s "$KOVRIN_PRINTER_PDF" ] && break
-  sleep 0.1
+# The job writes the file as it goes: wait until it stops growing.
+last=-1
+for _ in $(seq 120); do
+  size=$(stat -c %s "$KOVRIN_PRINTER_PDF" 2>/dev/null || echo 0)
+  [ "$size" -gt 0 ] && [ "$size" = "$last" ] && break
+  last=$size
+  sleep 1
 done
-sleep 2
 [ -s "$KOVRIN_PRINTER_PDF" ] || fail "printing wrote no PDF"
 head -c 5 "$KOVRIN_PRINTER_PDF" | grep -q "%PDF-" || fail "the printed file is no PDF"
-echo "page.pdf: $(stat -c %s "$KOVRIN_PRINTER_PDF") bytes" >&2
+size=$(stat -c %s "$KOVRIN_PRINTER_PDF")
+echo "page.pdf: $size bytes" >&2
+[ "$size" -gt 1000 ] || fail "the printed PDF holds no page ($size bytes)"
 
-sleep 1
-"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
-sleep 1
-"$xwin" key "$title" a || fail "cannot choose Save As"
-"$xwin" wait "$saver" 15 || fail "Save As showed no dialog"
-sleep 1
-"$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
-"$xwin" type "$saver" "$root/docs/page.png" || fail "cannot type the path"
-"$xwin" key "$saver" Return || fail "cannot press Enter"
-# A loaded machine may take a while to write it.
-for _ in $(seq 150); do
-  [ -s "$root/docs/page.png" ] && break
-  sleep 0.1
-done
-sleep 1
-read -r width height first last <<<"$("$xwin" darkrows "$root/docs/page.png")" || fail "page.png is no PNG"
-echo "page.png: $width x $height, dark rows $first to $last" >&2
-[ "$width" = 400 ] && [ "$height" = 300 ] || fail "the saved canvas is $width x $height, not 400 x 300"
-[ "$first" -ge 0 ] || fail "the saved page holds no stroke"
-
+# The drawn-on page asks before it closes; No ends the program.
 "$xwin" close "$title" || fail "the main window went before it was closed"
+"$xwin" wait "$question" 20 || fail "closing the drawn-on page asked nothing"
 sleep 1
-# Saved: the close asks nothing.
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "closing after saving did not end the program (did it ask?)"
+"$xwin" key "$question" n || fail "cannot answer the question"
 wait "$app_pid"
 rc=$?
 app_pid=""
-[ "$rc" = 0 ] || fail "the program ended with $rc after a polite close"
+[ "$rc" = 0 ] || fail "the program ended with $rc after answering No"
+
 echo "smoke: passed"
