@@ -19,6 +19,14 @@ std::wstring LookupMessage(std::span<const TMessageRow> table, int id) {
     return text != nullptr ? std::wstring(text) : std::wstring();
 }
 
+const wchar_t* LanguageText(const wchar_t* japanese, const wchar_t* english, const wchar_t* chinese) {
+    switch (neet::SLocale()) {
+    case 0: return japanese;
+    case 2: return chinese;
+    default: return english;
+    }
+}
+
 std::vector<std::wstring> MessageItems(TMessageTable table, std::span<const int> ids) {
     std::vector<std::wstring> texts;
     texts.reserve(ids.size());

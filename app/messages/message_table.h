@@ -36,6 +36,10 @@ struct TMessageItem {
     const wchar_t* suffix = L"";
 };
 
+// A window's own caption in the interface language: Japanese for 0, Simplified
+// Chinese for 2, English for every other value (the windows' fallback).
+const wchar_t* LanguageText(const wchar_t* japanese, const wchar_t* english, const wchar_t* chinese);
+
 // A table's lookup function.
 using TMessageTable = std::wstring (*)(int);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/messages/dialog_messages.h"
+#include "app/messages/message_table.h"
 #include "engine/base/numeric.h"
 #include "engine/base/rect.h"
 #include "engine/base/system.h"
@@ -46,7 +47,7 @@ vcl::TPrinter* ProgramPrinter() {
 TFormPrintOut::TFormPrintOut(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetClassName("TFormPrintOut");
     SetName("FormPrintOut");
-    SetCaption(L"印刷オプション");
+    SetCaption(LanguageText(L"印刷オプション", L"Print Option", L"打印选项"));
     SetBorderStyle(vcl::bsDialog);
     SetBorderIcons(0);
     SetPosition(vcl::poScreenCenter);
@@ -58,28 +59,28 @@ TFormPrintOut::TFormPrintOut(vcl::TComponent* owner) : vcl::TForm(owner) {
         l->SetCaption(caption);
         return l;
     };
-    LabelName = label("LabelName", 208, 12, 80, L"プリンタ名");
+    LabelName = label("LabelName", 208, 12, 80, LanguageText(L"プリンタ名", L"Printer Name", L"打印机名称"));
     LabelPrinterName = label("LabelPrinterName", 296, 12, 160, L"");
-    LabelReso = label("LabelReso", 208, 40, 80, L"用紙解像度");
+    LabelReso = label("LabelReso", 208, 40, 80, LanguageText(L"用紙解像度", L"Resolution", L"纸张分辨率"));
     LabelDpi = label("LabelDpi", 296, 40, 160, L"");
-    LabelSize = label("LabelSize", 208, 68, 80, L"用紙サイズ");
-    LabelPaperWidth = label("LabelPaperWidth", 296, 68, 30, L"幅");
+    LabelSize = label("LabelSize", 208, 68, 80, LanguageText(L"用紙サイズ", L"Paper Size", L"纸张大小"));
+    LabelPaperWidth = label("LabelPaperWidth", 296, 68, 30, LanguageText(L"幅", L"Width", L"宽度"));
     LabelPaperX = label("LabelPaperX", 330, 68, 128, L"");
-    LabelPaperHeight = label("LabelPaperHeight", 296, 88, 30, L"高さ");
+    LabelPaperHeight = label("LabelPaperHeight", 296, 88, 30, LanguageText(L"高さ", L"Height", L"高度"));
     LabelPaperY = label("LabelPaperY", 330, 88, 128, L"");
-    LabelMargin = label("LabelMargin", 208, 116, 80, L"マージン");
-    LabelMarginWidth = label("LabelMarginWidth", 296, 116, 30, L"幅");
+    LabelMargin = label("LabelMargin", 208, 116, 80, LanguageText(L"マージン", L"Margin", L"页边距"));
+    LabelMarginWidth = label("LabelMarginWidth", 296, 116, 30, LanguageText(L"幅", L"Width", L"宽度"));
     LabelMarginX = label("LabelMarginX", 330, 116, 128, L"");
-    LabelMarginHeight = label("LabelMarginHeight", 296, 136, 30, L"高さ");
+    LabelMarginHeight = label("LabelMarginHeight", 296, 136, 30, LanguageText(L"高さ", L"Height", L"高度"));
     LabelMarginY = label("LabelMarginY", 330, 136, 128, L"");
-    LabelNum = label("LabelNum", 208, 164, 80, L"印刷部数");
+    LabelNum = label("LabelNum", 208, 164, 80, LanguageText(L"印刷部数", L"Num", L"打印份数"));
     EditNum = vcl::New<vcl::TEdit>(this, "EditNum", {296, 160, 60, 21});
     UpDownNum = vcl::New<vcl::TUpDown>(this, "UpDownNum", {356, 160, 40, 21});
     UpDownNum->SetMin(1);
     UpDownNum->SetMax(1000);
     UpDownNum->OnClick = [this](vcl::TObject*) { EditNum->SetText(std::to_wstring(UpDownNum->Position())); };
     SetCopies(1);
-    LabelPos = label("LabelPos", 208, 192, 80, L"印刷位置");
+    LabelPos = label("LabelPos", 208, 192, 80, LanguageText(L"印刷位置", L"Position", L"打印位置"));
     ComboBoxPos = vcl::New<vcl::TComboBox>(this, "ComboBoxPos", {296, 188, 160, 21});
     ComboBoxPos->SetStyle(vcl::csDropDownList);
     ComboBoxPos->OnChange = [this](vcl::TObject* sender) { ComboBoxPosChange(sender); };
@@ -87,6 +88,7 @@ TFormPrintOut::TFormPrintOut(vcl::TComponent* owner) : vcl::TForm(owner) {
     BitBtnOk->SetKind(vcl::bkOK);
     BitBtnCancel = vcl::New<vcl::TBitBtn>(this, "BitBtnCancel", {372, 229, 85, 25});
     BitBtnCancel->SetKind(vcl::bkCancel);
+    BitBtnCancel->SetCaption(LanguageText(L"キャンセル", L"Cancel", L"取消"));
     StatusBar = vcl::New<vcl::TStatusBar>(this, "StatusBar", {0, 260, 463, 19});
     StatusBar->SetSimplePanel(true);
 

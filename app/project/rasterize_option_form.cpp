@@ -6,6 +6,7 @@
 #include "app/common/main_config.h"
 #include "app/common/shell_windows.h"
 #include "app/messages/dialog_messages.h"
+#include "app/messages/message_table.h"
 #include "engine/base/config_file.h"
 
 TFormRasterizeOption* FormRasterizeOption = nullptr;
@@ -21,7 +22,7 @@ neet::CConfigFile* Settings() { return MainWindow() != nullptr ? &MainWindow()->
 TFormRasterizeOption::TFormRasterizeOption(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetClassName("TFormRasterizeOption");
     SetName("FormRasterizeOption");
-    SetCaption(L"ラスタライズオプション");
+    SetCaption(LanguageText(L"ラスタライズオプション", L"Rasterize Option", L"栅格化选项"));
     SetBorderStyle(vcl::bsDialog);
     SetBorderIcons(0);
     SetPosition(vcl::poScreenCenter);
@@ -29,26 +30,28 @@ TFormRasterizeOption::TFormRasterizeOption(vcl::TComponent* owner) : vcl::TForm(
     SetClientHeight(258);
 
     LabelDepth = vcl::New<vcl::TLabel>(this, "LabelDepth", {8, 12, 60, 13});
-    LabelDepth->SetCaption(L"色深度");
+    LabelDepth->SetCaption(LanguageText(L"色深度", L"Color Depth", L"色深"));
     ComboBoxBpp = vcl::New<vcl::TComboBox>(this, "ComboBoxBpp", {72, 8, 141, 21});
     ComboBoxBpp->SetStyle(vcl::csDropDownList);
     CheckBoxColor = vcl::New<vcl::TCheckBox>(this, "CheckBoxColor", {8, 40, 205, 17});
-    CheckBoxColor->SetCaption(L"レイヤーカラーを黒か白に強制する");
+    CheckBoxColor->SetCaption(
+        LanguageText(L"レイヤーカラーを黒か白に強制する", L"Black or White (Layer Color)", L"强制转换图层颜色为黑白"));
     CheckBoxHalftone = vcl::New<vcl::TCheckBox>(this, "CheckBoxHalftone", {8, 64, 205, 17});
-    CheckBoxHalftone->SetCaption(L"ハーフトーン情報を無視する");
+    CheckBoxHalftone->SetCaption(LanguageText(L"ハーフトーン情報を無視する", L"Ignore Halftone Info", L"忽略网点信息"));
     CheckBoxResize = vcl::New<vcl::TCheckBox>(this, "CheckBoxResize", {8, 88, 205, 17});
-    CheckBoxResize->SetCaption(L"ラスタライズ後にリサイズする");
+    CheckBoxResize->SetCaption(
+        LanguageText(L"ラスタライズ後にリサイズする", L"Resize after Rasterizing", L"栅格化后调整大小"));
     CheckBoxResize->OnClick = [this](vcl::TObject* sender) { CheckBoxResizeClick(sender); };
     GroupBox = vcl::New<vcl::TLabel>(this, "GroupBox", {8, 112, 205, 13});
-    GroupBox->SetCaption(L"このサイズに収める");
+    GroupBox->SetCaption(LanguageText(L"このサイズに収める", L"Fit in This Size", L"调整到此大小"));
     LabelWidth = vcl::New<vcl::TLabel>(this, "LabelWidth", {20, 136, 40, 13});
-    LabelWidth->SetCaption(L"幅");
+    LabelWidth->SetCaption(LanguageText(L"幅", L"Width", L"宽度"));
     EditWidth = vcl::New<vcl::TEdit>(this, "EditWidth", {64, 132, 80, 21});
     EditWidth->SetText(L"512");
     LabelWidthPx = vcl::New<vcl::TLabel>(this, "LabelWidthPx", {152, 136, 40, 13});
     LabelWidthPx->SetCaption(L"pixel");
     LabelHeight = vcl::New<vcl::TLabel>(this, "LabelHeight", {20, 164, 40, 13});
-    LabelHeight->SetCaption(L"高さ");
+    LabelHeight->SetCaption(LanguageText(L"高さ", L"Height", L"高度"));
     EditHeight = vcl::New<vcl::TEdit>(this, "EditHeight", {64, 160, 80, 21});
     EditHeight->SetText(L"512");
     LabelHeightPx = vcl::New<vcl::TLabel>(this, "LabelHeightPx", {152, 164, 40, 13});
@@ -57,6 +60,7 @@ TFormRasterizeOption::TFormRasterizeOption(vcl::TComponent* owner) : vcl::TForm(
     BitBtnOk->SetKind(vcl::bkOK);
     BitBtnCancel = vcl::New<vcl::TBitBtn>(this, "BitBtnCancel", {116, 200, 85, 25});
     BitBtnCancel->SetKind(vcl::bkCancel);
+    BitBtnCancel->SetCaption(LanguageText(L"キャンセル", L"Cancel", L"取消"));
     StatusBar = vcl::New<vcl::TStatusBar>(this, "StatusBar", {0, 239, 222, 19});
     StatusBar->SetSimplePanel(true);
 
