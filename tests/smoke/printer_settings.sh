@@ -9,7 +9,7 @@ xwin=$2
 title="kovrin+ (64bit)"
 question="kovrin+"
 dialog="画像の新規作成"
-options="印刷オプション"
+options="Print Option"
 printer="Print"
 
 # With a printer installed the dialog would choose it, and the page would print.
