@@ -32,7 +32,7 @@ int ViewRotIndexToDeg(int index) {
 TFormEnv::TFormEnv(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetClassName("TFormEnv");
     SetName("FormEnv");
-    SetCaption(Cap(L"環境設定", L"Preferences", L"首选项"));
+    SetCaption(Cap(L"環境設定", L"Environment Settings", L"首选项"));
     SetBorderStyle(vcl::bsDialog);
     SetPosition(vcl::poScreenCenter);
     // The five pages side by side until the page control exists.

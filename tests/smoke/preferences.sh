@@ -8,7 +8,7 @@ kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
 dialog="画像の新規作成"
-prefs="Preferences"
+prefs="Environment Settings"
 saver="Save As"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"

@@ -30,7 +30,7 @@ struct TCaptionRow {
 constexpr TCaptionRow kCaptionRows[] = {
     {0, L"環境設定", L"サムネイルを自動生成する", L"現在のブラシ設定のまま消しゴムモード", L"ラスタライズオプション",
      L"色深度", L"32bpp (カラー)", L"印刷オプション", L"印刷位置", L"左上", L"キャンセル"},
-    {1, L"Preferences", L"Save Thumbnail Auto", L"Eraser (Use current brush setting)", L"Rasterize Option",
+    {1, L"Environment Settings", L"Save Thumbnail Auto", L"Eraser (Use current brush setting)", L"Rasterize Option",
      L"Color Depth", L"32bpp (Color)", L"Print Option", L"Position", L"Upper Left", L"Cancel"},
     {2, L"首选项", L"自动生成缩略图", L"用当前的画笔设置切换到橡皮擦模式", L"栅格化选项", L"色深", L"32bpp (彩色)",
      L"打印选项", L"打印位置", L"左上", L"取消"},
