@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # The program in each interface language: started with LangIndex 1
 # (Japanese), 2 (English) and 3 (Simplified Chinese) in config.xml, it makes
-# a canvas through File > New..., opens and cancels File > Settings... (its
-# caption in the language: Japanese, else English), Rasterize > New Image...
-# and Print... (the PDF printer), ends with 0 after a polite close and keeps
-# the LangIndex in config.xml.
+# a canvas through File > New..., opens and cancels File > Settings...,
+# Rasterize > New Image... and Print... (the PDF printer), each dialog
+# captioned in the language, ends with 0 after a polite close and keeps the
+# LangIndex in config.xml.
 # Usage: languages.sh KOVRIN KV_XWIN
 kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
 dialog="画像の新規作成"
-raster="ラスタライズオプション"
-options="印刷オプション"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 config="$XDG_CONFIG_HOME/kovrin++/config.xml"
@@ -56,7 +54,11 @@ cancel() {
 }
 
 for lang in 1 2 3; do
-  if [ "$lang" = 1 ]; then prefs="環境設定"; else prefs="Preferences"; fi
+  case "$lang" in
+    1) prefs="環境設定"; raster="ラスタライズオプション"; options="印刷オプション" ;;
+    2) prefs="Environment Settings"; raster="Rasterize Option"; options="Print Option" ;;
+    3) prefs="首选项"; raster="栅格化选项"; options="打印选项" ;;
+  esac
   rm -rf "$XDG_CONFIG_HOME/kovrin++"
   mkdir -p "$XDG_CONFIG_HOME/kovrin++"
   cat > "$config" <<EOF
