@@ -61,26 +61,10 @@ for lang in 1 2 3; do
   esac
   rm -rf "$XDG_CONFIG_HOME/kovrin++"
   mkdir -p "$XDG_CONFIG_HOME/kovrin++"
-  cat > "$config" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<Config>
-<MainWindow>
-<LangIndex type="num" value="$lang"/>
+  white_canvas_config "<MainWindow>
+<LangIndex type=\"num\" value=\"$lang\"/>
 </MainWindow>
-<NewWindow>
-<UnitX type="num" value="0"/>
-<UnitY type="num" value="0"/>
-<Width type="num" value="400"/>
-<Height type="num" value="300"/>
-<Dpi type="num" value="300"/>
-<Layer type="num" value="2"/>
-<Alpha type="num" value="1"/>
-<ColorR type="num" value="255"/>
-<ColorG type="num" value="255"/>
-<ColorB type="num" value="255"/>
-</NewWindow>
-</Config>
-EOF
+"
 
   timeout 120 "$kovrin" &
   app_pid=$!

@@ -13,23 +13,7 @@ saver="Save As"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++" "$root/docs"
-cat > "$XDG_CONFIG_HOME/kovrin++/config.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Config>
-<NewWindow>
-<UnitX type="num" value="0"/>
-<UnitY type="num" value="0"/>
-<Width type="num" value="400"/>
-<Height type="num" value="300"/>
-<Dpi type="num" value="300"/>
-<Layer type="num" value="2"/>
-<Alpha type="num" value="1"/>
-<ColorR type="num" value="255"/>
-<ColorG type="num" value="255"/>
-<ColorB type="num" value="255"/>
-</NewWindow>
-</Config>
-EOF
+white_canvas_config
 
 timeout 90 "$kovrin" &
 app_pid=$!

@@ -19,6 +19,30 @@ fail() {
   exit 1
 }
 
+# Writes config.xml with the new-canvas settings the smoke tests start from
+# (a white 400 x 300 canvas at 300 dpi, first layer 32-bit); an argument is
+# XML put before them (a <MainWindow> element, say).
+white_canvas_config() {
+  mkdir -p "$XDG_CONFIG_HOME/kovrin++"
+  cat > "$XDG_CONFIG_HOME/kovrin++/config.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<Config>
+${1:-}<NewWindow>
+<UnitX type="num" value="0"/>
+<UnitY type="num" value="0"/>
+<Width type="num" value="400"/>
+<Height type="num" value="300"/>
+<Dpi type="num" value="300"/>
+<Layer type="num" value="2"/>
+<Alpha type="num" value="1"/>
+<ColorR type="num" value="255"/>
+<ColorG type="num" value="255"/>
+<ColorB type="num" value="255"/>
+</NewWindow>
+</Config>
+EOF
+}
+
 mkdir -p "$root/config" "$root/run" "$root/tmp"
 chmod 700 "$root/run"
 export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
