@@ -66,8 +66,7 @@ save_as() {
   "$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
   "$xwin" type "$saver" "$1" || fail "cannot type the path"
   "$xwin" key "$saver" Return || fail "cannot press Enter"
-  sleep 2
-  [ -s "$1" ] || fail "Save As wrote no $1"
+  wait_file "$1" || fail "Save As wrote no $1"
 }
 save_as "$root/docs/out.png"
 read -r width height first last <<<"$("$xwin" darkrows "$root/docs/out.png")" || fail "out.png is no PNG"
@@ -77,7 +76,7 @@ echo "out.png: $width x $height, dark rows $first to $last" >&2
 # The strokes lie 60 rows apart: only the first one's band is dark.
 [ $((last - first)) -lt 40 ] || fail "out.png is dark from row $first to $last: the undone stroke is there"
 save_as "$root/docs/out.kvi"
-[ -s "$root/docs/out.kvibin" ] || fail "Save As out.kvi wrote no out.kvibin"
+wait_file "$root/docs/out.kvibin" || fail "Save As out.kvi wrote no out.kvibin"
 save_as "$root/docs/out.kvp"
 
 # Saved: Quit asks nothing.

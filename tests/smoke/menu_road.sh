@@ -70,8 +70,7 @@ menu f a
 sleep 1
 "$xwin" type "Save As" "$root/m.png" || fail "cannot type the file name"
 "$xwin" key "Save As" Return || fail "cannot press Enter"
-sleep 2
-[ -s "$root/m.png" ] || fail "Save As wrote no m.png"
+wait_file "$root/m.png" || fail "Save As wrote no m.png"
 runs=$("$xwin" runs "$root/m.png") || fail "cannot read m.png"
 echo "dark runs on the strokes' middle rows: $runs" >&2
 [ "$runs" = "2 1 " ] || fail "m.png does not hold the cut first stroke and the whole second one (runs: $runs)"

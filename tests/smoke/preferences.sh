@@ -53,9 +53,8 @@ sleep 1
 "$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
 "$xwin" type "$saver" "$root/docs/out.kvp" || fail "cannot type the path"
 "$xwin" key "$saver" Return || fail "cannot press Enter"
-sleep 2
-[ -s "$root/docs/out.kvp" ] || fail "Save As wrote no out.kvp"
-[ -s "$root/docs/_thumb_/out.png" ] || fail "no thumbnail: $(ls -R "$root/docs")"
+wait_file "$root/docs/out.kvp" || fail "Save As wrote no out.kvp"
+wait_file "$root/docs/_thumb_/out.png" || fail "no thumbnail: $(ls -R "$root/docs")"
 
 "$xwin" close "$title" || fail "the main window went before it was closed"
 wait "$app_pid"

@@ -54,8 +54,7 @@ sleep 1
 "$xwin" wait "$options" 15 || fail "Print showed no options"
 sleep 1
 "$xwin" key "$options" Return || fail "cannot answer the print options"
-sleep 3
-[ -s "$pdf" ] || fail "printing wrote no PDF"
+wait_file "$pdf" || fail "printing wrote no PDF"
 head -c 5 "$pdf" | grep -q "%PDF-" || fail "the printed file is no PDF"
 echo "print.pdf: $(stat -c %s "$pdf") bytes" >&2
 

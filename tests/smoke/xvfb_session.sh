@@ -19,6 +19,18 @@ fail() {
   exit 1
 }
 
+# Waits up to $2 seconds (default 30) for the file $1 to exist and hold bytes:
+# the program writes a file aside and renames it, so a file that shows is whole.
+# A loaded machine may need far longer than a fixed pause to save a page.
+wait_file() {
+  local i
+  for i in $(seq $((${2:-30} * 10))); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Writes config.xml with the new-canvas settings the smoke tests start from
 # (a white 400 x 300 canvas at 300 dpi, first layer 32-bit); an argument is
 # XML put before them (a <MainWindow> element, say).
