@@ -224,15 +224,23 @@ void Click(TControl* control) {
     detail::CheckTopModalEnd();
 }
 
-void Key(std::uint16_t vk, TShiftState shift) {
-    QWidget* target = nullptr;
-    if (TForm* modal = detail::TopModalForm()) {
-        target = modal->Widget()->focusWidget() != nullptr ? modal->Widget()->focusWidget() : modal->Widget();
-    } else if (QApplication::focusWidget() != nullptr) {
-        target = QApplication::focusWidget();
-    } else if (QWidget* active = QApplication::activeWindow()) {
-        target = active->focusWidget() != nullptr ? active->focusWidget() : active;
-    }
+namespace {
+
+// Where a key goes: the focused control of the innermost modal form (or
+// that form itself), else the focused control of the application.
+QWidget* KeyTarget() {
+    if (TForm* modal = detail::TopModalForm())
+        return modal->Widget()->focusWidget() != nullptr ? modal->Widget()->focusWidget() : modal->Widget();
+    if (QApplication::focusWidget() != nullptr) return QApplication::focusWidget();
+    if (QWidget* active = QApplication::activeWindow())
+        return active->focusWidget() != nullptr ? active->focusWidget() : active;
+    return nullptr;
+}
+
+// Holds the shift keys, presses and releases the key (press(target, down)),
+// then lets the shift keys go, as a user's fingers do.
+void PressWithShift(TShiftState shift, const std::function<void(QWidget*, bool)>& press) {
+    QWidget* target = KeyTarget();
     if (target == nullptr) return;
     const QPointer<QWidget> alive(target);
     struct Held {
@@ -242,11 +250,26 @@ void Key(std::uint16_t vk, TShiftState shift) {
     constexpr Held kModifiers[] = {{ssShift, win::VK_SHIFT}, {ssCtrl, win::VK_CONTROL}, {ssAlt, win::VK_MENU}};
     for (const Held& h : kModifiers)
         if (shift.Contains(h.item)) win::testing::KeyDownTo(target, h.vk);
-    if (!alive.isNull()) win::testing::KeyDownTo(target, vk);
-    if (!alive.isNull()) win::testing::KeyUpTo(target, vk);
+    if (!alive.isNull()) press(target, true);
+    if (!alive.isNull()) press(target, false);
     for (const Held& h : kModifiers)
         if (shift.Contains(h.item) && !alive.isNull()) win::testing::KeyUpTo(target, h.vk);
     detail::CheckTopModalEnd();
+}
+
+}  // namespace
+
+void Key(std::uint16_t vk, TShiftState shift) {
+    PressWithShift(shift, [vk](QWidget* target, bool down) {
+        if (down)
+            win::testing::KeyDownTo(target, vk);
+        else
+            win::testing::KeyUpTo(target, vk);
+    });
+}
+
+void Key(const TKeyPress& key, TShiftState shift) {
+    PressWithShift(shift, [&key](QWidget* target, bool down) { win::testing::PhysicalKeyTo(target, key, down); });
 }
 
 namespace {

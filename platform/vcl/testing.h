@@ -23,6 +23,7 @@
 #include "platform/vcl/print_dialog.h"
 #include "platform/win/common_dialogs.h"
 #include "platform/win/handles.h"
+#include "platform/win/testing.h"
 
 namespace vcl::testing {
 
@@ -73,6 +74,11 @@ void Click(TControl* control);
 // on the focused control of the innermost modal form (or that form itself),
 // else on the focused control of the application.
 void Key(std::uint16_t vk, TShiftState shift = TShiftState());
+// The same with a physical key: the Qt key, the native scan code and the
+// text the window system reports (X11 on a US or a Japanese keyboard, say),
+// so the key goes through the mapping by place as a user's key does.
+using TKeyPress = win::testing::KeyPress;
+void Key(const TKeyPress& key, TShiftState shift = TShiftState());
 
 // Runs action the next time the application handles its events, as input
 // arriving while the program is busy would (ProcessMessages runs it).

@@ -62,9 +62,9 @@ Qt::KeyboardModifier ModifierOf(int key) {
     }
 }
 
-// Sends the key to target, or (null) to the focus object, else the application.
-bool Send(int vk, bool press, QObject* target) {
-    const QtKey k = QtKeyOf(vk);
+// Sends the key to target, or (null) to the focus object, else the
+// application. text null: the text a US layout types for the key.
+bool Send(const QtKey& k, std::uint32_t scanCode, const QString* typed, bool press, QObject* target) {
     QCoreApplication* app = QCoreApplication::instance();
     if (k.key == 0 || app == nullptr) return false;
 
@@ -78,15 +78,19 @@ bool Send(int vk, bool press, QObject* target) {
     mods.setFlag(Qt::KeypadModifier, k.keypad);
 
     QString text;
-    if (k.key >= Qt::Key_Space && k.key <= Qt::Key_AsciiTilde && !mods.testFlag(Qt::ControlModifier)) {
+    if (typed != nullptr) {
+        text = *typed;
+    } else if (k.key >= Qt::Key_Space && k.key <= Qt::Key_AsciiTilde && !mods.testFlag(Qt::ControlModifier)) {
         QChar c(k.key);
         text = mods.testFlag(Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
     }
-    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, mods, text);
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, mods, scanCode, 0, 0, text);
     if (target == nullptr && qobject_cast<QGuiApplication*>(app) != nullptr) target = QGuiApplication::focusObject();
     QCoreApplication::sendEvent(target != nullptr ? target : app, &e);
     return true;
 }
+
+bool Send(int vk, bool press, QObject* target) { return Send(QtKeyOf(vk), 0, nullptr, press, target); }
 
 const QPointingDevice* TestStylus(bool eraser) {
     auto make = [](const char* name, QPointingDevice::PointerType type, qint64 id) {
@@ -131,6 +135,11 @@ bool KeyUp(int vk) { return Send(vk, false, nullptr); }
 bool KeyDownTo(void* widget, int vk) { return widget != nullptr && Send(vk, true, static_cast<QWidget*>(widget)); }
 
 bool KeyUpTo(void* widget, int vk) { return widget != nullptr && Send(vk, false, static_cast<QWidget*>(widget)); }
+
+bool PhysicalKeyTo(void* widget, const KeyPress& key, bool press) {
+    const QString text = QString::fromStdWString(key.text);
+    return Send(QtKey{key.qtKey, key.keypad}, key.scanCode, &text, press, static_cast<QWidget*>(widget));
+}
 
 bool Wheel(HWND wnd, int delta) {
     auto* widget = static_cast<QWidget*>(WindowWidget(wnd));

@@ -3,6 +3,9 @@
 // exactly what a user's key press would give them. Linked into tests only.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/win/handles.h"
 
 namespace win::testing {
@@ -18,6 +21,22 @@ bool KeyUp(int vk);
 // The same, sent to the given platform widget (a QWidget*) instead.
 bool KeyDownTo(void* widget, int vk);
 bool KeyUpTo(void* widget, int vk);
+
+// A physical key as the window system reports it: the Qt key (Qt::Key) the
+// layout gives it, its native scan code (X11: evdev code + 8; 0 when the
+// platform gives none), the text it types, and whether it is a key of the
+// number pad. Pressing one of these runs the whole mapping a user's key
+// goes through, the place of the key included.
+struct KeyPress {
+    int qtKey = 0;
+    std::uint32_t scanCode = 0;
+    std::wstring text;
+    bool keypad = false;
+};
+// Presses or releases it on the given platform widget (a QWidget*), or on
+// the focus object when null, with the modifiers this harness holds. False
+// when there is no key or nowhere to send it.
+bool PhysicalKeyTo(void* widget, const KeyPress& key, bool press);
 
 // Turns the mouse wheel over the window's client area by delta (WHEEL_DELTA,
 // 120, is one notch away from the user). False when the window is unknown.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -49,6 +50,44 @@ TEST(TestingKeysTest, ModifiersStayHeldAcrossOtherKeys) {
     EXPECT_TRUE(Down(win::VK_CONTROL));
     win::testing::KeyUp(win::VK_CONTROL);
     EXPECT_FALSE(Down(win::VK_CONTROL));
+}
+
+// A physical key arrives with its scan code and text, so the key state
+// follows the key's place as it does for a user's keyboard.
+TEST(TestingKeysTest, APhysicalKeyArrivesWithItsPlaceAndText) {
+    class Recorder : public QWidget {
+    public:
+        std::uint32_t scan = 0;
+        QString text;
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override {
+            scan = e->nativeScanCode();
+            text = e->text();
+        }
+    } w;
+    struct Case {
+        const char* what;
+        win::testing::KeyPress key;
+        int held;
+    } const cases[] = {
+        {"US [ key at the JP @ place", {Qt::Key_BracketLeft, 26 + 8, L"["}, win::VK_OEM_3},
+        {"JP : key", {Qt::Key_Colon, 40 + 8, L":"}, win::VK_OEM_1},
+        {"QWERTZ Z", {Qt::Key_Z, 21 + 8, L"z"}, 'Z'},
+        {"Cyrillic letter at the Z place", {0x044F, 44 + 8, L"\u044F"}, 'Z'},
+        {"keypad 3", {Qt::Key_3, 81 + 8, L"3", true}, win::VK_NUMPAD0 + 3},
+        {"unscanned @", {Qt::Key_At, 0, L"@"}, win::VK_OEM_3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(win::testing::PhysicalKeyTo(&w, c.key, true));
+        EXPECT_TRUE(Down(c.held));
+        EXPECT_EQ(w.scan, c.key.scanCode);
+        EXPECT_EQ(w.text, QString::fromStdWString(c.key.text));
+        ASSERT_TRUE(win::testing::PhysicalKeyTo(&w, c.key, false));
+        EXPECT_FALSE(Down(c.held));
+    }
+    EXPECT_FALSE(win::testing::PhysicalKeyTo(&w, win::testing::KeyPress{}, true));
 }
 
 TEST(TestingKeysTest, CodesWithoutAKeySendNothing) {
