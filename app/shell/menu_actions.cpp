@@ -26,6 +26,7 @@
 #include "engine/input/manager.h"
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
+#include "platform/win/keyboard.h"
 
 const std::vector<TFilterRow>& FilterRows() {
     static const std::vector<TFilterRow> rows = {
@@ -460,10 +461,13 @@ void TMainForm::CreateMenuActions() {
     for (int i = 0; i < 3; ++i) {
         add(ActionListSnap, kShapeActions[i], shapeItems[i], run([this, i] { DoSnapShape(i + 1); }, false));
     }
-    // The form gives the three shape snaps keys of their own.
-    SnapShapeGridItem->SetShortCut(0x70);
-    SnapShapeCmItem->SetShortCut(0x71);
-    SnapShapeMmItem->SetShortCut(0x72);
+    // The form gives the three shape snaps F1, F2 and F3 of their own: they
+    // keep them whatever keys the table gives their actions, which then
+    // carry those keys alone.
+    for (int i = 0; i < 3; ++i) {
+        shapeItems[i]->SetKeepShortCut(true);
+        shapeItems[i]->SetShortCut(static_cast<vcl::TShortCut>(win::VK_F1 + i));
+    }
     vcl::TMenuItem* const brushItems[] = {SnapBrushParaItem,   SnapBrushXyItem,     SnapBrushVanishItem,
                                           SnapBrushRadialItem, SnapBrushCircleItem, SnapBrushCurveItem,
                                           SnapBrush3DItem};

@@ -253,14 +253,21 @@ void TMenuItem::SetVisible(bool visible) {
     Apply();
 }
 
-TShortCut TMenuItem::ShortCut() const { return action_ != nullptr ? action_->ShortCut() : impl_->shortCut; }
+TShortCut TMenuItem::ShortCut() const {
+    return action_ != nullptr && !keepShortCut_ ? action_->ShortCut() : impl_->shortCut;
+}
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
-    if (action_ != nullptr) {
+    if (action_ != nullptr && !keepShortCut_) {
         action_->SetShortCut(shortCut);
         return;
     }
     impl_->shortCut = shortCut;
+    Apply();
+}
+
+void TMenuItem::SetKeepShortCut(bool keep) {
+    keepShortCut_ = keep;
     Apply();
 }
 

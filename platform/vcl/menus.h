@@ -8,7 +8,9 @@
 // linked to a TAction shows the action's caption, check mark and shortcut
 // (setting them on the item sets the action's), and clicking it executes the
 // action; it is enabled when both it and the action are, and disabling the
-// item leaves the action, and a key only the action carries, working.
+// item leaves the action, and a key only the action carries, working. An
+// item that keeps a key of its own (KeepShortCut) carries that key while it
+// shows an action, and the action's key is then the action's alone.
 //
 // Shortcuts are never given to Qt, which would run them before the opening
 // handlers. Our key router sees every key press first: a key that an item of
@@ -69,6 +71,10 @@ public:
     void SetVisible(bool visible);
     TShortCut ShortCut() const;
     void SetShortCut(TShortCut shortCut);
+    // Whether the item keeps a key of its own: its ShortCut is then its own,
+    // never its action's, and setting it leaves the action's key alone.
+    bool KeepShortCut() const { return keepShortCut_; }
+    void SetKeepShortCut(bool keep);
     // Links the item to an action (null unlinks): the action's caption,
     // flags and shortcut show, and a click executes it.
     TAction* Action() const { return action_; }
@@ -103,6 +109,7 @@ private:
     std::vector<TMenuItem*> items_;
     TAction* action_ = nullptr;
     bool visible_ = true;
+    bool keepShortCut_ = false;
 };
 
 // The menu bar of a form: its Items are the top menus.

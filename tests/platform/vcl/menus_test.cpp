@@ -165,6 +165,75 @@ TEST_F(MenuRouting, TheMenuBarShowsCaptionsWithTheirKeysAndOpensThroughTheHandle
     EXPECT_EQ(bar->geometry().width(), main_->ClientWidth());
 }
 
+// An item that keeps a key of its own (the snap items' F1 to F3) carries it
+// through the menu, whatever key its action is given; the action's own key
+// is the action's alone and runs it without the menu's handlers.
+TEST_F(MenuRouting, AnItemKeepingItsOwnKeyLeavesTheActionsKeyToTheAction) {
+    auto* grid = new vcl::TAction(main_);
+    grid->SetActionList(list_);
+    grid->SetCaption(L"Grid");
+    grid->OnExecute = [this](vcl::TObject*) { log_.push_back("Grid.Execute"); };
+    TMenuItem* item = Item(window_, "GridItem", L"", 0);
+    item->OnClick = nullptr;
+    item->SetAction(grid);
+    item->SetKeepShortCut(true);
+    item->SetShortCut(win::VK_F1);
+    EXPECT_EQ(grid->ShortCut(), 0);
+    grid->SetShortCut(win::VK_F1 + 5);
+    EXPECT_EQ(item->ShortCut(), win::VK_F1);
+    EXPECT_EQ(item->Handle()->text(), "Grid\tF1");
+    EXPECT_EQ(menu_->FindItem(win::VK_F1 + 5), nullptr);
+
+    struct Case {
+        const char* what;
+        std::uint16_t vk;
+        bool itemEnabled;
+        std::vector<std::string> log;
+    } const cases[] = {
+        {"the item's key through the menu", win::VK_F1, true, {"Window", "Grid.Execute"}},
+        {"the item's key, item disabled: used up", win::VK_F1, false, {"Window"}},
+        {"the action's key, item disabled: the action runs", win::VK_F1 + 5, false, {"Grid.Execute"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        item->SetEnabled(c.itemEnabled);
+        vcl::testing::Key(c.vk);
+        EXPECT_EQ(log_, c.log);
+    }
+    // The action losing its key leaves the item's.
+    grid->SetShortCut(0);
+    EXPECT_EQ(item->ShortCut(), win::VK_F1);
+    // Without the flag the item shows its action's key again.
+    item->SetKeepShortCut(false);
+    EXPECT_EQ(item->ShortCut(), 0);
+}
+
+// Physical keys as a keyboard gives them: the key's place decides the code
+// of the punctuation keys, the typed letter that of letters.
+TEST_F(MenuRouting, PhysicalKeysReachTheKeysOfTheirPlaces) {
+    redo_->SetShortCut(win::VK_OEM_3);  // "@" on the Japanese layout
+    const vcl::TShiftState ctrl = vcl::TShiftState() << vcl::ssCtrl;
+    struct Case {
+        const char* what;
+        vcl::testing::TKeyPress key;
+        vcl::TShiftState shift;
+        std::vector<std::string> log;
+    } const cases[] = {
+        {"JP @ key", {Qt::Key_At, 26 + 8, L"@"}, {}, {"Window", "Redo.Execute"}},
+        {"US [ key at the JP @ place", {Qt::Key_BracketLeft, 26 + 8, L"["}, {}, {"Window", "Redo.Execute"}},
+        {"US Shift+2 types @ but is the 2 key", {Qt::Key_At, 3 + 8, L"@"}, vcl::TShiftState() << vcl::ssShift, {}},
+        {"QWERTZ Ctrl+S", {Qt::Key_S, 31 + 8, L"\x13"}, ctrl, {"File", "Save"}},
+        {"Cyrillic Ctrl+T place", {0x0435, 20 + 8, L""}, ctrl, {"File", "Tablet", "Init"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        vcl::testing::Key(c.key, c.shift);
+        EXPECT_EQ(log_, c.log);
+    }
+}
+
 TEST(ShortCutText, NamesKeysAsMenusShowThem) {
     struct Case {
         vcl::TShortCut key;
