@@ -19,6 +19,7 @@
 #include "engine/formats/native/autosave.h"
 #include "engine/input/canvas.h"
 #include "engine/input/event.h"
+#include "engine/input/event_state.h"
 #include "engine/input/event_thread.h"
 #include "engine/input/manager.h"
 #include "engine/view/floating/view_floating.h"
@@ -378,6 +379,18 @@ void TMDIChild::FormKeyDown(vcl::TObject*, std::uint16_t& key, vcl::TShiftState)
     UpdateCaption();
     if (canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
     PanelCall(PanelCalls().FormNavi_UpdateCursor);
+}
+
+std::int32_t TMDIChild::LayerMoveDone() {
+    neet::CMangaEvent* ev = canvas_ != nullptr ? canvas_->Event() : nullptr;
+    if (ev == nullptr || ev->Mouse() == nullptr) return 0;
+    return static_cast<std::int32_t>(ev->Mouse()->OnLayerMoveDone());
+}
+
+std::int32_t TMDIChild::LayerMoveCancel() {
+    neet::CMangaEvent* ev = canvas_ != nullptr ? canvas_->Event() : nullptr;
+    if (ev == nullptr || ev->Mouse() == nullptr) return 0;
+    return static_cast<std::int32_t>(ev->Mouse()->OnLayerMoveCancel());
 }
 
 void TMDIChild::FormKeyUp(vcl::TObject*, std::uint16_t& key, vcl::TShiftState) {

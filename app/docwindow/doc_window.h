@@ -159,8 +159,11 @@ public:
     // filter (bilinear when neither shows) as one undo step, under the
     // document lock; an unchanged transform ends without a record.
     void ApplyTransform() override;
-    std::int32_t LayerMoveDone() override { return 0; }
-    std::int32_t LayerMoveCancel() override { return 0; }
+    // Commits or drops the move tool's pending move (a drag kept pending
+    // because every drag is not its own undo step); the update word, 0 when
+    // nothing was pending.
+    std::int32_t LayerMoveDone() override;
+    std::int32_t LayerMoveCancel() override;
     void EndAnchorOperation() override {}
 
     // --- the transform strips (doc_window_transform.cpp) ---
