@@ -12,33 +12,17 @@ question="kovrin+"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 "$xwin" white "$root/page.png" 400 300 || fail "cannot write the test page"
 
-# Starts the program on the page and waits until the page shows: the
-# main window's dark pixels stop changing (the frame and its texts).
-start() {
-  timeout 60 "$kovrin" "$root/page.png" &
-  app_pid=$!
-  "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
-  sleep 2
-}
-
-finish() {
-  wait "$app_pid"
-  local rc=$?
-  app_pid=""
-  [ "$rc" = 0 ] || fail "the program ended with $rc $1"
-}
-
 # Opened and closed untouched: the page shows, and no question comes.
-start
+start_program "$root/page.png"
 whites=$("$xwin" whites "$title")
 # The 400 x 300 page at 100 %, less its grid lines.
 [ "$whites" -gt 100000 ] || fail "the page does not show ($whites white pixels)"
 "$xwin" close "$title" || fail "the main window went before it was closed"
-finish "after closing an untouched document"
+finish_program "after closing an untouched document"
 
 # A drag with the left button draws with the pen: the window gains dark
 # pixels along the stroke, and the closing asks before the drawing is lost.
-start
+start_program "$root/page.png"
 before=$("$xwin" dark "$title")
 "$xwin" drag "$title" 150 300 400 320 || fail "cannot drag across the page"
 sleep 1
@@ -51,6 +35,6 @@ echo "dark pixels: $before before the drag, $after after" >&2
 "$xwin" wait "$question" 10 || fail "closing a drawn-on document asked nothing"
 sleep 1
 "$xwin" key "$question" n || fail "cannot answer the question"
-finish "after answering No"
+finish_program "after answering No"
 
 echo "smoke: passed"

@@ -14,23 +14,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 "$xwin" white "$root/page.png" 400 300 || fail "cannot write the test page"
 "$make_page" "$root" || fail "cannot write the kvp and kvi pages"
 
-start() {
-  timeout 60 "$kovrin" "$1" &
-  app_pid=$!
-  "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
-  sleep 2
-}
-
-finish() {
-  wait "$app_pid"
-  local rc=$?
-  app_pid=""
-  [ "$rc" = 0 ] || fail "the program ended with $rc $1"
-}
-
 for kind in png kvp kvi; do
   page="$root/page.$kind"
-  start "$page"
+  start_program "$page"
   before=$("$xwin" dark "$title")
   "$xwin" drag "$title" 150 300 400 320 || fail "cannot drag across the $kind page"
   sleep 1
@@ -38,14 +24,14 @@ for kind in png kvp kvi; do
   "$xwin" wait "$question" 10 || fail "closing the drawn-on $kind page asked nothing"
   sleep 1
   "$xwin" key "$question" y || fail "cannot answer the question"
-  finish "after saving the $kind page"
+  finish_program "after saving the $kind page"
 
-  start "$page"
+  start_program "$page"
   after=$("$xwin" dark "$title")
   echo "$kind: $before dark pixels before the drag, $after after saving and opening again" >&2
   [ "$after" -gt $((before + 1000)) ] || fail "the saved $kind page lost its stroke ($before, then $after)"
   "$xwin" close "$title" || fail "the main window went before it was closed"
-  finish "after closing the saved $kind page untouched"
+  finish_program "after closing the saved $kind page untouched"
 done
 
 echo "smoke: passed"

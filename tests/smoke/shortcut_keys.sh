@@ -16,13 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 settings="$XDG_CONFIG_HOME/kovrin++"
 "$xwin" white "$root/page.png" 400 300 || fail "cannot write the test page"
 
-start() {
-  timeout 60 "$kovrin" "$root/page.png" &
-  app_pid=$!
-  "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
-  sleep 2
-}
-
 # A stroke across the page: the window's dark pixels before it and after it.
 stroke() {
   before=$("$xwin" dark "$title")
@@ -50,15 +43,12 @@ close_unasked() {
     fi
     sleep 0.1
   done
-  wait "$app_pid"
-  local rc=$?
-  app_pid=""
-  [ "$rc" = 0 ] || fail "the program ended with $rc $1"
+  finish_program "$1"
 }
 
 # First start: no shortcut.xml, the default keys.
 [ ! -e "$settings/shortcut.xml" ] || fail "shortcut.xml exists before the first start"
-start
+start_program "$root/page.png"
 stroke
 press Control_L+z
 undone=$dark
@@ -77,7 +67,7 @@ cat > "$settings/shortcut.xml" <<'EOF'
 </Shortcut>
 EOF
 cp "$settings/shortcut.xml" "$root/edited.xml"
-start
+start_program "$root/page.png"
 stroke
 press Control_L+z
 kept=$dark

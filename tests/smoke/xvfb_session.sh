@@ -1,7 +1,7 @@
 # Sourced by the smoke scripts: a fresh root with XDG_CONFIG_HOME,
 # XDG_RUNTIME_DIR and TMPDIR in it, an Xvfb of its own (DISPLAY set), fail,
-# and a clean-up at exit that kills the program ($app_pid) and the server.
-# Expects $xwin (the kv_xwin client).
+# start_program and finish_program, and a clean-up at exit that kills the
+# program ($app_pid) and the server. Expects $xwin (the kv_xwin client).
 set -uo pipefail
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/kovrin-smoke-XXXXXX")
@@ -53,6 +53,23 @@ ${1:-}<NewWindow>
 </NewWindow>
 </Config>
 EOF
+}
+
+# Starts the program ($kovrin) with the arguments and waits until its main
+# window ($title) shows and has settled.
+start_program() {
+  timeout 60 "$kovrin" "$@" &
+  app_pid=$!
+  "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
+  sleep 2
+}
+
+# Waits for the program to end, which must be with 0; the argument says when.
+finish_program() {
+  wait "$app_pid"
+  local rc=$?
+  app_pid=""
+  [ "$rc" = 0 ] || fail "the program ended with $rc $1"
 }
 
 mkdir -p "$root/config" "$root/run" "$root/tmp"
