@@ -16,13 +16,11 @@ namespace neet {
 class CMangaSystem;
 }
 
-// The drawing options the document manager will own: until it exists the
-// main window keeps them here, and the settings carry them in and out.
+// What config.xml keeps of the document manager's own options, carried
+// between the file and the manager at start-up and at close; the manager
+// holds the one copy in use.
 struct TManagerOptions {
     bool multiTouchRotate = false;  // "MultiTouchRotate": two fingers also rotate the view
-    bool singleTouchPaint = false;  // one finger paints
-    bool lowLatency = false;        // the brush draws as soon as a packet arrives
-    bool mouseCoordinates = false;  // "MouseCoordinates": pen positions from the mouse
 };
 
 class CMainConfig {

@@ -190,12 +190,10 @@ void TMainForm::EditTrim() {
                                                    neet::NDialog::kYesNo) == neet::NDialog::kResultYes;
     TProgress progress(false);
     SystemSettings.antsEnabled = false;
-    neet::AM()->System()->antsEnabled = false;
     neet::EventTrim(child->DocCanvas()->Event(), deleteOutside, neet::MangaCallback());
     AfterCanvasChange(child, true, true);
     PanelCall(PanelCalls().FormObject_FormResize);
     SystemSettings.antsEnabled = true;
-    neet::AM()->System()->antsEnabled = true;
 }
 
 void TMainForm::GridSet() {

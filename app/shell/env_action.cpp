@@ -8,6 +8,7 @@
 #include "app/panels/env_form.h"
 #include "app/shell/main_form.h"
 #include "engine/base/text.h"
+#include "engine/input/manager.h"
 
 void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
     if (!StartupDone() || FormEnv == nullptr) return;
@@ -47,7 +48,7 @@ void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
     f->ComboBoxDragType->SetItemIndex(s.dragZoomType);
     f->ComboBoxDragDir->SetItemIndex(s.dragZoomDir);
     f->CheckBoxRightSpoit->SetChecked(s.rightSpoit);
-    f->CheckBoxMultiTouchRot->SetChecked(ManagerOptions.multiTouchRotate);
+    f->CheckBoxMultiTouchRot->SetChecked(neet::AM()->GetMultiTouchRotate());
     f->CheckBoxLayerUndo->SetChecked(s.undoLayerVisible);
 
     if (f->ShowModal() != vcl::mrOk) return;
@@ -73,7 +74,7 @@ void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
     s.dragZoomType = f->ComboBoxDragType->ItemIndex();
     s.dragZoomDir = f->ComboBoxDragDir->ItemIndex();
     s.rightSpoit = f->CheckBoxRightSpoit->Checked();
-    ManagerOptions.multiTouchRotate = f->CheckBoxMultiTouchRot->Checked();
+    neet::AM()->SetMultiTouchRotate(f->CheckBoxMultiTouchRot->Checked());
     s.undoLayerVisible = f->CheckBoxLayerUndo->Checked();
     // A width that is not a number keeps the old one.
     if (int width = 0; neet::StringToInt(f->ComboBoxLong->Text(), width)) c.ThumbWidth = std::clamp(width, 1, 2048);

@@ -17,6 +17,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/formats/vector/comic_template.h"
 #include "engine/input/canvas.h"
+#include "engine/input/control.h"
 #include "engine/input/event.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/print_dialog.h"
@@ -254,7 +255,8 @@ void TMainForm::ActionFileTabletSensitiveExecute(vcl::TObject*) {
 }
 
 void TMainForm::ActionFileTabletMouseExecute(vcl::TObject*) {
-    ManagerOptions.mouseCoordinates = !ManagerOptions.mouseCoordinates;
+    neet::CMangaControl* control = neet::AM()->Control();
+    control->mouseOnly = !control->mouseOnly;
     AfterSelectMenu();
 }
 

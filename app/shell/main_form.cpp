@@ -17,6 +17,7 @@
 #include "engine/base/system.h"
 #include "engine/base/utility.h"
 #include "engine/image/memory_image.h"
+#include "engine/input/control.h"
 #include "engine/input/manager.h"
 #include "platform/vcl/sysutils.h"
 #include "platform/win/code_page.h"
@@ -45,7 +46,8 @@ IDocumentWindow* AsDocument(vcl::TForm* form) { return dynamic_cast<IDocumentWin
 
 }  // namespace
 
-TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner), Tablet(*neet::AM()->Tablet()) {
+TMainForm::TMainForm(vcl::TComponent* owner)
+    : vcl::TForm(owner), SystemSettings(*neet::AM()->System()), Tablet(*neet::AM()->Tablet()) {
     SetClassName("TMainForm");
     SetName("MainForm");
     SetFormStyle(vcl::fsMDIForm);
@@ -204,13 +206,16 @@ void TMainForm::FormCreate(vcl::TObject*) {
     MRUFolders.Initialize(&MainConfig.Config, 8, "Config", "MRUFolders");
     MRUFolders.Open();
 
-    ManagerOptions.lowLatency = true;
-    ManagerOptions.singleTouchPaint = true;
-    ManagerOptions.multiTouchRotate = true;
+    neet::QuokkaManager* manager = neet::AM();
+    manager->Control()->lowLatencyBrush = true;
+    manager->SetSingleTouchPaint(true);
+    manager->SetMultiTouchRotate(true);
 
     LoadCursors();
     Tablet.Initialize(Handle(), 0, true);
-    MainConfig.LoadConfig(&SystemSettings, &ManagerOptions);
+    TManagerOptions options{manager->GetMultiTouchRotate()};
+    MainConfig.LoadConfig(&SystemSettings, &options);
+    manager->SetMultiTouchRotate(options.multiTouchRotate);
     MainConfig.LoadConfigLabel();
     LoadConfig();
     if (!Tablet.opened) {
@@ -247,7 +252,7 @@ void TMainForm::LoadConfig() {
         SetBounds(left, top, width, height);
         if (state == 1) SetWindowState(vcl::wsMaximized);
     }
-    neet::ConfigGetBool(tree, kMainFolder, "MouseCoordinates", ManagerOptions.mouseCoordinates);
+    neet::ConfigGetBool(tree, kMainFolder, "MouseCoordinates", neet::AM()->Control()->mouseOnly);
     neet::ConfigGetBool(tree, kMainFolder, "FileLock", Lock.enabled);
     neet::ConfigGetStrW(tree, kMainFolder, "FileLockUser", Lock.userName);
     Lock.LockReleaseAll(SettingsFolder_);
@@ -259,6 +264,10 @@ void TMainForm::LoadConfig() {
     EraserByTail = false;
 }
 
+// The pen's positions come from the mouse: the shared control's option,
+// which the stylus input reads too.
+bool TMainForm::MouseCoordinates() { return neet::AM()->Control()->mouseOnly; }
+
 void TMainForm::SaveConfig() {
     neet::CConfigFile& tree = MainConfig.Config;
     neet::ConfigSetNum(tree, kMainFolder, "Left", Left());
@@ -269,7 +278,7 @@ void TMainForm::SaveConfig() {
         neet::ConfigSetNum(tree, kMainFolder, "Height", Height());
         neet::ConfigSetNum(tree, kMainFolder, "WindowState", state == vcl::wsMaximized ? 1 : 0);
     }
-    neet::ConfigSetBool(tree, kMainFolder, "MouseCoordinates", ManagerOptions.mouseCoordinates);
+    neet::ConfigSetBool(tree, kMainFolder, "MouseCoordinates", neet::AM()->Control()->mouseOnly);
     if (ShortcutSave) ShortcutSave(SettingsFolder_ + L"shortcut.xml");
     neet::ConfigSetBool(tree, kMainFolder, "FileLock", Lock.enabled);
     neet::ConfigSetStrW(tree, kMainFolder, "FileLockUser", Lock.userName);
@@ -347,7 +356,8 @@ void TMainForm::FormClose(vcl::TObject*, vcl::TCloseAction&) {
         PanelCall(*save);
 
     SaveConfig();
-    MainConfig.SaveConfig(&SystemSettings, &ManagerOptions);
+    const TManagerOptions options{neet::AM()->GetMultiTouchRotate()};
+    MainConfig.SaveConfig(&SystemSettings, &options);
     MainConfig.SaveConfigLabel();
     MRUFiles.Save();
     MRUFolders.Save();

@@ -121,12 +121,11 @@ public:
     // start, so that the first tick refreshes.
     IDocumentWindow* WatchedChild = nullptr;
     std::array<vcl::TMenuItem*, 10> SnapItems{};
-    // The drawing state the document manager will own: system settings and
-    // the manager's options. The pen tablet is the manager's own reader, so
-    // that the canvases see the packets the main window reads.
-    neet::CMangaSystem SystemSettings;
+    // The document manager's shared system settings and pen tablet reader:
+    // the very objects the canvases read, so that a menu toggle shows at
+    // once and the settings written at close are the ones in use.
+    neet::CMangaSystem& SystemSettings;
     neet::CTablet& Tablet;
-    TManagerOptions ManagerOptions;
     // Whether the document manager has a free document slot; until it
     // exists, unset answers false, so nothing is opened.
     std::function<bool()> CanCreateData;
@@ -376,7 +375,7 @@ public:
     bool ProgressShown() override;
     bool SaveKVPFast() override;
     bool PenInContact() override { return PointerPenDown; }
-    bool MouseCoordinates() override { return ManagerOptions.mouseCoordinates; }
+    bool MouseCoordinates() override;
     bool MultiTouchEmulation() override;
     void DocumentSaved(const std::wstring& path, bool addToRecent) override;
     // Refreshes the caption of every document window.

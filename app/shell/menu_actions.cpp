@@ -203,7 +203,6 @@ void TMainForm::SetActiveTool(int index, bool automatic) {
     system->selectPen = false;
     MakeTool(neet::MangaTool(), index);
     if (index == 21) system->selectPen = true;
-    SystemSettings.selectPen = system->selectPen;
     if (system->selectPen != wasPen && child != nullptr && child->DocCanvas() != nullptr) {
         if (!system->selectPen) {
             // What the selection pen painted becomes tiles and an outline again.

@@ -114,10 +114,11 @@ void TMainForm::FileItemClick(vcl::TObject*) {
     // The pen tablet: the interface in use and its mapping.
     const int api = SystemSettings.TabletAPI();
     const bool wintab = SystemSettings.WintabEnabled();
-    if (vcl::TAction* a = FindAction("ActionFileTabletApiBoth")) a->SetChecked(api == 0);
-    if (vcl::TAction* a = FindAction("ActionFileTabletApiWintab")) a->SetChecked(api == 1);
-    if (vcl::TAction* a = FindAction("ActionFileTabletApiWin32")) a->SetChecked(api == 2);
-    if (vcl::TAction* a = FindAction("ActionFileTabletSensitive")) a->SetChecked(SystemSettings.sensitiveStylus);
+    ActionFileTabletApiBoth->SetChecked(api == 0);
+    ActionFileTabletApiWintab->SetChecked(api == 1);
+    ActionFileTabletApiWin32->SetChecked(api == 2);
+    ActionFileTabletSensitive->SetChecked(SystemSettings.sensitiveStylus);
+    FileTabletMouseItem->SetChecked(MouseCoordinates());
     Enable({FileTabletInitItem, FileTabletMode0Item, FileTabletMode1Item}, wintab);
     FileTabletMode0Item->SetChecked(MainConfig.TabletMode == 0);
     FileTabletMode1Item->SetChecked(MainConfig.TabletMode == 1);

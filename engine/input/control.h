@@ -76,7 +76,7 @@ public:
     int32_t taperState = 0;
     CStrokeFade fade;
     int32_t brushBuffer = 0;  // "BrushBuffer"
-    bool mouseOnly = false;
+    bool mouseOnly = false;  // "MouseCoordinates": pen positions from the mouse events
     int32_t dotSize = 1;  // "BrushDot", 1 to 3
     int32_t dotDensity = 255;
     int64_t stampMode = 0;               // "BrushStampMode": 0 copy, 1 pattern

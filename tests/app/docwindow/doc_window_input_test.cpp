@@ -284,7 +284,7 @@ TEST_F(InputRoadTest, AQueuedTabletStrokeTakesTheCursorPositionWithTheMouseCoord
     neet::AM()->System()->tabletAPI = 1;
     neet::AM()->Control()->penPressure = false;
     for (const bool option : {false, true}) {
-        MainForm->ManagerOptions.mouseCoordinates = option;
+        neet::AM()->Control()->mouseOnly = option;
         ASSERT_TRUE(MainForm->OpenProject(WhitePng(option ? "m1.png" : "m0.png", 200, 200), false, false)) << option;
         TMDIChild* child = Child(0);
         neet::CMangaView* view = child->DocCanvas()->View();
@@ -301,7 +301,7 @@ TEST_F(InputRoadTest, AQueuedTabletStrokeTakesTheCursorPositionWithTheMouseCoord
         EXPECT_EQ(image->PixelGet(100, 50).value != 0xFFFFFFFFu, option) << option;
         EXPECT_EQ(image->PixelGet(100, 150).value != 0xFFFFFFFFu, !option) << option;
     }
-    MainForm->ManagerOptions.mouseCoordinates = false;
+    neet::AM()->Control()->mouseOnly = false;
 }
 
 // The developer's emulation makes one mouse press two contacts, and the

@@ -245,9 +245,14 @@ TEST_F(FileEditTest, TheTabletMappingIsStoredBeforeTheReset) {
     const bool hq = MainForm->MainConfig.TabletHQ;
     MainForm->ActionFileTabletHigh->Execute();
     EXPECT_EQ(MainForm->MainConfig.TabletHQ, !hq);
-    const bool mouse = MainForm->ManagerOptions.mouseCoordinates;
+    // The mouse-coordinate switch is the shared control's, which the pen input reads.
+    const bool mouse = MainForm->MouseCoordinates();
     MainForm->ActionFileTabletMouse->Execute();
-    EXPECT_EQ(MainForm->ManagerOptions.mouseCoordinates, !mouse);
+    EXPECT_EQ(neet::AM()->Control()->mouseOnly, !mouse);
+    EXPECT_EQ(MainForm->MouseCoordinates(), !mouse);
+    MainForm->FileItemClick(nullptr);
+    EXPECT_EQ(MainForm->FileTabletMouseItem->Checked(), !mouse);
+    MainForm->ActionFileTabletMouse->Execute();
 }
 
 // --- New ----------------------------------------------------------------------------------
