@@ -12,7 +12,8 @@
 
 namespace neet {
 class CMangaEngine;
-}
+class CMangaEngineCMS;
+}  // namespace neet
 
 // X(name, signature): the window, an underscore, the operation.
 #define KV_PANEL_CALLS(X)                                                              \
@@ -55,6 +56,7 @@ class CMangaEngine;
     X(FormColor_OnSpoit, void())                                                       \
     X(FormColor_SaveConfig, void())                                                    \
     X(FormPalette_UpdateCombo, void())                                                 \
+    X(FormPalette_UpdateView, void())                                                  \
     X(FormPalette_SaveConfig, void())                                                  \
     /* navigator */                                                                    \
     X(FormNavi_UpdateView, void())                                                     \
@@ -107,6 +109,10 @@ class CMangaEngine;
     X(FormColor_SwapColor, void())                                                     \
     /* background colour dialog: true on OK (the document holds the new colour) */     \
     X(FormBgColor_Choose, bool(neet::CMangaEngine * document))                         \
+    /* the colour-management dialog edits the document's part in place; its box */     \
+    /* "use the monitor's profile" as the dialog closed */                             \
+    X(FormColorManagement_SetControl, void(neet::CMangaEngineCMS * cms))               \
+    X(FormColorManagement_MonitorProfile, bool())                                      \
     /* the name dialog: name is its start text and answer; false on Cancel */          \
     X(FormName_Ask, bool(std::wstring & name))                                         \
     /* what the menus' opening handlers read of the panels */                          \

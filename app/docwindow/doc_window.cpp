@@ -25,6 +25,7 @@
 #include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
+#include "engine/view/view_filter.h"
 #include "engine/view/view_info.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/keyboard.h"
@@ -178,6 +179,10 @@ bool TMDIChild::Modified() {
 bool TMDIChild::UIDisabled() {
     if (canvas_ == nullptr) return true;
     if (canvas_->Core() != nullptr && canvas_->Core()->busy) return true;
+    // A filter dialog is previewing on the canvas: its work image stands in
+    // for the active layer until the dialog closes.
+    if (canvas_->View() != nullptr && canvas_->View()->filter != nullptr && canvas_->View()->filter->Active())
+        return true;
     if (canvas_->Event() != nullptr && canvas_->Event()->Brushing()) return true;
     IMainWindow* main = MainWindow();
     if (main != nullptr && main->ProgressShown()) return true;

@@ -151,6 +151,8 @@ void TMainForm::ApplyResample(double width, double height, const std::wstring& d
     }
     core->Edit();
     PanelCall(PanelCalls().FormUndo_UpdateControl);
+    // A new resolution changes the halftone screens' preview.
+    PanelCall(PanelCalls().FormDither_DitherUpdate, false);
     PanelCall(PanelCalls().FormObject_FormResize);
 }
 

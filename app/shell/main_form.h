@@ -451,8 +451,14 @@ public:
     void AddLayer(int type);
     // The active document's display colour transform applied to a swatch.
     void ApplyCMS(neet::CImage32* image);
+    // After the window's colour management changed, under the wait cursor:
+    // the whole view redrawn, the colour and tool-option views, the palette.
+    void AfterCMSMenu(TMDIChild* child);
     // Applies the developer view mode to the manager and every window.
     void UpdateViewMode();
+    // Whether the view draws through its tile cache (the developer's GPU
+    // view); the scroll and hand logs read it.
+    bool ViewModeGPU();
     std::vector<vcl::TAction*> MenuActions;
     // The check marks of the items that keep their own state.
     bool DebugStrokeLog = false;

@@ -108,12 +108,13 @@
     X(ViewZoomOutItem, ViewItem, L"Zoom &Out")                                            \
     X(ViewFitWindowItem, ViewItem, L"Adjust")                                             \
     X(ViewConstItem, ViewItem, L"Zoom")                                                   \
+    X(ViewZoom100Item, ViewConstItem, L"100%")                                            \
     X(ViewZoom12Item, ViewConstItem, L"12.5%")                                            \
     X(ViewZoom25Item, ViewConstItem, L"25%")                                              \
     X(ViewZoom33Item, ViewConstItem, L"33%")                                              \
     X(ViewZoom50Item, ViewConstItem, L"50%")                                              \
     X(ViewZoom66Item, ViewConstItem, L"66%")                                              \
-    X(ViewZoom100Item, ViewConstItem, L"100%")                                            \
+    X(ViewZoom100bItem, ViewConstItem, L"100%")                                           \
     X(ViewZoom150Item, ViewConstItem, L"150%")                                            \
     X(ViewZoom200Item, ViewConstItem, L"200%")                                            \
     X(ViewZoom300Item, ViewConstItem, L"300%")                                            \
@@ -213,6 +214,9 @@
     X(HelpLangEnglishItem, HelpLangItem, L"English")                                      \
     X(HelpLangChineseItem, HelpLangItem, L"Chinese (Simplified)")                         \
     X(HelpDevItem, HelpItem, L"Developer")                                                \
+    X(HelpDevBenchItem, HelpDevItem, L"Benchmark...")                                     \
+    X(HelpDevBrushTestItem, HelpDevItem, L"Brush Test...")                                \
+    X(HelpDevTestItem, HelpDevItem, L"Draw Test...")                                      \
     X(HelpDevSCItem, HelpDevItem, L"Clear SC")                                            \
     X(HelpDevUVFItem, HelpDevItem, L"UVF")                                                \
     X(HelpDevDebugLayerItem, HelpDevItem, L"Debug Layer ID")                              \

@@ -7,6 +7,8 @@
 #include "app/shell/menu_actions.h"
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
@@ -14,6 +16,7 @@
 #include "engine/base/system.h"
 #include "engine/base/thread.h"
 #include "engine/base/tool_state.h"
+#include "engine/base/utility.h"
 #include "engine/commands/layer_add.h"
 #include "engine/commands/select_commands.h"
 #include "engine/document/align.h"
@@ -181,6 +184,16 @@ neet::CMangaEvent* EventOf(IDocumentWindow* w) {
     return w == nullptr || w->DocCanvas() == nullptr ? nullptr : w->DocCanvas()->Event();
 }
 
+// The colour management of the window's document; null without one.
+neet::CMangaEngineCMS* CmsOf(TMDIChild* child) {
+    if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return nullptr;
+    return child->DocCanvas()->Core()->cms.get();
+}
+
+neet::CMangaView* ViewOf(IDocumentWindow* w) {
+    return w == nullptr || w->DocCanvas() == nullptr ? nullptr : w->DocCanvas()->View();
+}
+
 }  // namespace
 
 int TMainForm::CurrentToolIndex() {
@@ -255,6 +268,16 @@ void TMainForm::CreateMenuActions() {
     add(ActionListTool, "ActionToolBrushGroup", ToolBrushGroupItem, nullptr);
     add(ActionListTool, "ActionToolShapeGroup", ToolShapeGroupItem, nullptr);
     add(ActionListTool, "ActionToolSelectGroup", ToolSelectGroupItem, nullptr);
+    // Bound to nothing (their submenus carry captions of their own): without
+    // a handler they stay disabled.
+    const std::pair<vcl::TActionList*, const char*> captionOnly[] = {
+        {ActionListSnap, "ActionSnapBrush"}, {ActionListSnap, "ActionSnapShape"}, {ActionListEtc, "ActionHelpDev"}};
+    vcl::TMenuItem* const captionOf[] = {SnapBrushItem, SnapShapeItem, HelpDevItem};
+    for (std::size_t i = 0; i < std::size(captionOnly); ++i) {
+        vcl::TAction* a = add(captionOnly[i].first, captionOnly[i].second, nullptr, nullptr);
+        a->SetCaption(captionOf[i]->Caption());
+        a->SetEnabled(false);
+    }
 
     // --- Select ---
     auto select = [this](uint32_t (*command)(neet::CMangaEvent*)) {
@@ -347,6 +370,8 @@ void TMainForm::CreateMenuActions() {
         {"ActionViewConst300", ViewZoom300Item, 3.0},
     };
     for (const TZoomRow& z : zooms) add(ActionListView, z.action, z.item, zoomTo(z.factor));
+    // The zoom submenu shows 100 % twice: first, and in its place in the row.
+    ViewZoom100bItem->SetAction(FindAction("ActionViewConst100"));
     struct TTurnRow {
         const char* action;
         vcl::TMenuItem* item;
@@ -396,15 +421,11 @@ void TMainForm::CreateMenuActions() {
     auto colourFlag = [this](void (neet::CMangaEngineCMS::*set)(bool), bool neet::CMangaEngineCMS::*flag) {
         return [this, set, flag] {
             auto* child = dynamic_cast<TMDIChild*>(AC());
-            if (child == nullptr || child->DocCanvas() == nullptr) return;
-            neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get();
+            neet::CMangaEngineCMS* cms = CmsOf(child);
             if (cms == nullptr) return;
-            const win::HCURSOR previous = neet::BeginWaitCursor();
             (cms->*set)(!(cms->*flag));
             child->ChangedOutsideUndo = true;
-            child->UpdateViewDirty();
-            FormUpdate(UPDATE_COLOR | UPDATE_CONTROL);
-            neet::EndWaitCursor(previous);
+            AfterCMSMenu(child);
         };
     };
     add(ActionListView, "ActionViewCMS", ViewCMSItem,
@@ -435,10 +456,24 @@ void TMainForm::CreateMenuActions() {
     add(ActionListSelect, "ActionSelectSettings", SelectSettingItem, dialog("FormSelectMode", true));
     add(ActionListView, "ActionViewLayerPreviewSettings", ViewLayerPreviewSettingsItem,
         dialog("FormLayerPreview", false));
-    add(ActionListView, "ActionViewCMSSettings", ViewCMSSettingsItem,
-        [this, show = dialog("FormColorManagement", false)] {
-            if (AC() != nullptr) show();
-        });
+    // The dialog edits the document's own colour management; Cancel puts
+    // the copy taken before back.
+    add(ActionListView, "ActionViewCMSSettings", ViewCMSSettingsItem, [this] {
+        auto* child = dynamic_cast<TMDIChild*>(AC());
+        neet::CMangaEngineCMS* cms = CmsOf(child);
+        if (cms == nullptr) return;
+        neet::CMangaEngineCMS saved;
+        saved.Copy(cms);
+        PanelCall(PanelCalls().FormColorManagement_SetControl, cms);
+        auto* form = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent("FormColorManagement"));
+        if (form != nullptr && form->ShowModal() == vcl::mrOk) {
+            child->ChangedOutsideUndo = true;
+            MainConfig.UseMonitorProfile = PanelCall(PanelCalls().FormColorManagement_MonitorProfile);
+        } else {
+            cms->Copy(&saved);
+        }
+        AfterCMSMenu(child);
+    });
     add(ActionListWindow, "ActionWindowTabSettings", WindowTabSettingItem, dialog("FormTab", false));
     add(ActionListWindow, "ActionWindowInit", WindowInitItem, [this] {
         if (neet::NDialog::Show(Handle(), Str(29), neet::NDialog::kInformation, neet::NDialog::kOKCancel) !=
@@ -581,6 +616,32 @@ void TMainForm::CreateMenuActions() {
         };
     }
     HelpEventThreadItem->OnClick = [this](vcl::TObject*) { SystemSettings.inputQueue = !SystemSettings.inputQueue; };
+
+    // --- Help: the developer's switches and windows (no epilogue) ---
+    add(ActionListEtc, "ActionHelpDebug", HelpDebugViewItem, [] {
+        if (FormDebugLog != nullptr) FormDebugLog->SetVisible(!FormDebugLog->Visible());
+    });
+    add(ActionListEtc, "ActionHelpDevBench", HelpDevBenchItem, [] {
+        if (FormDevBench != nullptr) FormDevBench->ShowModal();
+    });
+    add(ActionListEtc, "ActionHelpDevTest", HelpDevTestItem, [] {
+        if (FormDevTest != nullptr) FormDevTest->ShowModal();
+    });
+    // The brush test window stays open beside the canvas.
+    HelpDevBrushTestItem->OnClick = [](vcl::TObject*) {
+        if (FormDevBrush != nullptr) FormDevBrush->Show();
+    };
+    HelpDevSCItem->OnClick = [this](vcl::TObject*) {
+        if (neet::CMangaView* view = ViewOf(AC())) view->DisposeScrollCache();
+    };
+    HelpDevUVFItem->OnClick = [this](vcl::TObject*) {
+        if (neet::CMangaView* view = ViewOf(AC())) view->EnableUpdateViewFast(!view->fastMode);
+    };
+    HelpDevDebugLayerItem->OnClick = [](vcl::TObject*) {
+        neet::SetDebugLayerID(!neet::DebugLayerID());
+        PanelCall(PanelCalls().FormLayer_UpdateView);
+    };
+    HelpDevDebugWMItem->OnClick = [this](vcl::TObject*) { AppMessageDebug = !AppMessageDebug; };
     vcl::TMenuItem* const lang[] = {HelpLangAutoItem, HelpLangJapaneseItem, HelpLangEnglishItem, HelpLangChineseItem};
     for (int i = 0; i < 4; ++i) {
         lang[i]->OnClick = [this, i](vcl::TObject*) {
@@ -746,11 +807,35 @@ void TMainForm::ApplyCMS(neet::CImage32* image) {
     if (neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get()) cms->TransformAuto(image);
 }
 
+void TMainForm::AfterCMSMenu(TMDIChild* child) {
+    if (child == nullptr) return;
+    const win::HCURSOR previous = neet::BeginWaitCursor();
+    child->UpdateViewDirty();
+    FormUpdate(UPDATE_COLOR | UPDATE_CONTROL);
+    PanelCall(PanelCalls().FormPalette_UpdateView);
+    neet::EndWaitCursor(previous);
+}
+
+bool TMainForm::ViewModeGPU() {
+    // There is no GPU renderer: the developer's "GP" mode draws through the
+    // view's software tile cache, so the GPU view flag is the tile-cache option.
+    return SystemSettings.viewFlag3;
+}
+
 void TMainForm::UpdateViewMode() {
-    // Modes 0 to 2 draw through the scroll cache, 3 and 4 through the new paths.
-    static const int kManagerMode[] = {0, 0, 0, 1, 2};
-    if (DevViewMode < 0 || DevViewMode > 4) return;
-    neet::AM()->SetViewMode(kManagerMode[DevViewMode]);
+    // Each developer mode: the manager's view mode, then for modes 0 to 2 the
+    // scroll cache ("SC") and the margin view ("VM") on or off (-1 leaves
+    // them as the manager's mode set them). The manager's mode 2, mode 4's,
+    // switches the tile cache on: the GPU view.
+    struct TDevMode {
+        int manager, scrollCache, marginView;
+    };
+    static const TDevMode kModes[] = {{0, 1, 1}, {0, 1, 0}, {0, 0, 0}, {1, -1, -1}, {2, -1, -1}};
+    if (DevViewMode < 0 || DevViewMode >= static_cast<int>(std::size(kModes))) return;
+    const TDevMode& mode = kModes[DevViewMode];
+    neet::AM()->SetViewMode(mode.manager);
+    if (mode.scrollCache >= 0) SystemSettings.viewFlag2 = mode.scrollCache != 0;
+    if (mode.marginView >= 0) SystemSettings.viewFlag1 = mode.marginView != 0;
     for (int i = 0; i < MDIChildCount(); ++i) {
         if (auto* child = dynamic_cast<IDocumentWindow*>(MDIChildren(i))) child->FormResize();
     }

@@ -12,10 +12,12 @@
 #include "app/docwindow/file_kinds.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_actions.h"
+#include "app/shell/stand_ins.h"
 #include "engine/base/file.h"
 #include "engine/base/message.h"
 #include "engine/base/thread.h"
 #include "engine/base/tool_state.h"
+#include "engine/base/utility.h"
 #include "engine/commands/canvas_commands.h"
 #include "engine/document/align.h"
 #include "engine/document/color_management.h"
@@ -291,7 +293,8 @@ void TMainForm::SnapItemClick(vcl::TObject*) {
     SnapAddItem->SetEnabled(savable);
     const bool curve = savable && b == 6 && align->curve.size() >= 3 && BitmapKind(LayerKind(core));
     SnapDrawItem->SetEnabled(curve);
-    SnapDrawIriItem->SetEnabled(curve);
+    // A curve made from an ellipse is closed: it has no ends to fade.
+    SnapDrawIriItem->SetEnabled(curve && !align->closed);
     static const int kTypeName[] = {88, 91, 92, 93, 94};
     for (int i = 0; i < 10; ++i) {
         vcl::TMenuItem* item = SnapItems[static_cast<std::size_t>(i)];
@@ -360,12 +363,19 @@ void TMainForm::WindowItemClick(vcl::TObject*) {
 }
 
 void TMainForm::HelpItemClick(vcl::TObject*) {
-    HelpDebugViewItem->SetChecked(PanelCall(PanelCalls().FormDebugLog_Visible));
+    HelpDebugViewItem->SetChecked(FormDebugLog != nullptr && FormDebugLog->Visible());
     HelpMultiThreadItem->SetChecked(neet::NMultiThread());
     HelpEventThreadItem->SetChecked(SystemSettings.inputQueue);
     HelpDevDebugStrokeLogItem->SetChecked(DebugStrokeLog);
-    HelpDevSCItem->SetEnabled(AC() != nullptr);
-    HelpLangItem->SetEnabled(AC() == nullptr);
+    HelpDevDebugLayerItem->SetChecked(neet::DebugLayerID());
+    HelpDevDebugWMItem->SetChecked(AppMessageDebug);
+    IDocumentWindow* child = AC();
+    const neet::CMangaView* view = child != nullptr && child->DocCanvas() != nullptr ? child->DocCanvas()->View()
+                                                                                     : nullptr;
+    HelpDevSCItem->SetEnabled(child != nullptr);
+    HelpDevUVFItem->SetEnabled(view != nullptr);
+    HelpDevUVFItem->SetChecked(view != nullptr && view->fastMode);
+    HelpLangItem->SetEnabled(child == nullptr);
     vcl::TMenuItem* const viewModes[] = {HelpDevView0, HelpDevView1, HelpDevView2, HelpDevView3, HelpDevView4};
     for (int i = 0; i < 5; ++i) viewModes[i]->SetChecked(DevViewMode == i);
     const bool mipmap = neet::AM()->GetMipmapTest();

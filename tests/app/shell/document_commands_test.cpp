@@ -46,8 +46,12 @@ TEST_F(DocumentCommandsTest, ImageSizeAsksOnlyForALargerAreaAndADeclinedOneStill
         SetUp();
         neet::CMangaEngine* core = NewDocument(2000, 2000, neet::LayerType8Bpp);
         core->edited = false;
+        std::vector<bool> ditherUpdates;
+        PanelCalls().FormDither_DitherUpdate = [&ditherUpdates](bool forced) { ditherUpdates.push_back(forced); };
         if (row.answer != 0) vcl::testing::ExpectBox(L"2001 px * 2000 px", row.answer);
         MainForm->ApplyResample(row.w, row.h, row.dpi);
+        // The dither window re-reads the document, unforced, every time.
+        EXPECT_EQ(ditherUpdates, std::vector<bool>{false}) << row.name;
         EXPECT_EQ(core->width, row.outW) << row.name;
         EXPECT_EQ(core->height, row.outH) << row.name;
         EXPECT_EQ(core->Dpi(), row.outDpi) << row.name;

@@ -9,17 +9,24 @@
 #include "app/shell/form_last.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_actions.h"
+#include "app/shell/stand_ins.h"
+#include "engine/base/config_file.h"
 #include "engine/base/message.h"
+#include "engine/base/text.h"
 #include "engine/base/tool_state.h"
+#include "engine/base/utility.h"
 #include "engine/commands/select_commands.h"
 #include "engine/document/align.h"
+#include "engine/document/color_management.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
+#include "engine/document/system_settings.h"
 #include "engine/input/canvas.h"
 #include "engine/input/control.h"
 #include "engine/input/manager.h"
 #include "engine/view/view.h"
+#include "engine/view/view_filter.h"
 #include "engine/view/view_info.h"
 #include "platform/vcl/testing.h"
 #include "tests/app/shell/shell_fixture.h"
@@ -615,4 +622,252 @@ TEST_F(MenuStateTest, TheColorListSetsTheColoursThePickerAndThePaletteLock) {
     MainForm->FindAction("ActionColorLockPalette")->Execute();
     EXPECT_FALSE(locked);
     control->transparentColor = false;
+}
+
+// The View and Select toggles write the settings every canvas reads, and
+// closing the program writes the same values into config.xml.
+TEST_F(MenuStateTest, DisplayTogglesReachTheCanvasesAndAreSavedAtClose) {
+    struct Row {
+        const char* action;
+        vcl::TMenuItem* TMainForm::*item;  // null: ticked in the Select menu
+        const char* key;
+        std::function<bool(const neet::CMangaSystem&)> value;
+    };
+    const Row rows[] = {
+        {"ActionViewRuler", &TMainForm::ViewRulerItem, "RulerShow",
+         [](const neet::CMangaSystem& s) { return s.rulerShow; }},
+        {"ActionViewBrushSize", &TMainForm::ViewBrushSizeItem, "BrushsizeShow",
+         [](const neet::CMangaSystem& s) { return s.brushSizeShow; }},
+        {"ActionViewOpenFit", &TMainForm::ViewOpenFitItem, "FitZoom",
+         [](const neet::CMangaSystem& s) { return s.fitZoom; }},
+        {"ActionViewLayerPreview", &TMainForm::ViewLayerPreviewItem, "LayerPreview",
+         [](const neet::CMangaSystem& s) { return s.layerPreview; }},
+        {"ActionViewGrid", &TMainForm::ViewGridItem, "GridShow",
+         [](const neet::CMangaSystem& s) { return s.grid.Enabled(); }},
+        {"ActionViewPixelGrid", &TMainForm::ViewPixelGridItem, "PixelGrid",
+         [](const neet::CMangaSystem& s) { return s.grid.PixelGrid(); }},
+        {"ActionSelectColor", nullptr, "SelectColor",
+         [](const neet::CMangaSystem& s) { return (s.selectDisplay & 2) != 0; }},
+    };
+    neet::CMangaEngine* core = NewDocument(64, 64, neet::LayerType32Bpp);
+    ASSERT_NE(core->system, nullptr);
+    const neet::CMangaSystem& canvas = *core->system;
+    for (const Row& row : rows) {
+        const bool before = row.value(canvas);
+        // Opening the menu ticks the items from the settings, as a click starts.
+        MainForm->ViewItemClick(nullptr);
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(row.value(canvas), !before) << row.action;
+        if (row.item != nullptr) {
+            MainForm->ViewItemClick(nullptr);
+            EXPECT_EQ((MainForm->*row.item)->Checked(), !before) << row.action;
+        }
+    }
+    // The input-thread switch of the Help menu is the one the windows ask.
+    const bool queue = canvas.inputQueue;
+    MainForm->HelpEventThreadItem->Click();
+    EXPECT_EQ(canvas.inputQueue, !queue);
+    MainForm->HelpEventThreadItem->Click();
+
+    MainForm->Close();
+    neet::CConfigFile tree;
+    ASSERT_TRUE(tree.Open(neet::utf8_to_unicode(home_ + "/kovrin++/config.xml")));
+    for (const Row& row : rows) {
+        bool saved = !row.value(canvas);
+        EXPECT_TRUE(neet::ConfigGetBool(tree, "MainWindow", row.key, saved)) << row.key;
+        EXPECT_EQ(saved, row.value(canvas)) << row.key;
+    }
+}
+
+// The developer view modes: the manager's mode, then the scroll cache and
+// margin view of modes 0 to 2; mode 4's tile cache is the GPU view.
+TEST_F(MenuStateTest, DeveloperViewModesSetTheManagerAndTheViewsOptions) {
+    struct Row {
+        vcl::TMenuItem* TMainForm::*item;
+        int manager;
+        bool margin, scrollCache, gpu;
+    };
+    const Row rows[] = {
+        {&TMainForm::HelpDevView1, 0, false, true, false},  {&TMainForm::HelpDevView2, 0, false, false, false},
+        {&TMainForm::HelpDevView3, 1, false, false, false}, {&TMainForm::HelpDevView4, 2, false, false, true},
+        {&TMainForm::HelpDevView0, 0, true, true, false},
+    };
+    // The view reads its margin, scroll-cache and tile-cache options from
+    // the document's system settings.
+    const neet::CMangaSystem& s = *NewDocument(64, 64, neet::LayerType32Bpp)->system;
+    for (const Row& row : rows) {
+        (MainForm->*row.item)->Click();
+        const std::string name = (MainForm->*row.item)->Name();
+        EXPECT_EQ(neet::AM()->GetViewMode(), row.manager) << name;
+        EXPECT_EQ(s.viewFlag1, row.margin) << name;
+        EXPECT_EQ(s.viewFlag2, row.scrollCache) << name;
+        EXPECT_EQ(s.viewFlag3, row.gpu) << name;
+        EXPECT_EQ(MainForm->ViewModeGPU(), row.gpu) << name;
+        MainForm->HelpItemClick(nullptr);
+        for (const Row& other : rows) {
+            EXPECT_EQ((MainForm->*other.item)->Checked(), other.item == row.item) << name;
+        }
+    }
+}
+
+// The developer switches: each click inverts its flag, and the Help menu
+// ticks it; the view's own switches want a window.
+TEST_F(MenuStateTest, DeveloperSwitchesInvertTheirFlagsAndTheHelpMenuTicksThem) {
+    int layerRedraws = 0;
+    PanelCalls().FormLayer_UpdateView = [&layerRedraws] { ++layerRedraws; };
+    vcl::TForm* log = new vcl::TForm(&vcl::Application());
+    FormDebugLog = log;
+    struct Row {
+        vcl::TMenuItem* TMainForm::*item;
+        std::function<bool()> flag;
+    };
+    const Row rows[] = {
+        {&TMainForm::HelpDevDebugLayerItem, [] { return neet::DebugLayerID(); }},
+        {&TMainForm::HelpDevDebugWMItem, [] { return MainForm->AppMessageDebug; }},
+        {&TMainForm::HelpDebugViewItem, [log] { return log->Visible(); }},
+        {&TMainForm::HelpDevUVFItem, [] { return MainForm->AC()->DocCanvas()->View()->fastMode; }},
+    };
+    MainForm->HelpItemClick(nullptr);
+    EXPECT_FALSE(MainForm->HelpDevUVFItem->Enabled());
+    EXPECT_FALSE(MainForm->HelpDevSCItem->Enabled());
+    NewDocument(64, 64, neet::LayerType32Bpp);
+    for (const Row& row : rows) {
+        vcl::TMenuItem* item = MainForm->*row.item;
+        for (const bool after : {true, false}) {
+            item->Click();
+            EXPECT_EQ(row.flag(), after) << item->Name();
+            MainForm->HelpItemClick(nullptr);
+            EXPECT_EQ(item->Checked(), after) << item->Name();
+            EXPECT_TRUE(item->Enabled()) << item->Name();
+        }
+    }
+    EXPECT_EQ(layerRedraws, 2);
+    EXPECT_TRUE(MainForm->HelpDevSCItem->Enabled());
+    FormDebugLog = nullptr;
+    log->Free();
+}
+
+// Draw Curve wants the curve snap with three points on a bitmap layer; the
+// fading one also wants ends, which a curve made from an ellipse lacks.
+TEST_F(MenuStateTest, DrawCurveFollowsTheCurveAndFadingNeedsAnOpenOne) {
+    struct Row {
+        const char* name;
+        std::function<void(neet::CMangaAlign*)> curve;
+        bool draw, fade;
+    };
+    const Row rows[] = {
+        {"three points",
+         [](neet::CMangaAlign* a) {
+             a->curve = {{0, 0}, {10, 10}, {20, 0}};
+         },
+         true, true},
+        {"two points",
+         [](neet::CMangaAlign* a) {
+             a->curve = {{0, 0}, {10, 10}};
+         },
+         false, false},
+        {"an ellipse", [](neet::CMangaAlign* a) { a->SetEllipse(30, 30, 20); }, true, false},
+    };
+    NewDocument(64, 64, neet::LayerType32Bpp);
+    neet::CMangaAlign* align = neet::AM()->Align();
+    align->SetBrush(neet::AlignBrushCurve);
+    for (const Row& row : rows) {
+        align->closed = false;
+        row.curve(align);
+        MainForm->SnapItemClick(nullptr);
+        EXPECT_EQ(MainForm->SnapDrawItem->Enabled(), row.draw) << row.name;
+        EXPECT_EQ(MainForm->SnapDrawIriItem->Enabled(), row.fade) << row.name;
+    }
+    align->curve.clear();
+    align->closed = false;
+    align->SetBrush(neet::AlignBrushOff);
+}
+
+// While a filter dialog previews on the canvas the window is busy: the
+// menus offer no edit and no view change.
+TEST_F(MenuStateTest, AFilterPreviewMakesTheWindowBusy) {
+    NewDocument(64, 64, neet::LayerType32Bpp);
+    neet::EventSelectAll(Event());
+    neet::CMangaViewFilter* filter = MainForm->AC()->DocCanvas()->View()->filter.get();
+    ASSERT_NE(filter, nullptr);
+    for (const bool previewing : {true, false}) {
+        filter->active = previewing;
+        MainForm->EditItemClick(nullptr);
+        MainForm->SelectItemClick(nullptr);
+        MainForm->ViewItemClick(nullptr);
+        MainForm->FilterItemClick(nullptr);
+        for (vcl::TMenuItem* item :
+             {MainForm->EditUndoItem, MainForm->EditCopyItem, MainForm->SelectAllItem, MainForm->SelectClearItem,
+              MainForm->ViewZoomInItem, MainForm->FilterBlurGaussItem}) {
+            EXPECT_EQ(item->Enabled(), !previewing) << item->Name() << " " << previewing;
+        }
+    }
+}
+
+// The colour-management dialog edits the document's part: OK keeps the
+// change, marks the document and takes the monitor box; Cancel puts the
+// part back. Either way the palette is redrawn.
+class TColourManagementDialog : public vcl::TForm {
+public:
+    explicit TColourManagementDialog(vcl::TComponent* owner) : vcl::TForm(owner) {
+        SetClassName("TFormColorManagement");
+        SetName("FormColorManagement");
+    }
+};
+
+TEST_F(MenuStateTest, ColourManagementSettingsKeepTheChangeOnlyOnOk) {
+    struct Row {
+        int result;
+        bool kept;
+    };
+    const Row rows[] = {{vcl::mrOk, true}, {vcl::mrCancel, false}};
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        new TColourManagementDialog(&vcl::Application());
+        int paletteRedraws = 0;
+        PanelCalls().FormPalette_UpdateView = [&paletteRedraws] { ++paletteRedraws; };
+        PanelCalls().FormColorManagement_SetControl = [](neet::CMangaEngineCMS* cms) {
+            cms->SetCMYKSoftProof(!cms->CMYKSoftProof());
+        };
+        PanelCalls().FormColorManagement_MonitorProfile = [] { return false; };
+        // Without a window nothing is shown.
+        MainForm->FindAction("ActionViewCMSSettings")->Execute();
+        EXPECT_EQ(paletteRedraws, 0);
+        NewDocument(32, 32, neet::LayerType32Bpp);
+        auto* child = dynamic_cast<TMDIChild*>(MainForm->AC());
+        const bool before = Core()->cms->CMYKSoftProof();
+        vcl::testing::ExpectModal("TFormColorManagement",
+                                  [&row](vcl::TForm& form) { form.SetModalResult(row.result); });
+        MainForm->FindAction("ActionViewCMSSettings")->Execute();
+        EXPECT_EQ(Core()->cms->CMYKSoftProof(), row.kept ? !before : before) << row.result;
+        EXPECT_EQ(child->ChangedOutsideUndo, row.kept) << row.result;
+        EXPECT_EQ(MainForm->MainConfig.UseMonitorProfile, !row.kept) << row.result;
+        EXPECT_EQ(paletteRedraws, 1) << row.result;
+    }
+}
+
+// Every action list holds its actions; the second 100 % item runs the same
+// zoom as the first, and the caption-only actions bound to no item stay
+// disabled.
+TEST_F(MenuStateTest, TheActionListsAreWholeAndBothHundredPercentItemsZoom) {
+    const std::pair<vcl::TActionList * TMainForm::*, int> lists[] = {
+        {&TMainForm::ActionListFile, 29}, {&TMainForm::ActionListEdit, 20},   {&TMainForm::ActionListFilter, 30},
+        {&TMainForm::ActionListView, 31}, {&TMainForm::ActionListSnap, 16},   {&TMainForm::ActionListColor, 8},
+        {&TMainForm::ActionListTool, 29}, {&TMainForm::ActionListWindow, 13}, {&TMainForm::ActionListEtc, 33},
+    };
+    for (const auto& [list, count] : lists)
+        EXPECT_EQ((MainForm->*list)->ActionCount(), count) << (MainForm->*list)->Name();
+    for (const char* name : {"ActionSnapBrush", "ActionSnapShape", "ActionHelpDev"}) {
+        ASSERT_NE(MainForm->FindAction(name), nullptr) << name;
+        EXPECT_FALSE(MainForm->FindAction(name)->Enabled()) << name;
+    }
+    EXPECT_EQ(MainForm->FindAction("ActionHelpDev")->Caption(), L"Developer");
+    EXPECT_EQ(MainForm->ViewZoom100bItem->Action(), MainForm->ViewZoom100Item->Action());
+    EXPECT_EQ(MainForm->ViewZoom100bItem->Caption(), L"100%");
+    NewDocument(4000, 3000, neet::LayerType32Bpp);
+    const neet::CMangaViewInfo* info = MainForm->AC()->DocCanvas()->View()->info.get();
+    ASSERT_NE(info->Zoom(), 1.0);
+    MainForm->ViewZoom100bItem->Click();
+    EXPECT_DOUBLE_EQ(info->Zoom(), 1.0);
 }
