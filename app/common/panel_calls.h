@@ -172,7 +172,20 @@ class CMangaEngineCMS;
     X(FormDebugLog_EndProc, void(const std::wstring& label))                           \
     X(FormDebugLog_UpdateLabel, void(int line, const std::wstring& text))              \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \
-    X(FormDebugLog_PushStringCR, void(const std::wstring& text))
+    X(FormDebugLog_PushStringCR, void(const std::wstring& text))                       \
+    /* Window > Initialize...: each tool window back at its first place */             \
+    X(FormNavi_InitWindowPos, void())                                                  \
+    X(FormAlign_InitWindowPos, void())                                                 \
+    X(FormControl_InitWindowPos, void())                                               \
+    X(FormUndo_InitWindowPos, void())                                                  \
+    X(FormLayer_InitWindowPos, void())                                                 \
+    X(FormObject_InitWindowPos, void())                                                \
+    X(FormBrush_InitWindowPos, void())                                                 \
+    X(FormBrushControl_InitWindowPos, void())                                          \
+    X(FormColor_InitWindowPos, void())                                                 \
+    X(FormPalette_InitWindowPos, void())                                               \
+    X(FormToolbar_InitWindowPos, void())                                               \
+    X(FormProject_InitWindowPos, void())
 
 struct TPanelCalls {
 #define KV_PANEL_CALL_MEMBER(name, signature) std::function<signature> name;

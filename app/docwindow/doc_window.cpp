@@ -80,6 +80,18 @@ vcl::TPoint CascadePlace(int n) {
     return {d, d};
 }
 
+void TMDIChild::InitWindowPos() {
+    IMainWindow* main = MainWindow();
+    vcl::TForm* frame = vcl::Application().MainForm();
+    if (main == nullptr || frame == nullptr) return;
+    const auto* toolbar = dynamic_cast<vcl::TForm*>(vcl::Application().FindComponent("FormToolbar"));
+    CMainConfig& c = main->Config();
+    c.ChildLeft = 0;
+    c.ChildTop = 0;
+    c.ChildWidth = std::max(frame->Width() - (toolbar != nullptr ? toolbar->Width() : 0) - 492, 200);
+    c.ChildHeight = std::max(frame->Height() - 125, 200);
+}
+
 TMDIChild::TMDIChild(vcl::TComponent* owner, neet::QuokkaData* data) : vcl::TForm(owner) {
     SetName("MDIChild");
     SetClassName("TMDIChild");

@@ -329,6 +329,12 @@ public:
     static bool OpenImage(const std::wstring& path, neet::CImage32* i32, neet::CImage8* i8, neet::CImage1* i1,
                           int& kind);
 
+    // The default placement of new document windows in the main window's
+    // settings, from the main window's size: at the top left, leaving room
+    // for the tool windows beside and the frame's bars below, at least 200
+    // pixels each way.
+    static void InitWindowPos();
+
     int CanvasWidth() const;
     int CanvasHeight() const;
 

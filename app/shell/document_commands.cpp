@@ -15,6 +15,7 @@
 #include "engine/base/numeric.h"
 #include "engine/base/progress.h"
 #include "engine/base/system.h"
+#include "engine/base/text.h"
 #include "engine/base/utility.h"
 #include "engine/commands/canvas_commands.h"
 #include "engine/commands/filter_bracket.h"
@@ -199,9 +200,36 @@ void TMainForm::EditTrim() {
 }
 
 void TMainForm::GridSet() {
-    // The dialog sets the shared grid from its page and fields on OK.
+    // The dialog opens on GridPage and on OK calls ApplyGridSet.
     DialogOk(FormGridSet);
     if (IDocumentWindow* child = AC()) child->UpdateView();
+}
+
+int TMainForm::GridPage(const neet::CMangaGrid& grid) {
+    switch (grid.Unit()) {
+    case neet::GRID_PIXEL: return 0;
+    case neet::GRID_CM: return 1;
+    default: return -1;  // inches: the dialog has no page for them
+    }
+}
+
+void TMainForm::ApplyGridSet(int page, const std::wstring& width, const std::wstring& height, int subdivIndex,
+                             int emphasis) {
+    neet::CMangaGrid& grid = SystemSettings.grid;
+    if (page == 0) {
+        int x = 0, y = 0;
+        if (neet::StringToInt(width, x) && neet::StringToInt(height, y)) {
+            grid.SetGridPixel(x, y);
+            grid.SetSubdiv(subdivIndex + 1);
+        }
+    } else if (page == 1) {
+        double x = 0, y = 0;
+        if (neet::StringToDouble(neet::unicode_to_utf8(width), x) &&
+            neet::StringToDouble(neet::unicode_to_utf8(height), y)) {
+            grid.SetGridCm(x, y);
+        }
+    }
+    grid.SetPixelGridUnit(emphasis);
 }
 
 void TMainForm::SelectExtend() {

@@ -422,7 +422,15 @@ public:
     // Crop to the selection's box; the answer only says whether the pixels
     // outside go.
     void EditTrim();
+    // Grid Settings: the dialog, always followed by a refresh of the view.
+    // It opens on GridPage (0 pixels, 1 centimetres; -1, no page, for a grid
+    // kept in inches) and on OK hands ApplyGridSet the page selected as it
+    // closed, that page's two spacing texts, the subdivision list's index
+    // (pixels only) and the emphasis unit. Texts that do not convert leave
+    // that page's settings; the emphasis unit is always taken.
     void GridSet();
+    static int GridPage(const neet::CMangaGrid& grid);
+    void ApplyGridSet(int page, const std::wstring& width, const std::wstring& height, int subdivIndex, int emphasis);
     // The selection family: the dialog, then the values.
     void SelectExtend();
     void SelectShrink();
@@ -449,6 +457,14 @@ public:
     // as the layer panel's add commands do; the panel's rows run it until
     // the panel sets them.
     void AddLayer(int type);
+    // The selection colour dialog's OK: the tint outside the selection and
+    // the quick mask's colour, each opacity (a track bar position) truncated
+    // and kept within 16 … 240.
+    void ApplySelectColorSettings(neet::TBpp32 selectColor, double selectAlpha, neet::TBpp32 quickMaskColor,
+                                  double quickMaskAlpha);
+    // The layer preview dialog's OK: its place list's item (column by column)
+    // and the size in percent (10 … 90).
+    void ApplyLayerPreviewSettings(int item, int percent);
     // The active document's display colour transform applied to a swatch.
     void ApplyCMS(neet::CImage32* image);
     // After the window's colour management changed, under the wait cursor:

@@ -6,6 +6,7 @@
 
 #include "app/shell/menu_actions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -480,6 +481,15 @@ void TMainForm::CreateMenuActions() {
             neet::NDialog::kResultOK) {
             return;
         }
+        static const std::function<void()> TPanelCalls::*const kInitPos[] = {
+            &TPanelCalls::FormNavi_InitWindowPos,    &TPanelCalls::FormAlign_InitWindowPos,
+            &TPanelCalls::FormControl_InitWindowPos, &TPanelCalls::FormUndo_InitWindowPos,
+            &TPanelCalls::FormLayer_InitWindowPos,   &TPanelCalls::FormObject_InitWindowPos,
+            &TPanelCalls::FormBrush_InitWindowPos,   &TPanelCalls::FormBrushControl_InitWindowPos,
+            &TPanelCalls::FormColor_InitWindowPos,   &TPanelCalls::FormPalette_InitWindowPos,
+            &TPanelCalls::FormToolbar_InitWindowPos, &TPanelCalls::FormProject_InitWindowPos};
+        for (const auto row : kInitPos) PanelCall(PanelCalls().*row);
+        TMDIChild::InitWindowPos();
         AfterSelectMenu();
     });
 
@@ -788,6 +798,24 @@ void TMainForm::RunFilter(int id) {
 }
 
 int SwapPreviewPlace(int place) { return place < 0 || place > 8 ? place : (place % 3) * 3 + place / 3; }
+
+void TMainForm::ApplySelectColorSettings(neet::TBpp32 selectColor, double selectAlpha, neet::TBpp32 quickMaskColor,
+                                         double quickMaskAlpha) {
+    // Fully clear or fully solid, a tint would hide the selection or the picture.
+    auto opacity = [](double position) {
+        return static_cast<uint8_t>(std::clamp(static_cast<int>(std::clamp(position, 0.0, 255.0)), 16, 240));
+    };
+    SystemSettings.selectColor = selectColor;
+    SystemSettings.selectColorAlpha = opacity(selectAlpha);
+    SystemSettings.quickMaskColor = quickMaskColor;
+    SystemSettings.quickMaskAlpha = opacity(quickMaskAlpha);
+    if (IDocumentWindow* child = AC()) child->FormResize();
+}
+
+void TMainForm::ApplyLayerPreviewSettings(int item, int percent) {
+    if (item >= 0 && item <= 8) MainConfig.LayerPreviewPos = SwapPreviewPlace(item);
+    MainConfig.LayerPreviewPercent = std::clamp(percent, 10, 90);
+}
 
 void TMainForm::AddLayer(int type) {
     EndFloatingLayerMove();

@@ -207,4 +207,45 @@ TEST_F(DocumentCommandsTest, CommandsWithoutADocumentWindowChangeNothing) {
     EXPECT_EQ(MainForm->AC(), nullptr);
 }
 
+// Grid Settings opens on the page of the grid's unit (none for inches) and
+// takes the page the dialog closed on; texts that are no numbers leave that
+// page's settings, the emphasis unit is always taken.
+TEST_F(DocumentCommandsTest, GridSettingsTakeThePageTheDialogClosedOn) {
+    struct Row {
+        const char* name;
+        neet::TMangaGrid unit;
+        int openPage;
+        int page;
+        const wchar_t *width, *height;
+        int subdivIndex, emphasis;
+        neet::TMangaGrid unitAfter;
+        int pixelX, pixelY, subdiv;
+        double cmX, cmY;
+    };
+    const Row rows[] = {
+        {"pixels", neet::GRID_PIXEL, 0, 0, L"40", L"60", 2, 16, neet::GRID_PIXEL, 40, 60, 3, 1.0, 1.0},
+        {"centimetres", neet::GRID_CM, 1, 1, L"2.5", L"1.25", 2, 16, neet::GRID_CM, 100, 100, 1, 2.5, 1.25},
+        {"inches: no page", neet::GRID_INCH, -1, -1, L"40", L"60", 2, 32, neet::GRID_INCH, 100, 100, 1, 1.0, 1.0},
+        {"no number", neet::GRID_PIXEL, 0, 0, L"abc", L"60", 4, 4, neet::GRID_PIXEL, 100, 100, 1, 1.0, 1.0},
+        {"cm page of a pixel grid", neet::GRID_PIXEL, 0, 1, L"3", L"4", 0, 8, neet::GRID_CM, 100, 100, 1, 3.0, 4.0},
+    };
+    neet::CMangaGrid& grid = MainForm->SystemSettings.grid;
+    for (const Row& row : rows) {
+        grid.SetGridCm(1.0, 1.0);
+        grid.SetGridPixel(100, 100);
+        grid.SetSubdiv(1);
+        grid.SetPixelGridUnit(8);
+        grid.SetUnit(row.unit);
+        EXPECT_EQ(TMainForm::GridPage(grid), row.openPage) << row.name;
+        MainForm->ApplyGridSet(row.page, row.width, row.height, row.subdivIndex, row.emphasis);
+        EXPECT_EQ(grid.Unit(), row.unitAfter) << row.name;
+        EXPECT_EQ(grid.PixelX(), row.pixelX) << row.name;
+        EXPECT_EQ(grid.PixelY(), row.pixelY) << row.name;
+        EXPECT_EQ(grid.Subdiv(), row.subdiv) << row.name;
+        EXPECT_DOUBLE_EQ(grid.CmX(), row.cmX) << row.name;
+        EXPECT_DOUBLE_EQ(grid.CmY(), row.cmY) << row.name;
+        EXPECT_EQ(grid.PixelGridUnit(), row.emphasis) << row.name;
+    }
+}
+
 }  // namespace

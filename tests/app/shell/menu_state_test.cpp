@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/docwindow/doc_window.h"
 #include "app/panels/layer_merge_form.h"
@@ -29,6 +30,7 @@
 #include "engine/view/view_filter.h"
 #include "engine/view/view_info.h"
 #include "platform/vcl/testing.h"
+#include "platform/win/message_box.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -870,4 +872,75 @@ TEST_F(MenuStateTest, TheActionListsAreWholeAndBothHundredPercentItemsZoom) {
     ASSERT_NE(info->Zoom(), 1.0);
     MainForm->ViewZoom100bItem->Click();
     EXPECT_DOUBLE_EQ(info->Zoom(), 1.0);
+}
+
+// The selection colour dialog's opacities stay within 16 … 240; the layer
+// preview dialog's place list runs column by column.
+TEST_F(MenuStateTest, SelectionColourAndLayerPreviewSettingsStoreWhatTheDialogsGive) {
+    struct Row {
+        double selectAlpha, quickAlpha;
+        int selectStored, quickStored;
+    };
+    const Row rows[] = {{5, 250, 16, 240}, {100.7, 16, 100, 16}, {240, 239.9, 240, 239}};
+    const neet::CMangaSystem& s = *neet::AM()->System();
+    for (const Row& row : rows) {
+        MainForm->ApplySelectColorSettings(neet::TBpp32(0xFF00FF00u), row.selectAlpha, neet::TBpp32(0xFF123456u),
+                                           row.quickAlpha);
+        EXPECT_EQ(s.selectColorAlpha, row.selectStored) << row.selectAlpha;
+        EXPECT_EQ(s.quickMaskAlpha, row.quickStored) << row.quickAlpha;
+    }
+    EXPECT_EQ(s.selectColor.value, 0xFF00FF00u);
+    EXPECT_EQ(s.quickMaskColor.value, 0xFF123456u);
+    // The top-middle place is the dialog's item 3 and is stored as 1.
+    MainForm->ApplyLayerPreviewSettings(3, 95);
+    EXPECT_EQ(MainForm->MainConfig.LayerPreviewPos, 1);
+    EXPECT_EQ(MainForm->MainConfig.LayerPreviewPercent, 90);
+    MainForm->ApplyLayerPreviewSettings(7, 40);
+    EXPECT_EQ(MainForm->MainConfig.LayerPreviewPos, 5);
+    EXPECT_EQ(MainForm->MainConfig.LayerPreviewPercent, 40);
+}
+
+// Window > Initialize... asks first; OK puts every tool window back, in
+// order, and places new document windows from the main window's size.
+TEST_F(MenuStateTest, InitializingWindowPositionsAsksThenResetsEveryPlacement) {
+    std::vector<std::string> calls;
+    const std::pair<std::function<void()> TPanelCalls::*, const char*> rows[] = {
+        {&TPanelCalls::FormNavi_InitWindowPos, "navigator"},
+        {&TPanelCalls::FormAlign_InitWindowPos, "snap"},
+        {&TPanelCalls::FormControl_InitWindowPos, "tool options"},
+        {&TPanelCalls::FormUndo_InitWindowPos, "undo"},
+        {&TPanelCalls::FormLayer_InitWindowPos, "layers"},
+        {&TPanelCalls::FormObject_InitWindowPos, "objects"},
+        {&TPanelCalls::FormBrush_InitWindowPos, "brushes"},
+        {&TPanelCalls::FormBrushControl_InitWindowPos, "brush control"},
+        {&TPanelCalls::FormColor_InitWindowPos, "colour"},
+        {&TPanelCalls::FormPalette_InitWindowPos, "palette"},
+        {&TPanelCalls::FormToolbar_InitWindowPos, "tools"},
+        {&TPanelCalls::FormProject_InitWindowPos, "project"},
+    };
+    for (const auto& [row, name] : rows) PanelCalls().*row = [&calls, name = name] { calls.push_back(name); };
+    CMainConfig& c = MainForm->MainConfig;
+    c.ChildLeft = 30;
+    c.ChildWidth = 450;
+    vcl::testing::ExpectBox(MainForm->Str(29), win::IDCANCEL);
+    MainForm->FindAction("ActionWindowInit")->Execute();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(c.ChildLeft, 30);
+    EXPECT_EQ(c.ChildWidth, 450);
+
+    MainForm->SetBounds(0, 0, 1400, 900);
+    vcl::testing::ExpectBox(MainForm->Str(29), win::IDOK);
+    MainForm->FindAction("ActionWindowInit")->Execute();
+    ASSERT_EQ(calls.size(), std::size(rows));
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], rows[i].second);
+    EXPECT_EQ(c.ChildLeft, 0);
+    EXPECT_EQ(c.ChildTop, 0);
+    EXPECT_EQ(c.ChildWidth, 1400 - 492);
+    EXPECT_EQ(c.ChildHeight, 900 - 125);
+    // A small main window still leaves 200 pixels each way.
+    MainForm->SetBounds(0, 0, 500, 300);
+    vcl::testing::ExpectBox(MainForm->Str(29), win::IDOK);
+    MainForm->FindAction("ActionWindowInit")->Execute();
+    EXPECT_EQ(c.ChildWidth, 200);
+    EXPECT_EQ(c.ChildHeight, 200);
 }
