@@ -245,6 +245,38 @@ void TMainForm::SelectFillBorder() {
     if (DocumentWindow(this) != nullptr) DialogOk(FormSelectBorder);
 }
 
+void TMainForm::SelectRectize() {
+    IDocumentWindow* child = DocumentWindow(this);
+    if (child == nullptr || child->EditDisabled()) return;
+    TProgress progress(false);
+    FormUpdate(static_cast<std::int32_t>(neet::EventSelectRectize(child->DocCanvas()->Event())));
+    child->FormResize();
+}
+
+void TMainForm::SelectImportLayer(int layer, bool add) {
+    IDocumentWindow* child = DocumentWindow(this);
+    if (child == nullptr || child->EditDisabled()) return;
+    TProgress progress(false);
+    FormUpdate(static_cast<std::int32_t>(neet::EventSelectImportLayer(child->DocCanvas()->Event(), layer, 0, add)));
+    child->FormResize();
+}
+
+void TMainForm::SelectForeColor() {
+    IDocumentWindow* child = DocumentWindow(this);
+    if (child == nullptr || child->EditDisabled()) return;
+    const win::HCURSOR previous = neet::BeginWaitCursor();
+    FormUpdate(static_cast<std::int32_t>(neet::EventSelectForeColor(child->DocCanvas()->Event())));
+    child->FormResize();
+    neet::EndWaitCursor(previous);
+}
+
+int TMainForm::ActiveLayerIndex() {
+    IDocumentWindow* child = DocumentWindow(this);
+    if (child == nullptr) return -1;
+    const neet::CMangaEngine* core = child->DocCanvas()->Core();
+    return core->layers.Count() == 0 ? -1 : core->layers.Current();
+}
+
 void TMainForm::ApplySelectExtend(bool grow, int radius, bool round) {
     IDocumentWindow* child = DocumentWindow(this);
     if (child == nullptr) return;

@@ -251,7 +251,7 @@ void TMainForm::ActionEditDeleteDraftExecute(vcl::TObject*) {
 
 void TMainForm::DoSelect(int kind) {
     TMDIChild* child = ActiveChild();
-    if (child == nullptr) return;
+    if (child == nullptr || child->EditDisabled()) return;
     neet::CMangaEvent* event = child->DocCanvas()->Event();
     Waiting([&] {
         if (kind == 0) neet::EventSelectAll(event);
@@ -279,17 +279,8 @@ void TMainForm::SetZoom(double zoom) {
 }
 
 void TMainForm::DoSelect2(int kind) {
-    TMDIChild* child = ActiveChild();
-    if (child != nullptr && !child->EditDisabled()) {
-        neet::CMangaEvent* event = child->DocCanvas()->Event();
-        const neet::CMangaEngine* core = child->DocCanvas()->Core();
-        if (kind == 0 || kind == 1) {
-            const int active = core->layers.Count() == 0 ? -1 : core->layers.Current();
-            FormUpdate(static_cast<std::int32_t>(neet::EventSelectImportLayer(event, active, 0, kind == 1)));
-        } else if (kind == 2) {
-            FormUpdate(static_cast<std::int32_t>(neet::EventSelectForeColor(event)));
-        }
-    }
+    if (kind == 0 || kind == 1) SelectImportLayer(ActiveLayerIndex(), kind == 1);
+    if (kind == 2) SelectForeColor();
     AfterSelectMenu();
 }
 

@@ -439,6 +439,13 @@ public:
     void ApplySelectExtend(bool grow, int radius, bool round);
     void ApplySelectBlur(int radius);
     void ApplySelectFillBorder(int placement, int width, bool round);
+    // The selection to its bounding rectangle; from the pixels of a layer
+    // (the index, -1 for none), replacing or added; of the foreground colour.
+    void SelectRectize();
+    void SelectImportLayer(int layer, bool add);
+    void SelectForeColor();
+    // The active layer's index in the active document; -1 without a layer.
+    int ActiveLayerIndex();
     // The centre of the layer's first painted tile, row by row; (0, 0) for
     // none and for layers without pixels of their own.
     static void GetTopLeftPos(const neet::CMangaLayer* layer, int* x, int* y);

@@ -181,10 +181,6 @@ void MakeTool(neet::CMangaTool* t, int index) {
     }
 }
 
-neet::CMangaEvent* EventOf(IDocumentWindow* w) {
-    return w == nullptr || w->DocCanvas() == nullptr ? nullptr : w->DocCanvas()->Event();
-}
-
 // The colour management of the window's document; null without one.
 neet::CMangaEngineCMS* CmsOf(TMDIChild* child) {
     if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return nullptr;
@@ -280,33 +276,26 @@ void TMainForm::CreateMenuActions() {
         a->SetEnabled(false);
     }
 
+    // A step, then the common menu epilogue when asked.
+    auto run = [this](auto step, bool epilogue) {
+        return [this, step, epilogue] {
+            step();
+            if (epilogue) AfterSelectMenu();
+        };
+    };
+
     // --- Select ---
-    auto select = [this](uint32_t (*command)(neet::CMangaEvent*)) {
-        return [this, command] {
-            if (neet::CMangaEvent* e = EventOf(AC()); e != nullptr && !AC()->EditDisabled()) {
-                FormUpdate(static_cast<std::int32_t>(command(e)));
-            }
-            AfterSelectMenu();
-        };
-    };
-    add(ActionListSelect, "ActionSelectAll", SelectAllItem, select(neet::EventSelectAll));
-    add(ActionListSelect, "ActionSelectClear", SelectClearItem, select(neet::EventSelectDeselect));
-    add(ActionListSelect, "ActionSelectInverse", SelectInverseItem, select(neet::EventSelectInverse));
-    add(ActionListSelect, "ActionSelectRect", SelectRectItem, select(neet::EventSelectRectize));
-    add(ActionListSelect, "ActionSelectFore", SelectForeItem, select(neet::EventSelectForeColor));
-    auto importLayer = [this](bool addTo) {
-        return [this, addTo] {
-            IDocumentWindow* child = AC();
-            if (neet::CMangaEvent* e = EventOf(child); e != nullptr && !child->EditDisabled()) {
-                const neet::CMangaEngine* core = child->DocCanvas()->Core();
-                const int active = core->layers.Count() == 0 ? -1 : core->layers.Current();
-                FormUpdate(static_cast<std::int32_t>(neet::EventSelectImportLayer(e, active, 0, addTo)));
-            }
-            AfterSelectMenu();
-        };
-    };
-    add(ActionListSelect, "ActionSelectConvert", SelectConvertItem, importLayer(false));
-    add(ActionListSelect, "ActionSelectConvertAdd", SelectConvertAddItem, importLayer(true));
+    for (int kind = 0; kind < 3; ++kind) {
+        static const char* const kNames[] = {"ActionSelectAll", "ActionSelectClear", "ActionSelectInverse"};
+        vcl::TMenuItem* const items[] = {SelectAllItem, SelectClearItem, SelectInverseItem};
+        add(ActionListSelect, kNames[kind], items[kind], [this, kind] { DoSelect(kind); });
+    }
+    add(ActionListSelect, "ActionSelectRect", SelectRectItem, run([this] { SelectRectize(); }, true));
+    add(ActionListSelect, "ActionSelectFore", SelectForeItem, run([this] { SelectForeColor(); }, true));
+    add(ActionListSelect, "ActionSelectConvert", SelectConvertItem,
+        run([this] { SelectImportLayer(ActiveLayerIndex(), false); }, true));
+    add(ActionListSelect, "ActionSelectConvertAdd", SelectConvertAddItem,
+        run([this] { SelectImportLayer(ActiveLayerIndex(), true); }, true));
     // The two displays: switching off the last one shown switches on the other.
     add(ActionListSelect, "ActionSelectAnts", SelectAntsItem, [this] {
         static const int kNext[] = {1, 2, 3, 2};
@@ -494,12 +483,6 @@ void TMainForm::CreateMenuActions() {
     });
 
     // --- Snap ---
-    auto run = [this](auto step, bool epilogue) {
-        return [this, step, epilogue] {
-            step();
-            if (epilogue) AfterSelectMenu();
-        };
-    };
     vcl::TMenuItem* const shapeItems[] = {SnapShapeGridItem, SnapShapeCmItem, SnapShapeMmItem};
     static const char* const kShapeActions[] = {"ActionSnapShapeGrid", "ActionSnapShapeCm", "ActionSnapShapeMm"};
     for (int i = 0; i < 3; ++i) {
@@ -661,17 +644,11 @@ void TMainForm::CreateMenuActions() {
         };
     }
 
-    auto command = [this](void (TMainForm::*run)(), bool epilogue) {
-        return [this, run, epilogue] {
-            (this->*run)();
-            if (epilogue) AfterSelectMenu();
-        };
-    };
-    add(ActionListSelect, "ActionSelectExpand", SelectExpandItem, command(&TMainForm::SelectExtend, true));
-    add(ActionListSelect, "ActionSelectContract", SelectContractItem, command(&TMainForm::SelectShrink, true));
-    add(ActionListSelect, "ActionSelectGauss", SelectGaussItem, command(&TMainForm::SelectBlur, true));
-    add(ActionListSelect, "ActionSelectBorder", SelectBorderItem, command(&TMainForm::SelectFillBorder, false));
-    add(ActionListView, "ActionViewGridSettings", ViewGridSetItem, command(&TMainForm::GridSet, true));
+    add(ActionListSelect, "ActionSelectExpand", SelectExpandItem, run([this] { SelectExtend(); }, true));
+    add(ActionListSelect, "ActionSelectContract", SelectContractItem, run([this] { SelectShrink(); }, true));
+    add(ActionListSelect, "ActionSelectGauss", SelectGaussItem, run([this] { SelectBlur(); }, true));
+    add(ActionListSelect, "ActionSelectBorder", SelectBorderItem, run([this] { SelectFillBorder(); }, false));
+    add(ActionListView, "ActionViewGridSettings", ViewGridSetItem, run([this] { GridSet(); }, true));
 
     // --- Etc: the layer and brush panels' commands, run by keys ---
     struct TPanelAction {

@@ -944,3 +944,29 @@ TEST_F(MenuStateTest, InitializingWindowPositionsAsksThenResetsEveryPlacement) {
     EXPECT_EQ(c.ChildWidth, 200);
     EXPECT_EQ(c.ChildHeight, 200);
 }
+
+// The Select commands record their labels, and a busy window refuses them.
+TEST_F(MenuStateTest, SelectCommandsRecordTheirLabelsAndWaitWhileTheWindowIsBusy) {
+    struct Row {
+        const char* action;
+        const char* label;
+    };
+    const Row rows[] = {
+        {"ActionSelectAll", "Select (All)"},      {"ActionSelectRect", "Select (to Rect)"},
+        {"ActionSelectConvert", "Select Pixels"}, {"ActionSelectConvertAdd", "Select Pixels"},
+        {"ActionSelectFore", "Select (Range)"},   {"ActionSelectInverse", "Select (Inverse)"},
+    };
+    neet::CMangaEngine* core = NewDocument(300, 200, neet::LayerType32Bpp);
+    neet::CMangaViewFilter* filter = MainForm->AC()->DocCanvas()->View()->filter.get();
+    for (const Row& row : rows) {
+        neet::EventSelectEllipse(Event(), 10, 10, 40, 30, 0, 0, neet::kSelectNew);
+        const std::string before = LastLabel();
+        filter->active = true;
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(LastLabel(), before) << row.action;
+        filter->active = false;
+        MainForm->FindAction(row.action)->Execute();
+        EXPECT_EQ(LastLabel(), row.label) << row.action;
+    }
+    EXPECT_NE(core->ActiveSelect(), nullptr);
+}
