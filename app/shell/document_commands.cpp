@@ -121,11 +121,16 @@ void TMainForm::ApplyResample(double width, double height, const std::wstring& d
         {
             TDocumentLock lock(core);
             const win::HCURSOR previous = neet::BeginWaitCursor();
+            PanelCall(PanelCalls().FormDebugLog_BeginProc);
             undo->PushUndoCore(*core, "Resolution");
+            PanelCall(PanelCalls().FormDebugLog_EndProc, L"Resolution (undo): ");
             core->SetDpi(dpi);
             neet::EndWaitCursor(previous);
             TProgress progress(false);
+            PanelCall(PanelCalls().FormDebugLog_BeginProc);
             core->Resample(W, H, neet::MangaCallback());
+            PanelCall(PanelCalls().FormDebugLog_EndProc, L"Resolution (proc): ");
+            PanelCall(PanelCalls().FormDebugLog_PushString, L"");
         }
         child->DocCanvas()->View()->SetViewCenter();
         child->FormResize();

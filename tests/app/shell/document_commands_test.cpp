@@ -48,10 +48,16 @@ TEST_F(DocumentCommandsTest, ImageSizeAsksOnlyForALargerAreaAndADeclinedOneStill
         core->edited = false;
         std::vector<bool> ditherUpdates;
         PanelCalls().FormDither_DitherUpdate = [&ditherUpdates](bool forced) { ditherUpdates.push_back(forced); };
+        std::wstring log;
+        PanelCalls().FormDebugLog_EndProc = [&log](const std::wstring& label) { log += label; };
+        PanelCalls().FormDebugLog_PushString = [&log](const std::wstring& text) { log += text + L"|"; };
         if (row.answer != 0) vcl::testing::ExpectBox(L"2001 px * 2000 px", row.answer);
         MainForm->ApplyResample(row.w, row.h, row.dpi);
         // The dither window re-reads the document, unforced, every time.
         EXPECT_EQ(ditherUpdates, std::vector<bool>{false}) << row.name;
+        // A resampling is timed in the debug log in two parts.
+        const bool resampled = std::string(row.label) == "Resolution";
+        EXPECT_EQ(log, resampled ? L"Resolution (undo): Resolution (proc): |" : L"") << row.name;
         EXPECT_EQ(core->width, row.outW) << row.name;
         EXPECT_EQ(core->height, row.outH) << row.name;
         EXPECT_EQ(core->Dpi(), row.outDpi) << row.name;
