@@ -13,6 +13,7 @@
 #include "engine/formats/image/png_file.h"
 #include "engine/image/clipboard.h"
 #include "engine/image/image.h"
+#include "engine/input/manager.h"
 #include "platform/win/common_dialogs.h"
 #include "platform/win/message_box.h"
 #include "tests/app/shell/document_fixture.h"
@@ -175,10 +176,15 @@ TEST_F(FileExtrasTest, PreferencesClampTheThumbnailWidthAndKeepEverythingOnCance
         MainForm->MainConfig.ThumbWidth = 300;
         MainForm->MainConfig.TextSave = false;
         MainForm->Lock.userName = L"before";
+        // Two-finger rotation is the document manager's option, which the canvases read.
+        neet::AM()->SetMultiTouchRotate(true);
+        bool rotationShown = false;
         std::wstring shown;
         vcl::testing::ExpectModal("TFormEnv", [&](vcl::TForm& form) {
             auto& env = static_cast<TFormEnv&>(form);
             shown = env.ComboBoxLong->Text();
+            rotationShown = env.CheckBoxMultiTouchRot->Checked();
+            env.CheckBoxMultiTouchRot->SetChecked(false);
             env.ComboBoxLong->SetText(row.width);
             env.CheckBoxText->SetChecked(true);
             env.EditLockUser->SetText(L"typed");
@@ -189,6 +195,8 @@ TEST_F(FileExtrasTest, PreferencesClampTheThumbnailWidthAndKeepEverythingOnCance
         EXPECT_EQ(MainForm->MainConfig.ThumbWidth, row.thumbWidth) << row.name;
         EXPECT_EQ(MainForm->MainConfig.TextSave, row.textSave) << row.name;
         EXPECT_EQ(MainForm->Lock.userName, row.ok ? L"typed" : L"before") << row.name;
+        EXPECT_TRUE(rotationShown) << row.name;
+        EXPECT_EQ(neet::AM()->GetMultiTouchRotate(), !row.ok) << row.name;
     }
 }
 
