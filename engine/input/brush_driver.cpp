@@ -257,7 +257,11 @@ void CMangaEventBrush::BrushDraw(win::HWND wnd, CStrokePoint point, bool force, 
         strokeBG = control->ColorBG();
         ClearDensityInBrush_Begin(doc, brush);
         renderer->UpdateSeed();
+        rawStroke.clear();
+        drawStroke.clear();
     }
+    // The release's closing points come forced; they are no input.
+    if (!force) rawStroke.push_back(point);
     if (control->Count() <= 1 && control->ForceIriNuki()) point.pressure = 0.0;
     if (control->Count() == 0 && control->pointerPressureValid.load()) point.pressure *= 0.35;
     owner_->Mouse()->lastBrushX = point.x;
@@ -419,6 +423,7 @@ uint32_t CMangaEventBrush::BrushClose(win::HWND wnd, CStrokePoint point) {
         if (DitheredStroke(layer, brush)) DitherTableUpdate();
         if (layer != nullptr && layer->IsVector()) result = 0x8080;
     }
+    drawStroke = control->points;
     ResetStroke();
     return result;
 }

@@ -15,6 +15,7 @@
 #include "engine/base/pixel.h"
 #include "engine/base/vector2.h"
 #include "engine/brush/brush_info.h"
+#include "engine/brush/stroke.h"
 #include "platform/win/handles.h"
 
 namespace neet {
@@ -173,6 +174,13 @@ public:
     CBrushInfo* StrokeBrush() const;
     CMangaBrush* Renderer() const { return renderer.get(); }
     int RenderedCount() const { return renderedCount; }
+    // The last stroke's points for the stroke log: the samples as they came
+    // in (image coordinates), and the points drawn from them (layer
+    // coordinates, smoothed, with the release's closing points). Both are
+    // kept after the close until the next stroke begins; read them on the
+    // thread that draws, or under the document lock.
+    const std::vector<CStrokePoint>& RawStroke() const { return rawStroke; }
+    const std::vector<CStrokePoint>& DrawStroke() const { return drawStroke; }
     TBpp32 StrokeColor() const { return strokeColor; }
     // The pointer's direction of travel, eased by every move: each axis
     // becomes (itself + the move) × 0.7. Nothing reads it yet.
@@ -233,6 +241,7 @@ private:
     TBpp32 strokeColor{0xFF000000u};
     TBpp32 strokeBG{0xFFFFFFFFu};
     int renderedCount = 0;
+    std::vector<CStrokePoint> rawStroke, drawStroke;
     bool snapRedrawn = false;
     double directionX = 0.0, directionY = 0.0;
 };
