@@ -21,6 +21,11 @@ std::uint16_t& LangOverride() {
     return id;
 }
 
+std::wstring& SeparatorOverride() {
+    static std::wstring separator;
+    return separator;
+}
+
 std::wstring FromLocal(const char* s) { return CodePageToWide(CP_UTF8, s); }
 
 }  // namespace
@@ -76,11 +81,18 @@ std::uint16_t GetUserDefaultLangID() {
     }
 }
 
+std::wstring GetUserDecimalSeparator() {
+    if (!SeparatorOverride().empty()) return SeparatorOverride();
+    const std::wstring separator = QLocale::system().decimalPoint().toStdWString();
+    return separator.empty() ? L"." : separator;
+}
+
 namespace detail {
 void SetShellRecorder(std::function<void(const std::wstring&, const std::wstring&)> recorder) {
     Recorder() = std::move(recorder);
 }
 void SetUserLangID(std::uint16_t id) { LangOverride() = id; }
+void SetUserDecimalSeparator(const std::wstring& separator) { SeparatorOverride() = separator; }
 }  // namespace detail
 
 }  // namespace win

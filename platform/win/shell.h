@@ -1,6 +1,6 @@
 // The desktop shell's services as the program asks for them: the user's
 // folders, opening a folder or file with the desktop's program for it, the
-// user's language, and the files dropped on a window.
+// user's language and decimal separator, and the files dropped on a window.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +36,18 @@ std::intptr_t ShellExecuteW(HWND owner, const wchar_t* verb, const wchar_t* file
 // default sublanguage, an unknown one 1033.
 std::uint16_t GetUserDefaultLangID();
 
+// The user's decimal separator for numbers shown to them: "." or ",", or
+// another mark of the locale (the system locale's numeric settings).
+std::wstring GetUserDecimalSeparator();
+
 namespace detail {
 // Test mode: ShellExecuteW hands its verb and file to the recorder instead
 // of the desktop, and answers success. Null goes back to the desktop.
 void SetShellRecorder(std::function<void(const std::wstring& verb, const std::wstring& file)> recorder);
 // Test mode: the language GetUserDefaultLangID answers (0: the system's).
 void SetUserLangID(std::uint16_t id);
+// Test mode: the separator GetUserDecimalSeparator answers (empty: the system's).
+void SetUserDecimalSeparator(const std::wstring& separator);
 }  // namespace detail
 
 }  // namespace win
