@@ -172,6 +172,9 @@ class CMangaEngineCMS;
     X(FormDebugLog_EndProc, void(const std::wstring& label))                           \
     X(FormDebugLog_UpdateLabel, void(int line, const std::wstring& text))              \
     X(FormDebugLog_PushString, void(const std::wstring& text))                         \
+    /* a run of lines between these redraws the log once */                            \
+    X(FormDebugLog_PushStringBegin, void())                                            \
+    X(FormDebugLog_PushStringEnd, void())                                              \
     X(FormDebugLog_PushStringCR, void(const std::wstring& text))                       \
     /* Window > Initialize...: each tool window back at its first place */             \
     X(FormNavi_InitWindowPos, void())                                                  \

@@ -112,6 +112,8 @@ public:
     virtual bool MouseCoordinates() { return false; }
     // The developer switch that turns one mouse press into two contacts.
     virtual bool MultiTouchEmulation() { return false; }
+    // The developer switch that adds every point of a stroke to the stroke log.
+    virtual bool DebugStrokeLogTicked() { return false; }
 
     // --- command keys ---
     // The table of command keys the actions are bound from.

@@ -208,7 +208,11 @@ public:
 
     // --- the stroke log (doc_window_log.cpp) ---
     // After a stroke: with show and the debug log showing, the timings of
-    // the stroke's drawing phases; the timing slots are cleared either way.
+    // the stroke's drawing phases (and its raw and drawn points while the
+    // main window's "Debug Stroke Log" is ticked); the timing slots are
+    // cleared either way. Called by the mouse's release, the direct pen
+    // roads when a stroke closes, the straight-line press and the main
+    // window's watch tick after a queued stroke.
     void StrokeDebugLog(bool show);
     // While hand scrolling (flag) with the debug log showing: the view
     // cache's use in the log's first header line.
@@ -424,7 +428,8 @@ struct TFrameDivisionChoice {
 // a grid division does nothing.
 extern std::function<bool(TFrameDivisionChoice& choice)> gFrameDivisionDialog;
 // One point of a stroke for the stroke log: "3:  X 120.50  Y 88.25  P 0.4321
-// [42 ms]" (two blanks between the items), its time taken from t0.
+// [42 ms]" (two blanks between the items), its time taken from t0, the
+// decimals after the user's separator.
 std::string StrokeLogStr(int index, const neet::CStrokePoint& point, std::uint64_t t0);
 // The gaps of the typed texts: a horizontal text that is not an integer
 // makes both 0; a vertical one that is not makes the vertical 0.

@@ -156,6 +156,11 @@ void TMDIChild::OnMouseDownAt(double x, double y, double pressure, int id, int t
     Updated(flags);
     UpdateCaption();
     if (canvas_ != nullptr && canvas_->Event() != nullptr) UpdateCursor(canvas_->Event()->Cursor());
+    // The straight-line key drew a line from the last stroke to the press.
+    if (canvas_ != nullptr && canvas_->Event() != nullptr && canvas_->Event()->keyMode == 10) {
+        if (PanelCall(PanelCalls().FormDebugLog_Visible)) PanelCall(PanelCalls().FormDebugLog_PushString, L"Straight:");
+        StrokeDebugLog(true);
+    }
 }
 
 void TMDIChild::OnMouseMoveAt(double x, double y, double pressure, int id) {
@@ -239,6 +244,7 @@ void TMDIChild::OnWintab(double x, double y, double pressure, double altitude) {
     const std::uint32_t flags = canvas_->Event()->OnWintabMove(Handle(), x, y, pressure, altitude, &closed);
     CheckRepaint();
     Updated(flags);
+    if (closed) StrokeDebugLog(true);
 }
 
 void TMDIChild::OnTabletPC(double x, double y, double pressure, double altitude, int id) {
@@ -251,6 +257,7 @@ void TMDIChild::OnTabletPC(double x, double y, double pressure, double altitude,
     const std::uint32_t flags = canvas_->Event()->OnTabletPcMove(Handle(), x, y, pressure, altitude, &closed);
     CheckRepaint();
     Updated(flags);
+    if (closed) StrokeDebugLog(true);
 }
 
 void TMDIChild::OnStylusThread(double x, double y, double pressure, double, int id) {

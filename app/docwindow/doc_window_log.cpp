@@ -1,13 +1,16 @@
-// The stroke and scroll logs. After each brush stroke, how long its drawing phases took,
-// written to the debug log while that window shows. The timing slots are
-// cleared after every stroke, written or not, so each report covers one
-// stroke.
+// The stroke and scroll logs. After each brush stroke, how long its drawing
+// phases took (and, with the developer's "Debug Stroke Log" ticked, every
+// point of the stroke), written to the debug log while that window shows.
+// The timing slots are cleared after every stroke, written or not, so each
+// report covers one stroke.
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/common/panel_calls.h"
+#include "app/common/shell_windows.h"
 #include "app/docwindow/doc_window.h"
 #include "engine/base/bench_timer.h"
 #include "engine/base/text.h"
@@ -15,18 +18,26 @@
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/input/canvas.h"
+#include "engine/input/event.h"
+#include "engine/input/event_state.h"
 #include "engine/input/manager.h"
 #include "engine/view/scroll_cache.h"
 #include "engine/view/tile_cache.h"
 #include "engine/view/view.h"
+#include "platform/win/shell.h"
 
 namespace {
 
-// Fixed-point text in the C library's locale, whose decimal separator is the user's.
-std::string Fixed(double v, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
+// Fixed-point text with the user's decimal separator; the digits never
+// depend on the process locale.
+std::string Fixed(double v, int decimals, const std::string& separator) {
+    char buffer[400];  // the largest double with four decimals fits
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return std::string();
+    std::string text(buffer, r.ptr);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, separator);
+    return text;
 }
 
 // "name value (share %)" items of line 1.
@@ -46,11 +57,24 @@ std::string Items(const char* const* names, int first, int count) {
 
 void Push(const std::string& line) { PanelCall(PanelCalls().FormDebugLog_PushString, neet::utf8_to_unicode(line)); }
 
+// A caption line, then one line per point (times from the first point's),
+// the points as one run of the log.
+void PushPoints(const char* caption, const std::vector<neet::CStrokePoint>& points) {
+    Push("");
+    Push(caption);
+    PanelCall(PanelCalls().FormDebugLog_PushStringBegin);
+    const std::uint64_t t0 = points.empty() ? 0 : points.front().tick;
+    for (std::size_t i = 0; i < points.size(); ++i) Push(StrokeLogStr(static_cast<int>(i), points[i], t0));
+    PanelCall(PanelCalls().FormDebugLog_PushStringEnd);
+}
+
 }  // namespace
 
 std::string StrokeLogStr(int index, const neet::CStrokePoint& point, std::uint64_t t0) {
-    return std::to_string(index) + ":  X " + Fixed(point.x, 2) + "  Y " + Fixed(point.y, 2) + "  P " +
-           Fixed(point.pressure, 4) + "  [" + std::to_string(static_cast<std::int32_t>(point.tick - t0)) + " ms]";
+    const std::string separator = neet::unicode_to_utf8(win::GetUserDecimalSeparator());
+    return std::to_string(index) + ":  X " + Fixed(point.x, 2, separator) + "  Y " + Fixed(point.y, 2, separator) +
+           "  P " + Fixed(point.pressure, 4, separator) + "  [" +
+           std::to_string(static_cast<std::int32_t>(point.tick - t0)) + " ms]";
 }
 
 void TMDIChild::StrokeDebugLog(bool show) {
@@ -69,6 +93,13 @@ void TMDIChild::StrokeDebugLog(bool show) {
         Push(Items(kBrush, 20, 3));
         static const char* const kEdge[] = {"wc:get ", "wc:ext ", "wc:cpy ", "wc:apl ", "wc:upd "};
         if (effect) Push(Items(kEdge, 30, 5));
+        const neet::CMangaEventBrush* brush =
+            canvas_ != nullptr && canvas_->Event() != nullptr ? canvas_->Event()->Brush() : nullptr;
+        IMainWindow* main = MainWindow();
+        if (brush != nullptr && main != nullptr && main->DebugStrokeLogTicked()) {
+            PushPoints("Raw Stroke:", brush->RawStroke());
+            PushPoints("Draw Stroke:", brush->DrawStroke());
+        }
         Push("");
     }
     bench->ClearBrush();

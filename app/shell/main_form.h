@@ -377,6 +377,7 @@ public:
     bool PenInContact() override { return PointerPenDown; }
     bool MouseCoordinates() override;
     bool MultiTouchEmulation() override;
+    bool DebugStrokeLogTicked() override { return DebugStrokeLog; }
     void DocumentSaved(const std::wstring& path, bool addToRecent) override;
     // Refreshes the caption of every document window.
     void UpdateAllChildCaption();

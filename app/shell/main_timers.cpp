@@ -122,7 +122,8 @@ void TMainForm::TimerWatchTimer(vcl::TObject*) {
     IDocumentWindow* const w = ACI();
     TPanelCalls& p = PanelCalls();
     // The switch refresh reads the document; the polling below only reads
-    // the input thread's atomics, so it runs while a queued stroke draws.
+    // the input thread's atomics, so it runs while a queued stroke draws;
+    // only the stroke log, which reads the stroke, waits for the lock.
     const TTickLock lock(w);
     if (lock.Held() && w != nullptr && Busy(w)) return;
     if (lock.Held() && w != WatchedChild) {
@@ -151,6 +152,11 @@ void TMainForm::TimerWatchTimer(vcl::TObject*) {
             thread->SetDone(false);
             FormUpdate(static_cast<std::int32_t>(thread->MangaUpdate()));
             PanelCall(p.FormUndo_UpdateControl);
+            // The report reads the stroke's points and timings, which a
+            // next queued stroke already holding the document rewrites:
+            // then they wait and go into that stroke's report.
+            if (lock.Held())
+                if (auto* child = dynamic_cast<TMDIChild*>(w->Form())) child->StrokeDebugLog(thread->Stroked());
         } else if (thread->Brushing()) {
             if (auto* child = dynamic_cast<TMDIChild*>(w->Form())) child->CheckRepaint();
         }

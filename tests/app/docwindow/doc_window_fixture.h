@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/common/panel_calls.h"
 #include "app/docwindow/doc_window.h"
@@ -16,8 +18,15 @@
 #include "engine/base/text.h"
 #include "engine/formats/image/png_file.h"
 #include "engine/image/image.h"
+#include "engine/input/event_thread.h"
 #include "platform/vcl/forms.h"
 #include "tests/support/test_support.h"
+
+// Waits (at most 5 s) until the window's input thread has replayed its queue.
+inline void WaitForTheQueue(TMDIChild* child) {
+    for (int i = 0; i < 1000 && child->EventThread()->Processing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 class DocWindowTest : public ::testing::Test {
 protected:

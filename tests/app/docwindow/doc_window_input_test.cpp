@@ -66,11 +66,6 @@ int InkedPixels(neet::CMangaEngine* core) {
     return n;
 }
 
-void WaitForTheQueue(TMDIChild* child) {
-    for (int i = 0; i < 1000 && child->EventThread()->Processing(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 TEST(ToolCursors, EachToolCursorHasItsCursorAndEveryOtherValueTheArrow) {
     struct Row {
         std::int32_t tool;
