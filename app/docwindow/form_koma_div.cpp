@@ -11,24 +11,15 @@ TFormKomaDiv* FormKomaDiv = nullptr;
 
 namespace {
 
-// An edit with its spin button beside it; the spin writes plain integers
-// into the edit.
+// An edit with its spin button bound to it: the spin shows plain integers in
+// the edit and steps from the number typed there.
 void Spin(vcl::TUpDown* spin, vcl::TEdit* edit, int min, int position) {
     spin->SetMin(min);
     spin->SetMax(100);
+    spin->SetAssociate(edit);
     spin->SetPosition(position);
+    // The number itself, also beyond the spin's range.
     edit->SetText(std::to_wstring(position));
-}
-
-// The edit's integer into its spin (kept in range); other text leaves it.
-void EditToSpin(vcl::TEdit* edit, vcl::TUpDown* spin) {
-    try {
-        size_t used = 0;
-        const std::wstring text = edit->Text();
-        const int v = std::stoi(text, &used);
-        if (used == text.size()) spin->SetPosition(v);
-    } catch (...) {
-    }
 }
 
 }  // namespace
@@ -43,7 +34,7 @@ TFormKomaDiv::TFormKomaDiv(vcl::TComponent* owner)
     SetClientWidth(265);
     SetClientHeight(235);
 
-    GroupBoxDiv = vcl::New<vcl::TPanel>(this, "GroupBoxDiv", {8, 8, 150, 80});
+    GroupBoxDiv = vcl::New<vcl::TGroupBox>(this, "GroupBoxDiv", {8, 8, 150, 80});
     GroupBoxDiv->SetCaption(L"Divide Num");
     LabelRow = vcl::New<vcl::TLabel>(GroupBoxDiv, "LabelRow", {8, 22, 50, 13});
     LabelRow->SetCaption(L"Row");
@@ -56,7 +47,7 @@ TFormKomaDiv::TFormKomaDiv(vcl::TComponent* owner)
     UpDownColumn = vcl::New<vcl::TUpDown>(GroupBoxDiv, "UpDownColumn", {116, 46, 17, 21});
     Spin(UpDownColumn, EditColumn, 1, 1);
 
-    GroupBoxInterval = vcl::New<vcl::TPanel>(this, "GroupBoxInterval", {8, 96, 249, 100});
+    GroupBoxInterval = vcl::New<vcl::TGroupBox>(this, "GroupBoxInterval", {8, 96, 249, 100});
     GroupBoxInterval->SetCaption(L"Interval");
     LabelLeftRight = vcl::New<vcl::TLabel>(GroupBoxInterval, "LabelLeftRight", {8, 22, 60, 13});
     LabelLeftRight->SetCaption(L"Left/Right");
@@ -84,14 +75,14 @@ TFormKomaDiv::TFormKomaDiv(vcl::TComponent* owner)
     BitBtnCancel = vcl::New<vcl::TBitBtn>(this, "BitBtnCancel", {182, 204, 75, 25});
     BitBtnCancel->SetKind(vcl::bkCancel);
     BitBtnCancel->SetCaption(L"Cancel");
+    PaintBox = vcl::New<vcl::TPaintBox>(this, "PaintBox", {167, 13, 75, 80});
+    PaintBox->Hide();
 
-    UpDownRow->OnClick = [this](vcl::TObject* s) { UpDownRowMouseUp(s); };
-    UpDownColumn->OnClick = [this](vcl::TObject* s) { UpDownColumnMouseUp(s); };
-    UpDownFrameMarginX->OnClick = [this](vcl::TObject*) {
-        EditFrameMarginX->SetText(std::to_wstring(UpDownFrameMarginX->Position()));
+    UpDownRow->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+        UpDownRowMouseUp(s, b, sh, x, y);
     };
-    UpDownFrameMarginY->OnClick = [this](vcl::TObject*) {
-        EditFrameMarginY->SetText(std::to_wstring(UpDownFrameMarginY->Position()));
+    UpDownColumn->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+        UpDownColumnMouseUp(s, b, sh, x, y);
     };
     EditRow->OnKeyUp = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { EditRowKeyUp(s, k, sh); };
     EditColumn->OnKeyUp = [this](vcl::TObject* s, std::uint16_t& k, vcl::TShiftState sh) { EditColumnKeyUp(s, k, sh); };
@@ -116,7 +107,7 @@ TFormKomaDiv::~TFormKomaDiv() { gFrameDivisionDialog = nullptr; }
 void TFormKomaDiv::FormCreate(vcl::TObject*) {
     firstActivation_ = true;
     ComboBoxFrameMarginUnit->SetItemIndex(0);
-    preview_->Resize(kPreviewWidth, kPreviewHeight);
+    preview_->Resize(PaintBox->Width(), PaintBox->Height());
 }
 
 void TFormKomaDiv::FormActivate(vcl::TObject*) {
@@ -125,6 +116,7 @@ void TFormKomaDiv::FormActivate(vcl::TObject*) {
         firstActivation_ = false;
     }
     EditRow->SetFocus();
+    EditRow->SelectAll();
     UpdateControl();
 }
 
@@ -144,7 +136,7 @@ void TFormKomaDiv::UpdateView() {
     row(h - 1);
     for (int i = 1; i < columns; ++i) column(static_cast<int>(static_cast<double>(w) / columns * i));
     for (int i = 1; i < rows; ++i) row(static_cast<int>(static_cast<double>(h) / rows * i));
-    if (Handle() != 0) preview_->Display(Handle(), kPreviewLeft, kPreviewTop);
+    if (Handle() != 0) preview_->Display(Handle(), PaintBox->Left(), PaintBox->Top());
 }
 
 void TFormKomaDiv::UpdateControl() { BitBtnOk->SetEnabled(UpDownRow->Position() * UpDownColumn->Position() > 1); }
@@ -164,22 +156,12 @@ void TFormKomaDiv::CountsChanged() {
     UpdateControl();
 }
 
-void TFormKomaDiv::UpDownRowMouseUp(vcl::TObject*) {
-    EditRow->SetText(std::to_wstring(UpDownRow->Position()));
+void TFormKomaDiv::UpDownRowMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { CountsChanged(); }
+
+void TFormKomaDiv::UpDownColumnMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
     CountsChanged();
 }
 
-void TFormKomaDiv::UpDownColumnMouseUp(vcl::TObject*) {
-    EditColumn->SetText(std::to_wstring(UpDownColumn->Position()));
-    CountsChanged();
-}
+void TFormKomaDiv::EditRowKeyUp(vcl::TObject*, std::uint16_t&, vcl::TShiftState) { CountsChanged(); }
 
-void TFormKomaDiv::EditRowKeyUp(vcl::TObject*, std::uint16_t&, vcl::TShiftState) {
-    EditToSpin(EditRow, UpDownRow);
-    CountsChanged();
-}
-
-void TFormKomaDiv::EditColumnKeyUp(vcl::TObject*, std::uint16_t&, vcl::TShiftState) {
-    EditToSpin(EditColumn, UpDownColumn);
-    CountsChanged();
-}
+void TFormKomaDiv::EditColumnKeyUp(vcl::TObject*, std::uint16_t&, vcl::TShiftState) { CountsChanged(); }

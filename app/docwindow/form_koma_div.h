@@ -19,14 +19,14 @@ public:
     explicit TFormKomaDiv(vcl::TComponent* owner);
     ~TFormKomaDiv() override;
 
-    vcl::TPanel* GroupBoxDiv;
+    vcl::TGroupBox* GroupBoxDiv;
     vcl::TLabel* LabelRow;
     vcl::TEdit* EditRow;
     vcl::TUpDown* UpDownRow;
     vcl::TLabel* LabelColumn;
     vcl::TEdit* EditColumn;
     vcl::TUpDown* UpDownColumn;
-    vcl::TPanel* GroupBoxInterval;
+    vcl::TGroupBox* GroupBoxInterval;
     vcl::TLabel* LabelLeftRight;
     vcl::TEdit* EditFrameMarginX;
     vcl::TUpDown* UpDownFrameMarginX;
@@ -38,8 +38,8 @@ public:
     vcl::TButton* ButtonInit;
     vcl::TBitBtn* BitBtnOk;
     vcl::TBitBtn* BitBtnCancel;
-    // Where the preview is drawn, on the dialog's own surface.
-    static constexpr int kPreviewLeft = 167, kPreviewTop = 13, kPreviewWidth = 75, kPreviewHeight = 80;
+    // Hidden: the place on the dialog's own surface where the preview is drawn.
+    vcl::TPaintBox* PaintBox;
 
     void FormCreate(vcl::TObject* Sender);
     // The first activation takes the gaps from the settings; every one
@@ -53,10 +53,10 @@ public:
     // The gaps and unit of the settings.
     void InitMargin();
     void ButtonInitClick(vcl::TObject* Sender);
-    // A spin step or a typed count: the edit and the spin agree, the
+    // A spin step (its edit shows the new count) or a typed count: the
     // preview and OK follow.
-    void UpDownRowMouseUp(vcl::TObject* Sender);
-    void UpDownColumnMouseUp(vcl::TObject* Sender);
+    void UpDownRowMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void UpDownColumnMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
     void EditRowKeyUp(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
     void EditColumnKeyUp(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
 

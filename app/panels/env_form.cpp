@@ -116,22 +116,20 @@ TFormEnv::TFormEnv(vcl::TComponent* owner) : vcl::TForm(owner) {
                            L"框线对象的间距(分割格子)"));
     LabelLeftRight = label("LabelLeftRight", 3, 16, 32, Cap(L"左右", L"Left/Light", L"左右"));
     EditFrameMarginX = edit("EditFrameMarginX", 3, 80, 28, 50, L"2");
-    UpDownFrameMarginX = vcl::New<vcl::TUpDown>(this, "UpDownFrameMarginX", {3 * kPageWidth + 130, 28, 40, 21});
+    UpDownFrameMarginX = vcl::New<vcl::TUpDown>(this, "UpDownFrameMarginX", {3 * kPageWidth + 130, 28, 17, 21});
     LabelUpDown = label("LabelUpDown", 3, 16, 58, Cap(L"上下", L"Up/Down", L"上下"));
     EditFrameMarginY = edit("EditFrameMarginY", 3, 80, 54, 50, L"6");
-    UpDownFrameMarginY = vcl::New<vcl::TUpDown>(this, "UpDownFrameMarginY", {3 * kPageWidth + 130, 54, 40, 21});
+    UpDownFrameMarginY = vcl::New<vcl::TUpDown>(this, "UpDownFrameMarginY", {3 * kPageWidth + 130, 54, 17, 21});
     for (vcl::TUpDown* u : {UpDownFrameMarginX, UpDownFrameMarginY}) {
         u->SetMin(0);
         u->SetMax(100);
     }
+    // Each edit shows its up-down's number; a typed one is what OK keeps and
+    // what the arrows step from.
+    UpDownFrameMarginX->SetAssociate(EditFrameMarginX);
+    UpDownFrameMarginY->SetAssociate(EditFrameMarginY);
     UpDownFrameMarginX->SetPosition(2);
     UpDownFrameMarginY->SetPosition(6);
-    UpDownFrameMarginX->OnClick = [this](vcl::TObject*) {
-        EditFrameMarginX->SetText(std::to_wstring(UpDownFrameMarginX->Position()));
-    };
-    UpDownFrameMarginY->OnClick = [this](vcl::TObject*) {
-        EditFrameMarginY->SetText(std::to_wstring(UpDownFrameMarginY->Position()));
-    };
     LabelUnit = label("LabelUnit", 3, 16, 84, Cap(L"単位", L"Unit", L"单位"));
     ComboBoxFrameMarginUnit = list("ComboBoxFrameMarginUnit", 3, 80, 80, 90);
     ComboBoxFrameMarginUnit->Items().Add(L"mm");

@@ -75,10 +75,10 @@ TFormPrintOut::TFormPrintOut(vcl::TComponent* owner) : vcl::TForm(owner) {
     LabelMarginY = label("LabelMarginY", 330, 136, 128, L"");
     LabelNum = label("LabelNum", 208, 164, 80, LanguageText(L"印刷部数", L"Num", L"打印份数"));
     EditNum = vcl::New<vcl::TEdit>(this, "EditNum", {296, 160, 60, 21});
-    UpDownNum = vcl::New<vcl::TUpDown>(this, "UpDownNum", {356, 160, 40, 21});
+    UpDownNum = vcl::New<vcl::TUpDown>(this, "UpDownNum", {356, 160, 17, 21});
     UpDownNum->SetMin(1);
     UpDownNum->SetMax(1000);
-    UpDownNum->OnClick = [this](vcl::TObject*) { EditNum->SetText(std::to_wstring(UpDownNum->Position())); };
+    UpDownNum->SetAssociate(EditNum);
     SetCopies(1);
     LabelPos = label("LabelPos", 208, 192, 80, LanguageText(L"印刷位置", L"Position", L"打印位置"));
     ComboBoxPos = vcl::New<vcl::TComboBox>(this, "ComboBoxPos", {296, 188, 160, 21});
@@ -99,10 +99,7 @@ TFormPrintOut::TFormPrintOut(vcl::TComponent* owner) : vcl::TForm(owner) {
 
 std::wstring TFormPrintOut::Str(int id) { return PrintOutStr(id); }
 
-void TFormPrintOut::SetCopies(int copies) {
-    UpDownNum->SetPosition(copies);
-    EditNum->SetText(std::to_wstring(UpDownNum->Position()));
-}
+void TFormPrintOut::SetCopies(int copies) { UpDownNum->SetPosition(copies); }
 
 void TFormPrintOut::FormCreate(vcl::TObject*) {
     ComboBoxPos->Items().Clear();

@@ -28,9 +28,7 @@ void TMainForm::ActionFileEnvExecute(vcl::TObject*) {
     f->UpdateControl();
     f->ComboBoxTail->SetItemIndex(c.TailMode);
     f->UpDownFrameMarginX->SetPosition(s.frameMarginX);
-    f->EditFrameMarginX->SetText(std::to_wstring(f->UpDownFrameMarginX->Position()));
     f->UpDownFrameMarginY->SetPosition(s.frameMarginY);
-    f->EditFrameMarginY->SetText(std::to_wstring(f->UpDownFrameMarginY->Position()));
     f->ComboBoxFrameMarginUnit->SetItemIndex(s.frameMarginUnit);
     f->CheckBoxSkipGrid->SetChecked(s.skipGrid);
     // The lock settings change only with every document closed.

@@ -1,6 +1,7 @@
 // The File menu's actions: making them and binding them to their items, the
 // common menu epilogue, and the handlers of the File list.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -33,8 +34,13 @@ const wchar_t* UnboundCaption(const std::string& name) {
     return L"";
 }
 
-// Half away from zero: 100.5 → 101, 100.49 → 100.
-int RoundHalfAway(double v) { return static_cast<int>(std::round(v)); }
+// Half away from zero: 100.5 → 101, 100.49 → 100. A size no int holds (typed
+// in cm at a huge resolution) stays at the int's end, for the canvas bound to
+// take it down.
+int RoundHalfAway(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+}
 
 }  // namespace
 

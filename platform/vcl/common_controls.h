@@ -1,4 +1,5 @@
-// The common controls: TProgressBar and TStatusBar.
+// The common controls: TProgressBar, TStatusBar, and TPageControl with its
+// TTabSheet pages.
 #pragma once
 
 #include <memory>
@@ -85,6 +86,66 @@ private:
     bool simplePanel_ = false;
     std::wstring simpleText_;
     std::vector<std::unique_ptr<TStatusPanel>> panels_;
+};
+
+class TPageControl;
+
+// One page of a page control: an area holding controls, shown while its tab
+// is chosen. It has a surface, so that what is drawn at a place on it (a
+// paint box's) shows; its paint cycle asks its form to paint (OnPaint), then
+// paints its own graphic controls. Its bounds are the page control's to set.
+class TTabSheet : public TWinControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+
+    TPageControl* PageControl() const { return pageControl_; }
+    // Adds the sheet as the page control's last page (null takes it out).
+    void SetPageControl(TPageControl* pageControl);
+    std::wstring Caption() const { return caption_; }
+    void SetCaption(const std::wstring& caption);
+    // Its position among the page control's pages; -1 outside one.
+    int PageIndex() const;
+
+    // A page control as parent makes the sheet its page.
+    void SetParent(TWinControl* parent) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void Dispatch(TMessage& message) override;
+
+    // When the sheet becomes the page shown.
+    TNotifyEvent OnShow;
+
+private:
+    friend class TPageControl;
+    TPageControl* pageControl_ = nullptr;
+    std::wstring caption_;
+};
+
+// Tabs over a stack of pages. SetActivePage fires no OnChange (the new
+// page's OnShow runs); a user's choice of a tab fires OnChange.
+class TPageControl : public TWinControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
+
+    int PageCount() const;
+    TTabSheet* Pages(int i) const;
+    TTabSheet* ActivePage() const;
+    void SetActivePage(TTabSheet* page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+
+    // What a user's click on a tab does: shows the page, then OnChange. The
+    // tabs call it; tests may too.
+    void ChoosePage(int index);
+
+    TNotifyEvent OnChange;
+
+private:
+    friend class TTabSheet;
+    void Shown(int index);
+    std::vector<TTabSheet*> pages_;
+    bool choosing_ = false;
 };
 
 }  // namespace vcl

@@ -265,17 +265,18 @@ bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) 
     return handled;
 }
 
-// --- TWinControl ------------------------------------------------------------------------
-
-// Turns the widget's key and wheel events into messages for WindowProc, and
-// keeps them from Qt's own delivery (Dispatch gives them to the widget).
-class TWinControl::MessageFilter : public QObject {
+// Turns the widget's key, wheel and mouse events into messages for
+// WindowProc, and keeps them from Qt's own delivery (Dispatch gives them to
+// the widget).
+class TControl::MessageFilter : public QObject {
 public:
-    explicit MessageFilter(TWinControl* owner) : owner_(owner) {}
+    explicit MessageFilter(TControl* owner) : owner_(owner) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched != owner_->Widget()) return false;
+        // A disabled control takes no mouse; Qt then hands it to the parent.
+        if (!owner_->Enabled() && dynamic_cast<TWinControl*>(owner_) == nullptr) return false;
         TMessage m;
         switch (e->type()) {
             case QEvent::KeyPress:
@@ -332,13 +333,34 @@ protected:
         const QPointer<QObject> alive(this);
         owner_->WindowProc(m);
         if (!alive.isNull()) own = outer;  // the handler may have deleted the control
+        // A graphic control's widget ignores the mouse, which would then go
+        // on to the parent as well.
+        if (!alive.isNull() && m.Msg != win::WM_MOUSEWHEEL && IsMouseMessage(m.Msg) &&
+            dynamic_cast<TWinControl*>(owner_) == nullptr)
+            e->accept();
         return true;
     }
 
 private:
-    TWinControl* owner_;
+    TControl* owner_;
     int wheel_ = 0;
 };
+
+// --- TGraphicControl --------------------------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+    auto* widget = new QWidget;
+    // Paints nothing: what the parent draws at its place shows through.
+    widget->setAttribute(Qt::WA_NoSystemBackground);
+    widget->setMouseTracking(true);
+    SetWidget(widget);
+    filter_ = std::make_unique<MessageFilter>(this);
+    widget->installEventFilter(filter_.get());
+}
+
+TGraphicControl::~TGraphicControl() { filter_.reset(); }
+
+// --- TWinControl ------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -411,6 +433,11 @@ void TWinControl::Realign() {
 }
 
 QObject* TWinControl::SignalContext() const { return filter_.get(); }
+
+void TWinControl::PaintControls() {
+    for (TControl* c : controls_)
+        if (auto* g = dynamic_cast<TGraphicControl*>(c); g != nullptr && g->Visible()) g->Paint();
+}
 
 TControl* TWinControl::Controls(int i) const {
     return i >= 0 && i < ControlCount() ? controls_[static_cast<size_t>(i)] : nullptr;

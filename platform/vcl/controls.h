@@ -166,6 +166,9 @@ public:
     virtual bool DialogKey(std::uint16_t key, bool focusedButton);
 
 protected:
+    // Turns the widget's input events into messages for WindowProc (see the
+    // top of this file).
+    class MessageFilter;
     // Records the bounds without moving the widget, for controls that place
     // their widget themselves (a form's frame lies outside its widget).
     void StoreBounds(const TRect& bounds) { bounds_ = bounds; }
@@ -216,6 +219,9 @@ public:
     void Realign();
 
     void Dispatch(TMessage& message) override;
+    // The paint cycle's last step: Paint of each visible graphic control on
+    // this one, in the order they were placed.
+    void PaintControls();
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -234,11 +240,26 @@ protected:
 private:
     friend class TControl;
     bool OfferDialogKey(std::uint16_t key, bool focusedButton);
-    class MessageFilter;
     std::unique_ptr<MessageFilter> filter_;
     std::vector<TControl*> controls_;
     win::HWND handle_ = 0;
     TImeMode imeMode_ = imDontCare;
+};
+
+// A control without a window of its own (a paint box): it draws on its
+// parent's surface at its place, and its widget, which paints nothing, only
+// takes the mouse and shows the cursor. Hidden or disabled, it lets the mouse
+// through to the parent.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+
+    // Draws the control; its parent's paint cycle calls it while it shows.
+    virtual void Paint() {}
+
+private:
+    std::unique_ptr<MessageFilter> filter_;
 };
 
 // Creates a control owned by a form or panel, named, placed in it and sized:

@@ -722,6 +722,7 @@ TCanvas* TForm::Canvas() {
 void TForm::Dispatch(TMessage& message) {
     if (message.Msg == win::WM_PAINT) {
         if (OnPaint) OnPaint(this);
+        PaintControls();
         return;
     }
     if (message.Msg == win::WM_SYSCOMMAND) {

@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -74,6 +76,10 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
 std::wstring TEdit::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdWString(); }
 
 void TEdit::SetText(const std::wstring& text) { static_cast<QLineEdit*>(Widget())->setText(QString::fromStdWString(text)); }
+
+void TEdit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
+
+std::wstring TEdit::SelText() const { return static_cast<QLineEdit*>(Widget())->selectedText().toStdWString(); }
 
 // --- TComboBox --------------------------------------------------------------------------
 
@@ -151,10 +157,127 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     const int chosen = box->currentIndex();
     box->setEditable(style == csDropDown);
     if (style == csDropDown) box->setInsertPolicy(QComboBox::NoInsert);
+    // A new line edit comes with Qt's completion.
+    if (style == csDropDown && !autoComplete_) box->setCompleter(nullptr);
     box->setCurrentIndex(chosen);
 }
 
+void TComboBox::SetAutoComplete(bool value) {
+    autoComplete_ = value;
+    auto* box = static_cast<QComboBox*>(Widget());
+    if (box->lineEdit() == nullptr) return;
+    if (!value) {
+        box->setCompleter(nullptr);
+    } else if (box->completer() == nullptr) {
+        // Qt makes its completer with the line edit: a fresh one brings it back.
+        const QSignalBlocker quiet(box);
+        const int chosen = box->currentIndex();
+        const QString text = box->currentText();
+        box->setEditable(false);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCurrentIndex(chosen);
+        if (chosen < 0) box->setEditText(text);
+    }
+}
+
+int TComboBox::DropDownCount() const { return static_cast<QComboBox*>(Widget())->maxVisibleItems(); }
+
+void TComboBox::SetDropDownCount(int count) {
+    static_cast<QComboBox*>(Widget())->setMaxVisibleItems(std::max(count, 1));
+}
+
 std::wstring TComboBox::Text() const { return static_cast<QComboBox*>(Widget())->currentText().toStdWString(); }
+
+// --- TListBox ---------------------------------------------------------------------------
+
+// The list's lines as TStrings. Changing them fires nothing; removing the
+// chosen line leaves none chosen.
+class TListBox::ItemStrings : public TStrings {
+public:
+    explicit ItemStrings(QListWidget* list) : list_(list) {}
+
+    int Count() const override { return list_->count(); }
+    std::wstring Strings(int i) const override {
+        return i >= 0 && i < Count() ? list_->item(i)->text().toStdWString() : std::wstring();
+    }
+    void SetStrings(int i, const std::wstring& s) override {
+        if (i < 0 || i >= Count()) return;
+        const QSignalBlocker quiet(list_);
+        list_->item(i)->setText(QString::fromStdWString(s));
+    }
+    void Insert(int i, const std::wstring& s) override {
+        if (i < 0 || i > Count()) return;
+        const QSignalBlocker quiet(list_);
+        list_->insertItem(i, QString::fromStdWString(s));
+    }
+    void Delete(int i) override {
+        if (i < 0 || i >= Count()) return;
+        const QSignalBlocker quiet(list_);
+        const int chosen = list_->currentRow();
+        delete list_->takeItem(i);
+        Choose(list_, chosen == i ? -1 : chosen - (i < chosen ? 1 : 0));
+    }
+    void Clear() override {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+    }
+
+    // Chooses a row without a signal; -1 chooses none.
+    static void Choose(QListWidget* list, int row) {
+        const QSignalBlocker quiet(list);
+        if (row >= 0 && row < list->count()) {
+            list->setCurrentRow(row);
+        } else {
+            list->setCurrentRow(-1);
+            list->clearSelection();
+        }
+    }
+
+private:
+    QListWidget* list_;
+};
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+    auto* list = new QListWidget;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    CreateHandle(list, false);
+    items_ = std::make_unique<ItemStrings>(list);
+    // Code changes block the signals, so these are the user's.
+    QObject::connect(list, &QListWidget::currentRowChanged, SignalContext(), [this](int row) {
+        if (row >= 0 && OnClick) OnClick(this);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, SignalContext(), [this] {
+        if (OnDblClick) OnDblClick(this);
+    });
+}
+
+TListBox::~TListBox() = default;
+
+TStrings& TListBox::Items() { return *items_; }
+
+int TListBox::ItemIndex() const {
+    auto* list = static_cast<QListWidget*>(Widget());
+    const QListWidgetItem* item = list->currentItem();
+    return item != nullptr && item->isSelected() ? list->currentRow() : -1;
+}
+
+void TListBox::SetItemIndex(int index) { ItemStrings::Choose(static_cast<QListWidget*>(Widget()), index); }
+
+void TListBox::Choose(int index) {
+    SetItemIndex(index);
+    if (OnClick) OnClick(this);
+}
+
+// --- TGroupBox --------------------------------------------------------------------------
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) { CreateHandle(new QGroupBox, false); }
+
+std::wstring TGroupBox::Caption() const { return static_cast<QGroupBox*>(Widget())->title().toStdWString(); }
+
+void TGroupBox::SetCaption(const std::wstring& caption) {
+    static_cast<QGroupBox*>(Widget())->setTitle(QString::fromStdWString(caption));
+}
 
 // --- TCheckBox --------------------------------------------------------------------------
 

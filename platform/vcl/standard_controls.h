@@ -1,6 +1,8 @@
 // The standard controls, each wrapping one Qt widget: TLabel (a caption),
 // TButton (a push button), TEdit (a one-line text box) and TComboBox (a list
-// to choose from, optionally editable), TCheckBox and TScrollBar.
+// to choose from, optionally editable), TListBox (a list shown whole),
+// TGroupBox (a framed, captioned area holding controls), TCheckBox and
+// TScrollBar.
 //
 // Changes made in code fire what the component library fires: SetText fires
 // OnChange; SetItemIndex and changes to Items fire nothing.
@@ -61,6 +63,10 @@ public:
 
     std::wstring Text() const;
     void SetText(const std::wstring& text);
+    // Selects the whole text, so that typing replaces it.
+    void SelectAll();
+    // The selected text; empty when nothing is selected.
+    std::wstring SelText() const;
 
     // After every change of the text, typed or set.
     TNotifyEvent OnChange;
@@ -84,6 +90,12 @@ public:
     // Chooses the listed item of that text; an editable box shows any other
     // text as typed (no item chosen), a list-only box then chooses none.
     void SetText(const std::wstring& text);
+    // Whether typing in an editable box completes a listed item (on at first).
+    bool AutoComplete() const { return autoComplete_; }
+    void SetAutoComplete(bool value);
+    // How many items the dropped-down list shows before it scrolls.
+    int DropDownCount() const;
+    void SetDropDownCount(int count);
 
     // When the user chooses an item (not when code sets ItemIndex). Without
     // an OnSelect handler, the choice fires OnChange instead.
@@ -95,6 +107,39 @@ private:
     class ItemStrings;
     std::unique_ptr<ItemStrings> items_;
     TComboBoxStyle style_ = csDropDown;
+    bool autoComplete_ = true;
+};
+
+// A list of lines, one of which may be chosen. A click or a key that
+// chooses another line fires OnClick (TControl's), a double click
+// OnDblClick; SetItemIndex and changes to Items fire nothing.
+class TListBox : public TWinControl {
+public:
+    explicit TListBox(TComponent* owner);
+    ~TListBox() override;
+
+    TStrings& Items();
+    // The chosen line; -1 for none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    // What a user's choice of a line does: chooses it, then OnClick. The
+    // list's widget calls it; tests may too.
+    void Choose(int index);
+
+private:
+    class ItemStrings;
+    std::unique_ptr<ItemStrings> items_;
+};
+
+// A frame with a caption along its top edge; the controls placed on it
+// are positioned in its area as on a panel.
+class TGroupBox : public TWinControl {
+public:
+    explicit TGroupBox(TComponent* owner);
+
+    std::wstring Caption() const;
+    void SetCaption(const std::wstring& caption);
 };
 
 // A box to tick with its caption. SetChecked fires OnClick when the state

@@ -56,13 +56,20 @@ TEST_F(KomaDivTest, OpensTwoByOneAndOneByOneTurnsOkOff) {
         EXPECT_EQ(f.EditFrameMarginX->Text(), L"2");
         EXPECT_EQ(f.EditFrameMarginY->Text(), L"6");
         EXPECT_EQ(f.ComboBoxFrameMarginUnit->ItemIndex(), 1);
+        EXPECT_EQ(f.EditRow->SelText(), L"2") << "the row text selected";
+        EXPECT_EQ(f.GroupBoxDiv->Caption(), L"Divide Num");
+        EXPECT_EQ(f.EditRow->Parent(), f.GroupBoxDiv);
+        EXPECT_EQ(f.GroupBoxInterval->Caption(), L"Interval");
+        EXPECT_FALSE(f.PaintBox->Visible());
+        EXPECT_EQ(f.UpDownRow->Associate(), f.EditRow);
         f.EditRow->SetText(L"1");
         EXPECT_TRUE(f.BitBtnOk->Enabled()) << "not before the key release";
         std::uint16_t key = '1';
         f.EditRowKeyUp(f.EditRow, key, {});
         EXPECT_FALSE(f.BitBtnOk->Enabled());
-        f.UpDownColumn->SetPosition(2);
-        f.UpDownColumnMouseUp(f.UpDownColumn);
+        // A click on the column's upper arrow steps it to 2.
+        vcl::testing::MouseDown(f.UpDownColumn, vcl::mbLeft, 8, 2);
+        vcl::testing::MouseUp(f.UpDownColumn, vcl::mbLeft, 8, 2);
         EXPECT_TRUE(f.BitBtnOk->Enabled());
         EXPECT_EQ(f.EditColumn->Text(), L"2");
     });
@@ -83,9 +90,8 @@ TEST_F(KomaDivTest, TypedGapsStayUntilInitialize) {
 TEST_F(KomaDivTest, TheThreeByTwoPreview) {
     Open([](TFormKomaDiv& f) {
         f.UpDownRow->SetPosition(3);
-        f.UpDownRow->OnClick(f.UpDownRow);
         f.UpDownColumn->SetPosition(2);
-        f.UpDownColumn->OnClick(f.UpDownColumn);
+        f.UpDownColumnMouseUp(f.UpDownColumn, vcl::mbLeft, {}, 0, 0);
         const neet::CImageViewWin32& p = f.Preview();
         ASSERT_EQ(p.Width(), 75);
         ASSERT_EQ(p.Height(), 80);
@@ -97,10 +103,36 @@ TEST_F(KomaDivTest, TheThreeByTwoPreview) {
         EXPECT_EQ(p.PixelGet(0, 40).value, 0xFF000000u);
         EXPECT_EQ(p.PixelGet(74, 79).value, 0xFF000000u);
         const vcl::testing::TSurface s = vcl::testing::Surface(f.Handle());
-        const int l = TFormKomaDiv::kPreviewLeft, t = TFormKomaDiv::kPreviewTop;
+        const int l = f.PaintBox->Left(), t = f.PaintBox->Top();
         EXPECT_EQ(s.Pixel(l + 37, t + 10), 0xFF000000u);
         EXPECT_EQ(s.Pixel(l + 10, t + 53), 0xFF000000u);
         EXPECT_EQ(s.Pixel(l + 10, t + 10), 0xFFFFFFFFu);
+    });
+}
+
+// The spins step from the numbers typed in their edits, and the typed
+// numbers are what the division takes.
+TEST_F(KomaDivTest, SpinsStepFromTypedNumbers) {
+    Open([](TFormKomaDiv& f) {
+        struct Row {
+            vcl::TEdit* edit;
+            vcl::TUpDown* spin;
+            const wchar_t* typed;
+            int y;  // 2 the upper arrow, 18 the lower
+            const wchar_t* shown;
+        };
+        const Row rows[] = {
+            {f.EditRow, f.UpDownRow, L"7", 2, L"8"},
+            {f.EditColumn, f.UpDownColumn, L"5", 18, L"4"},
+            {f.EditFrameMarginX, f.UpDownFrameMarginX, L"12", 2, L"13"},
+            {f.EditFrameMarginY, f.UpDownFrameMarginY, L"0", 18, L"0"},
+        };
+        for (const Row& r : rows) {
+            r.edit->SetText(r.typed);
+            vcl::testing::MouseDown(r.spin, vcl::mbLeft, 8, r.y);
+            vcl::testing::MouseUp(r.spin, vcl::mbLeft, 8, r.y);
+            EXPECT_EQ(r.edit->Text(), r.shown);
+        }
     });
 }
 
@@ -124,7 +156,7 @@ TEST_F(KomaDivTest, OkCutsTheGrid) {
     child_->DocCanvas()->Event()->Mouse()->downImageX = 150;
     child_->DocCanvas()->Event()->Mouse()->downImageY = 130;
     Open([](TFormKomaDiv& f) {
-        f.UpDownRow->SetPosition(3);
+        f.EditRow->SetText(L"3");  // typed, not stepped
         f.UpDownColumn->SetPosition(2);
         f.EditFrameMarginX->SetText(L"x");
         f.EditFrameMarginY->SetText(L"5");

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/base/message.h"
 #include "engine/base/text.h"
 #include "engine/document/align.h"
+#include "engine/document/color_management.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/undo.h"
@@ -31,6 +33,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/system_metrics.h"
 #include "platform/win/testing.h"
+#include "tests/support/icc_profiles.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -270,6 +273,7 @@ TEST_F(FileEditTest, NewMakesTheCanvasTheDialogDescribes) {
     const Row rows[] = {
         {"100.5 rounds up", L"100.5", L"300", 2, vcl::mrOk, true, 101, neet::LayerType32Bpp},
         {"100.49 rounds down", L"100.49", L"300", 2, vcl::mrOk, true, 100, neet::LayerType32Bpp},
+        {"beyond any int: the canvas bound", L"1e12", L"300", 2, vcl::mrOk, true, 32760, neet::LayerType32Bpp},
         {"1 bit", L"80", L"300", 0, vcl::mrOk, true, 80, neet::LayerType1Bpp},
         {"8 bits", L"80", L"300", 1, vcl::mrOk, true, 80, neet::LayerType8Bpp},
         {"vector", L"80", L"300", 3, vcl::mrOk, true, 80, neet::LayerTypeVector},
@@ -328,6 +332,30 @@ TEST_F(FileEditTest, NewWithAPaperSizeAndAColouredBackground) {
     EXPECT_EQ(core->bgColor.value, 0xFF336699u);
 }
 
+// The profiles chosen in the dialog go into the new document; a path whose
+// file is gone is skipped.
+TEST_F(FileEditTest, NewAppliesTheChosenProfiles) {
+    const std::string rgb = home_ + "/rgb.icc";
+    const std::vector<std::uint8_t> bytes = kvtest::LinearRGBProfile();
+    std::ofstream(rgb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    vcl::testing::ExpectModal("TFormNew", [&](vcl::TForm& form) {
+        auto& dialog = static_cast<TFormNew&>(form);
+        dialog.RGBProfile = neet::utf8_to_unicode(rgb);
+        dialog.CMYKProfile = L"/nonexistent/cmyk.icc";
+        dialog.EditWidth->SetText(L"40");
+        dialog.EditWidthKeyUp(nullptr);
+        dialog.SetModalResult(vcl::mrOk);
+    });
+    MainForm->ActionFileNew->Execute();
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    neet::CMangaEngine* core = Core(MainForm->ActiveChild());
+    EXPECT_TRUE(core->cms->HasProfileRGB());
+    EXPECT_EQ(core->cms->ProfileNameRGB(), "Linear RGB");
+    EXPECT_FALSE(core->cms->HasProfileCMYK());
+    FormNew->RGBProfile.clear();
+    FormNew->CMYKProfile.clear();
+}
+
 TEST_F(FileEditTest, NewFromATemplateIsUntitledAndReleasesTheTemplatesLock) {
     const std::wstring templ = MainForm->TemplateFolder + L"page.kvp";
     {
@@ -336,11 +364,10 @@ TEST_F(FileEditTest, NewFromATemplateIsUntitledAndReleasesTheTemplatesLock) {
     }
     vcl::testing::ExpectModal("TFormNew", [](vcl::TForm& form) {
         auto& dialog = static_cast<TFormNew&>(form);
-        dialog.ShowPage(false);
+        dialog.PageControl->ChoosePage(1);
         EXPECT_FALSE(dialog.BitBtnOk->Enabled());
         ASSERT_EQ(dialog.ListBoxTemplate->Items().Count(), 1);
-        dialog.ListBoxTemplate->SetItemIndex(0);
-        dialog.ListBoxTemplateClick(nullptr);
+        dialog.ListBoxTemplate->Choose(0);
         EXPECT_TRUE(dialog.BitBtnOk->Enabled());
         EXPECT_EQ(dialog.StatusCaption(), L"64 * 48 pixel");
         dialog.SetModalResult(vcl::mrOk);
@@ -353,7 +380,7 @@ TEST_F(FileEditTest, NewFromATemplateIsUntitledAndReleasesTheTemplatesLock) {
     EXPECT_EQ(Main()->released, std::vector<std::wstring>{templ});
     // Not one of the recent files.
     EXPECT_EQ(MainForm->MRUFiles.count, 0);
-    FormNew->ShowPage(true);
+    FormNew->PageControl->ChoosePage(0);
 }
 
 // --- command routines ----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -225,6 +227,39 @@ TEST_F(FileExtrasTest, PreferencesLockTheFileLockWithADocumentAndMapTheViewRotat
         EXPECT_EQ(MainForm->SystemSettings.viewRotDeg, row.savedDeg);
         EXPECT_TRUE(MainForm->Lock.enabled) << "copied back unchanged";
         if (child != nullptr) child->Free();
+    }
+}
+
+// The frame margins' edits are bound to their up-downs: OK keeps a typed
+// margin, and the arrows step from it (within 0 … 100).
+TEST_F(FileExtrasTest, PreferencesKeepTypedFrameMarginsAndStepFromThem) {
+    struct Row {
+        const wchar_t* typed;
+        int steps;  // arrow clicks, + up, - down
+        int saved;
+    };
+    const Row rows[] = {{L"17", 0, 17}, {L"17", 2, 19},   {L"17", -1, 16},
+                        {L"0", -1, 0},  {L"250", 0, 100}, {L"abc", 1, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.typed, r.typed + std::wcslen(r.typed)) + " " + std::to_string(r.steps));
+        MainForm->SystemSettings.frameMarginX = 2;
+        MainForm->SystemSettings.frameMarginY = 6;
+        std::wstring shown;
+        vcl::testing::ExpectModal("TFormEnv", [&](vcl::TForm& form) {
+            auto& env = static_cast<TFormEnv&>(form);
+            shown = env.EditFrameMarginX->Text();
+            env.EditFrameMarginX->SetText(r.typed);
+            for (int i = 0; i < std::abs(r.steps); ++i) {
+                const int y = r.steps > 0 ? 2 : env.UpDownFrameMarginX->Height() - 2;
+                vcl::testing::MouseDown(env.UpDownFrameMarginX, vcl::mbLeft, 5, y);
+                vcl::testing::MouseUp(env.UpDownFrameMarginX, vcl::mbLeft, 5, y);
+            }
+            form.SetModalResult(vcl::mrOk);
+        });
+        MainForm->ActionFileEnvExecute(MainForm);
+        EXPECT_EQ(shown, L"2");
+        EXPECT_EQ(MainForm->SystemSettings.frameMarginX, r.saved);
+        EXPECT_EQ(MainForm->SystemSettings.frameMarginY, 6);
     }
 }
 
