@@ -490,30 +490,26 @@ void TFormNew::ButtonDeleteClick(vcl::TObject*) {
     ButtonDelete->SetEnabled(false);
 }
 
-void TFormNew::ComboBoxProfileRGBSelect(vcl::TObject*) {
-    const int i = ComboBoxProfileRGB->ItemIndex();
-    if (i == 1) {
-        RGBProfile.clear();
-        LabelProfileRGB->SetCaption(L"-----");
+void TFormNew::ChooseProfile(int index, std::wstring& path, vcl::TLabel* label,
+                             std::vector<std::wstring> neet::CColorProfiles::*paths) {
+    // 0 is the prompt, 1 "no colour management", then the profiles found.
+    if (index == 1) {
+        path.clear();
+        label->SetCaption(L"-----");
         return;
     }
     const neet::CColorProfiles* found = neet::AM() != nullptr ? neet::AM()->Profiles() : nullptr;
-    if (i < 2 || found == nullptr || i - 2 >= static_cast<int>(found->rgbPath.size())) return;
-    RGBProfile = found->rgbPath[static_cast<size_t>(i - 2)];
+    if (index < 2 || found == nullptr || index - 2 >= static_cast<int>((found->*paths).size())) return;
+    path = (found->*paths)[static_cast<size_t>(index - 2)];
     UpdateProfileLabel();
 }
 
+void TFormNew::ComboBoxProfileRGBSelect(vcl::TObject*) {
+    ChooseProfile(ComboBoxProfileRGB->ItemIndex(), RGBProfile, LabelProfileRGB, &neet::CColorProfiles::rgbPath);
+}
+
 void TFormNew::ComboBoxProfileCMYKSelect(vcl::TObject*) {
-    const int i = ComboBoxProfileCMYK->ItemIndex();
-    if (i == 1) {
-        CMYKProfile.clear();
-        LabelProfileCMYK->SetCaption(L"-----");
-        return;
-    }
-    const neet::CColorProfiles* found = neet::AM() != nullptr ? neet::AM()->Profiles() : nullptr;
-    if (i < 2 || found == nullptr || i - 2 >= static_cast<int>(found->cmykPath.size())) return;
-    CMYKProfile = found->cmykPath[static_cast<size_t>(i - 2)];
-    UpdateProfileLabel();
+    ChooseProfile(ComboBoxProfileCMYK->ItemIndex(), CMYKProfile, LabelProfileCMYK, &neet::CColorProfiles::cmykPath);
 }
 
 void TFormNew::UpdateProfileLabel() {

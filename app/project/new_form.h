@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/common/unit_size_manager.h"
 #include "engine/base/canvas_presets.h"
+#include "engine/document/color_management.h"
 #include "engine/image/image.h"
 #include "engine/image/image_view.h"
 #include "platform/vcl/buttons.h"
@@ -134,6 +136,10 @@ private:
     // The templates' folder, ending in '/'.
     std::wstring TemplateFolder() const;
     void DrawSizePreview();
+    // A profile box's choice into its path and label; paths is the list of
+    // the colour space's profile files.
+    void ChooseProfile(int index, std::wstring& path, vcl::TLabel* label,
+                       std::vector<std::wstring> neet::CColorProfiles::*paths);
 
     neet::CImageViewWin32 swatch_;
     neet::CImageViewWin32 preview_;
