@@ -9,7 +9,6 @@
 #include "app/common/main_config.h"
 #include "app/common/panel_calls.h"
 #include "app/common/shell_windows.h"
-#include "app/docwindow/doc_window.h"
 #include "app/messages/new_messages.h"
 #include "engine/base/config_file.h"
 #include "engine/base/file.h"
@@ -154,7 +153,6 @@ TFormNew::TFormNew(vcl::TComponent* owner) : vcl::TForm(owner) {
     label(size, "LabelBG", {8, 152, 60, 16}, L"背景色");
     ComboBoxAlpha = combo(size, "ComboBoxAlpha", {72, 148, 100, 21});
     PaintBoxColor = vcl::New<vcl::TPaintBox>(size, "PaintBoxColor", {180, 148, 40, 21});
-    PaintBoxColor->SetCursor(vcl::crDefault);
     label(size, "LabelStyle", {8, 178, 200, 16}, L"最近使ったスタイル");
     ListBoxStyle = vcl::New<vcl::TListBox>(size, "ListBoxStyle", {8, 196, 340, 60});
     ButtonDelete = vcl::New<vcl::TButton>(size, "ButtonDelete", {354, 196, 134, 25});
@@ -529,7 +527,7 @@ void TFormNew::UpdateProfileLabel() {
     check(CMYKProfile, neet::CMangaEngineCMS::ColorModeCMYK, LabelProfileCMYK);
 }
 
-void TFormNew::ApplyProfile(TMDIChild* child) {
+void TFormNew::ApplyProfile(IDocumentWindow* child) {
     if (child == nullptr || child->DocCanvas() == nullptr || child->DocCanvas()->Core() == nullptr) return;
     neet::CMangaEngineCMS* cms = child->DocCanvas()->Core()->cms.get();
     if (cms == nullptr) return;

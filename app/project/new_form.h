@@ -23,7 +23,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/standard_controls.h"
 
-class TMDIChild;
+class IDocumentWindow;
 
 // One paper size of the paper box, its width and height in cm as texts.
 struct TPaperSize {
@@ -83,7 +83,7 @@ public:
     std::wstring TemplateFilename() const;
     // Loads the chosen profiles into the window's document (none chosen:
     // nothing).
-    void ApplyProfile(TMDIChild* child);
+    void ApplyProfile(IDocumentWindow* child);
     // Writes "NewWindow" and style.xml.
     void SaveConfig();
 
