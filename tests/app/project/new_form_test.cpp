@@ -137,6 +137,18 @@ TEST_F(NewFormTest, LettersInTheResolutionChangeNoSize) {
     EXPECT_EQ(Saved("Dpi"), -1);
 }
 
+// A typed size no int holds is saved at the int's end, not as whatever the
+// conversion happens to give.
+TEST_F(NewFormTest, AHugeTypedSizeIsSavedAtTheIntsEnd) {
+    TFormNew* f = Start();
+    f->EditWidth->SetText(L"1e12");
+    f->EditWidthKeyUp(nullptr);
+    EXPECT_EQ(f->StatusBar->SimpleText(), L"1000000000000 * 2000 pixel");
+    f->SaveConfig();
+    EXPECT_EQ(Saved("Width"), 2147483647);
+    EXPECT_EQ(Saved("Height"), 2000);
+}
+
 TEST_F(NewFormTest, StylesAreListedNewestFirstAndEqualOnesMove) {
     TFormNew* f = Start();
     struct Row {
