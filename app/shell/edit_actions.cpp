@@ -1,6 +1,7 @@
 // The Edit menu's handlers and the small command routines of the main window
 // that they and the other menus share: undo and redo, the clipboard, the
-// monochrome filters, the colour commands and the document's snap slots.
+// monochrome filters, the colour commands, beginning and ending the floating
+// transform, and the document's snap slots.
 
 #include <algorithm>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/commands/select_commands.h"
 #include "engine/commands/undo_apply.h"
 #include "engine/document/align.h"
+#include "engine/document/core.h"
 #include "engine/document/engine.h"
 #include "engine/document/layer.h"
 #include "engine/document/select.h"
@@ -32,8 +34,12 @@
 #include "engine/input/event_state.h"
 #include "engine/input/manager.h"
 #include "engine/processing/color_balance.h"
+#include "engine/view/floating/view_floating.h"
 #include "engine/view/view.h"
 #include "engine/view/view_event.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/ext_controls.h"
+#include "platform/vcl/standard_controls.h"
 #include "platform/win/keyboard.h"
 #include "platform/win/system_metrics.h"
 
@@ -262,6 +268,62 @@ void TMainForm::DoSelect(int kind) {
     });
 }
 
+// --- the floating transform ---------------------------------------------------------------
+
+void TMainForm::DoTransform(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr || child->UIDisabled() || neet::EventLocked()) return;
+    if (child->TransformMode())
+        EndTransform();
+    else
+        BeginTransform(kind);
+    AfterSelectMenu();
+}
+
+void TMainForm::BeginTransform(int kind) {
+    TMDIChild* child = ActiveChild();
+    if (child == nullptr) return;
+    neet::QuokkaCanvas* canvas = child->DocCanvas();
+    neet::CMangaViewFloating* floating = canvas->View() != nullptr ? canvas->View()->floating : nullptr;
+    if (floating == nullptr) return;
+    Waiting([&] {
+        const neet::CMangaLayer* layer = canvas->Core()->ActiveLayer();
+        const bool oneBit = layer != nullptr && layer->Is1Bpp();
+        bool begun = false;
+        if (!floating->TransformMode() && (kind == 0 || kind == 1)) {
+            // The lift writes the layer.
+            neet::CMangaCoreLock lock(canvas->Core());
+            if (kind == 1)
+                floating->BeginTransformMesh();
+            else
+                floating->BeginTransform();
+            begun = floating->TransformMode();
+        }
+        // A strip shows only for a transform that began: without a layer,
+        // or while a moved part still floats, nothing was lifted.
+        if (begun && kind == 1) {
+            child->PanelMesh->SetVisible(true);
+            child->ComboBoxFilter2->SetEnabled(!oneBit);
+            child->ComboBoxFilter2->SetItemIndex(MainConfig.MeshFilter);
+            child->BitBtnOk2->SetEnabled(false);
+            child->ComboBoxMeshX->SetEnabled(true);
+            child->ComboBoxMeshY->SetEnabled(true);
+            child->ComboBoxMeshX->SetItemIndex(floating->meshColumns - 2);
+            child->ComboBoxMeshY->SetItemIndex(floating->meshRows - 2);
+        } else if (begun) {
+            child->PanelTransform->SetVisible(true);
+            child->ComboBoxFilter->SetEnabled(!oneBit);
+            child->ComboBoxFilter->SetItemIndex(MainConfig.TransformFilter);
+            child->ComboBoxAnchor->SetItemIndex(MainConfig.TransformCenter ? 0 : 1);
+            floating->SetTransformCenter(MainConfig.TransformCenter);
+            child->BitBtnOk->SetEnabled(false);
+        }
+        child->UpdateDrawFilter();
+        child->FormResize();
+        PanelCall(PanelCalls().FormLayer_UpdateControl);
+    });
+}
+
 void TMainForm::DoZoom(int kind) {
     TMDIChild* child = ActiveChild();
     if (child == nullptr) return;
@@ -315,17 +377,27 @@ void TMainForm::SetView(int kind) {
 
 void TMainForm::DoSnapBrush(int kind) {
     neet::CMangaAlign* align = neet::AM()->Align();
-    const bool window = ActiveChild() != nullptr;
+    TMDIChild* child = ActiveChild();
+    const bool window = child != nullptr;
     switch (kind) {
-    case 0: align->SetBrush(neet::AlignBrushOff); break;
+    case 0:
+        if (window)
+            child->StartRulerNone();
+        else
+            align->SetBrush(neet::AlignBrushOff);
+        break;
     case 1:
-        // With a window the first choice starts placing the direction, the
-        // second ends it and keeps the parallel snap.
-        if (window && align->setting) {
-            align->setting = false;
-        } else {
+        // With a window the first choice starts placing the direction from
+        // where the pointer last was over the canvas; the second ends the
+        // placing and keeps the parallel snap.
+        if (!window) {
             align->SetBrush(neet::AlignBrushParallel);
-            if (window) align->setting = true;
+        } else if (align->setting) {
+            align->setting = false;
+        } else if (const neet::CMangaEvent* event = child->DocCanvas()->Event();
+                   event != nullptr && event->Mouse() != nullptr) {
+            child->StartRulerDirection(static_cast<int>(event->Mouse()->curImageX),
+                                       static_cast<int>(event->Mouse()->curImageY));
         }
         break;
     case 2:

@@ -240,7 +240,17 @@ public:
     void DoSelect2(int kind);
     // 0 flip, 1 rotation 0, 2 no rotation or flip, 3 rotate left, 4 right.
     void SetView(int kind);
-    // Brush snap kinds 0 to 7, shape snap kinds 0 to 3.
+    // Select > Transform (0) and Mesh Transform (1): begins the floating
+    // transform of the active layer or its selected part, or, while one is
+    // open, ends it (asking whether to apply it). Nothing while the window
+    // is busy.
+    void DoTransform(int kind);
+    // Lifts the pixels into the view's floating transform (0 rotate and
+    // zoom, 1 mesh) and shows the strip for it, loaded from the settings.
+    void BeginTransform(int kind);
+    // Brush snap kinds 0 to 7, shape snap kinds 0 to 3. With a window, off
+    // and parallel go through its ruler: parallel starts placing the
+    // direction from the pointer (a second choice ends the placing).
     void DoSnapBrush(int kind);
     void DoSnapShape(int kind);
     // The current brush along the curve snap's points.

@@ -292,6 +292,10 @@ void TMainForm::CreateMenuActions() {
     }
     add(ActionListSelect, "ActionSelectRect", SelectRectItem, run([this] { SelectRectize(); }, true));
     add(ActionListSelect, "ActionSelectFore", SelectForeItem, run([this] { SelectForeColor(); }, true));
+    // Begin a transform, or apply the open one (the opening handler then
+    // captions the item "Apply Transform").
+    add(ActionListSelect, "ActionSelectTransform", SelectTransformItem, [this] { DoTransform(0); });
+    add(ActionListSelect, "ActionSelectMesh", SelectMeshItem, [this] { DoTransform(1); });
     add(ActionListSelect, "ActionSelectConvert", SelectConvertItem,
         run([this] { SelectImportLayer(ActiveLayerIndex(), false); }, true));
     add(ActionListSelect, "ActionSelectConvertAdd", SelectConvertAddItem,
@@ -527,16 +531,11 @@ void TMainForm::CreateMenuActions() {
     add(ActionListColor, "ActionColorWheel", ColorWheelItem, picker(1));
     add(ActionListColor, "ActionColorLockPalette", ColorLockPaletteItem,
         [] { PanelCall(PanelCalls().FormPalette_SetLocked, !PanelCall(PanelCalls().FormPalette_Locked)); });
+    // The brush snap off through the window's ruler (placing a direction
+    // belongs to a window; without one it is left), then the shape snap.
     add(ActionListSnap, "ActionSnapOff", SnapOffItem, [this] {
-        neet::CMangaAlign* align = neet::AM()->Align();
-        align->SetBrush(neet::AlignBrushOff);
-        // Placing a direction belongs to a window; without one it is left.
-        if (IDocumentWindow* child = AC()) {
-            align->setting = false;
-            child->UpdateViewDirty();
-        }
-        PanelCall(PanelCalls().FormAlign_UpdateControl);
-        align->SetShape(neet::AlignShapeOff);
+        DoSnapBrush(0);
+        neet::AM()->Align()->SetShape(neet::AlignShapeOff);
         PanelCall(PanelCalls().FormAlign_UpdateControl);
     });
 
