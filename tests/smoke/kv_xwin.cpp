@@ -10,7 +10,8 @@
 //   kv_xwin grab TITLE FILE.png   writes the window's pixels to a PNG file
 //   kv_xwin dpi DPI               sets Xft.dpi for programs started later
 //   kv_xwin drag TITLE X1 Y1 X2 Y2  drags with the left button (X test extension)
-//   kv_xwin key TITLE [MOD+]KEYSYM  focuses the window and presses a key there
+//   kv_xwin key TITLE [MOD+...]KEYSYM  focuses the window and presses a key there,
+//                                 the modifiers held ("Control_L+Shift_L+t")
 //   kv_xwin dark TITLE            prints the number of the window's dark pixels
 //   kv_xwin whites TITLE          prints the number of its pure white pixels
 //   kv_xwin white FILE W H        writes a white W × H PNG (needs no display)
@@ -23,6 +24,10 @@
 //                                 first and last row holding dark pixels (-1 -1: none)
 //   kv_xwin runs FILE.png         for each band of rows holding dark pixels, top
 //                                 down, prints how many dark runs its middle row has
+//   kv_xwin find TITLE RRGGBB ROWS  prints "X Y", the centre of the first place of the
+//                                 window showing the picture ROWS (rows joined by '/':
+//                                 '#' a pixel of exactly the colour, any other character
+//                                 one of another colour)
 //
 // Exit code 0 on success, 1 when the window is not there (in time), 2 for
 // bad usage or no display.
@@ -34,6 +39,7 @@
 #include <png.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,26 +188,31 @@ int Drag(const std::string& title, int x1, int y1, int x2, int y2) {
     return 0;
 }
 
-// A key press and release (a key symbol name such as "n", or with a held
-// modifier "Alt_L+f") given to the window with the input focus set on it
-// first (no window manager gives focus here).
+// A key press and release (a key symbol name such as "n", or with held
+// modifiers "Alt_L+f", "Control_L+Shift_L+t") given to the window with the
+// input focus set on it first (no window manager gives focus here).
 int Key(const std::string& title, const std::string& keys) {
     const Window w = One(title);
-    const size_t plus = keys.find('+');
-    const std::string mod = plus == std::string::npos ? std::string() : keys.substr(0, plus);
-    const std::string key = plus == std::string::npos ? keys : keys.substr(plus + 1);
-    const KeySym sym = XStringToKeysym(key.c_str());
-    const KeySym modSym = mod.empty() ? NoSymbol : XStringToKeysym(mod.c_str());
-    if (w == 0 || sym == NoSymbol || (!mod.empty() && modSym == NoSymbol)) return 1;
+    std::vector<std::string> names;
+    for (size_t start = 0;;) {
+        const size_t plus = keys.find('+', start);
+        names.push_back(keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    std::vector<KeyCode> codes;  // the modifiers, then the key
+    for (const std::string& name : names) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (sym == NoSymbol) return 1;
+        codes.push_back(XKeysymToKeycode(gDisplay, sym));
+    }
+    if (w == 0) return 1;
     XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime);
     XSync(gDisplay, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const KeyCode code = XKeysymToKeycode(gDisplay, sym);
-    const KeyCode modCode = modSym == NoSymbol ? 0 : XKeysymToKeycode(gDisplay, modSym);
-    if (modCode != 0) XTestFakeKeyEvent(gDisplay, modCode, True, CurrentTime);
-    XTestFakeKeyEvent(gDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(gDisplay, code, False, CurrentTime);
-    if (modCode != 0) XTestFakeKeyEvent(gDisplay, modCode, False, CurrentTime);
+    for (KeyCode code : codes) XTestFakeKeyEvent(gDisplay, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(gDisplay, *code, False, CurrentTime);
     XSync(gDisplay, False);
     return 0;
 }
@@ -380,6 +391,51 @@ int Colour(const std::string& title, unsigned long rgb) {
     return 0;
 }
 
+// Where the window shows a picture of one colour: rows joined by '/', '#'
+// a pixel of exactly rgb, any other character a pixel of another colour.
+// Prints the centre of the first place, row by row.
+int Find(const std::string& title, unsigned long rgb, const std::string& rows) {
+    std::vector<std::string> picture;
+    for (size_t start = 0;;) {
+        const size_t slash = rows.find('/', start);
+        picture.push_back(rows.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    const int ph = static_cast<int>(picture.size());
+    int pw = 0;
+    for (const std::string& r : picture) pw = std::max(pw, static_cast<int>(r.size()));
+    const Window w = One(title);
+    XWindowAttributes a;
+    if (w == 0 || pw == 0 || !XGetWindowAttributes(gDisplay, w, &a)) return 1;
+    XImage* img = XGetImage(gDisplay, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (img == nullptr) return 1;
+    std::vector<char> is(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const unsigned long c = ((p & img->red_mask) >> __builtin_ctzl(img->red_mask)) << 16 |
+                                    ((p & img->green_mask) >> __builtin_ctzl(img->green_mask)) << 8 |
+                                    ((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+            is[static_cast<size_t>(y) * a.width + x] = c == rgb;
+        }
+    XDestroyImage(img);
+    for (int y = 0; y + ph <= a.height; ++y)
+        for (int x = 0; x + pw <= a.width; ++x) {
+            bool match = true;
+            for (int py = 0; py < ph && match; ++py)
+                for (int px = 0; px < pw && match; ++px) {
+                    const bool want = px < static_cast<int>(picture[py].size()) && picture[py][px] == '#';
+                    match = is[static_cast<size_t>(y + py) * a.width + x + px] == want;
+                }
+            if (match) {
+                std::printf("%d %d\n", x + pw / 2, y + ph / 2);
+                return 0;
+            }
+        }
+    return 1;
+}
+
 // Programs read the desktop's font resolution from the root window's resources.
 int Dpi(const char* dpi) {
     const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
@@ -482,6 +538,8 @@ int main(int argc, char** argv) {
         rc = Colour(argv[2], std::strtoul(argv[3], nullptr, 16));
     } else if (cmd == "runs" && argc == 3) {
         rc = Runs(argv[2]);
+    } else if (cmd == "find" && argc == 5) {
+        rc = Find(argv[2], std::strtoul(argv[3], nullptr, 16), argv[4]);
     }
     XCloseDisplay(gDisplay);
     return rc;
