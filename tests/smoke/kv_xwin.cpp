@@ -188,20 +188,24 @@ int Drag(const std::string& title, int x1, int y1, int x2, int y2) {
     return 0;
 }
 
+// The parts of text between the separators.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
 // A key press and release (a key symbol name such as "n", or with held
 // modifiers "Alt_L+f", "Control_L+Shift_L+t") given to the window with the
 // input focus set on it first (no window manager gives focus here).
 int Key(const std::string& title, const std::string& keys) {
     const Window w = One(title);
-    std::vector<std::string> names;
-    for (size_t start = 0;;) {
-        const size_t plus = keys.find('+', start);
-        names.push_back(keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
-        if (plus == std::string::npos) break;
-        start = plus + 1;
-    }
     std::vector<KeyCode> codes;  // the modifiers, then the key
-    for (const std::string& name : names) {
+    for (const std::string& name : Split(keys, '+')) {
         const KeySym sym = XStringToKeysym(name.c_str());
         if (sym == NoSymbol) return 1;
         codes.push_back(XKeysymToKeycode(gDisplay, sym));
@@ -395,13 +399,7 @@ int Colour(const std::string& title, unsigned long rgb) {
 // a pixel of exactly rgb, any other character a pixel of another colour.
 // Prints the centre of the first place, row by row.
 int Find(const std::string& title, unsigned long rgb, const std::string& rows) {
-    std::vector<std::string> picture;
-    for (size_t start = 0;;) {
-        const size_t slash = rows.find('/', start);
-        picture.push_back(rows.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
+    const std::vector<std::string> picture = Split(rows, '/');
     const int ph = static_cast<int>(picture.size());
     int pw = 0;
     for (const std::string& r : picture) pw = std::max(pw, static_cast<int>(r.size()));

@@ -11,7 +11,6 @@ xwin=$2
 title="kovrin+ (64bit)"
 question="kovrin+"
 dialog="画像の新規作成"
-saver="Save As"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++"
@@ -55,19 +54,7 @@ echo "dark pixels after Undo: $undone" >&2
 [ "$undone" -lt $((two - 1000)) ] || fail "Undo took nothing back ($two dark pixels before, $undone after)"
 [ "$undone" -gt $((start + 1000)) ] || fail "Undo took the first stroke back too"
 
-# File > Save As by keys; the dialog takes the typed path and Enter.
 mkdir -p "$root/docs"
-save_as() {
-  "$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
-  sleep 1
-  "$xwin" key "$title" a || fail "cannot choose Save As"
-  "$xwin" wait "$saver" 15 || fail "Save As showed no dialog"
-  sleep 1
-  "$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
-  "$xwin" type "$saver" "$1" || fail "cannot type the path"
-  "$xwin" key "$saver" Return || fail "cannot press Enter"
-  wait_file "$1" || fail "Save As wrote no $1"
-}
 save_as "$root/docs/out.png"
 read -r width height first last <<<"$("$xwin" darkrows "$root/docs/out.png")" || fail "out.png is no PNG"
 echo "out.png: $width x $height, dark rows $first to $last" >&2

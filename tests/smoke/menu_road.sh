@@ -15,18 +15,6 @@ question="kovrin+"
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 "$make_page" "$root" || fail "cannot write the two-layer page"
 
-# Opens a top menu by its key and walks it: each further argument is a key.
-menu() {
-  "$xwin" key "$title" "Alt_L+$1" || fail "cannot open the menu $1"
-  sleep 1
-  shift
-  for k in "$@"; do
-    "$xwin" key "$title" "$k" || fail "cannot press $k in the menu"
-    sleep 0.5
-  done
-  sleep 1
-}
-
 timeout 120 "$kovrin" "$root/two.kvp" &
 app_pid=$!
 "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"

@@ -9,7 +9,6 @@ xwin=$2
 title="kovrin+ (64bit)"
 dialog="画像の新規作成"
 prefs="Environment Settings"
-saver="Save As"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++" "$root/docs"
@@ -45,15 +44,7 @@ read -r pw ph <<<"$("$xwin" size "$prefs")"
 "$xwin" click "$prefs" $((pw - 148)) $((ph - 45)) || fail "cannot press OK"
 sleep 1
 
-"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
-sleep 1
-"$xwin" key "$title" a || fail "cannot choose Save As"
-"$xwin" wait "$saver" 15 || fail "Save As showed no dialog"
-sleep 1
-"$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
-"$xwin" type "$saver" "$root/docs/out.kvp" || fail "cannot type the path"
-"$xwin" key "$saver" Return || fail "cannot press Enter"
-wait_file "$root/docs/out.kvp" || fail "Save As wrote no out.kvp"
+save_as "$root/docs/out.kvp"
 wait_file "$root/docs/_thumb_/out.png" || fail "no thumbnail: $(ls -R "$root/docs")"
 
 "$xwin" close "$title" || fail "the main window went before it was closed"

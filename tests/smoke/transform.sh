@@ -12,7 +12,6 @@ xwin=$2
 title="kovrin+ (64bit)"
 question="kovrin+"
 dialog="画像の新規作成"
-saver="Save As"
 # The strip's turn-right button shows this 16 x 16 picture in #303030.
 turn_right="                /            #   /     #####  ##  /   #     ###### / #          ##  /"
 turn_right+=" #          #   /#               /#               /#               /#               /"
@@ -20,29 +19,6 @@ turn_right+=" #              / #              /   #            /    #####       
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 white_canvas_config
-
-# Opens a top menu by its key and walks it: each further argument is a key.
-menu() {
-  "$xwin" key "$title" "Alt_L+$1" || fail "cannot open the menu $1"
-  sleep 1
-  shift
-  for k in "$@"; do
-    "$xwin" key "$title" "$k" || fail "cannot press $k in the menu"
-    sleep 0.5
-  done
-  sleep 1
-}
-
-save_as() {
-  menu f a
-  "$xwin" wait "$saver" 15 || fail "Save As showed no dialog"
-  sleep 1
-  "$xwin" key "$saver" Control_L+a || fail "cannot select the proposed name"
-  "$xwin" type "$saver" "$1" || fail "cannot type the path"
-  "$xwin" key "$saver" Return || fail "cannot press Enter"
-  sleep 2
-  [ -s "$1" ] || fail "Save As wrote no $1"
-}
 
 # The span of dark rows of a saved picture.
 dark_span() {

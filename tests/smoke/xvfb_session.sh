@@ -1,7 +1,8 @@
 # Sourced by the smoke scripts: a fresh root with XDG_CONFIG_HOME,
 # XDG_RUNTIME_DIR and TMPDIR in it, an Xvfb of its own (DISPLAY set), fail,
-# start_program and finish_program, and a clean-up at exit that kills the
-# program ($app_pid) and the server. Expects $xwin (the kv_xwin client).
+# start_program and finish_program, the menu and Save As walks by keys, and a
+# clean-up at exit that kills the program ($app_pid) and the server. Expects
+# $xwin (the kv_xwin client) and, for the walks, $title (the main window's).
 set -uo pipefail
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/kovrin-smoke-XXXXXX")
@@ -29,6 +30,38 @@ wait_file() {
     sleep 0.1
   done
   return 1
+}
+
+# Opens a top menu of the main window by its key and walks it: each further
+# argument is a key.
+menu() {
+  "$xwin" key "$title" "Alt_L+$1" || fail "cannot open the menu $1"
+  sleep 1
+  shift
+  for k in "$@"; do
+    "$xwin" key "$title" "$k" || fail "cannot press $k in the menu"
+    sleep 0.5
+  done
+  sleep 1
+}
+
+# File > Save As by keys: the dialog takes the typed path and Enter; fails
+# unless the file was written.
+save_as() {
+  menu f a
+  "$xwin" wait "Save As" 15 || fail "Save As showed no dialog"
+  sleep 1
+  # On a loaded machine the first keys can reach the dialog before its name
+  # box takes them: while the dialog still shows without the file, type again.
+  local try
+  for try in 1 2 3; do
+    "$xwin" key "Save As" Control_L+a || fail "cannot select the proposed name"
+    "$xwin" type "Save As" "$1" || fail "cannot type the path"
+    "$xwin" key "Save As" Return || fail "cannot press Enter"
+    wait_file "$1" 10 && return 0
+    [ "$("$xwin" count "Save As")" = 0 ] && break
+  done
+  wait_file "$1" || fail "Save As wrote no $1"
 }
 
 # Writes config.xml with the new-canvas settings the smoke tests start from
