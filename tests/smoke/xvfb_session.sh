@@ -46,7 +46,7 @@ menu() {
 }
 
 # File > Save As by keys: the dialog takes the typed path and Enter; fails
-# unless the file was written.
+# unless the file was written within 15 s (a loaded machine saves slowly).
 save_as() {
   menu f a
   "$xwin" wait "Save As" 15 || fail "Save As showed no dialog"
@@ -58,10 +58,16 @@ save_as() {
     "$xwin" key "Save As" Control_L+a || fail "cannot select the proposed name"
     "$xwin" type "Save As" "$1" || fail "cannot type the path"
     "$xwin" key "Save As" Return || fail "cannot press Enter"
-    wait_file "$1" 10 && return 0
+    wait_file "$1" 10 && break
     [ "$("$xwin" count "Save As")" = 0 ] && break
   done
   wait_file "$1" || fail "Save As wrote no $1"
+  # The next keys go to the main window only once the dialog has gone.
+  for _ in $(seq 30); do
+    [ "$("$xwin" count "Save As")" = 0 ] && break
+    sleep 0.5
+  done
+  sleep 1
 }
 
 # Writes config.xml with the new-canvas settings the smoke tests start from
