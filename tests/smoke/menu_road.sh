@@ -53,21 +53,10 @@ sleep 1
 [ "$("$xwin" count "Merge Layers")" = 0 ] || fail "Enter left the merge dialog open"
 sleep 1
 
-menu f a
-"$xwin" wait "Save As" 10 || fail "Save As showed no dialog"
-sleep 1
-"$xwin" type "Save As" "$root/m.png" || fail "cannot type the file name"
-"$xwin" key "Save As" Return || fail "cannot press Enter"
-wait_file "$root/m.png" || fail "Save As wrote no m.png"
+save_as "$root/m.png"
 runs=$("$xwin" runs "$root/m.png") || fail "cannot read m.png"
 echo "dark runs on the strokes' middle rows: $runs" >&2
 [ "$runs" = "2 1 " ] || fail "m.png does not hold the cut first stroke and the whole second one (runs: $runs)"
 
-"$xwin" close "$title" || fail "the main window went before it was closed"
-sleep 1
-[ "$("$xwin" count "$question")" = 0 ] || "$xwin" key "$question" n
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" = 0 ] || fail "the program ended with $rc"
+close_answering_no
 echo "smoke: passed"

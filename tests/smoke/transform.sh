@@ -100,11 +100,5 @@ cmp -s "$root/before_mesh.png" "$root/after_mesh.png" || fail "the mesh strip di
 save_as "$root/docs/d.png"
 cmp -s "$root/docs/a.png" "$root/docs/d.png" || fail "a declined transform changed the picture (d.png differs from a.png)"
 
-"$xwin" close "$title" || fail "the main window went before it was closed"
-sleep 1
-[ "$("$xwin" count "$question")" = 0 ] || "$xwin" key "$question" n
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ "$rc" = 0 ] || fail "the program ended with $rc"
+close_answering_no
 echo "smoke: passed"

@@ -111,6 +111,15 @@ finish_program() {
   [ "$rc" = 0 ] || fail "the program ended with $rc $1"
 }
 
+# Closes the main window politely, answers No if the program asks to save
+# ($question: the question's title), and waits for it to end with 0.
+close_answering_no() {
+  "$xwin" close "$title" || fail "the main window went before it was closed"
+  sleep 1
+  [ "$("$xwin" count "$question")" = 0 ] || "$xwin" key "$question" n
+  finish_program "after a polite close"
+}
+
 mkdir -p "$root/config" "$root/run" "$root/tmp"
 chmod 700 "$root/run"
 export XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TMPDIR="$root/tmp"
