@@ -486,6 +486,9 @@ void TMDIChild::FormCloseQuery(vcl::TObject*, bool& canClose) {
         canClose = false;
         return;
     }
+    // A move the move tool left pending shows on the canvas: it is part of the
+    // document the question asks about and a save writes, as before a File command.
+    if (IMainWindow* main = MainWindow()) main->EndFloatingLayerMove(this);
     if (!Modified()) return;
     neet::CMangaEngine* core = canvas_->Core();
     const std::wstring text = ChildStr(5) + L"\n\n" + (core != nullptr ? core->path : std::wstring(L"Untitled"));

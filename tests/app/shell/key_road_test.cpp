@@ -16,6 +16,7 @@
 #include "engine/view/view.h"
 #include "platform/vcl/testing.h"
 #include "platform/win/keyboard.h"
+#include "platform/win/message_box.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace {
@@ -251,6 +252,21 @@ TEST_F(KeyRoadTest, AFileKeyCommitsAPendingLayerMoveFirst) {
     // The move is undone as one step.
     vcl::testing::Key(Press{'Z', Place(44), L"\x1a"}, kCtrl);
     EXPECT_EQ(Pixels(), drawn_);
+}
+
+TEST_F(KeyRoadTest, ClosingTheWindowCommitsAPendingLayerMoveFirst) {
+    vcl::testing::Key(Press{'V', Place(47), L"v"});
+    const std::string before = LastLabel();
+    Drag(200, 150, 0, 20);
+    ASSERT_TRUE(Event()->Mouse()->layerMove);
+    vcl::testing::ExpectBox(L"Save before closing?", win::IDCANCEL);
+    bool canClose = true;
+    child_->OnCloseQuery(child_, canClose);
+    EXPECT_FALSE(canClose);
+    // What a Yes would have saved holds the move, as one undo step.
+    EXPECT_FALSE(Event()->Mouse()->layerMove);
+    EXPECT_NE(LastLabel(), before);
+    EXPECT_NE(Pixels(), drawn_);
 }
 
 }  // namespace
