@@ -10,7 +10,6 @@ kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
 question="kovrin+"
-dialog="画像の新規作成"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 mkdir -p "$XDG_CONFIG_HOME/kovrin++"
@@ -22,13 +21,7 @@ app_pid=$!
 sleep 2
 empty=$("$xwin" whites "$title")
 
-"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
-sleep 1
-"$xwin" key "$title" n || fail "cannot choose New"
-"$xwin" wait "$dialog" 10 || fail "New showed no dialog"
-sleep 1
-"$xwin" key "$dialog" Return || fail "cannot answer the dialog"
-sleep 2
+new_canvas
 canvas=$("$xwin" whites "$title")
 echo "white pixels: $empty before New, $canvas after" >&2
 # The white 400 x 300 canvas at 100 %, less its grid lines.

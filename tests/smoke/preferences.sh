@@ -7,7 +7,6 @@
 kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
-dialog="画像の新規作成"
 prefs="Environment Settings"
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
@@ -18,13 +17,7 @@ timeout 90 "$kovrin" &
 app_pid=$!
 "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
 sleep 2
-"$xwin" key "$title" Alt_L+f || fail "cannot open the File menu"
-sleep 1
-"$xwin" key "$title" n || fail "cannot choose New"
-"$xwin" wait "$dialog" 10 || fail "New showed no dialog"
-sleep 1
-"$xwin" key "$dialog" Return || fail "cannot answer the dialog"
-sleep 2
+new_canvas
 "$xwin" drag "$title" 150 280 400 290 || fail "cannot drag across the canvas"
 sleep 1
 

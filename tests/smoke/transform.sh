@@ -11,7 +11,6 @@ kovrin=$1
 xwin=$2
 title="kovrin+ (64bit)"
 question="kovrin+"
-dialog="画像の新規作成"
 # The strip's turn-right button shows this 16 x 16 picture in #303030.
 turn_right="                /            #   /     #####  ##  /   #     ###### / #          ##  /"
 turn_right+=" #          #   /#               /#               /#               /#               /"
@@ -32,11 +31,7 @@ timeout 150 "$kovrin" &
 app_pid=$!
 "$xwin" wait "$title" 30 || fail "no window \"$title\" within 30 s"
 sleep 2
-menu f n
-"$xwin" wait "$dialog" 10 || fail "New showed no dialog"
-sleep 1
-"$xwin" key "$dialog" Return || fail "cannot answer the dialog"
-sleep 2
+new_canvas
 
 start=$("$xwin" dark "$title")
 "$xwin" drag "$title" 150 280 400 285 || fail "cannot draw the stroke"

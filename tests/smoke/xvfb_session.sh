@@ -45,6 +45,15 @@ menu() {
   sleep 1
 }
 
+# File > New by keys and Enter in its dialog: the canvas config.xml describes.
+new_canvas() {
+  menu f n
+  "$xwin" wait "画像の新規作成" 10 || fail "New showed no dialog"
+  sleep 1
+  "$xwin" key "画像の新規作成" Return || fail "cannot answer the dialog"
+  sleep 2
+}
+
 # File > Save As by keys: the dialog takes the typed path and Enter; fails
 # unless the file was written within 15 s (a loaded machine saves slowly).
 save_as() {
